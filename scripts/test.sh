@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs what is missing, builds the test configuration (Debug with
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
+set -eu
+cd "$(dirname "$0")/.."
+
+./scripts/install-deps.sh
+
+BUILD=build-test
+JOBS=$(nproc)
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKILN_SANITIZE=ON -DKILN_BUILD_TESTS=ON
+cmake --build "$BUILD" -j "$JOBS"
+
+export QT_QPA_PLATFORM=offscreen
+export QT_QUICK_BACKEND=software
+export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 300
