@@ -47,11 +47,6 @@ Text formatText(const char* format, va_list arguments)
     return text;
 }
 
-void atExit()
-{
-    ConsolePrintOut::delLogOutput();
-}
-
 } // namespace
 
 void ConsolePrintOut::printInfo(const char* format, ...)
@@ -210,5 +205,5 @@ void ConsolePrintOut::registerExitHandler()
 {
     if (g_exitHandlerRegistered)
         return;
-    g_exitHandlerRegistered = std::atexit(atExit) == 0;
+    g_exitHandlerRegistered = std::atexit(delLogOutput) == 0;
 }

@@ -96,9 +96,7 @@ bool readTimeOfDay(const char*& text, int& hour, int& minutes, int& seconds)
 
 struct tm fromRtc(const rtc_time& clock)
 {
-    struct tm time
-    {
-    };
+    tm time{};
     time.tm_sec = clock.tm_sec;
     time.tm_min = clock.tm_min;
     time.tm_hour = clock.tm_hour;
@@ -135,17 +133,13 @@ void SystemTime::setClockSetter(ClockSetter setter)
 
 bool SystemTime::SetTime(const char* text)
 {
-    struct tm time
-    {
-    };
+    tm time{};
     return GetLocalTime(time, false) && ParseDateTime(time, text) && SetSystemTime(time, nullptr);
 }
 
 bool SystemTime::SetDateTime(int year, int month, int day, int hour, int minutes, int seconds)
 {
-    struct tm time
-    {
-    };
+    tm time{};
     return GetLocalTime(time, false) &&
            CheckDateTime(time, static_cast<unsigned>(year), static_cast<unsigned>(month), static_cast<unsigned>(day),
                          static_cast<unsigned>(hour), static_cast<unsigned>(minutes), static_cast<unsigned>(seconds)) &&
@@ -232,9 +226,7 @@ bool SystemTime::GetGMTime(char* buffer, int size)
         printError("gettimeofday()");
         return false;
     }
-    struct tm time
-    {
-    };
+    tm time{};
     if (!gmtime_r(&now.tv_sec, &time)) {
         printError("gmtime_r()");
         return false;
@@ -255,9 +247,7 @@ bool SystemTime::GetLocalTime(struct tm& time, bool quiet)
         printError("gettimeofday()");
         return false;
     }
-    struct tm gmt
-    {
-    };
+    tm gmt{};
     if (!gmtime_r(&now.tv_sec, &gmt)) {
         printError("gmtime_r()");
         return false;
@@ -274,17 +264,13 @@ bool SystemTime::GetLocalTime(struct tm& time, bool quiet)
 
 bool SystemTime::PrintTime()
 {
-    struct tm time
-    {
-    };
+    tm time{};
     return GetLocalTime(time, false);
 }
 
 bool SystemTime::GetDstFlag(int* offset, bool* dst)
 {
-    struct tm time
-    {
-    };
+    tm time{};
     if (!GetLocalTime(time, true)) {
         std::fprintf(stderr, "ERROR: GetDstFlag() failed\n");
         return false;
@@ -335,9 +321,7 @@ bool SystemTime::SetTimeZone(const char* zone)
 
 bool SystemTime::SetTimeZoneOffset(int seconds)
 {
-    struct tm time
-    {
-    };
+    tm time{};
     if (!GetLocalTime(time, false))
         return false;
     const struct timezone zone
@@ -382,9 +366,7 @@ bool SystemTime::SetRTC(const char* text)
         std::fprintf(stderr, "ERROR: No open device handle\n");
         return false;
     }
-    struct tm time
-    {
-    };
+    tm time{};
     if (!readRTC(time))
         return false;
     if (text && ParseDateTime(time, text)) {

@@ -46,9 +46,7 @@ protected:
         mSavedZone = zone ? zone : "";
         setZone("UTC0");
         SystemTime::setClockSetter([this](const timeval& time, const struct timezone* zone) {
-            struct timezone recorded
-            {
-            };
+            struct timezone recorded = {};
             if (zone)
                 recorded = *zone;
             mCalls.push_back(SetCall{time, zone != nullptr, recorded});
@@ -85,9 +83,7 @@ class SystemTimeParseTest : public ::testing::TestWithParam<ParseCase>
 TEST_P(SystemTimeParseTest, ParsesAndChecksTheText)
 {
     const ParseCase& c = GetParam();
-    struct tm time
-    {
-    };
+    tm time{};
     time.tm_year = 110;
     time.tm_mday = 1;
     time.tm_hour = 11;
