@@ -14,9 +14,10 @@ Clock::~Clock() = default;
 
 Clock& Clock::instance()
 {
-    static MonotonicClock realClock;
+    // Never destroyed: threads may still read the clock while the process exits.
+    static MonotonicClock* realClock = new MonotonicClock;
     Clock* installed = g_installed.load(std::memory_order_acquire);
-    return installed ? *installed : realClock;
+    return installed ? *installed : *realClock;
 }
 
 void Clock::setInstance(Clock* clock)

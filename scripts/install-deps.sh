@@ -16,6 +16,8 @@ PACKAGES="
     libgmock-dev
     libbenchmark-dev
     tar
+    busybox
+    python3-pyftpdlib
 "
 
 missing=""
