@@ -13,15 +13,16 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// Owners are not restored; nothing is extracted through a symbolic link or
-// along "..".
+// Owners are not restored; nothing is extracted along "..". Symbolic links
+// on the way are guarded here rather than by libarchive, whose guard walks
+// every folder from the file system root for every entry.
 constexpr int kExtractFlags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_ACL |
-                              ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_XATTR | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                              ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SPARSE |
-                              ARCHIVE_EXTRACT_NO_HFS_COMPRESSION;
+                              ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_XATTR | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                              ARCHIVE_EXTRACT_SPARSE | ARCHIVE_EXTRACT_NO_HFS_COMPRESSION;
 
 // Set-uid, set-gid and sticky bits are never restored.
 constexpr int kPermissionMask = 0777;
@@ -74,6 +75,16 @@ bool passesThroughLink(const QByteArray& root, const QByteArray& relative)
             return true;
     }
     return false;
+}
+
+// A symbolic link where an entry goes is replaced, never followed. False
+// when it stays.
+bool removeLinkAt(QByteArray path)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    struct stat status;
+    return ::lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode) || ::unlink(path.constData()) == 0;
 }
 
 // Why root/relative may not be written, or null.
@@ -264,6 +275,8 @@ ArchiveIn::Outcome ArchiveIn::extract(const Request& request, const QByteArray& 
     if (const char* reason = refusalOf(request, path))
         return refuse(path, reason);
     const QByteArray target = request.targetOf(path);
+    if (!removeLinkAt(target))
+        return refuse(path, "symbolic link in the way");
     archive_entry_set_pathname(mpEntry, target.constData());
     reRootHardLink(request);
     archive_entry_set_perm(mpEntry, archive_entry_perm(mpEntry) & kPermissionMask);

@@ -268,6 +268,18 @@ TEST_F(HostileArchiveTest, PathThroughALinkAlreadyInTheDestinationIsRefused)
     EXPECT_TRUE(result.log.contains("AIn\trefusing\t'pre/evil.txt'\tpath through a symbolic link"));
 }
 
+TEST_F(HostileArchiveTest, LinkInTheWayIsReplacedNotFollowed)
+{
+    ASSERT_EQ(::symlink(dir.localPath("box/outside").constData(), dir.localPath("box/dest/pre").constData()), 0);
+    ASSERT_EQ(::symlink(dir.localPath("box/outside/victim.txt").constData(),
+                        dir.localPath("box/dest/victim.txt").constData()),
+              0);
+    const Extraction result = extract({{Kind::Folder, "pre", "", 0700}, {Kind::File, "victim.txt", "PWNED"}}, false);
+    EXPECT_TRUE(result.read);
+    EXPECT_EQ(modeOf("pre"), static_cast<mode_t>(S_IFDIR | 0700));
+    EXPECT_EQ(dir.read("box/dest/victim.txt"), QByteArray("PWNED"));
+}
+
 TEST_F(HostileArchiveTest, AbsoluteHardLinkTargetIsTakenBelowTheDestination)
 {
     const QString mirror = "box/dest/" + dir.path() + "/box/outside/victim.txt";
