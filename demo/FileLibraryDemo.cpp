@@ -22,8 +22,7 @@ class PrintingOwner : public IArchiveOwner
 public:
     explicit PrintingOwner(const char* verb)
         : m_verb(verb)
-    {
-    }
+    {}
     void onEntry(const char* path) override { std::printf("    %s %s\n", m_verb, path); }
     void onText(const QString&) override {}
 
@@ -66,7 +65,9 @@ void repairInterruptedSave(const QString& data)
     if (leftover.open(QIODevice::WriteOnly))
         leftover.write("<settings><lang");
     leftover.close();
-    { PersistentFileLayer scan(data, QLatin1Char('/'), nullptr); }
+    {
+        PersistentFileLayer scan(data, QLatin1Char('/'), nullptr);
+    }
     std::printf("    settings.xml.tmp %s\n", QFile::exists(data + "/settings.xml.tmp") ? "still there" : "removed");
     QByteArray settings;
     if (RetrieveFileAtomicHelper(settings, data + "/settings.xml", false) == 0)

@@ -10,8 +10,7 @@ std::uint64_t MonotonicClock::nowMs() const
     timespec now{};
     if (clock_gettime(CLOCK_MONOTONIC, &now) != 0)
         return 0;
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-           static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
 void MonotonicClock::sleepMs(std::uint64_t ms) const

@@ -5,8 +5,7 @@ namespace platform {
 ScaledClock::ScaledClock(double scale)
     : m_scale(scale > 0.0 ? scale : 1.0)
     , m_origin(m_real.nowMs())
-{
-}
+{}
 
 std::uint64_t ScaledClock::nowMs() const
 {

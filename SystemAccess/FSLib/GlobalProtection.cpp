@@ -11,8 +11,7 @@ std::atomic<int> g_attemptMs{GlobalProtection::kDefaultAttemptMs};
 
 GlobalProtection::GlobalProtection()
     : QMutex(QMutex::Recursive)
-{
-}
+{}
 
 bool GlobalProtection::Lock()
 {

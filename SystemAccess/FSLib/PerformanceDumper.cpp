@@ -9,8 +9,7 @@ PerformanceDumper::PerformanceDumper(const char* label, const char* detail)
     , m_pcszLabel(label)
     , m_pcszDetail(detail)
     , m_bSuppressed(false)
-{
-}
+{}
 
 PerformanceDumper::~PerformanceDumper()
 {

@@ -8,8 +8,7 @@ namespace testsupport {
 
 TempDir::TempDir()
     : m_dir(QDir::tempPath() + QStringLiteral("/kilntest-XXXXXX"))
-{
-}
+{}
 
 QString TempDir::path() const
 {

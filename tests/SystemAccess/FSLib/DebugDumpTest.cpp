@@ -10,8 +10,8 @@ TEST(DebugDumpTest, AtPrintsTheFileNameOnly)
     testsupport::QtMessageCapture capture;
     DebugDumpAt("invalid file name!", 42, "/src/SystemAccess/FSLib/AtomicFileStore.cpp");
     DebugDumpAt(nullptr, 7, nullptr);
-    EXPECT_EQ(capture.messages(), QStringList({"DD: invalid file name! at line 42 of AtomicFileStore.cpp",
-                                               "DD:  at line 7 of "}));
+    EXPECT_EQ(capture.messages(),
+              QStringList({"DD: invalid file name! at line 42 of AtomicFileStore.cpp", "DD:  at line 7 of "}));
 }
 
 TEST(DebugDumpTest, AtCutsTextAndSource)
@@ -20,8 +20,7 @@ TEST(DebugDumpTest, AtCutsTextAndSource)
     const std::string text(200, 't');
     const std::string source = "/x/" + std::string(100, 's');
     DebugDumpAt(text.c_str(), 1, source.c_str());
-    const QString expected =
-        QString("DD: %1 at line 1 of %2").arg(QString(128, 't')).arg(QString(64, 's'));
+    const QString expected = QString("DD: %1 at line 1 of %2").arg(QString(128, 't')).arg(QString(64, 's'));
     EXPECT_EQ(capture.messages(), QStringList({expected}));
 }
 
@@ -30,9 +29,8 @@ TEST(DebugDumpTest, FormattedTextsWithAndWithoutPrefix)
     testsupport::QtMessageCapture capture;
     DebugDump("errno %d ('%s') @ SaveFileAtomicHelper # %u", 2, "No such file or directory", 120u);
     DebugDumpRaw("AOut\tCreate( '%s' )", "x.tar");
-    EXPECT_EQ(capture.messages(),
-              QStringList({"DD: errno 2 ('No such file or directory') @ SaveFileAtomicHelper # 120",
-                           "AOut\tCreate( 'x.tar' )"}));
+    EXPECT_EQ(capture.messages(), QStringList({"DD: errno 2 ('No such file or directory') @ SaveFileAtomicHelper # 120",
+                                               "AOut\tCreate( 'x.tar' )"}));
 }
 
 TEST(DebugDumpTest, LongTextsAreCutAt500Characters)

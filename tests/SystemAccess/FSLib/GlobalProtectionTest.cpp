@@ -1,5 +1,5 @@
-#include "SystemAccess/FSLib/GenericProtectedSection.h"
 #include "SystemAccess/FSLib/GlobalProtection.h"
+#include "SystemAccess/FSLib/GenericProtectedSection.h"
 #include "tests/support/QtMessageCapture.h"
 
 #include <QElapsedTimer>
@@ -76,7 +76,9 @@ TEST_F(GlobalProtectionTest, SecondThreadGivesUpAndRunsUnprotected)
 TEST_F(GlobalProtectionTest, LockIsFreeAgainAfterTheSection)
 {
     GlobalProtection lock;
-    { GenericProtectedSection section(lock, 1, "a.cpp"); }
+    {
+        GenericProtectedSection section(lock, 1, "a.cpp");
+    }
     std::atomic<bool> taken{false};
     std::thread other([&] {
         GenericProtectedSection section(lock, 2, "b.cpp");

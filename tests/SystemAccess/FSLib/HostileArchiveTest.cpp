@@ -57,8 +57,10 @@ std::string resolved(std::string text, const std::string& root)
 void makeHardLink(QByteArray& tar, const std::string& name, const std::string& target)
 {
     constexpr int kBlock = 512;
-    for (int offset = 0; offset + kBlock <= tar.size(); offset += kBlock) {
-        char* header = tar.data() + offset;
+    char* const base = tar.data();
+    const int size = tar.size();
+    for (int offset = 0; offset + kBlock <= size; offset += kBlock) {
+        char* header = base + offset;
         if (std::strncmp(header, name.c_str(), 100) != 0)
             continue;
         header[156] = '1';
