@@ -101,6 +101,17 @@ void CTcpCoreCom::run()
 {
     std::printf("Start TCP/IP communication thread %lu at %p\n", static_cast<unsigned long>(pthread_self()),
                 static_cast<void*>(this));
+    try {
+        serve();
+    } catch (...) {
+        // The thread base reports the exception; the connection goes first.
+        disconnect();
+        throw;
+    }
+}
+
+void CTcpCoreCom::serve()
+{
     if (!connectWithRetries())
         return;
     if (isInterrupted()) {

@@ -81,6 +81,7 @@ private:
     };
 
     CoreComConfig currentConfig() const;
+    void serve();
     bool connectWithRetries();
     void sleepPace(std::uint32_t seconds);
     void serveByRole();

@@ -423,6 +423,29 @@ TEST_F(CTcpCoreComTest, RequestorStoresAnswersUnderTheirReceipt)
     EXPECT_EQ(errors.text().toStdString(), "Can't find response with receipt number " + std::to_string(receipt) + "\n");
 }
 
+TEST_F(CTcpCoreComTest, FlushStopsAfterTheFirstFrameWithoutAnswer)
+{
+    testsupport::PanelPeer peer;
+    CTcpCoreCom com(CTcpCoreCom::CONNECT, CTcpCoreCom::REQUESTOR, config(peer.port()), nullptr);
+    ASSERT_TRUE(com.connectByMode());
+    ASSERT_TRUE(peer.acceptBoard(5000));
+    const int asked = com.queueReply(CoreFrame::plain(5), true);
+    com.queueReply(CoreFrame::plain(8), false);
+    com.queueReply(CoreFrame::plain(9), true);
+    std::thread answerer([&] {
+        if (peer.waitForFrames(1, 5000))
+            peer.send(CoreFrame::standardReply(5, 0));
+    });
+    testsupport::StdStreamCapture output(STDOUT_FILENO);
+    com.flush();
+    answerer.join();
+    EXPECT_EQ(output.text(), "Flush send queue ...\nSend queue flushed\n");
+    ASSERT_TRUE(peer.waitForFrames(2, 5000));
+    pause(100);
+    EXPECT_EQ(peer.frames(), (std::vector<ByteVector>{CoreFrame::plain(5), CoreFrame::plain(8)}));
+    EXPECT_EQ(com.waitResponse(asked, 1), 0);
+}
+
 TEST_F(CTcpCoreComTest, WaitResponseGivesUpAfterItsTimeOut)
 {
     testsupport::PanelPeer peer;

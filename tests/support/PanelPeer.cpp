@@ -120,6 +120,8 @@ bool PanelPeer::sendParts(const std::vector<ByteVector>& parts, int pauseMs)
 
 bool PanelPeer::sendPieces(const ByteVector& bytes, std::size_t pieceSize, int pauseMs)
 {
+    if (pieceSize == 0)
+        return send(bytes);
     std::vector<ByteVector> parts;
     for (std::size_t offset = 0; offset < bytes.size(); offset += pieceSize) {
         const std::size_t end = std::min(bytes.size(), offset + pieceSize);
