@@ -1,10 +1,10 @@
 #include "module_if/OvenConfiguration/SimpleXContext.h"
 
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "SystemAccess/FSLib/PerformanceDumper.h"
 #include "module_if/OvenConfiguration/SimpleXTags.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QJsonArray>
 #include <QtDebug>
 
@@ -156,11 +156,11 @@ void SimpleXContext::appendTimestamp(QString& out)
 
 bool SimpleXContext::retrieveXmlFile(const QString& path, QJsonObject& target) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray text;
+    if (RetrieveFileAtomicHelper(text, path, false) != 0)
         return false;
     QDomDocument document;
-    if (!document.setContent(&file, false))
+    if (!document.setContent(text, false))
         return false;
     const QDomElement root = document.documentElement();
     if (root.isNull())

@@ -19,8 +19,8 @@ public:
     // Appends the document of the tree's member rootName to out.
     bool iterateSerialise(QString& out, const QJsonObject& tree, const QString& rootName) const;
 
-    // Reads the file and sets the target's member named after its root
-    // element; other members of the target stay.
+    // Reads the file (through the atomic store) and sets the target's member
+    // named after its root element; other members of the target stay.
     bool retrieveXmlFile(const QString& path, QJsonObject& target) const;
 
     bool mbWriteTimestamp;
