@@ -16,6 +16,7 @@ PACKAGES="
     libgmock-dev
     libbenchmark-dev
     tar
+    python3
     busybox
     python3-pyftpdlib
 "
