@@ -1,6 +1,7 @@
 #include "SystemAccess/FSLib/ArchiveIn.h"
 #include "SystemAccess/FSLib/ArchiveOut.h"
 #include "SystemAccess/FSLib/DummyArchiveOwner.h"
+#include "tests/SystemAccess/FSLib/RecordingArchiveOwner.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
@@ -19,15 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-class RecordingOwner : public IArchiveOwner
-{
-public:
-    void onEntry(const char* path) override { entries << QString::fromUtf8(path); }
-    void onText(const QString&) override {}
-
-    QStringList entries;
-};
 
 QByteArray xmlContent()
 {
@@ -75,7 +67,7 @@ protected:
 
     testsupport::TempDir dir;
     const QByteArray archivePath = dir.localPath("in.tar");
-    RecordingOwner owner;
+    RecordingArchiveOwner owner;
 };
 
 struct PatternCase

@@ -1,5 +1,5 @@
 #include "SystemAccess/FSLib/ArchiveOut.h"
-#include "SystemAccess/FSLib/IArchiveOwner.h"
+#include "tests/SystemAccess/FSLib/RecordingArchiveOwner.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -15,15 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-class RecordingOwner : public IArchiveOwner
-{
-public:
-    void onEntry(const char* path) override { entries << QString::fromUtf8(path); }
-    void onText(const QString&) override {}
-
-    QStringList entries;
-};
 
 // Entry paths in archive order and the data of every entry.
 struct ArchiveContents
@@ -78,7 +69,7 @@ protected:
     QByteArray archivePath() const { return dir.localPath("out.tar"); }
 
     testsupport::TempDir dir;
-    RecordingOwner owner;
+    RecordingArchiveOwner owner;
 };
 
 TEST_F(ArchiveOutTest, FolderComesFirstThenSubfoldersThenFilesByTypeAndName)

@@ -1,5 +1,6 @@
 #include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "platform/Clock.h"
+#include "tests/SystemAccess/FSLib/FileSizeLimit.h"
 #include "tests/SystemAccess/FSLib/ReadOnlyFolder.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ManualClock.h"
@@ -12,10 +13,8 @@
 #include <QFile>
 #include <QtEndian>
 
-#include <csignal>
 #include <fcntl.h>
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -297,10 +296,7 @@ TEST_F(AtomicFileHelpersTest, ShortWriteFailsAndRemovesTheTemporaryFile)
     // The child may not write files beyond 4 KiB.
     const auto result = testsupport::ChildProcess::run(
         [name] {
-            qInstallMessageHandler(nullptr);
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit = {4096, 4096};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            if (!limitFileSize(4096))
                 return 1;
             const QByteArray big(100000, 'x');
             return SaveFileAtomicHelper(name, big.constData(), big.size(), false) == -1 ? 0 : 2;

@@ -1,4 +1,5 @@
 #include "SystemAccess/FSLib/PersistentFileLayer.h"
+#include "tests/SystemAccess/FSLib/FileSizeLimit.h"
 #include "tests/SystemAccess/FSLib/InterruptedSaves.h"
 #include "tests/SystemAccess/FSLib/ReadOnlyFolder.h"
 #include "tests/support/ChildProcess.h"
@@ -16,9 +17,7 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -371,10 +370,7 @@ TEST_F(PersistentFileLayerTest, FailedWriteNeverReplacesTheTarget)
     // The child may not write files beyond 100000 bytes.
     const auto result = testsupport::ChildProcess::run(
         [root] {
-            qInstallMessageHandler(nullptr);
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit = {100000, 100000};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            if (!limitFileSize(100000))
                 return 8;
             PersistentFileLayer layer(root, QLatin1Char('/'));
             const int handle = layer.openFileWrite("data.txt");

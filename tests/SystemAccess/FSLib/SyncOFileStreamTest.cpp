@@ -1,4 +1,5 @@
 #include "SystemAccess/FSLib/SyncOFileStream.h"
+#include "tests/SystemAccess/FSLib/FileSizeLimit.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtMessageCapture.h"
@@ -9,8 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -133,10 +132,7 @@ TEST_F(SyncOFileStreamTest, ShortWriteKeepsTheTarget)
     // The child may not write files beyond 4 KiB.
     const auto result = testsupport::ChildProcess::run(
         [name] {
-            qInstallMessageHandler(nullptr);
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit = {4096, 4096};
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            if (!limitFileSize(4096))
                 return 1;
             YQ_API::SyncOFileStream stream;
             if (!stream.Open(name.constData()))
