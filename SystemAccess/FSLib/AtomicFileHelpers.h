@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QFileDevice;
+
+// Whole-file saving and retrieval in which a file name never points at a
+// half-written file: the data goes into <name>.tmp, is flushed to the medium
+// and then renamed over the target. A compressed file is stored as
+// <name>.lzo (qCompress format). File operations return 0 or -1 and report
+// their problems through the debug print.
+
+// Saves length bytes of data (length 0: up to the terminating zero).
+int SaveFileAtomicHelper(const QString& name, const char* data, int length, bool compress);
+
+// Reads the whole file; falls back to the other variant (plain or .lzo) when
+// the requested one cannot be opened.
+int RetrieveFileAtomicHelper(QByteArray& out, const QString& name, bool compressed);
+
+// Removes <name>.tmp when it shares its inode with <name>, the state that an
+// interrupted rename can leave. False only when that removal failed.
+bool ResolveAtomicConflictHelper(const QString& name);
+
+// How a target and its temporary file stand to each other.
+enum class AtomicPair
+{
+    Unpaired,   // one of them cannot be stat'ed
+    Separate,   // both exist on different inodes; nothing was touched
+    Resolved,   // both named one inode; the temporary name has been unlinked
+    Unresolved, // both named one inode; unlinking the temporary name failed
+};
+
+// Compares target with temp and removes temp when both name one inode; the
+// reports start with prefix ("DD: " or the caller's own).
+AtomicPair ResolveAtomicPair(const QByteArray& target, const QByteArray& temp, const char* prefix);
+
+// ".tmp", the suffix of the temporary file of every save.
+const char* GetAtomicTmpSuffix();
+
+// 0 when the plain or the compressed variant exists, else -1.
+int ExistsFileAtomicHelper(const QString& name, bool compressed);
+
+// Appends ".lzo" to name when the compressed variant exists; -1 when
+// neither variant exists.
+int ResolveFileAtomicName(QString& name);
+
+// close() of a descriptor.
+int CloseHelper(int fd);
+// fsync() and close() of a descriptor.
+int SyncCloseHelper(int fd);
+
+// fsync() and close(), then renames temp over target. The target is replaced
+// only when the data reached the medium; otherwise temp is removed.
+int CloseAtomicHelper(int fd, const char* temp, const char* target);
+int CloseAtomicHelper(QFileDevice* device, const char* temp, const char* target);
+int CloseAtomicHelper(QFileDevice* device, const QString& temp, const QString& target);
+
+// Saves and reads back a text of numbered lines.
+void TestFileAtomicHelpers(const char* name, bool compressed, int lines);
+
+// Building blocks shared by the atomic writers of the library; unit names the
+// writer in the errno line.
+
+// Prints "errno <n> ('<text>') @ <unit> # <line>", the first line of every
+// report of a failed system call.
+void DumpErrno(int error, const char* unit, unsigned line);
+
+// Opens (creates, truncates) the temporary file of target, mode 0644.
+int OpenAtomicTemporary(const QByteArray& temp, const QByteArray& target, const char* unit);
+
+// Writes the content with one call, through qCompress when compress is set;
+// an empty content writes nothing and is no failure.
+bool WriteAtomicContent(int fd, const char* data, int length, bool compress, const char* unit);
+
+// Removes a temporary file; a missing one is no failure.
+void RemoveAtomicTemporary(const QByteArray& temp, const char* unit);
+
+namespace YQ_API {
+
+// Writes a zero-terminated UTF-16 text in place as a UTF-16LE file with a
+// byte-order mark.
+bool StoreData(const QString& name, const ushort* text);
+
+} // namespace YQ_API
