@@ -78,6 +78,16 @@ int Ozri2017Devices::ioctlDevice(unsigned long request, std::intptr_t argument)
     return error;
 }
 
+int Ozri2017Devices::sendInitialSetting(unsigned long request, std::intptr_t value, const char* name)
+{
+    const int answer = Ozri2017Devices::ioctlDevice(request, value);
+    if (answer != 0) {
+        ConsolePrintOut::printErrno(mcszSourcePath, __LINE__, answer);
+        ConsolePrintOut::printWarning("FAULT @ %s!\n", name);
+    }
+    return answer;
+}
+
 void Ozri2017Devices::countTimeout()
 {
     if (muTimeoutCount == 0)

@@ -61,6 +61,9 @@ public:
 
 protected:
     IThreadMutex& getDeviceLock() const { return *mpDeviceLock; }
+    // One of a module's initial settings, sent by the node itself; a
+    // failure is printed with the request's name and answered.
+    int sendInitialSetting(unsigned long request, std::intptr_t value, const char* name);
 
 private:
     bool readCommonState(int& state, int wanted);
