@@ -18,7 +18,6 @@ public:
     // Traffic kept for readers; older bytes are dropped.
     static const std::size_t mcuTrafficLimit = 65536;
 
-    bool isRegistered() const { return mRegistered; }
     bool isConnected(int address) const;
     std::set<int> getConnectedNodes() const { return mNodes; }
 

@@ -34,11 +34,6 @@ void SimModule::overrideReading(unsigned long request, int value)
     mReadings[request] = value;
 }
 
-void SimModule::clearReadings()
-{
-    mReadings.clear();
-}
-
 int SimModule::handleRequest(unsigned long request, std::intptr_t argument, std::optional<int>& output)
 {
     if (request == ENUM_OVEN_COMMON_MOD_GET_STATE)

@@ -29,7 +29,6 @@ public:
     void releaseState();
     // The module answers this value to a reading request.
     void overrideReading(unsigned long request, int value);
-    void clearReadings();
 
     int handleRequest(unsigned long request, std::intptr_t argument, std::optional<int>& output);
 

@@ -21,7 +21,6 @@ SimPowerModule::SimPowerModule(unsigned char address, SimThermalModel& thermal, 
     , miAssignedPercent(0)
     , mOutputEnabled(false)
     , mPumpOn(false)
-    , mTdkInterface(false)
 {}
 
 int SimPowerModule::getHeaterPercent() const
@@ -51,7 +50,6 @@ int SimPowerModule::handleSetting(unsigned long request, std::intptr_t argument)
         mPumpOn = argument != 0;
         return 0;
     case ENUM_NT_MOD_SET_INTERFACE:
-        mTdkInterface = argument != 0;
         return 0;
     default:
         return -EINVAL;

@@ -18,10 +18,6 @@ public:
 
     SimPowerModule(unsigned char address, SimThermalModel& thermal, const SimBoardFiles& board);
 
-    int getAssignedPercent() const { return miAssignedPercent; }
-    bool isOutputEnabled() const { return mOutputEnabled; }
-    bool isPumpOn() const { return mPumpOn; }
-    bool isTdkInterface() const { return mTdkInterface; }
     // The power that reaches the heater.
     int getHeaterPercent() const;
 
@@ -38,7 +34,6 @@ private:
     int miAssignedPercent;
     bool mOutputEnabled;
     bool mPumpOn;
-    bool mTdkInterface;
 };
 
 } // namespace sim

@@ -10,19 +10,12 @@ SimPressModule::SimPressModule(unsigned char address)
     : SimModule(address)
 {}
 
-int SimPressModule::getCommandCount(unsigned long request) const
-{
-    const auto count = mCommands.find(request);
-    return count == mCommands.end() ? 0 : count->second;
-}
-
 int SimPressModule::handleKindRequest(unsigned long request, std::intptr_t argument, std::optional<int>& output)
 {
     switch (request) {
     case ENUM_PRS_MOD_COMMAND_A:
     case ENUM_PRS_MOD_COMMAND_B:
     case ENUM_PRS_MOD_COMMAND_C:
-        ++mCommands[request];
         return 0;
     case ENUM_PRS_MOD_SET_JOINT:
         mValues[ENUM_PRS_MOD_GET_JOINT] = static_cast<int>(argument);

@@ -168,13 +168,6 @@ double SimulatedOven::getMuffleCelsius()
     return mThermal.getMuffleCelsius();
 }
 
-double SimulatedOven::getSensorCelsius(int sensor)
-{
-    std::lock_guard<std::recursive_mutex> locker(mMutex);
-    advance();
-    return mThermal.getSensorCelsius(sensor);
-}
-
 void SimulatedOven::setMuffleCelsius(double celsius)
 {
     std::lock_guard<std::recursive_mutex> locker(mMutex);

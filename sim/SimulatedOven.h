@@ -48,8 +48,6 @@ public:
     void install();
     void uninstall();
 
-    QString getRoot() const { return mRoot; }
-
     // The registry. Device paths are the board's ("/dev/kx_oven_power").
     void addModule(const std::string& devicePath, std::unique_ptr<SimModule> module);
     SimTemperatureModule& addTemperatureModule(unsigned char address, int sensor);
@@ -68,7 +66,6 @@ public:
 
     // The state, brought to the current time first.
     double getMuffleCelsius();
-    double getSensorCelsius(int sensor);
     void setMuffleCelsius(double celsius);
     int getHeaterPercent();
     bool isModuleInitialised(int address);

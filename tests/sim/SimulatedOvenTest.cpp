@@ -244,3 +244,18 @@ TEST_F(SimulatedOvenTest, TheSttyStandInRecordsItsArgumentsAndExitsAsTold)
     const QList<QStringList> expected = {{QStringLiteral("-F"), QStringLiteral("/dev/it's")}, {QStringLiteral("x")}};
     EXPECT_EQ(oven.getBoardFiles().getSttyCalls(), expected);
 }
+
+TEST_F(SimulatedOvenTest, ThePressKeepsWhatItIsToldAndCountsItsCommands)
+{
+    oven.addPressModule(0xA0);
+    const int handle = openModule("/dev/kx_oven_press", 0xA0);
+    EXPECT_EQ(request(handle, ENUM_PRS_MOD_SET_JOINT, 3), 0);
+    EXPECT_EQ(request(handle, ENUM_PRS_MOD_COMMAND_A), 0);
+    EXPECT_EQ(request(handle, ENUM_PRS_MOD_COMMAND_A), 0);
+    int value = -1;
+    EXPECT_EQ(read(handle, ENUM_PRS_MOD_GET_JOINT, value), 0);
+    EXPECT_EQ(value, 3);
+    EXPECT_EQ(read(handle, ENUM_PRS_MOD_GET_STATUS, value), 0);
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(oven.getRequestLog().entriesOf(0xA0, ENUM_PRS_MOD_COMMAND_A).size(), 2u);
+}

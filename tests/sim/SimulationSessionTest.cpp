@@ -6,7 +6,9 @@
 #include "sim/SimScenario.h"
 #include "tests/support/TempDir.h"
 
+#include <chrono>
 #include <fcntl.h>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -59,4 +61,28 @@ TEST(SimulationSessionTest, RefusesAnUnknownScenarioOrAMissingRoot)
     EXPECT_FALSE(SimulationSession::create(options, &error));
     EXPECT_NE(error.find("is not a folder"), std::string::npos);
     EXPECT_NE(platform::SystemPaths::root(), dir.path());
+}
+
+TEST(SimulationSessionTest, OvenTimeRunsOnTheScaledClock)
+{
+    testsupport::TempDir dir;
+    SimOptions options;
+    options.root = dir.path();
+    options.timeScale = 60000.0; // a minute per millisecond
+    std::string error;
+    std::unique_ptr<SimulationSession> session = SimulationSession::create(options, &error);
+    ASSERT_TRUE(session) << error;
+    sim::SimulatedOven& oven = session->getOven();
+    const int power = openDevice("/dev/kx_oven_power");
+    NodeIdentity identity;
+    identity.address = 0x01;
+    ASSERT_EQ(DeviceIo::instance().ioctl(power, ENUM_OVEN_COMMON_MOD_SET_IDENTITY,
+                                         reinterpret_cast<std::intptr_t>(&identity)),
+              0);
+    ASSERT_TRUE(dir.write(QStringLiteral("sys/class/leds/module_power_relay/brightness"), "1"));
+    ASSERT_EQ(DeviceIo::instance().ioctl(power, ENUM_NT_MOD_SET_POWER, 100), 0);
+    ASSERT_EQ(DeviceIo::instance().ioctl(power, ENUM_NT_MOD_SET_OUTPUT_ENABLED, 1), 0);
+    const double start = oven.getMuffleCelsius();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_GT(oven.getMuffleCelsius(), start + 500.0);
 }

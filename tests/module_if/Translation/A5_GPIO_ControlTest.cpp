@@ -6,6 +6,7 @@
 
 #include <QFile>
 
+#include <cstdlib>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -196,8 +197,8 @@ TEST_P(FanPwmTest, ScalesTheValueToThePwmPeriod)
 {
     const bool written = GetParam().written != nullptr;
     EXPECT_EQ(A5_GPIO_Control::setFanPwm(GetParam().fan, GetParam().value, GetParam().fullScale), written);
-    const char* path = A5_GPIO_Control::mcszLedFanSpeed[GetParam().fan < 3 ? GetParam().fan : 0];
-    EXPECT_EQ(readFile(path), written ? GetParam().written : "0");
+    const int fan = GetParam().fan < 3 ? static_cast<int>(GetParam().fan) : 0;
+    EXPECT_EQ(oven.getBoardFiles().getFanDutyCycle(fan), written ? std::atoi(GetParam().written) : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, FanPwmTest,

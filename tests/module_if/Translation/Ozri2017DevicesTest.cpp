@@ -22,11 +22,13 @@ protected:
     // layer does.
     void openIdentified()
     {
-        ASSERT_TRUE(node.openDevice(mcucPress));
         NodeIdentity identity;
         identity.address = mcucPress;
+        identity.major = 2;
         node.setIdentity(identity);
-        ASSERT_EQ(node.ioctlDevice(ENUM_OVEN_COMMON_MOD_SET_IDENTITY, reinterpret_cast<std::intptr_t>(&identity)), 0);
+        ASSERT_TRUE(node.openDevice(mcucPress));
+        NodeIdentity sent = node.getIdentity();
+        ASSERT_EQ(node.ioctlDevice(ENUM_OVEN_COMMON_MOD_SET_IDENTITY, reinterpret_cast<std::intptr_t>(&sent)), 0);
     }
 
     int readState()
@@ -104,6 +106,9 @@ TEST_F(Ozri2017DevicesTest, TimeoutsAreCountedAndTheFirstOfEveryHundredIsReporte
     EXPECT_EQ(node.getTimeoutCount(), 201u);
     node.closeDevice();
     EXPECT_EQ(node.getTimeoutCount(), 0u);
+    // The identity outlives the handle.
+    EXPECT_EQ(node.getIdentity().address, mcucPress);
+    EXPECT_EQ(node.getIdentity().major, 2);
 }
 
 struct BusFaultCase
