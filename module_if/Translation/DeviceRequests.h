@@ -1,0 +1,104 @@
+#pragma once
+
+// Request codes of the bus-module devices and the bus lines, and the answers
+// relied on.
+
+// Requests that every module answers.
+enum CommonModuleRequest : unsigned long
+{
+    ENUM_OVEN_COMMON_MOD_SET_IDENTITY = 0x6600, // address of a NodeIdentity
+    ENUM_OVEN_COMMON_MOD_GET_STATE = 0x6601,    // out: a CommonModuleState
+    ENUM_OVEN_COMMON_MOD_START = 0x6603,
+    ENUM_OVEN_COMMON_MOD_INIT = 0x6604,
+    ENUM_OVEN_COMMON_MOD_STOP = 0x6605,
+};
+
+// What ENUM_OVEN_COMMON_MOD_GET_STATE reads.
+enum CommonModuleState : int
+{
+    MODULE_STATE_UNKNOWN = -2, // no state read
+    MODULE_STATE_STOPPED = -1,
+    MODULE_STATE_NOT_CONNECTED = 0,
+    MODULE_STATE_CONNECTED = 1,
+    MODULE_STATE_UPDATE_REQUIRED = 3,
+    MODULE_STATE_AVAILABLE = 5,
+};
+
+// The address and firmware version that a node tells its module.
+struct NodeIdentity
+{
+    unsigned char address = 0xFF; // 0xFF: the node has no address
+    unsigned short major = 0;
+    unsigned short minor = 0;
+    unsigned short build = 0;
+};
+
+// Temperature measurement module. Temperatures are tenths of a Kelvin.
+enum TemperatureModuleRequest : unsigned long
+{
+    ENUM_TMP_MOD_TMUIOGETERROR = 0x6607,          // out: error flags
+    ENUM_TMP_MOD_GET_TEMP_SPECIFIED = 0x6608,     // out: temperature
+    ENUM_TMP_MOD_SET_MEAS_MODE = 0x660C,          // 1 continuous, 0 single
+    ENUM_TMP_MOD_SET_PS_FREQ = 0x6610,            // 1 at 60 Hz mains
+    ENUM_TMP_MOD_SET_AV_SMPL_COUNT = 0x6612,      // samples averaged
+    ENUM_TMP_MOD_GET_TEMP_CURRENT = 0x6617,       // out: temperature
+    ENUM_TMP_MOD_GET_TEMP_AVERAGED = 0x6618,      // out: temperature
+    ENUM_TMP_MOD_GET_TEMP_FIRST_FURTHER = 0x6619, // out: temperature, up to ...
+    ENUM_TMP_MOD_GET_TEMP_LAST_FURTHER = 0x6628,  // ... this one
+    ENUM_TMP_MOD_SET_SAMPLE_RATE = 0x6629,        // 1 fast
+    ENUM_TMP_MOD_RESET_ANY_ERROR = 0x662A,
+    ENUM_TMP_MOD_MAX_MEAS_DELTA = 0x662E,    // 0.1 K per measurement
+    ENUM_TMP_MOD_MAX_CONSEC_GLITCH = 0x662F, // glitches in a row
+    ENUM_TMP_MOD_GET_MEAS_STALLED = 0x6630,  // out: stalled flags
+    ENUM_TMP_MOD_RESET_MEAS_STALLED = 0x6631,
+    ENUM_TMP_MOD_GET_AMBIENT_TEMP = 0x6632, // out: whole degrees Celsius
+    ENUM_TMP_MOD_GET_CALIBRATION = 0x6633,  // out: calibrated flag
+};
+
+// Error flags of ENUM_TMP_MOD_TMUIOGETERROR: the sensor is missing.
+const int ERR_TMP_NOSENSOR = 3;
+
+// Heater power module; it also switches the vacuum pump.
+enum PowerModuleRequest : unsigned long
+{
+    ENUM_NT_MOD_GET_CURRENT_STATUS = 0x6607,      // out: 0 when the heater current is in order
+    ENUM_NT_MOD_GET_POWER = 0x660C,               // out: power applied, percent
+    ENUM_NT_MOD_GET_SAFE_RELAY_STATE = 0x660D,    // out: security relay closed
+    ENUM_NT_MOD_GET_VACUUM_PUMP_STATE = 0x660E,   // out: pump running
+    ENUM_NT_MOD_GET_UNDERRUN = 0x660F,            // out: flag
+    ENUM_NT_MOD_GET_FREQUENCY = 0x6610,           // out: 1 at 60 Hz mains
+    ENUM_NT_MOD_GET_ASSIGNED_POWER = 0x6611,      // out: power set, percent
+    ENUM_NT_MOD_GET_POWER_CONTROL = 0x6612,       // out: output enabled
+    ENUM_NT_MOD_SET_POWER = 0x6614,               // percent
+    ENUM_NT_MOD_SET_OUTPUT_ENABLED = 0x6615,      // 1 or 0
+    ENUM_NT_MOD_SET_VACUUM_PUMP = 0x6616,         // 1 or 0
+    ENUM_NT_MOD_SET_INTERFACE = 0x6618,           // 1 for the TDK interface
+    ENUM_NT_MOD_GET_PATTERN_POS = 0x661A,         // out: position in the mains pattern
+    ENUM_NT_MOD_GET_TRIAC_FAILED = 0x661B,        // out: flag
+    ENUM_NT_MOD_GET_THERMAL_SWITCH_OPEN = 0x661C, // out: flag
+    ENUM_NT_MOD_GET_NET_ERROR = 0x661D,           // out: TDK net error 0 to 3
+    ENUM_NT_MOD_GET_TEMPERATURE = 0x661E,         // out: whole degrees, 2000 or more: none
+};
+
+// Requests of the RS485 bus line discipline.
+enum BusLineRequest : unsigned long
+{
+    RS485_LDISC_REGISTER = 0x50C8,         // no argument
+    RS485_LDISC_CONNECT_NODE = 0x400150C9, // the module address as the value
+    RS485_LDISC_DEREGISTER = 0x50CB,       // 0
+};
+
+// Press module.
+enum PressModuleRequest : unsigned long
+{
+    ENUM_PRS_MOD_GET_PRESS_VALUE = 0x6607,     // out: value
+    ENUM_PRS_MOD_GET_COMPRESSION = 0x6608,     // out: compression
+    ENUM_PRS_MOD_GET_COMPRESSION_WAY = 0x6609, // out: compression way
+    ENUM_PRS_MOD_COMMAND_A = 0x660A,           // 0
+    ENUM_PRS_MOD_COMMAND_B = 0x660B,           // 0
+    ENUM_PRS_MOD_GET_JOINT = 0x660C,           // out: compression joint
+    ENUM_PRS_MOD_SET_JOINT = 0x660D,           // joint
+    ENUM_PRS_MOD_SET_PRESS_VALUE = 0x660E,     // value
+    ENUM_PRS_MOD_COMMAND_C = 0x660F,           // 0
+    ENUM_PRS_MOD_GET_STATUS = 0x6610,          // out: status
+};

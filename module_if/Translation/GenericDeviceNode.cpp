@@ -1,0 +1,3 @@
+#include "module_if/Translation/GenericDeviceNode.h"
+
+GenericDeviceNode::~GenericDeviceNode() = default;

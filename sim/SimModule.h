@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+namespace sim {
+
+// A simulated bus module. It answers the requests every module knows
+// (identity, state, start, init, stop) and leaves its own requests to the
+// module kind. Answers are 0 or a positive value on success and the negated
+// error number on failure; `output` receives what a request wrote.
+class SimModule
+{
+public:
+    explicit SimModule(unsigned char address);
+    virtual ~SimModule();
+
+    SimModule(const SimModule&) = delete;
+    SimModule& operator=(const SimModule&) = delete;
+
+    unsigned char getAddress() const { return mucAddress; }
+    int getState() const;
+    bool isInitialised() const { return mInitialised; }
+
+    // The module reports this state whatever it is asked to do; a module
+    // held "not connected" answers nothing but its state (bus time-outs).
+    void forceState(int state);
+    void releaseState();
+    // The module answers this value to a reading request.
+    void overrideReading(unsigned long request, int value);
+
+    int handleRequest(unsigned long request, std::intptr_t argument, std::optional<int>& output);
+
+protected:
+    // The requests of the module kind; -EINVAL for an unknown one.
+    virtual int handleKindRequest(unsigned long request, std::intptr_t argument, std::optional<int>& output) = 0;
+
+    // Writes value to the int the argument points to; -EFAULT without one.
+    static int writeOutput(std::intptr_t argument, int value, std::optional<int>& output);
+
+private:
+    const unsigned char mucAddress;
+    int miState;
+    std::optional<int> mForcedState;
+    bool mInitialised;
+    std::map<unsigned long, int> mReadings;
+};
+
+} // namespace sim
