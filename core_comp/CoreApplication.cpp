@@ -1,0 +1,843 @@
+#include "core_comp/CoreApplication.h"
+
+#include "DevelopmentLog/ConsolePrintOut.h"
+#include "core_comp/CBrx2Exception.h"
+#include "core_comp/CoreFrame.h"
+#include "core_comp/CoreFrameBuilder.h"
+#include "core_comp/Thread.h"
+#include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/SysConfig.h"
+#include "platform/SystemPaths.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <exception>
+
+std::atomic<bool> ovenIsInStandbyMode{false};
+
+namespace OZR_BRX2 {
+
+namespace {
+
+const char* const mcszSource = "core_comp/CoreApplication";
+
+// Fixed numbers of the fatal reports.
+constexpr unsigned kFatalUndefinedState = 3704;
+constexpr unsigned kFatalDeviceInit = 4006;
+constexpr unsigned kFatalTemperatureModule = 4028;
+
+const char* const mcszStateNames[kCoreStateCount] = {
+    "[READY]",   "[STANDBY]", "[ERROR]", "[RECOVER]", "[RUN]",        "[SHUTDOWN]", "[VAC_CALIBRATE]",
+    "[PREHEAT]", "[COOLING]", "[INIT]",  "[LIFT_RR]", "[MOD_UPDATE]", "[ESM]"};
+
+// The oven type whose security relay goes off with a delay.
+constexpr int kDelayedRelayOvenType = 5;
+// INIT waits this many pushes for temperatures before it gives up.
+constexpr unsigned kTemperatureWaitLimit = 32;
+constexpr unsigned kTemperatureReadingsNeeded = 2;
+// Lift check of INIT: tries of 100 ms.
+constexpr int kLiftCheckTries = 10;
+constexpr unsigned kLiftCheckPauseMs = 100;
+constexpr int kLiftClosed = 100;
+constexpr int kLiftOpenBelow = 1;
+constexpr int kSecondsPerMinute = 60;
+constexpr int kTenthsPerDegree = 10;
+
+// States in which the heater may run without the status push switching it
+// off.
+bool isHeatingState(CoreStates state)
+{
+    return state == ST_STANDBY || state == ST_RECOVER || state == ST_RUN || state == ST_VAC_CALIBRATE ||
+           state == ST_PREHEAT;
+}
+
+} // namespace
+
+const ByteVector CoreApplication::mcProgramFinishedFrame = {D_COMU_CMD_PROGRAM_FINISHED, kDirectionRequest, 0x00, 0x04};
+const CoreStateRows CoreApplication::s_StateEventTable = CoreStateEventTable::build();
+std::atomic<int> CoreApplication::miCoreAppTerminated{0};
+
+CoreApplication::CoreApplication(const CoreApplicationParts& parts, SysConfig& sysConfig)
+    : mTranslation(parts.translation)
+    , mControlUnit(parts.controlUnit)
+    , mLiftModule(parts.liftModule)
+    , mVacuumModule(parts.vacuumModule)
+    , mLift(parts.lift)
+    , mpPressure(parts.pressure)
+    , mpCompression(parts.compression)
+    , mProgramRunner(parts.programRunner)
+    , mStandby(parts.standby)
+    , mCommandHandlers(parts.commandHandlers)
+    , mSysConfig(sysConfig)
+    , mState(ST_INIT)
+    , mPreviousState(ST_INIT)
+    , mLastError(USR_ERROR_NONE)
+    , mStatusRecord()
+    , mSplitter(*this)
+    , mStatusWriter(parts.programRunner, parts.pressure, parts.compression)
+    , mCoolingWatch(parts.lift, parts.pressure)
+    , mRecovery(parts.programRunner, parts.pressure)
+    , mOvenType(sysConfig.getOvenConfiguration()->mFactory.mIdentType.value)
+    , mbSintering(false)
+    , mbStandbyChecked(false)
+    , mTemperatureWaits(0)
+{}
+
+CoreApplication::~CoreApplication()
+{
+    mTranslation.registerCoreCallback(nullptr);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void CoreApplication::init()
+{
+    loadEsmTime();
+    OvenConfiguration& configuration = *mSysConfig.getOvenConfiguration();
+    mRecovery.loadSettings(configuration.mFactory);
+    mbSintering = mSysConfig.clampStandbyTemperatures();
+    mRecovery.setSintering(mbSintering);
+    mTranslation.registerCoreCallback(this);
+    mRecovery.initStartTime(static_cast<std::uint32_t>(configuration.mOp.mTS.value));
+    createProgramFolder();
+    resetControlUnit();
+    CoreChangeGate::Guard guard(mGate);
+    runEntry(ST_INIT);
+    if (mTranslation.isModuleUpdatePending())
+        changeState(ST_MOD_UPDATE);
+}
+
+void CoreApplication::loadEsmTime()
+{
+    const int minutes = mSysConfig.getOvenConfiguration()->mFactory.mESMTime.limitedValue();
+    mEsmCounter.setEsmTime(minutes * kSecondsPerMinute);
+    ConsolePrintOut::printInfo("FACTORY ESM: %d minutes (%d seconds)\n", minutes, mEsmCounter.esmTime());
+}
+
+void CoreApplication::createProgramFolder()
+{
+    const OvenConfiguration::SettingsBlock& settings = mSysConfig.getOvenConfiguration()->mSettings;
+    const QString folder =
+        platform::SystemPaths::map(QString::fromStdString(settings.mRunTimeFolder + settings.mProgramFolder));
+    if (!QDir().mkpath(folder))
+        ConsolePrintOut::printWarning("Cannot create the program folder '%s'\n", qUtf8Printable(folder));
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                      QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                      QFileDevice::ExeOther);
+}
+
+void CoreApplication::resetControlUnit()
+{
+    const SysConfigRecord& record = *mSysConfig.getRecord();
+    if (!mControlUnit.resetRegulator(record.factory_offset * kTenthsPerDegree, record.user_offset * kTenthsPerDegree))
+        ConsolePrintOut::printWarning("BUG: Cannot reset regulator [CoreApplication::resetControlUnit()]!\n");
+}
+
+// ---------------------------------------------------------------- transport
+
+void CoreApplication::setTransport(ICoreCom* transport)
+{
+    mReplySender.setTransport(transport);
+}
+
+void CoreApplication::processCommand(ByteVector chunk)
+{
+    mSplitter.processCommand(chunk);
+}
+
+// The program runner reports its end from its own thread, which is stopped
+// from inside state changes: it hands the frame in instead of waiting.
+void CoreApplication::processInternalCommand(const ByteVector& frame)
+{
+    mGate.runOrDefer([this, frame] { mSplitter.dispatchFrame(frame); });
+}
+
+void CoreApplication::sendReply(const ByteVector& frame)
+{
+    mReplySender.sendReply(frame);
+}
+
+void CoreApplication::sendStandardReply(std::uint8_t code, std::uint8_t result)
+{
+    mReplySender.sendStandardReply(code, result);
+}
+
+void CoreApplication::resetEsmIdleCounter()
+{
+    mEsmCounter.reset();
+}
+
+std::uint32_t CoreApplication::getStartTime() const
+{
+    return mRecovery.startTime();
+}
+
+// ---------------------------------------------------------------- states
+
+void CoreApplication::processEvent(std::uint8_t code, const ByteVector& frame)
+{
+    CoreChangeGate::Guard guard(mGate);
+    const CoreStates state = getCoreState();
+    const CoreEventRow* event = findEvent(s_StateEventTable[state], code);
+    if (!event)
+        return;
+    if (event->next == state) {
+        runHandler(event->handler, frame);
+        return;
+    }
+    ConsolePrintOut::printInfo("=== CoreApplication::processEvent @ OLD %s\n", getStateName(state));
+    runExit(state);
+    runHandler(event->handler, frame);
+    setCurrentState(state, event->next);
+    ConsolePrintOut::printInfo("=== CoreApplication::processEvent @ NEW %s\n", getStateName(event->next));
+    ovenIsInStandbyMode = event->next == ST_STANDBY;
+    runEntry(event->next);
+}
+
+void CoreApplication::changeState(CoreStates state)
+{
+    CoreChangeGate::Guard guard(mGate);
+    ConsolePrintOut::printInfo("=== CoreApplication::changeState ==> %s\n", getStateName(state));
+    ovenIsInStandbyMode = state == ST_STANDBY;
+    const CoreStates current = getCoreState();
+    runExit(current);
+    setCurrentState(current, state);
+    runEntry(state);
+}
+
+void CoreApplication::setError(CoreErrors error)
+{
+    CoreChangeGate::Guard guard(mGate);
+    if (getCoreState() == ST_ERROR)
+        return;
+    ConsolePrintOut::printWarning("CORE ERROR %d 0x%X occured\n", error, error);
+    storeLastError(error);
+    changeState(ST_ERROR);
+}
+
+void CoreApplication::setCoreAppState(CoreStates state)
+{
+    mGate.runOrDefer([this, state] { changeState(state); });
+}
+
+void CoreApplication::setCoreAppError(CoreErrors error)
+{
+    mGate.runOrDefer([this, error] { setError(error); });
+}
+
+CoreStates CoreApplication::getCoreState() const
+{
+    std::lock_guard<std::mutex> guard(mStateMutex);
+    return mState;
+}
+
+CoreStates CoreApplication::getPreviousState() const
+{
+    std::lock_guard<std::mutex> guard(mStateMutex);
+    return mPreviousState;
+}
+
+CoreErrors CoreApplication::getLastError() const
+{
+    std::lock_guard<std::mutex> guard(mStateMutex);
+    return mState == ST_ERROR ? static_cast<CoreErrors>(mLastError) : USR_ERROR_NONE;
+}
+
+void CoreApplication::storeLastError(CoreErrors error)
+{
+    std::lock_guard<std::mutex> guard(mStateMutex);
+    mLastError = error;
+}
+
+const char* CoreApplication::getStateName(int state)
+{
+    if (state >= 0 && state < kCoreStateCount)
+        return mcszStateNames[state];
+    ConsolePrintOut::printWarning("FATAL: UNDEFINED STATE %d\n", state);
+    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", kFatalUndefinedState, mcszSource);
+    return "[UNDEFINED STATE]";
+}
+
+const CoreEventRow* CoreApplication::findEvent(const CoreStateRow& row, std::uint8_t code)
+{
+    for (const CoreEventRow& event : row.events) {
+        if (event.code == code)
+            return &event;
+    }
+    return nullptr;
+}
+
+void CoreApplication::setCurrentState(CoreStates previous, CoreStates current)
+{
+    {
+        std::lock_guard<std::mutex> guard(mStateMutex);
+        mPreviousState = previous;
+        mState = current;
+    }
+    mTranslation.showCoreState(current);
+}
+
+void CoreApplication::runEntry(CoreStates state)
+{
+    const CoreStateRow& row = s_StateEventTable[state];
+    runAction(row.entry, row.entryName, row.entryOnStandardOutput);
+}
+
+void CoreApplication::runExit(CoreStates state)
+{
+    const CoreStateRow& row = s_StateEventTable[state];
+    runAction(row.exit, row.exitName, row.exitOnStandardOutput);
+}
+
+// A failing action is reported and ends neither the change nor the thread.
+void CoreApplication::runAction(CoreStateAction action, const char* name, bool onStandardOutput)
+{
+    if (onStandardOutput)
+        ConsolePrintOut::printTo(stdout, "%s %d\n", name, getCoreState());
+    else
+        ConsolePrintOut::printInfo("//%s %d\n", name, getCoreState());
+    if (!action)
+        return;
+    try {
+        (this->*action)();
+    } catch (const std::exception& exception) {
+        reportFatal(exception.what(), __LINE__);
+    } catch (...) {
+        reportFatal(name, __LINE__);
+    }
+}
+
+void CoreApplication::runHandler(CoreEventHandler handler, const ByteVector& frame)
+{
+    if (!handler)
+        return;
+    try {
+        (this->*handler)(frame);
+    } catch (const std::exception& exception) {
+        reportFatal(exception.what(), __LINE__);
+    } catch (...) {
+        reportFatal("unknown exception", __LINE__);
+    }
+}
+
+void CoreApplication::reportFatal(const char* what, unsigned number)
+{
+    ConsolePrintOut::printWarning("%s\n", what);
+    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", number, mcszSource);
+}
+
+// ---------------------------------------------------------------- handlers
+
+void CoreApplication::Sig_Echo(const ByteVector& frame)
+{
+    sendReply(frame);
+}
+
+void CoreApplication::Sig_EchoVacuumCalibration(const ByteVector& frame)
+{
+    resetEsmIdleCounter();
+    sendReply(frame);
+}
+
+void CoreApplication::forwardCommand(const ByteVector& frame)
+{
+    resetEsmIdleCounter();
+    mCommandHandlers.handleCommand(*this, frame);
+}
+
+void CoreApplication::forwardCommandKeepingIdle(const ByteVector& frame)
+{
+    mCommandHandlers.handleCommand(*this, frame);
+}
+
+// A status request from the board itself carries no temperatures.
+void CoreApplication::Sig_GetStatus(const ByteVector& frame)
+{
+    CoreStatusWriter::Readings readings;
+    if (CoreFrame::isRequest(frame)) {
+        readings.muffleTemperature = mTranslation.getMuffleTemperature();
+        readings.heaterTemperature = mTranslation.getHeaterTemperature();
+    }
+    readings.liftPosition = mLift.getLiftPosition();
+    readings.vacuum = mpPressure ? mpPressure->getPressure() : 0;
+    mStatusWriter.refreshRecord(mStatusRecord, getCoreState(), readings);
+    sendReply(statusFrame());
+}
+
+void CoreApplication::Sig_GetSysConf(const ByteVector&)
+{
+    ConsolePrintOut::printInfo("//Sig_GetSysConf, State: %d\n", getCoreState());
+    mSysConfig.getModuleList();
+    SysConfigRecord& record = *mSysConfig.getRecord();
+    record.oven_type = mSysConfig.getOvenConfiguration()->mFactory.mIdentType.value;
+    record.core_start_time = static_cast<std::int32_t>(mRecovery.startTime());
+    sendReply(CoreFrameBuilder(D_COMU_CMD_GET_SYSINFO, kDirectionReply).bytes(&record, sizeof record).u8(0).frame());
+}
+
+void CoreApplication::Sig_ClearLastError(const ByteVector&)
+{
+    resetEsmIdleCounter();
+    const CoreStates previous = getPreviousState();
+    ConsolePrintOut::printInfo("Sig_ClearLastError, State: %d, Last State: %d\n", getCoreState(), previous);
+    const int liftError = mLiftModule.takeLiftErrorForCore();
+    if (liftError != 0)
+        ConsolePrintOut::printWarning("WARNING: Lift[%d] had error %d [Sig_ClearLastError()]\n", mLift.getLiftState(),
+                                      liftError);
+    storeLastError(USR_ERROR_NONE);
+    changeState(clearedErrorState(previous));
+    sendStandardReply(D_COMU_CMD_CLEAR_LAST_ERROR, CORE_REPLY_DONE);
+}
+
+// Where clearing an error leads, by the state before the current one (in
+// ERROR the state in which the error occurred).
+CoreStates CoreApplication::clearedErrorState(CoreStates previous) const
+{
+    switch (previous) {
+    case ST_VAC_CALIBRATE:
+    case ST_LIFT_RR:
+    case ST_ESM:
+        return ST_READY;
+    case ST_STANDBY:
+    case ST_ERROR:
+    case ST_RECOVER:
+    case ST_RUN:
+    case ST_PREHEAT:
+        ConsolePrintOut::printInfo("=== CLEAR ERROR: @%s GO TO ST_COOLING\n", getStateName(previous));
+        return ST_COOLING;
+    case ST_MOD_UPDATE:
+        ConsolePrintOut::printInfo("=== CLEAR ERROR: @%s GO BACK TO ST_INIT\n", getStateName(previous));
+        return ST_INIT;
+    default:
+        ConsolePrintOut::printInfo("=== CLEAR ERROR: @%s GO BACK TO %s\n", getStateName(previous),
+                                   getStateName(previous));
+        return previous;
+    }
+}
+
+// ---------------------------------------------------------------- actions
+
+void CoreApplication::coreStReadyEntry()
+{
+    resetEsmIdleCounter();
+    if (getPreviousState() == ST_STANDBY)
+        mStandby.removeStandbyMarker();
+    mControlUnit.setRegulationEnabled(false);
+    if (mpCompression)
+        mpCompression->pressCommandB();
+    if (mLift.getLiftPosition() < kLiftOpenBelow) {
+        ConsolePrintOut::printInfo("//\t-->\tLIFT OPENED @ READY\n");
+        return;
+    }
+    ConsolePrintOut::printInfo("//\t-->\tDO OPEN LIFT @ READY\n");
+    mLift.openLift();
+}
+
+void CoreApplication::coreStStandbyEntry()
+{
+    if (mStandby.isActive())
+        return;
+    mControlUnit.requestSecuritySwitch(true);
+    mStandby.writeStandbyMarker();
+    mStandby.start();
+}
+
+void CoreApplication::coreStStandbyExit()
+{
+    mStandby.clearActive();
+    mStandby.interrupt();
+    switchSecurityOff();
+}
+
+void CoreApplication::coreStErrorEntry()
+{
+    leaveStandby();
+    mControlUnit.requestSecuritySwitch(false);
+    mVacuumModule.switchVacuum(false, false, false);
+}
+
+void CoreApplication::coreStErrorExit()
+{
+    if (mpPressure && mpPressure->getIfBoxMode())
+        mpPressure->ventForIfBox();
+}
+
+void CoreApplication::coreStRecoverEntry()
+{
+    leaveStandby();
+    const CoreRecovery::Decision decision = mRecovery.decide();
+    if (!decision.allowed) {
+        refuseRecovery();
+        return;
+    }
+    try {
+        resumeProgram(decision);
+    } catch (const std::exception& exception) {
+        reportFatal(exception.what(), __LINE__);
+        refuseRecovery();
+    }
+}
+
+void CoreApplication::resumeProgram(const CoreRecovery::Decision& decision)
+{
+    mControlUnit.setRegulationEnabled(true);
+    mControlUnit.requestSecuritySwitch(true);
+    ConsolePrintOut::printInfo("//Resume burn program after power failure ...\n");
+    mProgramRunner.configureProgramFromDisk(static_cast<int>(mRecovery.offTime()), mcProgramFinishedFrame,
+                                            finishedCallback(), decision.recoveryCheck, mRecovery.temperatureLoss());
+    mProgramRunner.checkRestoredPhases();
+    mProgramRunner.start();
+}
+
+void CoreApplication::refuseRecovery()
+{
+    mProgramRunner.removeProgramFiles();
+    setError(USR_ERROR_RECOVER_FAILED);
+    ConsolePrintOut::printWarning("USR_ERROR_RECOVER_FAILED @ CoreApplication::coreStRecoverEntry()\n");
+}
+
+void CoreApplication::coreStRunEntry()
+{
+    leaveStandby();
+    mControlUnit.setRegulationEnabled(true);
+    mControlUnit.requestSecuritySwitch(true);
+    mSysConfig.incNumberPrograms();
+    if (mpPressure)
+        mpPressure->setCalibrationData(mSysConfig.getRecord()->vacuum_calibration);
+    if (mProgramRunner.isRunning())
+        return;
+    try {
+        startProgram();
+    } catch (const std::exception& exception) {
+        reportFatal(exception.what(), __LINE__);
+        setError(USR_ERROR_PROGRAM_START_FAILED);
+    }
+}
+
+void CoreApplication::startProgram()
+{
+    mProgramRunner.configureProgram(mcProgramFinishedFrame, finishedCallback());
+    mProgramRunner.start();
+}
+
+ICoreProgramRunner::FinishedCallback CoreApplication::finishedCallback()
+{
+    return [this](const ByteVector& frame) { processInternalCommand(frame); };
+}
+
+void CoreApplication::coreStRunExit()
+{
+    mProgramRunner.stop();
+    switchSecurityOff();
+}
+
+void CoreApplication::coreStVacCalibrateEntry()
+{
+    leaveStandby();
+    mControlUnit.requestSecuritySwitch(true);
+    mVacuumModule.startCoreCalibration();
+}
+
+void CoreApplication::coreStVacCalibrateExit()
+{
+    mControlUnit.requestSecuritySwitch(false);
+}
+
+void CoreApplication::coreStPreheatEntry()
+{
+    leaveStandby();
+}
+
+void CoreApplication::coreStCoolingEntry()
+{
+    leaveStandby();
+    mControlUnit.setRegulationEnabled(false);
+}
+
+void CoreApplication::coreStEsmEntry()
+{
+    leaveStandby();
+    mControlUnit.requestSecuritySwitch(false);
+    mVacuumModule.switchVacuum(false, false, false);
+    mLift.closeLift();
+}
+
+void CoreApplication::coreStEsmExit()
+{
+    resetEsmIdleCounter();
+}
+
+void CoreApplication::leaveStandby()
+{
+    if (getPreviousState() != ST_STANDBY)
+        return;
+    mStandby.removeStandbyMarker();
+    switchActiveStandbyOff();
+}
+
+void CoreApplication::switchActiveStandbyOff()
+{
+    if (mSysConfig.getRecord()->active_standby != 0)
+        mSysConfig.toggleActiveStandby();
+}
+
+void CoreApplication::switchSecurityOff()
+{
+    if (mOvenType == kDelayedRelayOvenType)
+        mControlUnit.requestSecurityRelayDelayed(false);
+    else
+        mControlUnit.requestSecuritySwitch(false);
+}
+
+// ---------------------------------------------------------------- status push
+
+int CoreApplication::PushStatus()
+{
+    CoreChangeGate::Guard guard(mGate);
+    const CoreStates state = getCoreState();
+    if (state == ST_MOD_UPDATE) {
+        pushInModUpdate();
+        return 0;
+    }
+    const int muffleTemperature = mTranslation.getMuffleTemperature();
+    const int heaterTemperature = mTranslation.getHeaterTemperature();
+    switch (state) {
+    case ST_INIT:
+        pushInInit(muffleTemperature);
+        return 0;
+    case ST_LIFT_RR:
+        pushInLiftRR(muffleTemperature);
+        return 0;
+    case ST_ESM:
+        mLift.getLiftPosition();
+        reducedPush(ST_ESM, muffleTemperature);
+        return 0;
+    default:
+        break;
+    }
+    if (countIdleCycle(state))
+        return 0;
+    return pushFull(muffleTemperature, heaterTemperature);
+}
+
+void CoreApplication::pushInModUpdate()
+{
+    if (mTranslation.runningModuleUpdates() > 0) {
+        reducedPush(ST_MOD_UPDATE, 0);
+        return;
+    }
+    switch (mTranslation.reloadModuleIOSystem()) {
+    case ICoreTranslation::ModuleReload::Failed:
+        setError(USR_ERROR_MODULE_UPDATE_FAILED);
+        break;
+    case ICoreTranslation::ModuleReload::Running:
+        break;
+    case ICoreTranslation::ModuleReload::Finished:
+        changeState(ST_INIT);
+        break;
+    }
+}
+
+// Leaves INIT once the devices are up and measure: resuming a program after
+// a power failure (RECOVER) or with a lift reference run (LIFT_RR).
+void CoreApplication::pushInInit(int temperature)
+{
+    if (!mTranslation.isIOSystemLoaded()) {
+        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", kFatalDeviceInit, mcszSource);
+        ConsolePrintOut::printWarning("FATAL ERROR - DEVICE INITIALISATION FAILED!\n");
+        setError(USR_ERROR_DEVICE_INIT_FAILED);
+        reducedPush(ST_INIT, temperature);
+        return;
+    }
+    if (!waitForTemperatureReadings()) {
+        reducedPush(ST_INIT, temperature);
+        return;
+    }
+    checkLiftBeforeStart();
+    const bool resume = mRecovery.checkPowerOutage(mSysConfig.getRecord()->vacuum_calibration);
+    if (resume ? startLiftRecovery() : startReferenceRun())
+        return;
+    const int liftError = mLiftModule.takeLiftErrorForCore();
+    setError(static_cast<CoreErrors>(liftError != 0 ? liftError : USR_ERROR_LIFT_REFERENCE_REFUSED));
+}
+
+// True once the temperature module has delivered; raises the error when it
+// stays silent for too long.
+bool CoreApplication::waitForTemperatureReadings()
+{
+    if (mTranslation.temperatureReadingCount() >= kTemperatureReadingsNeeded)
+        return true;
+    if (mTemperatureWaits < kTemperatureWaitLimit)
+        ConsolePrintOut::printInfo("Initialially skipping processing until temperature requested (%u)...\n",
+                                   ++mTemperatureWaits);
+    if (mTemperatureWaits == kTemperatureWaitLimit) {
+        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", kFatalTemperatureModule, mcszSource);
+        ConsolePrintOut::printWarning("FATAL ERROR - ACCESSING TEMPERATURE MODULE!\n");
+        setError(USR_ERROR_DEVICE_INIT_FAILED);
+    }
+    return false;
+}
+
+void CoreApplication::checkLiftBeforeStart()
+{
+    int liftState = mLift.getLiftState();
+    ConsolePrintOut::printInfo("Lift state = %d\n", liftState);
+    bool requested = false;
+    for (int tries = 0; tries < kLiftCheckTries && !requested && miCoreAppTerminated == 0; ++tries) {
+        Thread::sleepMilliseconds(kLiftCheckPauseMs);
+        liftState = mLift.getLiftState();
+        requested = mLiftModule.isRefDriveRequired();
+    }
+    if (requested)
+        ConsolePrintOut::printInfo("Lift state = %d (RR requested)\n", liftState);
+    else
+        ConsolePrintOut::printInfo("Lift state = %d (RR has not been requested)\n", liftState);
+    ConsolePrintOut::printInfo("=== LIFT RR %s ===\n", requested ? "REQUESTED" : "WILL BE SKIPPED (LIFT RECOVERY)");
+}
+
+bool CoreApplication::startLiftRecovery()
+{
+    if (mLiftModule.startReferenceRun(ICoreLiftModule::kLiftRecovery) == 0) {
+        mLift.setLiftSpeed(mSysConfig.getRecord()->lift_speed);
+        changeState(ST_RECOVER);
+        return true;
+    }
+    dropProgramOnStart();
+    return false;
+}
+
+bool CoreApplication::startReferenceRun()
+{
+    const bool standbyMarker = mStandby.standbyActiveFileExists();
+    if (!standbyMarker)
+        dropProgramOnStart();
+    if (mLiftModule.startReferenceRun(ICoreLiftModule::kReferenceRun) == 0) {
+        changeState(ST_LIFT_RR);
+        return true;
+    }
+    if (standbyMarker)
+        dropProgramOnStart();
+    return false;
+}
+
+void CoreApplication::dropProgramOnStart()
+{
+    mStandby.setLiftAt80(true);
+    mProgramRunner.removeHeaderAndIfBoxFiles();
+}
+
+void CoreApplication::pushInLiftRR(int temperature)
+{
+    if (mLiftModule.isReferenceRunActive()) {
+        reducedPush(ST_LIFT_RR, temperature);
+        return;
+    }
+    ConsolePrintOut::printInfo("=== LIFT RR FINISHED ===\n");
+    mLiftModule.finishReferenceRun();
+    mLift.setLiftSpeed(mSysConfig.getRecord()->lift_speed);
+    if (mLiftModule.isRefDriveRequired())
+        ConsolePrintOut::printWarning("=== LIFT RR STALLED ERROR CASE ===\n");
+    const int liftError = mLiftModule.takeLiftErrorForCore();
+    if (liftError != 0)
+        setError(static_cast<CoreErrors>(liftError));
+    else
+        changeState(ST_READY);
+}
+
+// True when READY has just been left for ESM.
+bool CoreApplication::countIdleCycle(CoreStates state)
+{
+    if (state != ST_READY || !mEsmCounter.isEnabled()) {
+        mEsmCounter.reset();
+        return false;
+    }
+    if (!mEsmCounter.countReadyCycle())
+        return false;
+    changeState(ST_ESM);
+    return true;
+}
+
+int CoreApplication::pushFull(int muffleTemperature, int heaterTemperature)
+{
+    if (!mReplySender.hasTransport())
+        return 0;
+    if (getCoreState() != ST_VAC_CALIBRATE && getPreviousState() == ST_VAC_CALIBRATE)
+        mVacuumModule.stopVacuumWork();
+    if (!checkConnection(getCoreState()))
+        return 0;
+    CoreStatusWriter::Readings readings;
+    readings.muffleTemperature = muffleTemperature;
+    readings.heaterTemperature = heaterTemperature;
+    readings.vacuum = mpPressure ? mpPressure->getPressure() : 0;
+    readings.liftPosition = mLift.getLiftPosition();
+    if (getCoreState() == ST_COOLING &&
+        mCoolingWatch.isCooledDown(mbSintering, muffleTemperature, readings.vacuum, readings.liftPosition))
+        changeState(ST_READY);
+    const CoreStates state = getCoreState();
+    if (state == ST_SHUTDOWN && readings.liftPosition >= kLiftClosed)
+        return 0;
+    switchHeatingOffOutsideFiring(state);
+    mStatusWriter.writeRecord(mStatusRecord, state, readings);
+    return mReplySender.sendDirect(statusFrame()) ? 1 : 0;
+}
+
+// Without the panel the push goes on only to report an interface box left
+// in use.
+bool CoreApplication::checkConnection(CoreStates state)
+{
+    if (mReplySender.isConnected()) {
+        checkStandbyOnce(state);
+        return true;
+    }
+    if (state == ST_RECOVER || !mpPressure || !mProgramRunner.ifBoxFileExists() || !mpPressure->getIfBoxMode())
+        return false;
+    setError(USR_ERROR_IFBOX_WITHOUT_PANEL);
+    return true;
+}
+
+void CoreApplication::checkStandbyOnce(CoreStates state)
+{
+    if (mbStandbyChecked)
+        return;
+    mbStandbyChecked = true;
+    const bool standbyMarker = mStandby.standbyActiveFileExists();
+    if (state == ST_READY && standbyMarker) {
+        ConsolePrintOut::printInfo("standbyActiveFileExists() TRUE ST_STANDBY allowed\n");
+        changeState(ST_STANDBY);
+    } else if (state == ST_READY) {
+        ConsolePrintOut::printInfo("standbyActiveFileExists() FALSE ST_STANDBY OFF\n");
+        switchActiveStandbyOff();
+    } else if (standbyMarker) {
+        ConsolePrintOut::printInfo("standbyActiveFileExists() TRUE ST_STANDBY disallowed\n");
+        mStandby.setLiftAt80(true);
+        switchActiveStandbyOff();
+    }
+}
+
+void CoreApplication::switchHeatingOffOutsideFiring(CoreStates state)
+{
+    if (isHeatingState(state) || !mControlUnit.isRegulating())
+        return;
+    ConsolePrintOut::printInfo("Turning all heating/burning off\n");
+    mControlUnit.setSupervisedRegulation(false);
+}
+
+void CoreApplication::reducedPush(CoreStates state, int temperature)
+{
+    if (!mReplySender.isConnected())
+        return;
+    CoreStatusWriter::writeReducedRecord(mStatusRecord, state, temperature);
+    mReplySender.sendDirect(statusFrame());
+}
+
+// The record with the error byte: the stored error while the state is
+// ERROR. A state left otherwise than by clearing the error (command 36, a
+// device's state change) reports no error, so the panel is never locked out
+// by an error it can no longer clear.
+ByteVector CoreApplication::statusFrame()
+{
+    mStatusRecord.lastError = getLastError();
+    return CoreStatusWriter::statusFrame(mStatusRecord);
+}
+
+} // namespace OZR_BRX2

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+
+namespace OZR_BRX2 {
+
+// The vacuum front-end as the core application uses it.
+class ICorePressure
+{
+public:
+    // Requests of the interface box that the status record reports.
+    struct RequestFlags
+    {
+        std::uint8_t vacuumStart = 0;
+        std::uint8_t floodingStart = 0;
+        std::uint8_t fastCoolDownStart = 0;
+        std::uint8_t fastCoolDownStop = 0;
+    };
+
+    virtual ~ICorePressure() = default;
+
+    // Vacuum in percent of the nominal vacuum.
+    virtual int getPressure() = 0;
+    virtual RequestFlags getRequestFlags() = 0;
+    virtual void setRequestFlags(const RequestFlags& flags) = 0;
+    virtual int getLeakageResult() = 0;
+    virtual void setCalibrationData(int value) = 0;
+    // True when the mode was taken.
+    virtual bool setIfBoxMode(int mode) = 0;
+    virtual bool getIfBoxMode() = 0;
+    virtual int setVacValve(int value) = 0;
+    virtual int setOutValve(int value) = 0;
+    virtual void ventForIfBox() = 0;
+};
+
+} // namespace OZR_BRX2

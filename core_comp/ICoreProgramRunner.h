@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core_comp/ByteVector.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace OZR_BRX2 {
+
+// The program runner and its program files as the core application uses
+// them.
+class ICoreProgramRunner
+{
+public:
+    // Takes the frame that reports the end of the program to the core.
+    using FinishedCallback = std::function<void(const ByteVector& frame)>;
+
+    // What the status record shows of the running program.
+    struct Status
+    {
+        std::uint8_t phaseType = 0;
+        std::uint16_t phaseNumber = 0;
+        std::uint16_t programTimeRemaining = 0;
+        std::uint16_t programTimeElapsed = 0;
+        std::uint16_t phaseTimeRemaining = 0;
+        std::uint16_t phaseTimeElapsed = 0;
+        std::uint16_t vacuumTimeRemaining = 0;
+        std::uint16_t vacuumTimeElapsed = 0;
+        std::int32_t setTemperature = 0; // tenths of a degree Celsius
+        std::uint8_t pellets = 0;
+        std::uint8_t startTemperatureReached = 0;
+        std::uint8_t pressureDesired = 0;
+    };
+
+    virtual ~ICoreProgramRunner() = default;
+
+    virtual bool isRunning() = 0;
+    // A new program from the download that the core keeps.
+    virtual void configureProgram(const ByteVector& finishedCommand, FinishedCallback finished) = 0;
+    // Resumes the program of the program files after a power failure.
+    virtual void configureProgramFromDisk(int outageSeconds, const ByteVector& finishedCommand,
+                                          FinishedCallback finished, bool recoveryCheck, int allowedLoss) = 0;
+    // Throws CBrx2Exception when the restored files do not fit together.
+    virtual void checkRestoredPhases() = 0;
+    virtual void start() = 0;
+    // Asks the program to stop and interrupts the thread without waiting.
+    virtual void stop() = 0;
+    virtual Status getStatus() = 0;
+
+    virtual bool programHeaderExists() = 0;
+    // Wall-clock seconds of the last progress record; false when unreadable.
+    virtual bool readProgressStamp(std::uint32_t& stamp) = 0;
+    virtual bool ifBoxFileExists() = 0;
+    // Program header, task data and progress.
+    virtual void removeProgramFiles() = 0;
+    virtual void removeHeaderAndIfBoxFiles() = 0;
+};
+
+} // namespace OZR_BRX2

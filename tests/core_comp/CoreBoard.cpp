@@ -1,0 +1,147 @@
+#include "tests/core_comp/CoreBoard.h"
+
+#include "core_comp/CoreCommandTable.h"
+#include "platform/SystemPaths.h"
+#include "platform/SystemTime.h"
+
+#include <QDir>
+
+#include <chrono>
+#include <thread>
+
+namespace coretest {
+
+namespace {
+constexpr int kWaitMs = 5000;
+// Code 51 is no command: every state ignores it. The panel sends it as a
+// ping; the board's transport answers every received chunk, after the
+// replies of its handlers, with the fence.
+const OZR_BRX2::ByteVector kPing = {51, OZR_BRX2::kDirectionRequest, 0x00, 0x04};
+const OZR_BRX2::ByteVector kFence = {51, OZR_BRX2::kDirectionReply, 0x00, 0x04};
+} // namespace
+
+CoreBoard::CoreBoard()
+    : CoreBoard(Options())
+{}
+
+CoreBoard::CoreBoard(const Options& options)
+{
+    SystemTime::setClockSetter([this](const timeval& time, const struct timezone*) {
+        std::lock_guard<std::mutex> guard(mMutex);
+        mClockRequests.push_back(static_cast<long>(time.tv_sec));
+        return 0;
+    });
+    platform::SystemPaths::setRoot(dir.path());
+    prepareFolders();
+    store = std::make_unique<OvenConfiguration>();
+    OvenConfiguration::SettingsBlock& settings = store->mSettings;
+    settings.mSystemFolder = "/system";
+    settings.mRunTimeFolder = "/ovendata";
+    settings.mAppReadOnlyFolder = "/etc";
+    settings.mConsoleLogFolder = "/data";
+    settings.mFirmwareFolder = "/data/firmware";
+    store->initFiles();
+    sysConfig = std::make_unique<OZR_BRX2::SysConfig>(store.get());
+    if (options.configure)
+        options.configure(*store);
+    app = std::make_unique<OZR_BRX2::CoreApplication>(fakes.parts(options.withPressure, options.withCompression),
+                                                      *sysConfig);
+    OZR_BRX2::CoreComConfig config;
+    config.address = "127.0.0.1";
+    config.port = peer.port();
+    config.pace = 1;
+    transport = std::make_unique<OZR_BRX2::CTcpCoreCom>(
+        OZR_BRX2::CTcpCoreCom::CONNECT, OZR_BRX2::CTcpCoreCom::RESPONDER, config,
+        [this](OZR_BRX2::ByteVector chunk) { receive(std::move(chunk)); });
+}
+
+CoreBoard::~CoreBoard()
+{
+    app->setTransport(nullptr);
+    transport.reset();
+    app.reset();
+    platform::SystemPaths::setRoot(QString());
+    SystemTime::setClockSetter(nullptr);
+}
+
+void CoreBoard::prepareFolders() const
+{
+    for (const char* folder : {"system", "ovendata", "etc", "data/firmware"})
+        QDir().mkpath(dir.filePath(folder));
+    for (const char* file : {"etc/cu.xml", "etc/cu.topazglow.xml", "etc/cu.brenvex.xml", "etc/cu.plorinax.xml"})
+        dir.write(file, "<CU><Controller/></CU>");
+}
+
+bool CoreBoard::connect()
+{
+    app->setTransport(transport.get());
+    transport->start();
+    if (!peer.acceptBoard(kWaitMs))
+        return false;
+    for (int i = 0; i < kWaitMs && !transport->isConnected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return transport->isConnected();
+}
+
+// On the transport thread: the fence is queued behind the replies that the
+// handlers of this chunk queued, and the transport sends it right away.
+void CoreBoard::receive(OZR_BRX2::ByteVector chunk)
+{
+    const bool boundary = chunk.empty();
+    app->processCommand(std::move(chunk));
+    if (!boundary)
+        transport->queueReply(kFence, false);
+}
+
+std::vector<OZR_BRX2::ByteVector> CoreBoard::exchange(const OZR_BRX2::ByteVector& request)
+{
+    if (!peer.send(request))
+        return {OZR_BRX2::ByteVector()};
+    std::vector<OZR_BRX2::ByteVector> frames;
+    for (int waited = 0; waited < kWaitMs; ++waited) {
+        frames = peer.frames();
+        if (!frames.empty() && frames.back() == kFence)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    peer.clearFrames();
+    if (frames.empty() || frames.back() != kFence)
+        return {OZR_BRX2::ByteVector()};
+    frames.pop_back();
+    return frames;
+}
+
+std::vector<OZR_BRX2::ByteVector> CoreBoard::push(int* result)
+{
+    const int pushed = app->PushStatus();
+    if (result)
+        *result = pushed;
+    return fence();
+}
+
+// Direct frames are on the wire before the ping is sent, so they arrive
+// before the fence.
+std::vector<OZR_BRX2::ByteVector> CoreBoard::fence()
+{
+    return exchange(kPing);
+}
+
+OZR_BRX2::ByteVector CoreBoard::request(std::uint8_t code)
+{
+    const OZR_BRX2::CoreCommandInfo* info = OZR_BRX2::CoreCommandTable::find(code);
+    const std::size_t length = info ? info->minimumLength : OZR_BRX2::kFrameHeaderSize;
+    OZR_BRX2::ByteVector frame(length, 0);
+    frame[0] = code;
+    frame[1] = OZR_BRX2::kDirectionRequest;
+    frame[2] = static_cast<std::uint8_t>(length >> 8);
+    frame[3] = static_cast<std::uint8_t>(length & 0xFF);
+    return frame;
+}
+
+std::vector<long> CoreBoard::clockRequests() const
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    return mClockRequests;
+}
+
+} // namespace coretest
