@@ -75,9 +75,11 @@ CoreApplication::CoreApplication(const CoreApplicationParts& parts, SysConfig& s
     , mLastError(USR_ERROR_NONE)
     , mStatusRecord()
     , mSplitter(*this)
+    , mProgramFiles(programFolder(sysConfig))
+    , mStandbyMarker(programFolder(sysConfig))
     , mStatusWriter(parts.programRunner, parts.pressure, parts.compression)
     , mCoolingWatch(parts.lift, parts.pressure)
-    , mRecovery(parts.programRunner, parts.pressure)
+    , mRecovery(mProgramFiles, parts.pressure)
     , mOvenType(sysConfig.getOvenConfiguration()->mFactory.mIdentType.value)
     , mbSintering(false)
     , mbStandbyChecked(false)
@@ -115,11 +117,19 @@ void CoreApplication::loadEsmTime()
     ConsolePrintOut::printInfo("FACTORY ESM: %d minutes (%d seconds)\n", minutes, mEsmCounter.esmTime());
 }
 
+// The run-time folder of the settings followed by the program sub-folder.
+std::string CoreApplication::programFolder(SysConfig& sysConfig)
+{
+    const OvenConfiguration::SettingsBlock& settings = sysConfig.getOvenConfiguration()->mSettings;
+    return platform::SystemPaths::map(
+               QString::fromLocal8Bit((settings.mRunTimeFolder + settings.mProgramFolder).c_str()))
+        .toLocal8Bit()
+        .toStdString();
+}
+
 void CoreApplication::createProgramFolder()
 {
-    const OvenConfiguration::SettingsBlock& settings = mSysConfig.getOvenConfiguration()->mSettings;
-    const QString folder =
-        platform::SystemPaths::map(QString::fromStdString(settings.mRunTimeFolder + settings.mProgramFolder));
+    const QString folder = QString::fromLocal8Bit(programFolder(mSysConfig).c_str());
     if (!QDir().mkpath(folder))
         ConsolePrintOut::printWarning("Cannot create the program folder '%s'\n", qUtf8Printable(folder));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
@@ -421,7 +431,7 @@ void CoreApplication::coreStReadyEntry()
 {
     resetEsmIdleCounter();
     if (getPreviousState() == ST_STANDBY)
-        mStandby.removeStandbyMarker();
+        mStandbyMarker.removeStandbyMarker();
     mControlUnit.setRegulationEnabled(false);
     if (mpCompression)
         mpCompression->pressCommandB();
@@ -438,7 +448,7 @@ void CoreApplication::coreStStandbyEntry()
     if (mStandby.isActive())
         return;
     mControlUnit.requestSecuritySwitch(true);
-    mStandby.writeStandbyMarker();
+    mStandbyMarker.writeStandbyMarker();
     mStandby.start();
 }
 
@@ -491,7 +501,7 @@ void CoreApplication::resumeProgram(const CoreRecovery::Decision& decision)
 
 void CoreApplication::refuseRecovery()
 {
-    mProgramRunner.removeProgramFiles();
+    removeProgramFiles();
     setError(USR_ERROR_RECOVER_FAILED);
     ConsolePrintOut::printWarning("USR_ERROR_RECOVER_FAILED @ CoreApplication::coreStRecoverEntry()\n");
 }
@@ -571,8 +581,14 @@ void CoreApplication::leaveStandby()
 {
     if (getPreviousState() != ST_STANDBY)
         return;
-    mStandby.removeStandbyMarker();
+    mStandbyMarker.removeStandbyMarker();
     switchActiveStandbyOff();
+}
+
+// The interface-box marker goes with the program while the box is in use.
+void CoreApplication::removeProgramFiles()
+{
+    mProgramFiles.removeProgramFiles(mpPressure && mpPressure->getIfBoxMode());
 }
 
 void CoreApplication::switchActiveStandbyOff()
@@ -708,7 +724,7 @@ bool CoreApplication::startLiftRecovery()
 
 bool CoreApplication::startReferenceRun()
 {
-    const bool standbyMarker = mStandby.standbyActiveFileExists();
+    const bool standbyMarker = mStandbyMarker.standbyActiveFileExists();
     if (!standbyMarker)
         dropProgramOnStart();
     if (mLiftModule.startReferenceRun(ICoreLiftModule::kReferenceRun) == 0) {
@@ -723,7 +739,7 @@ bool CoreApplication::startReferenceRun()
 void CoreApplication::dropProgramOnStart()
 {
     mStandby.setLiftAt80(true);
-    mProgramRunner.removeHeaderAndIfBoxFiles();
+    mProgramFiles.removeIfboxAndHeader();
 }
 
 void CoreApplication::pushInLiftRR(int temperature)
@@ -789,7 +805,7 @@ bool CoreApplication::checkConnection(CoreStates state)
         checkStandbyOnce(state);
         return true;
     }
-    if (state == ST_RECOVER || !mpPressure || !mProgramRunner.ifBoxFileExists() || !mpPressure->getIfBoxMode())
+    if (state == ST_RECOVER || !mpPressure || !mProgramFiles.ifboxFileExists() || !mpPressure->getIfBoxMode())
         return false;
     setError(USR_ERROR_IFBOX_WITHOUT_PANEL);
     return true;
@@ -800,7 +816,7 @@ void CoreApplication::checkStandbyOnce(CoreStates state)
     if (mbStandbyChecked)
         return;
     mbStandbyChecked = true;
-    const bool standbyMarker = mStandby.standbyActiveFileExists();
+    const bool standbyMarker = mStandbyMarker.standbyActiveFileExists();
     if (state == ST_READY && standbyMarker) {
         ConsolePrintOut::printInfo("standbyActiveFileExists() TRUE ST_STANDBY allowed\n");
         changeState(ST_STANDBY);

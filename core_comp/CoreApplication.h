@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core_comp/ByteVector.h"
+#include "core_comp/CProgramFiles.h"
+#include "core_comp/CStandbyMarker.h"
 #include "core_comp/CoreApplicationParts.h"
 #include "core_comp/CoreChangeGate.h"
 #include "core_comp/CoreCoolingWatch.h"
@@ -20,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 // True exactly while the core state is STANDBY; the control loop reads it.
 extern std::atomic<bool> ovenIsInStandbyMode;
@@ -136,9 +139,11 @@ private:
     void startProgram();
     void resumeProgram(const CoreRecovery::Decision& decision);
     void refuseRecovery();
+    void removeProgramFiles();
     ICoreProgramRunner::FinishedCallback finishedCallback();
 
     // Start-up.
+    static std::string programFolder(SysConfig& sysConfig);
     void loadEsmTime();
     void createProgramFolder();
     void resetControlUnit();
@@ -182,6 +187,8 @@ private:
     CoreStatusRecord mStatusRecord;
     CoreReplySender mReplySender;
     CoreFrameSplitter mSplitter;
+    CProgramFiles mProgramFiles;
+    CStandbyMarker mStandbyMarker;
     CoreStatusWriter mStatusWriter;
     CoreEsmCounter mEsmCounter;
     CoreCoolingWatch mCoolingWatch;

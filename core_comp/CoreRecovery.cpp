@@ -19,8 +19,8 @@ const char* boolText(bool value)
 }
 } // namespace
 
-CoreRecovery::CoreRecovery(ICoreProgramRunner& programRunner, ICorePressure* pressure)
-    : mProgramRunner(programRunner)
+CoreRecovery::CoreRecovery(const CProgramFiles& programFiles, ICorePressure* pressure)
+    : mProgramFiles(programFiles)
     , mpPressure(pressure)
 {}
 
@@ -83,7 +83,7 @@ void CoreRecovery::resetVacuumFrontEnd(int vacuumCalibration)
 
 bool CoreRecovery::findProgramStamp(std::uint32_t& stamp)
 {
-    return !mbDisabled && mProgramRunner.programHeaderExists() && mProgramRunner.readProgressStamp(stamp);
+    return !mbDisabled && mProgramFiles.programHeaderExists() && mProgramFiles.restoreProgramLastTime(stamp) == 0;
 }
 
 void CoreRecovery::measureOffTime(std::uint32_t stamp)
@@ -112,7 +112,7 @@ void CoreRecovery::recoverClockFromProgram(std::uint32_t stamp)
 
 void CoreRecovery::restoreIfBoxMode()
 {
-    if (mpPressure && mProgramRunner.ifBoxFileExists() && mpPressure->setIfBoxMode(1))
+    if (mpPressure && mProgramFiles.ifboxFileExists() && mpPressure->setIfBoxMode(1))
         mpPressure->setVacValve(0);
 }
 

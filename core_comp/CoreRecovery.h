@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core_comp/CProgramFiles.h"
 #include "core_comp/ICorePressure.h"
-#include "core_comp/ICoreProgramRunner.h"
 
 #include <cstdint>
 
@@ -23,7 +23,7 @@ public:
         bool recoveryCheck;
     };
 
-    CoreRecovery(ICoreProgramRunner& programRunner, ICorePressure* pressure);
+    CoreRecovery(const CProgramFiles& programFiles, ICorePressure* pressure);
 
     void loadSettings(const AutoGenIf_FactoryConfig& factory);
     void setSintering(bool sintering) { mbSintering = sintering; }
@@ -47,7 +47,7 @@ private:
     void recoverClockFromProgram(std::uint32_t stamp);
     void restoreIfBoxMode();
 
-    ICoreProgramRunner& mProgramRunner;
+    const CProgramFiles& mProgramFiles;
     ICorePressure* mpPressure;
     bool mbDisabled = false;
     int mTemperatureLoss = 0;

@@ -7,8 +7,7 @@
 
 namespace OZR_BRX2 {
 
-// The program runner and its program files as the core application uses
-// them.
+// The program runner as the core application uses it.
 class ICoreProgramRunner
 {
 public:
@@ -46,14 +45,6 @@ public:
     // Asks the program to stop and interrupts the thread without waiting.
     virtual void stop() = 0;
     virtual Status getStatus() = 0;
-
-    virtual bool programHeaderExists() = 0;
-    // Wall-clock seconds of the last progress record; false when unreadable.
-    virtual bool readProgressStamp(std::uint32_t& stamp) = 0;
-    virtual bool ifBoxFileExists() = 0;
-    // Program header, task data and progress.
-    virtual void removeProgramFiles() = 0;
-    virtual void removeHeaderAndIfBoxFiles() = 0;
 };
 
 } // namespace OZR_BRX2

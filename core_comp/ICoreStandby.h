@@ -2,7 +2,7 @@
 
 namespace OZR_BRX2 {
 
-// The standby thread and its marker file as the core application uses them.
+// The standby thread as the core application uses it.
 class ICoreStandby
 {
 public:
@@ -16,10 +16,6 @@ public:
     virtual void interrupt() = 0;
     // The next standby run stops the lift at 80 percent.
     virtual void setLiftAt80(bool enabled) = 0;
-
-    virtual void writeStandbyMarker() = 0;
-    virtual void removeStandbyMarker() = 0;
-    virtual bool standbyActiveFileExists() = 0;
 };
 
 } // namespace OZR_BRX2

@@ -1,4 +1,5 @@
 #include "core_comp/CoreApplication.h"
+#include "core_comp/CoreSystemClock.h"
 #include "tests/core_comp/CoreBoard.h"
 #include "tests/support/StdStreamCapture.h"
 
@@ -86,14 +87,14 @@ TEST_F(CoreApplicationTest, StandbyFlagIsSetExactlyInStandby)
     board.exchange(CoreBoard::request(OZR_BRX2::D_COMU_CMD_STANDBY));
     EXPECT_EQ(board.app->getCoreState(), OZR_BRX2::ST_STANDBY);
     EXPECT_TRUE(ovenIsInStandbyMode);
-    EXPECT_TRUE(board.fakes.standby.marker);
+    EXPECT_TRUE(board.programFileExists("standby"));
     board.exchange(CoreBoard::request(OZR_BRX2::D_COMU_CMD_LEAVE_STANDBY));
     EXPECT_EQ(board.app->getCoreState(), OZR_BRX2::ST_COOLING);
     EXPECT_FALSE(ovenIsInStandbyMode);
     // Leaving standby removes its marker.
-    EXPECT_FALSE(board.fakes.standby.marker);
+    EXPECT_FALSE(board.programFileExists("standby"));
     expectInOrder({"standby.clearActive", "standby.interrupt", "controlUnit.requestSecuritySwitch 0",
-                   "standby.removeStandbyMarker"});
+                   "controlUnit.setRegulationEnabled 0"});
 }
 
 TEST_F(CoreApplicationTest, LeavingStandbySwitchesActiveStandbyOff)
@@ -212,14 +213,15 @@ TEST_F(CoreApplicationTest, AFailingProgramStartRaisesError133)
 TEST_F(CoreApplicationTest, CorruptRestoredProgramRefusesTheRecovery)
 {
     board.fakes.programRunner.restoredPhasesCorrupted = true;
-    board.fakes.programRunner.headerExists = true;
+    board.writeRunningProgram(OZR_BRX2::CoreSystemClock::now());
     testsupport::StdStreamCapture errors(2);
 
     enter(OZR_BRX2::ST_RECOVER);
 
     EXPECT_EQ(board.app->getCoreState(), OZR_BRX2::ST_ERROR);
     EXPECT_EQ(board.app->getLastError(), 90);
-    EXPECT_FALSE(board.fakes.programRunner.headerExists);
+    EXPECT_FALSE(board.programFileExists("program"));
+    EXPECT_FALSE(board.programFileExists("progress"));
     EXPECT_FALSE(board.fakes.programRunner.running);
     EXPECT_TRUE(errors.text().contains("USR_ERROR_RECOVER_FAILED @ CoreApplication::coreStRecoverEntry()"));
 }

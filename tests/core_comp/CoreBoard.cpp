@@ -1,5 +1,7 @@
 #include "tests/core_comp/CoreBoard.h"
 
+#include "core_comp/CProgramFiles.h"
+#include "core_comp/CStandbyMarker.h"
 #include "core_comp/CoreCommandTable.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTime.h"
@@ -18,6 +20,7 @@ constexpr int kWaitMs = 5000;
 // replies of its handlers, with the fence.
 const OZR_BRX2::ByteVector kPing = {51, OZR_BRX2::kDirectionRequest, 0x00, 0x04};
 const OZR_BRX2::ByteVector kFence = {51, OZR_BRX2::kDirectionReply, 0x00, 0x04};
+const QString kProgramFolder = QStringLiteral("ovendata/burnprogram");
 } // namespace
 
 CoreBoard::CoreBoard()
@@ -66,7 +69,7 @@ CoreBoard::~CoreBoard()
 
 void CoreBoard::prepareFolders() const
 {
-    for (const char* folder : {"system", "ovendata", "etc", "data/firmware"})
+    for (const char* folder : {"system", "ovendata/burnprogram", "etc", "data/firmware"})
         QDir().mkpath(dir.filePath(folder));
     for (const char* file : {"etc/cu.xml", "etc/cu.topazglow.xml", "etc/cu.brenvex.xml", "etc/cu.plorinax.xml"})
         dir.write(file, "<CU><Controller/></CU>");
@@ -136,6 +139,32 @@ OZR_BRX2::ByteVector CoreBoard::request(std::uint8_t code)
     frame[2] = static_cast<std::uint8_t>(length >> 8);
     frame[3] = static_cast<std::uint8_t>(length & 0xFF);
     return frame;
+}
+
+void CoreBoard::writeRunningProgram(std::uint32_t progressStamp) const
+{
+    const OZR_BRX2::CProgramFiles files(dir.localPath(kProgramFolder).toStdString());
+    files.storeProgramHeader({OZR_BRX2::CProgramPhase()}, false);
+    OZR_BRX2::CProgramProgress progress;
+    progress.timeStamp = progressStamp;
+    const OZR_BRX2::CProgramProgress::Record record = progress.toRecord();
+    dir.write(kProgramFolder + "/progress",
+              QByteArray(reinterpret_cast<const char*>(record.data()), static_cast<int>(record.size())));
+}
+
+void CoreBoard::writeIfboxMarker() const
+{
+    OZR_BRX2::CProgramFiles(dir.localPath(kProgramFolder).toStdString()).storeIfbox();
+}
+
+void CoreBoard::writeStandbyMarker() const
+{
+    OZR_BRX2::CStandbyMarker(dir.localPath(kProgramFolder).toStdString()).writeStandbyMarker();
+}
+
+bool CoreBoard::programFileExists(const char* name) const
+{
+    return dir.exists(kProgramFolder + "/" + name);
 }
 
 std::vector<long> CoreBoard::clockRequests() const

@@ -51,6 +51,15 @@ public:
     // The shortest request of a command, zero payload.
     static OZR_BRX2::ByteVector request(std::uint8_t code);
 
+    // Program files in the program folder: a program of one phase whose
+    // last progress record has the stamp (seconds since 1970), as a power
+    // failure leaves them; the interface-box and standby markers.
+    void writeRunningProgram(std::uint32_t progressStamp) const;
+    void writeIfboxMarker() const;
+    void writeStandbyMarker() const;
+    // "program", "progress", "ifbox", "standby", ...
+    bool programFileExists(const char* name) const;
+
     // Seconds since 1970 that the system clock was asked to take.
     std::vector<long> clockRequests() const;
 

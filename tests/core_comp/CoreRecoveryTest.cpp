@@ -3,6 +3,9 @@
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "platform/SystemTime.h"
 #include "tests/core_comp/FakeCoreParts.h"
+#include "tests/support/TempDir.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -19,11 +22,19 @@ protected:
             clockRequests.push_back(static_cast<long>(time.tv_sec));
             return 0;
         });
-        fakes.programRunner.headerExists = true;
-        fakes.programRunner.progressReadable = true;
+        files.storeProgramHeader({OZR_BRX2::CProgramPhase()}, false);
+        writeProgressStamp(OZR_BRX2::CoreSystemClock::now());
     }
 
     void TearDown() override { SystemTime::setClockSetter(nullptr); }
+
+    void writeProgressStamp(std::uint32_t stamp) const
+    {
+        OZR_BRX2::CProgramProgress progress;
+        progress.timeStamp = stamp;
+        const auto record = progress.toRecord();
+        dir.write("progress", QByteArray(reinterpret_cast<const char*>(record.data()), int(record.size())));
+    }
 
     // A recovery with the factory's settings; the program's last progress
     // record is offSeconds before the start.
@@ -31,15 +42,17 @@ protected:
     {
         recovery.loadSettings(store.mFactory);
         recovery.initStartTime(0);
-        fakes.programRunner.progressStamp = recovery.startTime() - offSeconds;
+        writeProgressStamp(recovery.startTime() - offSeconds);
         EXPECT_TRUE(recovery.checkPowerOutage(7));
         EXPECT_EQ(recovery.offTime(), store.mFactory.mRecoveryHasRTC.value ? offSeconds : 0u);
         return recovery.decide();
     }
 
+    testsupport::TempDir dir;
+    OZR_BRX2::CProgramFiles files{dir.path().toStdString()};
     OvenConfiguration store;
     coretest::FakeCoreParts fakes;
-    CoreRecovery recovery{fakes.programRunner, &fakes.pressure};
+    CoreRecovery recovery{files, &fakes.pressure};
     std::vector<long> clockRequests;
 };
 
@@ -76,17 +89,18 @@ TEST_F(CoreRecoveryTest, SinteringFurnaceChecksTheTemperatureAfterLongerOutages)
 TEST_F(CoreRecoveryTest, NothingToResumeWithoutProgramOrWhenDisabled)
 {
     recovery.loadSettings(store.mFactory);
-    fakes.programRunner.progressReadable = false;
+    dir.write("progress", "short");
     EXPECT_FALSE(recovery.checkPowerOutage(0));
-    fakes.programRunner.progressReadable = true;
-    fakes.programRunner.headerExists = false;
+    writeProgressStamp(1);
+    QFile::remove(dir.filePath("program"));
     EXPECT_FALSE(recovery.checkPowerOutage(0));
-    fakes.programRunner.headerExists = true;
+    files.storeProgramHeader({OZR_BRX2::CProgramPhase()}, false);
+    EXPECT_TRUE(recovery.checkPowerOutage(0));
     store.mFactory.mRecoveryDisable.value = true;
     recovery.loadSettings(store.mFactory);
     EXPECT_FALSE(recovery.checkPowerOutage(0));
     // The vacuum front-end is prepared either way.
-    EXPECT_EQ(fakes.log.count("pressure.setIfBoxMode 0"), 3u);
+    EXPECT_EQ(fakes.log.count("pressure.setIfBoxMode 0"), 4u);
 }
 
 // Without a real-time clock a board that starts shortly before the last
@@ -96,15 +110,15 @@ TEST_F(CoreRecoveryTest, WithoutRtcTheClockIsTakenForwardToTheProgramsStamp)
     recovery.loadSettings(store.mFactory);
     const std::uint32_t runTimeStamp = OZR_BRX2::CoreSystemClock::now() + 100000;
     recovery.initStartTime(runTimeStamp);
-    fakes.programRunner.progressStamp = runTimeStamp + 69;
+    writeProgressStamp(runTimeStamp + 69);
     EXPECT_TRUE(recovery.checkPowerOutage(0));
     EXPECT_EQ(clockRequests, (std::vector<long>{runTimeStamp, runTimeStamp + 69}));
     EXPECT_EQ(recovery.startTime(), runTimeStamp + 69);
 
-    CoreRecovery later(fakes.programRunner, &fakes.pressure);
+    CoreRecovery later(files, &fakes.pressure);
     later.loadSettings(store.mFactory);
     later.initStartTime(runTimeStamp);
-    fakes.programRunner.progressStamp = runTimeStamp + 70;
+    writeProgressStamp(runTimeStamp + 70);
     EXPECT_TRUE(later.checkPowerOutage(0));
     EXPECT_EQ(later.startTime(), runTimeStamp);
 }
@@ -112,7 +126,7 @@ TEST_F(CoreRecoveryTest, WithoutRtcTheClockIsTakenForwardToTheProgramsStamp)
 TEST_F(CoreRecoveryTest, InterfaceBoxProgramGetsItsModeBack)
 {
     recovery.loadSettings(store.mFactory);
-    fakes.programRunner.ifBoxFile = true;
+    files.storeIfbox();
     EXPECT_TRUE(recovery.checkPowerOutage(0));
     EXPECT_TRUE(fakes.pressure.ifBoxMode);
     EXPECT_TRUE(fakes.log.contains("pressure.setVacValve 0"));

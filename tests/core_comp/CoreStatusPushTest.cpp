@@ -267,7 +267,6 @@ TEST_F(CoreStatusPushTest, StartUpRunsTheLiftReferenceRun)
     EXPECT_EQ(board.app->getCoreState(), OZR_BRX2::ST_LIFT_RR);
     EXPECT_TRUE(board.fakes.log.contains("liftModule.startReferenceRun 1"));
     EXPECT_TRUE(board.fakes.log.contains("standby.setLiftAt80 1"));
-    EXPECT_TRUE(board.fakes.log.contains("programRunner.removeHeaderAndIfBoxFiles"));
 
     board.fakes.liftModule.referenceRunActive = true;
     expectReducedFrame(pushOne(), OZR_BRX2::ST_LIFT_RR, 253);
@@ -280,12 +279,25 @@ TEST_F(CoreStatusPushTest, StartUpRunsTheLiftReferenceRun)
     EXPECT_TRUE(board.fakes.log.contains("lift.setLiftSpeed 100"));
 }
 
-TEST_F(CoreStatusPushTest, StartUpWithStandbyMarkerKeepsTheProgramFilesWhenTheRunStarts)
+// A program that cannot be resumed is dropped at start-up.
+TEST_F(CoreStatusPushTest, StartUpDropsAProgramThatIsNotResumed)
 {
-    board.fakes.standby.marker = true;
+    board.writeIfboxMarker();
+    board.dir.write("ovendata/burnprogram/program", "");
     board.push();
     EXPECT_EQ(board.app->getCoreState(), OZR_BRX2::ST_LIFT_RR);
-    EXPECT_FALSE(board.fakes.log.contains("programRunner.removeHeaderAndIfBoxFiles"));
+    EXPECT_FALSE(board.programFileExists("program"));
+    EXPECT_FALSE(board.programFileExists("ifbox"));
+}
+
+TEST_F(CoreStatusPushTest, StartUpWithStandbyMarkerKeepsTheProgramFilesWhenTheRunStarts)
+{
+    board.writeStandbyMarker();
+    board.writeIfboxMarker();
+    board.push();
+    EXPECT_EQ(board.app->getCoreState(), OZR_BRX2::ST_LIFT_RR);
+    EXPECT_TRUE(board.programFileExists("ifbox"));
+    EXPECT_FALSE(board.fakes.log.contains("standby.setLiftAt80 1"));
 }
 
 TEST_F(CoreStatusPushTest, FailedReferenceRunEndsInTheLiftError)
@@ -314,10 +326,8 @@ TEST_F(CoreStatusPushTest, RefusedReferenceRunRaisesTheLiftErrorOr14)
 TEST_F(CoreStatusPushTest, PowerOutageResumesTheProgram)
 {
     board.app->init();
-    auto& runner = board.fakes.programRunner;
-    runner.headerExists = true;
-    runner.progressReadable = true;
-    runner.progressStamp = OZR_BRX2::CoreSystemClock::now() - 500;
+    board.writeRunningProgram(OZR_BRX2::CoreSystemClock::now() - 500);
+    board.writeIfboxMarker();
     board.fakes.pressure.setRequestFlags({2, 2, 2, 2});
     testsupport::StdStreamCapture out(1);
 
@@ -329,6 +339,8 @@ TEST_F(CoreStatusPushTest, PowerOutageResumesTheProgram)
     const auto& log = board.fakes.log;
     EXPECT_TRUE(log.contains("pressure.setCalibrationData 0"));
     EXPECT_TRUE(log.contains("pressure.setIfBoxMode 0"));
+    EXPECT_TRUE(log.contains("pressure.setVacValve 0"));
+    EXPECT_TRUE(board.fakes.pressure.ifBoxMode);
     EXPECT_EQ(board.fakes.pressure.getRequestFlags().vacuumStart, 0);
     EXPECT_TRUE(log.contains("liftModule.startReferenceRun 3"));
     EXPECT_TRUE(log.contains("lift.setLiftSpeed 100"));
@@ -340,8 +352,7 @@ TEST_F(CoreStatusPushTest, DisabledRecoveryStartsWithAReferenceRun)
 {
     board.store->mFactory.mRecoveryDisable.value = true;
     board.app->init();
-    board.fakes.programRunner.headerExists = true;
-    board.fakes.programRunner.progressReadable = true;
+    board.writeRunningProgram(OZR_BRX2::CoreSystemClock::now());
     board.push();
     EXPECT_EQ(board.app->getCoreState(), OZR_BRX2::ST_LIFT_RR);
 }
@@ -350,9 +361,7 @@ TEST_F(CoreStatusPushTest, OutageLongerThanTheTimeGapIsNotResumed)
 {
     board.store->mFactory.mRecoveryHasRTC.value = true;
     board.app->init();
-    board.fakes.programRunner.headerExists = true;
-    board.fakes.programRunner.progressReadable = true;
-    board.fakes.programRunner.progressStamp = board.app->getStartTime() - 121;
+    board.writeRunningProgram(board.app->getStartTime() - 121);
     testsupport::StdStreamCapture out(1);
 
     board.push();
@@ -360,7 +369,8 @@ TEST_F(CoreStatusPushTest, OutageLongerThanTheTimeGapIsNotResumed)
     EXPECT_TRUE(out.text().contains("Oven seems to have been off for 121 seconds"));
     EXPECT_EQ(board.app->getCoreState(), OZR_BRX2::ST_ERROR);
     EXPECT_EQ(board.app->getLastError(), 90);
-    EXPECT_TRUE(board.fakes.log.contains("programRunner.removeProgramFiles"));
+    EXPECT_FALSE(board.programFileExists("program"));
+    EXPECT_FALSE(board.programFileExists("progress"));
     EXPECT_FALSE(board.fakes.log.contains("programRunner.start"));
 }
 
@@ -529,7 +539,7 @@ TEST(CoreStatusPushOfflineTest, InterfaceBoxInUseWithoutThePanelRaisesError120)
     CoreBoard board;
     board.app->changeState(OZR_BRX2::ST_RUN);
     board.app->setTransport(board.transport.get());
-    board.fakes.programRunner.ifBoxFile = true;
+    board.writeIfboxMarker();
     board.fakes.pressure.ifBoxMode = true;
     EXPECT_EQ(board.app->PushStatus(), 0);
     EXPECT_EQ(board.app->getLastError(), 120);
@@ -540,7 +550,7 @@ TEST(CoreStatusPushOfflineTest, RecoverWaitsForThePanel)
     CoreBoard board;
     board.app->changeState(OZR_BRX2::ST_RECOVER);
     board.app->setTransport(board.transport.get());
-    board.fakes.programRunner.ifBoxFile = true;
+    board.writeIfboxMarker();
     board.fakes.pressure.ifBoxMode = true;
     board.app->PushStatus();
     EXPECT_EQ(board.app->getCoreState(), OZR_BRX2::ST_RECOVER);
@@ -575,12 +585,12 @@ TEST_F(CoreStatusPushTest, VacuumWorkStopsEveryCycleAfterTheCalibration)
 TEST_F(CoreStatusPushTest, StandbyMarkerReturnsToStandbyOnceAfterStartUp)
 {
     enter(OZR_BRX2::ST_READY);
-    board.fakes.standby.marker = true;
+    board.writeStandbyMarker();
     expectStatusFrame(pushOne(), OZR_BRX2::ST_STANDBY);
     EXPECT_EQ(board.app->getCoreState(), OZR_BRX2::ST_STANDBY);
 
     enter(OZR_BRX2::ST_READY);
-    board.fakes.standby.marker = true;
+    board.writeStandbyMarker();
     expectStatusFrame(pushOne(), OZR_BRX2::ST_READY);
 }
 
@@ -588,7 +598,7 @@ TEST_F(CoreStatusPushTest, StandbyMarkerOutsideReadyOnlyPreparesTheLift)
 {
     board.sysConfig->toggleActiveStandby();
     enter(OZR_BRX2::ST_COOLING);
-    board.fakes.standby.marker = true;
+    board.writeStandbyMarker();
     board.fakes.pressure.pressure = 50;
     pushOne();
     EXPECT_TRUE(board.fakes.log.contains("standby.setLiftAt80 1"));

@@ -2,7 +2,6 @@
 
 #include "core_comp/CBrx2Exception.h"
 #include "core_comp/CoreApplication.h"
-#include "core_comp/CoreFrame.h"
 
 #include <algorithm>
 #include <chrono>
@@ -260,26 +259,6 @@ OZR_BRX2::ICoreProgramRunner::Status FakeCoreParts::ProgramRunner::getStatus()
     return status;
 }
 
-bool FakeCoreParts::ProgramRunner::readProgressStamp(std::uint32_t& stamp)
-{
-    stamp = progressStamp;
-    return progressReadable;
-}
-
-void FakeCoreParts::ProgramRunner::removeProgramFiles()
-{
-    headerExists = false;
-    progressReadable = false;
-    log.add("programRunner.removeProgramFiles");
-}
-
-void FakeCoreParts::ProgramRunner::removeHeaderAndIfBoxFiles()
-{
-    headerExists = false;
-    ifBoxFile = false;
-    log.add("programRunner.removeHeaderAndIfBoxFiles");
-}
-
 void FakeCoreParts::ProgramRunner::finish()
 {
     FinishedCallback callback;
@@ -313,18 +292,6 @@ void FakeCoreParts::Standby::interrupt()
 void FakeCoreParts::Standby::setLiftAt80(bool enabled)
 {
     log.add(withNumber("standby.setLiftAt80", enabled));
-}
-
-void FakeCoreParts::Standby::writeStandbyMarker()
-{
-    marker = true;
-    log.add("standby.writeStandbyMarker");
-}
-
-void FakeCoreParts::Standby::removeStandbyMarker()
-{
-    marker = false;
-    log.add("standby.removeStandbyMarker");
 }
 
 void FakeCoreParts::CommandHandlers::handleCommand(OZR_BRX2::CoreApplication& application,

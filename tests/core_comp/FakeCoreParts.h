@@ -183,11 +183,6 @@ public:
         void start() override;
         void stop() override;
         Status getStatus() override;
-        bool programHeaderExists() override { return headerExists; }
-        bool readProgressStamp(std::uint32_t& stamp) override;
-        bool ifBoxFileExists() override { return ifBoxFile; }
-        void removeProgramFiles() override;
-        void removeHeaderAndIfBoxFiles() override;
 
         // Reports the end of the program as the runner's thread does.
         void finish();
@@ -196,10 +191,6 @@ public:
         std::atomic<bool> running{false};
         std::atomic<bool> throwOnConfigure{false};
         std::atomic<bool> restoredPhasesCorrupted{false};
-        std::atomic<bool> headerExists{false};
-        std::atomic<bool> progressReadable{false};
-        std::atomic<std::uint32_t> progressStamp{0};
-        std::atomic<bool> ifBoxFile{false};
         mutable std::mutex mutex; // the fields below
         Status status;
         OZR_BRX2::ByteVector finishedCommand;
@@ -216,13 +207,9 @@ public:
         void start() override;
         void interrupt() override;
         void setLiftAt80(bool enabled) override;
-        void writeStandbyMarker() override;
-        void removeStandbyMarker() override;
-        bool standbyActiveFileExists() override { return marker; }
 
         CallLog& log;
         std::atomic<bool> active{false};
-        std::atomic<bool> marker{false};
     };
 
     // Records each forwarded command; optionally answers it with the
