@@ -183,6 +183,11 @@ std::uint32_t CoreApplication::getStartTime() const
     return mRecovery.startTime();
 }
 
+CoreProgramDownload& CoreApplication::programDownload()
+{
+    return mProgramDownload;
+}
+
 // ---------------------------------------------------------------- states
 
 void CoreApplication::processEvent(std::uint8_t code, const ByteVector& frame)
@@ -526,7 +531,7 @@ void CoreApplication::coreStRunEntry()
 
 void CoreApplication::startProgram()
 {
-    mProgramRunner.configureProgram(mcProgramFinishedFrame, finishedCallback());
+    mProgramRunner.configureProgram(mProgramDownload, mcProgramFinishedFrame, finishedCallback());
     mProgramRunner.start();
 }
 

@@ -9,6 +9,7 @@
 #include "core_comp/CoreErrors.h"
 #include "core_comp/CoreEsmCounter.h"
 #include "core_comp/CoreFrameSplitter.h"
+#include "core_comp/CoreProgramDownload.h"
 #include "core_comp/CoreRecovery.h"
 #include "core_comp/CoreReplySender.h"
 #include "core_comp/CoreStateEventTable.h"
@@ -86,6 +87,8 @@ public:
     void sendStandardReply(std::uint8_t code, std::uint8_t result);
     void resetEsmIdleCounter();
     std::uint32_t getStartTime() const;
+    // The program for the next start; handlers use it during their command.
+    CoreProgramDownload& programDownload();
 
     // "[READY]" and the like.
     static const char* getStateName(int state);
@@ -185,6 +188,7 @@ private:
 
     // Written under the gate only.
     CoreStatusRecord mStatusRecord;
+    CoreProgramDownload mProgramDownload;
     CoreReplySender mReplySender;
     CoreFrameSplitter mSplitter;
     CProgramFiles mProgramFiles;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_comp/ByteVector.h"
+#include "core_comp/CoreProgramDownload.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,8 +35,9 @@ public:
     virtual ~ICoreProgramRunner() = default;
 
     virtual bool isRunning() = 0;
-    // A new program from the download that the core keeps.
-    virtual void configureProgram(const ByteVector& finishedCommand, FinishedCallback finished) = 0;
+    // A new program from the download.
+    virtual void configureProgram(const CoreProgramDownload& download, const ByteVector& finishedCommand,
+                                  FinishedCallback finished) = 0;
     // Resumes the program of the program files after a power failure.
     virtual void configureProgramFromDisk(int outageSeconds, const ByteVector& finishedCommand,
                                           FinishedCallback finished, bool recoveryCheck, int allowedLoss) = 0;

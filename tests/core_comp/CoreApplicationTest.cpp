@@ -61,6 +61,8 @@ TEST_F(CoreApplicationTest, StartIsAnsweredBeforeTheProgramRunnerStarts)
 {
     enter(OZR_BRX2::ST_READY);
     board.fakes.commandHandlers.replyDone = true;
+    board.app->programDownload().phases.resize(3);
+    board.app->programDownload().nightBurn = true;
 
     EXPECT_EQ(board.exchange(CoreBoard::request(6)), (std::vector<ByteVector>{{6, 0xFF, 0x00, 0x05, 0}}));
 
@@ -70,6 +72,8 @@ TEST_F(CoreApplicationTest, StartIsAnsweredBeforeTheProgramRunnerStarts)
                    "programRunner.configureProgram", "programRunner.start"});
     EXPECT_EQ(board.sysConfig->getRecord()->number_programs, 1);
     EXPECT_EQ(board.fakes.programRunner.finishedCommand, (ByteVector{52, 0x0F, 0x00, 0x04}));
+    EXPECT_EQ(board.fakes.programRunner.download.phases.size(), 3u);
+    EXPECT_TRUE(board.fakes.programRunner.download.nightBurn);
 }
 
 TEST_F(CoreApplicationTest, ChangeStateRunsTheActionsAlsoForTheSameState)

@@ -213,12 +213,14 @@ void FakeCoreParts::Compression::pressCommandB()
     log.add("compression.pressCommandB");
 }
 
-void FakeCoreParts::ProgramRunner::configureProgram(const OZR_BRX2::ByteVector& command, FinishedCallback callback)
+void FakeCoreParts::ProgramRunner::configureProgram(const OZR_BRX2::CoreProgramDownload& program,
+                                                    const OZR_BRX2::ByteVector& command, FinishedCallback callback)
 {
     log.add("programRunner.configureProgram");
     if (throwOnConfigure)
         throw OZR_BRX2::CBrx2Exception("Empty burn program");
     std::lock_guard<std::mutex> guard(mutex);
+    download = program;
     finishedCommand = command;
     finished = std::move(callback);
 }

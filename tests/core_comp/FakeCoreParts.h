@@ -176,7 +176,8 @@ public:
             : log(log)
         {}
         bool isRunning() override { return running; }
-        void configureProgram(const OZR_BRX2::ByteVector& finishedCommand, FinishedCallback finished) override;
+        void configureProgram(const OZR_BRX2::CoreProgramDownload& download,
+                              const OZR_BRX2::ByteVector& finishedCommand, FinishedCallback finished) override;
         void configureProgramFromDisk(int outageSeconds, const OZR_BRX2::ByteVector& finishedCommand,
                                       FinishedCallback finished, bool recoveryCheck, int allowedLoss) override;
         void checkRestoredPhases() override;
@@ -193,6 +194,7 @@ public:
         std::atomic<bool> restoredPhasesCorrupted{false};
         mutable std::mutex mutex; // the fields below
         Status status;
+        OZR_BRX2::CoreProgramDownload download;
         OZR_BRX2::ByteVector finishedCommand;
         FinishedCallback finished;
     };
