@@ -1,7 +1,6 @@
 #include "core_comp/CoreApplication.h"
 
 #include "DevelopmentLog/ConsolePrintOut.h"
-#include "core_comp/CBrx2Exception.h"
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
 #include "core_comp/Thread.h"
@@ -9,10 +8,9 @@
 #include "module_if/SysConfig.h"
 #include "platform/SystemPaths.h"
 
-#include <QDir>
-#include <QFile>
-
+#include <cerrno>
 #include <exception>
+#include <sys/stat.h>
 
 std::atomic<bool> ovenIsInStandbyMode{false};
 
@@ -129,12 +127,9 @@ std::string CoreApplication::programFolder(SysConfig& sysConfig)
 
 void CoreApplication::createProgramFolder()
 {
-    const QString folder = QString::fromLocal8Bit(programFolder(mSysConfig).c_str());
-    if (!QDir().mkpath(folder))
-        ConsolePrintOut::printWarning("Cannot create the program folder '%s'\n", qUtf8Printable(folder));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                      QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                      QFileDevice::ExeOther);
+    const std::string folder = programFolder(mSysConfig);
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+        ConsolePrintOut::printWarning("Cannot create the program folder '%s'\n", folder.c_str());
 }
 
 void CoreApplication::resetControlUnit()

@@ -3,12 +3,14 @@
 #include "tests/core_comp/CoreBoard.h"
 #include "tests/support/StdStreamCapture.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -337,9 +339,12 @@ TEST(CoreApplicationStartTest, StartUpPreparesTheBoardAndEntersInit)
     CoreBoard board(options);
     board.sysConfig->setUserOffset(3);
     board.sysConfig->setTemperatureOffset(-2);
+    QDir(board.dir.filePath("ovendata/burnprogram")).removeRecursively();
+    const mode_t mask = ::umask(022);
     testsupport::StdStreamCapture out(1);
 
     board.app->init();
+    ::umask(mask);
 
     EXPECT_EQ(board.app->getCoreState(), OZR_BRX2::ST_INIT);
     EXPECT_TRUE(out.text().contains("FACTORY ESM: 60 minutes (3600 seconds)"));
