@@ -1,5 +1,6 @@
 #include "sim/SimScenario.h"
 
+#include "sim/SimLocalModule.h"
 #include "sim/SimulatedOven.h"
 
 namespace sim {
@@ -28,6 +29,13 @@ void setUpPress(SimulatedOven& oven)
     oven.addPressModule(0xA0);
 }
 
+// The default bus with the board's own device.
+void setUpChassis(SimulatedOven& oven)
+{
+    setUpDefault(oven);
+    SimLocalModule::addTo(oven, 0xF0);
+}
+
 struct Scenario
 {
     const char* name;
@@ -38,6 +46,7 @@ const Scenario mcScenarios[] = {
     {SimScenario::mcszDefault, setUpDefault},
     {"two-sensors", setUpTwoSensors},
     {"press", setUpPress},
+    {"chassis", setUpChassis},
 };
 
 } // namespace
