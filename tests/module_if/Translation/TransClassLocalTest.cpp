@@ -3,6 +3,7 @@
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/Translation/A5_GPIO_Control.h"
 #include "module_if/Translation/ILocalTranslationLayer.h"
+#include "module_if/Translation/TransClassTemperature.h"
 #include "sim/SimLocalModule.h"
 #include "tests/module_if/Translation/BoardFixture.h"
 #include "tests/module_if/Translation/StepClock.h"
@@ -33,7 +34,8 @@ public:
         std::lock_guard<std::mutex> locker(mMutex);
         mErrors.push_back(error);
     }
-    TransClassTemperature* getFirstTemperatureModule() override { return nullptr; }
+    TransClassTemperature* getFirstTemperatureModule() override { return mpTemperature; }
+    void setTemperatureModule(TransClassTemperature* module) { mpTemperature = module; }
 
     std::vector<int> getErrors()
     {
@@ -44,6 +46,7 @@ public:
 private:
     std::mutex mMutex;
     std::vector<int> mErrors;
+    TransClassTemperature* mpTemperature = nullptr;
 };
 
 using Factory = AutoGenIf_Factory;
@@ -198,6 +201,32 @@ TEST_F(TransClassLocalTest, ChamberDrivesTheFansOfOvenType5)
     runSteps(2);
     // No temperature module: the chamber counts as 299 degrees.
     EXPECT_EQ(board().getFanDutyCycle(1), 1000000);
+}
+
+TEST_F(TransClassLocalTest, ChamberReadingOfTheFirstTemperatureModuleDrivesTheFans)
+{
+    const unsigned char sensor = 0x20;
+    oven.addTemperatureModule(sensor, 0);
+    configuration.mFactory.mTemperatureModuleCount.value = 1;
+    TransClassTemperature temperature(0, lock, configuration);
+    ASSERT_TRUE(temperature.openDevice(sensor));
+    NodeIdentity identity;
+    identity.address = sensor;
+    ASSERT_EQ(temperature.ioctlDevice(ENUM_OVEN_COMMON_MOD_SET_IDENTITY, reinterpret_cast<std::intptr_t>(&identity)),
+              0);
+    oven.setMuffleCelsius(50.0);
+    int reading = 0;
+    ASSERT_EQ(temperature.ioctlDevice(ENUM_TMP_MOD_GET_TEMP_CURRENT, reinterpret_cast<std::intptr_t>(&reading)), 0);
+    ASSERT_EQ(temperature.getLastRawTemperature(), 500);
+    translation.setTemperatureModule(&temperature);
+    configuration.mFactory.mIdentType.value = 5;
+    useFan(0);
+    start();
+    runSteps(1);
+    EXPECT_EQ(board().getFanDutyCycle(0), 600000);
+    steps.release();
+    module.closeDevice();
+    translation.setTemperatureModule(nullptr);
 }
 
 class FanFaultTest : public TransClassLocalTest, public ::testing::WithParamInterface<int>
