@@ -1,5 +1,6 @@
 #include "sim/SimScenario.h"
 
+#include "sim/SimLiftModule.h"
 #include "sim/SimulatedOven.h"
 
 namespace sim {
@@ -28,6 +29,12 @@ void setUpPress(SimulatedOven& oven)
     oven.addPressModule(0xA0);
 }
 
+void setUpLift(SimulatedOven& oven)
+{
+    setUpDefault(oven);
+    oven.addModule("/dev/kx_oven_lift", std::make_unique<SimLiftModule>(0x40));
+}
+
 struct Scenario
 {
     const char* name;
@@ -38,6 +45,7 @@ const Scenario mcScenarios[] = {
     {SimScenario::mcszDefault, setUpDefault},
     {"two-sensors", setUpTwoSensors},
     {"press", setUpPress},
+    {"lift", setUpLift},
 };
 
 } // namespace
