@@ -509,3 +509,38 @@ TEST_F(TransClassLiftTest, AHotChamberReplacesTheReferenceRunByARecovery)
     EXPECT_TRUE(oven.getRequestLog().requestsTo(mcucLift).empty());
     EXPECT_EQ(lift.takeLiftErrorForCore(), 0);
 }
+
+TEST_F(TransClassLiftTest, AFailedRecoveryInsteadOfTheRunLeavesCode11)
+{
+    protect(300, 500, 40);
+    configuration.mFactory.mLiftModuleLPulses.value[0] = 0;
+    openIdentified();
+    controlUnit.temperature = 4000;
+    EXPECT_EQ(lift.startReferenceRun(OZR_BRX2::ICoreLiftModule::kReferenceRun), 33);
+    EXPECT_FALSE(lift.isPositionValid());
+    StdStreamCapture out(STDOUT_FILENO);
+    EXPECT_EQ(lift.takeLiftErrorForCore(), 11);
+    EXPECT_TRUE(out.text().contains("Reporting & resetting mnLiftError4Core 11 muLiftError 0x0\n"));
+}
+
+TEST_F(TransClassLiftTest, TheMonitorNeverMovesALiftThatWasNotCommanded)
+{
+    protect(300, 500, 40);
+    openIdentified();
+    ASSERT_EQ(lift.ioctlDevice(ENUM_OVEN_COMMON_MOD_INIT, 0), 0);
+    ASSERT_EQ(lift.ioctlDevice(ENUM_MOT_MOD_SET_ACTUAL_TOTAL_PULSES, 500), 0);
+    controlUnit.temperature = 4000;
+    lift.checkHeatProtection();
+    EXPECT_TRUE(sent(ENUM_MOT_MOD_POS).empty());
+    // Once commanded, the lift is protected.
+    ASSERT_EQ(lift.ioctlDevice(ENUM_MOT_MOD_POS, 10), 0);
+    EXPECT_EQ(sent(ENUM_MOT_MOD_POS).back().argument, 1400);
+}
+
+TEST_F(TransClassLiftTest, ALiftBeyondTheFactoryListHasNoDistance)
+{
+    TransClassLift second{1, lock, configuration, controlUnit};
+    second.loadFactorySettings(0);
+    EXPECT_EQ(second.percentToNative(50), 0);
+    EXPECT_EQ(second.nativeToPercent(500), 0);
+}
