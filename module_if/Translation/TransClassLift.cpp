@@ -385,7 +385,7 @@ void TransClassLift::checkHeatProtection()
         mRecoveryPending = false;
         ConsolePrintOut::printInfo("*** HEAT PROTECTION FORCED RECOVERY ***\n\t%d °C FORCED LP %d%% auto corrected to "
                                    "%d%% (%d%%) native %dx0.1mm\n\tA VERY SPECIAL RECOVERY CASE!\n",
-                                   t, requested, commanded, commanded, percentToNative(commanded));
+                                   t, requested, commanded, commanded, native);
     } else {
         ConsolePrintOut::printWarning("*** HEAT PROTECTION WRONG ASSIGNMENT ***\n\t%d °C FORCED LP %d%% auto corrected "
                                       "to %d%% (%d%%) native %dx0.1mm\n\tIT MIGHT BE REALLY BAD!\n",
@@ -411,18 +411,26 @@ int TransClassLift::readModule(unsigned long request, int& value)
 
 int TransClassLift::ioctlDevice(unsigned long request, std::intptr_t argument)
 {
-    if (request == ENUM_MOT_MOD_REFERENCE_RUN) {
-        ThreadMutexLocker locker(getDeviceLock());
-        if (mpVacuumPartner && mpVacuumPartner->isCalibrationRunning()) {
-            ConsolePrintOut::printInfo("TransClassLift::ioctlDevice(ENUM_MOT_MOD_REFERENCE_RUN) locked due to the "
-                                       "running vacuum calibration\n");
-            return mciRefusedDuringRun;
-        }
+    if (request == ENUM_MOT_MOD_REFERENCE_RUN && isVacuumCalibrating()) {
+        ConsolePrintOut::printInfo("TransClassLift::ioctlDevice(ENUM_MOT_MOD_REFERENCE_RUN) locked due to the running "
+                                   "vacuum calibration\n");
+        return mciRefusedDuringRun;
     }
     int answer = 0;
     if (answerDuringReferenceRun(request, answer))
         return answer;
     return handleRequest(request, argument);
+}
+
+// The partner is asked outside the device lock: it has a lock of its own.
+bool TransClassLift::isVacuumCalibrating()
+{
+    ILiftVacuumPartner* partner = nullptr;
+    {
+        ThreadMutexLocker locker(getDeviceLock());
+        partner = mpVacuumPartner;
+    }
+    return partner && partner->isCalibrationRunning();
 }
 
 bool TransClassLift::answerDuringReferenceRun(unsigned long request, int& answer)

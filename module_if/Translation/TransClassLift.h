@@ -96,6 +96,7 @@ private:
     void loadProtectionValues();
     void printFactorySettings() const;
 
+    bool isVacuumCalibrating();
     bool answerDuringReferenceRun(unsigned long request, int& answer);
     int handleRequest(unsigned long request, std::intptr_t argument);
     int doModuleInit();

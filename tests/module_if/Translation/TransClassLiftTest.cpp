@@ -419,6 +419,11 @@ TEST_F(TransClassLiftTest, AReferenceRunRequestDuringTheVacuumCalibrationIsRefus
     lift.setVacuumPartner(&vacuum);
     openIdentified();
     EXPECT_EQ(lift.ioctlDevice(ENUM_MOT_MOD_REFERENCE_RUN, 1), 11);
+    vacuum.calibrating = false;
+    StdStreamCapture err(STDERR_FILENO);
+    EXPECT_EQ(lift.ioctlDevice(ENUM_MOT_MOD_REFERENCE_RUN, 1), 1);
+    EXPECT_TRUE(err.text().contains("ENUM_MOT_MOD_REFERENCE_RUN is not permitted here\n"));
+    EXPECT_TRUE(sent(ENUM_MOT_MOD_REFERENCE_RUN).empty());
     lift.setVacuumPartner(nullptr);
 }
 
