@@ -1,5 +1,6 @@
 #include "sim/SimScenario.h"
 
+#include "sim/SimLiftModule.h"
 #include "sim/SimLocalModule.h"
 #include "sim/SimulatedOven.h"
 
@@ -36,6 +37,12 @@ void setUpChassis(SimulatedOven& oven)
     SimLocalModule::addTo(oven, 0xF0);
 }
 
+void setUpLift(SimulatedOven& oven)
+{
+    setUpDefault(oven);
+    oven.addModule("/dev/kx_oven_lift", std::make_unique<SimLiftModule>(0x40));
+}
+
 struct Scenario
 {
     const char* name;
@@ -47,6 +54,7 @@ const Scenario mcScenarios[] = {
     {"two-sensors", setUpTwoSensors},
     {"press", setUpPress},
     {"chassis", setUpChassis},
+    {"lift", setUpLift},
 };
 
 } // namespace

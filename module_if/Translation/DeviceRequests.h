@@ -102,3 +102,70 @@ enum PressModuleRequest : unsigned long
     ENUM_PRS_MOD_COMMAND_C = 0x660F,           // 0
     ENUM_PRS_MOD_GET_STATUS = 0x6610,          // out: status
 };
+
+// Lift module. Positions are tenths of a millimetre, speeds the module's
+// own scale. The lift class also takes the lift requests of the older
+// module generation (opening, closing, forced moves).
+enum LiftModuleRequest : unsigned long
+{
+    ENUM_MOT_LIFTIODOWN = 0x6607,                        // open fully
+    ENUM_MOT_LIFTIOUPVAC = 0x6608,                       // close with force for the vacuum
+    ENUM_MOT_LIFTIOUP = 0x6609,                          // close
+    ENUM_MOT_MOD_POS = 0x660A,                           // target
+    ENUM_MOT_MOD_STOP = 0x660B,                          // 0
+    ENUM_MOT_MOD_GET_STATE = 0x660C,                     // out: a MotLiftStatusType
+    ENUM_MOT_MOD_GET_SPEED = 0x660D,                     // out: speed
+    ENUM_MOT_MOD_SET_SPEED = 0x660E,                     // speed
+    ENUM_MOT_MOD_GET_POS = 0x660F,                       // out: position
+    ENUM_MOT_MOD_FORCE_POS = 0x6610,                     // 1 forced close, 0 release
+    ENUM_MOT_MOD_GET_VOLTAGE_CUR = 0x6611,               // out: supply voltage now
+    ENUM_MOT_MOD_GET_VOLTAGE_AV = 0x6612,                // out: average
+    ENUM_MOT_MOD_GET_VOLTAGE_MAX = 0x6613,               // out: maximum
+    ENUM_MOT_MOD_REFERENCE_RUN = 0x6614,                 // 1 start, 0 end
+    ENUM_MOT_MOD_GET_ACTUAL_TOTAL_PULSES = 0x6615,       // out: pulse count
+    ENUM_MOT_MOD_SET_ACTUAL_TOTAL_PULSES = 0x6616,       // pulse count
+    ENUM_MOT_MOD_SET_FULL_DISTANCE_MM_10TH = 0x6617,     // full distance
+    ENUM_MOT_MOD_SET_CONFIGURATION_TYPE = 0x6619,        // configuration type
+    ENUM_MOT_MOD_SET_CONFIGURATION_INSTANCE = 0x661B,    // configuration instance
+    ENUM_MOT_MOD_GET_LIFT_ERROR = 0x661C,                // out: error bits
+    ENUM_MOT_MOD_GET_DISTANCE_INC_PER_PULSE = 0x661D,    // out: 1/10000 distance per pulse
+    ENUM_MOT_MOD_SET_DISTANCE_INC_PER_PULSE = 0x661E,    // 1/10000 distance per pulse
+    ENUM_MOT_MOD_SET_MAX_CURRENT_OPEN_REF = 0x661F,      // mA
+    ENUM_MOT_MOD_SET_MAX_CURRENT_CLOSE_REF = 0x6620,     // mA
+    ENUM_MOT_MOD_SET_MAX_CURRENT_OPEN_NORM = 0x6621,     // mA
+    ENUM_MOT_MOD_SET_MAX_CURRENT_CLOSE_NORM = 0x6622,    // mA
+    ENUM_MOT_MOD_SET_REF_SPEED_OPEN = 0x6627,            // speed
+    ENUM_MOT_MOD_SET_REF_SPEED_CLOSE = 0x6628,           // speed
+    ENUM_MOT_MOD_SET_DISTANCE_AFTER_BLOCK = 0x6629,      // block retreat
+    ENUM_MOT_MOD_RESET_ANY_ERROR = 0x662A,               // 0
+    ENUM_MOT_MOD_SET_MAX_CURRENT_FORCED_CLOSE = 0x662B,  // mA
+    ENUM_MOT_MOD_SET_MAX_DISTANCE_FORCED_CLOSE = 0x662C, // forced-close distance
+    ENUM_MOT_MOD_SET_INCREMENT_ACCEL_OPEN = 0x662D,      // increment
+    ENUM_MOT_MOD_SET_INCREMENT_DECEL_OPEN = 0x662E,      // increment
+    ENUM_MOT_MOD_SET_INCREMENT_ACCEL_CLOSE = 0x662F,     // increment
+    ENUM_MOT_MOD_SET_INCREMENT_DECEL_CLOSE = 0x6630,     // increment
+    ENUM_MOT_MOD_FORCE_OPEN_POS = 0x6631,                // 1
+    ENUM_MOT_MOD_GET_ASSIGNED_POS = 0x6634,              // out: target
+};
+
+// What the lift module reports as its state.
+enum MotLiftStatusType : int
+{
+    MotLiftStatusType_Uninitialized = 0,
+    MotLiftStatusType_Idle = 1,
+    MotLiftStatusType_Driving = 2,
+    MotLiftStatusType_RefDriveRequired = 3,
+    MotLiftStatusType_RefDriving = 4,
+    MotLiftStatusType_Error = 5,
+    MotLiftStatusType_TestMode = 6,
+};
+
+// The lift states the lift class reports.
+enum LiftState : int
+{
+    LIFT_STATE_STOP = 0,
+    LIFT_STATE_BLOCK = 1,
+    LIFT_STATE_REF1 = 4,
+    LIFT_STATE_REF2 = 5,
+    LIFT_STATE_POS = 8,
+};
