@@ -125,8 +125,14 @@ TEST_F(TransClassVacuumCalibrationTest, RequestsDuringTheCalibrationAreRefused)
     EXPECT_EQ(vacuum.startCoreCalibration(), 11);
     EXPECT_EQ(readInt(ENUM_VAC_PRESIOGETMAX, value), 0);
     EXPECT_EQ(value, 950);
-    EXPECT_TRUE(out.text().contains("locked due to the running calibration\n"));
     EXPECT_TRUE(out.text().contains("VACUUM CALIBRATION START HAS FAILED\n"));
+    StdStreamCapture refusals(STDOUT_FILENO);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(request(ENUM_VAC_PRESUIOUMODE, PRESIOMODEOFF), 11);
+    EXPECT_EQ(refusals.text().count("TransClassVacuum::ioctlDevice(26121/0x6609) locked due to the running "
+                                    "calibration\n"),
+              1);
+    EXPECT_TRUE(simVacuum.isOutValveOpen());
     lift.openGate();
     finishWork();
     EXPECT_EQ(readInt(ENUM_VAC_PRESIOISCALI, value), 0);
@@ -215,4 +221,28 @@ TEST_F(TransClassVacuumCalibrationTest, RefusedHeatingFailsTheEvacuationMeasurem
     EXPECT_TRUE(core.getStates().empty());
     EXPECT_TRUE(err.text().contains("Leaving calibration (control) heating failed...\n"));
     EXPECT_EQ(lift.position, 0);
+}
+
+TEST_F(TransClassVacuumCalibrationTest, WithBothFurtherStepsDisabledTheRelativeVacuumCompletesIt)
+{
+    vacuum.enableLeakageTest(false);
+    openModules();
+    StdStreamCapture out(STDOUT_FILENO);
+    ASSERT_EQ(vacuum.startCoreCalibration(), 0);
+    finishWork();
+    EXPECT_EQ(core.getStates(), std::vector<int>{mciCooling});
+    EXPECT_TRUE(out.text().contains("\n\tVACUUM [0] DONE\n"));
+    EXPECT_FALSE(out.text().contains("NVC_VACUUM_TEMP"));
+    EXPECT_FALSE(out.text().contains("NVC_LEAKAGE"));
+}
+
+TEST_F(TransClassVacuumCalibrationTest, ARefusedValveFailsTheCalibration)
+{
+    openModules();
+    failModule(mcucVacuum, EIO, ENUM_VAC_MOD_SET_VAC_VALVE);
+    ASSERT_EQ(request(ENUM_VAC_PRESIOCALIBRATE), 0);
+    finishWork();
+    EXPECT_EQ(core.getErrors(), std::vector<int>{3});
+    EXPECT_TRUE(core.getStates().empty());
+    EXPECT_EQ(configuration.mFactory.mVacuumModuleVacCal.value[0], 950);
 }
