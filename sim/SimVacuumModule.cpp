@@ -63,11 +63,27 @@ void SimVacuumModule::setBias(int hPa)
     mParameters.bias = hPa;
 }
 
+void SimVacuumModule::scriptReadings(const std::vector<int>& hPa)
+{
+    mScript.assign(hPa.begin(), hPa.end());
+}
+
+int SimVacuumModule::nextReading()
+{
+    if (mScript.empty())
+        return static_cast<int>(std::lround(mVacuum));
+    const int reading = mScript.front();
+    if (mScript.size() > 1)
+        mScript.pop_front();
+    return reading;
+}
+
 int SimVacuumModule::handleKindRequest(unsigned long request, std::intptr_t argument, std::optional<int>& output)
 {
     advance();
     switch (request) {
     case ENUM_VAC_MOD_GET_A_PRESS:
+        return writeOutput(argument, nextReading() + mParameters.bias, output);
     case ENUM_VAC_MOD_GET_A_PRESS_AV:
         return writeOutput(argument, static_cast<int>(std::lround(mVacuum)) + mParameters.bias, output);
     case ENUM_VAC_MOD_SET_VAC_VALVE:

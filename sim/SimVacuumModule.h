@@ -3,7 +3,8 @@
 #include "sim/SimModule.h"
 
 #include <cstdint>
-#include <string>
+#include <deque>
+#include <vector>
 
 namespace sim {
 
@@ -49,6 +50,9 @@ public:
     void setLeakPerSecond(double hPa);
     void setReachable(double hPa);
     void setBias(int hPa);
+    // The sensor reads these pressures (with the bias) one per reading
+    // instead of the chamber's; the last one stays.
+    void scriptReadings(const std::vector<int>& hPa);
 
 protected:
     int handleKindRequest(unsigned long request, std::intptr_t argument, std::optional<int>& output) override;
@@ -56,6 +60,7 @@ protected:
 private:
     bool isPumping();
     void advance();
+    int nextReading();
 
     SimModule& mPumpSwitch;
     SimVacuumParameters mParameters;
@@ -65,6 +70,7 @@ private:
     int miSamples;
     int miCyclePeriod;
     std::uint64_t muLastMs;
+    std::deque<int> mScript;
 };
 
 } // namespace sim

@@ -21,7 +21,7 @@ const int mciFullPercent = 97;
 const int mciLogModulo = 30;
 const std::uint64_t mcuRegulationStepMs = 500;
 
-// Process-wide, shared by all vacuum modules.
+// Process-wide, shared by all vacuum modules; changed under the device lock.
 int giLoggedPressure = -1;
 int giLoggedAveragedPressure = -1;
 int giCalibrationQueries = -1;
@@ -186,6 +186,7 @@ int TransClassVacuum::ioctlDevice(unsigned long request, std::intptr_t argument)
         return mciRefused;
     }
     if (request == ENUM_VAC_PRESIOISCALI) {
+        ThreadMutexLocker locker(getDeviceLock());
         const bool running = isCalibrationRunning();
         giCalibrationQueries = (giCalibrationQueries + 1) % mciLogModulo;
         if (giCalibrationQueries == 0)
@@ -262,6 +263,7 @@ int TransClassVacuum::answerLastPercent(unsigned long request, int* output)
 
 bool TransClassVacuum::refuseDuringCalibration(unsigned long request)
 {
+    ThreadMutexLocker locker(getDeviceLock());
     if (!isCalibrationRunning())
         return false;
     giRefusedRequests = (giRefusedRequests + 1) % mciLogModulo;
@@ -329,11 +331,9 @@ int TransClassVacuum::answerPercent(unsigned long request, int* output)
     int percent = std::max(0, (100 * pressure + nominal / 2) / nominal);
     if (percent > mciFullPercent)
         percent = 100;
-    {
-        ThreadMutexLocker locker(getDeviceLock());
-        miLastPressure = pressure;
-        miLastPercent = percent;
-    }
+    ThreadMutexLocker locker(getDeviceLock());
+    miLastPressure = pressure;
+    miLastPercent = percent;
     int& logged = request == ENUM_VAC_PRESIOGET ? giLoggedPressure : giLoggedAveragedPressure;
     if (pressure != logged) {
         logged = pressure;

@@ -246,3 +246,22 @@ TEST_F(TransClassVacuumTest, SwitchingOnEndsTheRegulation)
     clock.advance(30000);
     EXPECT_GT(simVacuum.getVacuum(), 900);
 }
+
+TEST_F(TransClassVacuumTest, RegulationClosesTheValveOnlyAfterTheFirstOvershoot)
+{
+    configuration.mFactory.mVacuumModuleVacCal.value[0] = 950;
+    simVacuum.setBias(0);
+    openModules();
+    simVacuum.scriptReadings({700, 805, 810, 805, 800});
+    ASSERT_EQ(request(ENUM_VAC_PRESIOREGVAL, 800), 0);
+    ASSERT_EQ(request(ENUM_VAC_PRESUIOUMODE, PRESIOMODEREG), 0);
+    runRegulationFor(10000);
+    const std::pair<unsigned long, std::intptr_t> pumpOn{ENUM_NT_MOD_SET_VACUUM_PUMP, 1};
+    const std::pair<unsigned long, std::intptr_t> outClosed{ENUM_VAC_MOD_SET_OUT_VALVE, 0};
+    const std::pair<unsigned long, std::intptr_t> valveOpen{ENUM_VAC_MOD_SET_VAC_VALVE, 1};
+    const std::pair<unsigned long, std::intptr_t> valveClosed{ENUM_VAC_MOD_SET_VAC_VALVE, 0};
+    // 700 evacuates, 805 changes nothing, 810 closes, 805 closes once more,
+    // 800 evacuates again.
+    EXPECT_EQ(switches(), (Switches{pumpOn, valveOpen, outClosed, pumpOn, valveClosed, outClosed, pumpOn, valveClosed,
+                                    outClosed, pumpOn, valveOpen, outClosed}));
+}
