@@ -2,6 +2,8 @@
 
 #include "tests/support/StdStreamCapture.h"
 
+#include <QRegExp>
+
 #include <cerrno>
 #include <unistd.h>
 
@@ -245,4 +247,20 @@ TEST_F(TransClassVacuumCalibrationTest, ARefusedValveFailsTheCalibration)
     EXPECT_EQ(core.getErrors(), std::vector<int>{3});
     EXPECT_TRUE(core.getStates().empty());
     EXPECT_EQ(configuration.mFactory.mVacuumModuleVacCal.value[0], 950);
+}
+
+TEST_F(TransClassVacuumCalibrationTest, TheRelativeVacuumIsTakenAfterTheStableSamples)
+{
+    configuration.mFactory.mVacuumModuleStableSamples.value[0] = 9;
+    simVacuum.setBias(0);
+    simVacuum.scriptReadings({0, 900});
+    openModules();
+    StdStreamCapture out(STDOUT_FILENO);
+    ASSERT_EQ(request(ENUM_VAC_PRESIOCALIBRATE), 0);
+    finishWork();
+    const QString text = out.text();
+    EXPECT_EQ(text.count(QRegExp("NVC_RELATIVE_VACUUM: @\\d{3} STABLE @\\d{3}\n")), 9);
+    EXPECT_TRUE(text.contains("STABLE @009\n"));
+    EXPECT_TRUE(text.contains("NVC_RELATIVE_VACUUM NOM 899 hPa "));
+    EXPECT_EQ(configuration.mFactory.mVacuumModuleVacCal.value[0], 899);
 }
