@@ -169,3 +169,40 @@ enum LiftState : int
     LIFT_STATE_REF2 = 5,
     LIFT_STATE_POS = 8,
 };
+
+// Vacuum module: pressures in hPa as the sensor reads them.
+enum VacuumModuleRequest : unsigned long
+{
+    ENUM_VAC_MOD_GET_A_PRESS = 0x6607,      // out: pressure now
+    ENUM_VAC_MOD_SET_VAC_VALVE = 0x660B,    // 1 or 0
+    ENUM_VAC_MOD_SET_OUT_VALVE = 0x660C,    // 1 or 0
+    ENUM_VAC_MOD_SET_SAMPLE_COUNT = 0x6618, // samples
+    ENUM_VAC_MOD_SET_CYCLE_PERIOD = 0x661A, // conversion time
+    ENUM_VAC_MOD_GET_A_PRESS_AV = 0x661B,   // out: averaged pressure
+};
+
+// What the vacuum module class answers itself: relative vacuum in percent
+// of the nominal vacuum.
+enum VacuumClassRequest : unsigned long
+{
+    ENUM_VAC_PRESIOGET = 0x6607,          // out: percent now
+    ENUM_VAC_PRESIOGETMAX = 0x6608,       // out: nominal vacuum, hPa
+    ENUM_VAC_PRESUIOUMODE = 0x6609,       // a VacuumMode
+    ENUM_VAC_PRESIOREGVAL = 0x660D,       // regulation set value, hPa
+    ENUM_VAC_PRESIOCALIBRATE = 0x660E,    // relative-vacuum calibration
+    ENUM_VAC_PRESIOISCALI = 0x660F,       // out: calibration running
+    ENUM_VAC_PRESIOSETDATA = 0x6610,      // ignored
+    ENUM_VAC_PRESIOGETDATA = 0x6611,      // ignored
+    ENUM_VAC_PRESIOCALCEVACTIME = 0x6612, // evacuation-time measurement
+    ENUM_VAC_PRESIOGETEVACTIME = 0x6613,  // out: evacuation time, s
+    ENUM_VAC_PRESIOSETIFBOX = 0x6614,     // ignored
+    ENUM_VAC_PRESIOSTARTLEAK = 0x6615,    // leakage test
+    ENUM_VAC_PRESIOGETLEAKRES = 0x6616,   // out: leakage result
+};
+
+enum VacuumMode : int
+{
+    PRESIOMODEOFF = 0,
+    PRESIOMODEON = 1,
+    PRESIOMODEREG = 2,
+};
