@@ -1,0 +1,23 @@
+#pragma once
+
+#include "core_comp/ICoreControlLoop.h"
+#include "core_comp/ICoreLift.h"
+#include "core_comp/ICoreProgramRunner.h"
+#include "core_comp/ICoreUpdateControl.h"
+
+namespace OZR_BRX2 {
+
+class SysConfig;
+
+// Everything the command handlers drive, given at construction and kept for
+// their life.
+struct CoreHandlerParts
+{
+    SysConfig& sysConfig;
+    ICoreControlLoop& controlLoop;
+    ICoreLift& lift;
+    ICoreProgramRunner& programRunner;
+    ICoreUpdateControl& update;
+};
+
+} // namespace OZR_BRX2
