@@ -5,10 +5,12 @@
 namespace OZR_BRX2 {
 
 CoreCommandHandlers::CoreCommandHandlers(const CoreHandlerParts& parts)
-    : mSetters(parts)
+    : mOperating(parts)
+    , mSetters(parts)
     , mDownload(parts)
     , mFiles(parts)
 {
+    addGroup(mOperating);
     addGroup(mSetters);
     addGroup(mDownload);
     addGroup(mFiles);

@@ -3,6 +3,7 @@
 #include "core_comp/CoreDownloadHandlers.h"
 #include "core_comp/CoreFileHandlers.h"
 #include "core_comp/CoreHandlerParts.h"
+#include "core_comp/CoreOperatingHandlers.h"
 #include "core_comp/CoreProtocol.h"
 #include "core_comp/CoreSetterHandlers.h"
 #include "core_comp/ICoreCommandHandlers.h"
@@ -26,6 +27,7 @@ private:
 
     template <typename Group> void addGroup(Group& group);
 
+    CoreOperatingHandlers mOperating;
     CoreSetterHandlers mSetters;
     CoreDownloadHandlers mDownload;
     CoreFileHandlers mFiles;

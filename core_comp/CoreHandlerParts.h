@@ -1,7 +1,12 @@
 #pragma once
 
+#include "core_comp/ICoreCompression.h"
 #include "core_comp/ICoreControlLoop.h"
+#include "core_comp/ICoreControlUnit.h"
 #include "core_comp/ICoreLift.h"
+#include "core_comp/ICoreLiftModule.h"
+#include "core_comp/ICoreOperatingDevices.h"
+#include "core_comp/ICorePressure.h"
 #include "core_comp/ICoreProgramRunner.h"
 #include "core_comp/ICoreUpdateControl.h"
 
@@ -18,6 +23,12 @@ struct CoreHandlerParts
     ICoreLift& lift;
     ICoreProgramRunner& programRunner;
     ICoreUpdateControl& update;
+    ICoreControlUnit& controlUnit;
+    ICoreLiftModule& liftModule;
+    ICoreOperatingDevices& devices;
+    // Absent (nullptr) on ovens without them.
+    ICorePressure* pressure;
+    ICoreCompression* compression;
 };
 
 } // namespace OZR_BRX2

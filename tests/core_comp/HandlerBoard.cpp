@@ -6,11 +6,17 @@ namespace coretest {
 
 HandlerBoard::HandlerBoard(CoreBoard::Options options)
 {
-    options.commandHandlers = [this](CoreBoard& core) {
+    const bool withPressure = options.withPressure;
+    const bool withCompression = options.withCompression;
+    options.commandHandlers = [this, withPressure, withCompression](CoreBoard& core) {
         controlLoop = std::make_unique<FakeControlLoop>(core.fakes.log);
         update = std::make_unique<FakeUpdateControl>(core.fakes.log);
-        const OZR_BRX2::CoreHandlerParts parts{*core.sysConfig, *controlLoop, core.fakes.lift, core.fakes.programRunner,
-                                               *update};
+        devices = std::make_unique<FakeOperatingDevices>(core.fakes.log);
+        const OZR_BRX2::CoreApplicationParts fakes = core.fakes.parts(withPressure, withCompression);
+        const OZR_BRX2::CoreHandlerParts parts{*core.sysConfig,          *controlLoop, core.fakes.lift,
+                                               core.fakes.programRunner, *update,      core.fakes.controlUnit,
+                                               core.fakes.liftModule,    *devices,     fakes.pressure,
+                                               fakes.compression};
         return std::unique_ptr<OZR_BRX2::ICoreCommandHandlers>(new OZR_BRX2::CoreCommandHandlers(parts));
     };
     board = std::make_unique<CoreBoard>(options);

@@ -2,6 +2,7 @@
 
 #include "tests/core_comp/CoreBoard.h"
 #include "tests/core_comp/FakeControlLoop.h"
+#include "tests/core_comp/FakeOperatingDevices.h"
 #include "tests/core_comp/FakeUpdateControl.h"
 
 #include <memory>
@@ -23,6 +24,7 @@ public:
 
     std::unique_ptr<FakeControlLoop> controlLoop;
     std::unique_ptr<FakeUpdateControl> update;
+    std::unique_ptr<FakeOperatingDevices> devices;
     std::unique_ptr<CoreBoard> board;
 };
 
