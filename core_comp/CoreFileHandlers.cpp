@@ -265,7 +265,9 @@ void CoreFileHandlers::execute(CoreApplication& application, const ByteVector& f
         return;
     }
     const std::string command = CoreFrame::text(frame, kRequestValueOffset);
-    platform::ProcessRunner::runShell(QString::fromStdString(command + " &"));
+    if (!platform::ProcessRunner::startDetached(QStringLiteral("/bin/sh"),
+                                                {QStringLiteral("-c"), QString::fromStdString(command)}))
+        ConsolePrintOut::printWarning("//Can't start '%s'\n", command.c_str());
     const int error = mParts.update.requestTermination();
     if (error != 0) {
         ConsolePrintOut::printErrno("core_comp/CoreApplication", __LINE__, error);

@@ -235,6 +235,17 @@ TEST_F(CoreFileHandlersTest, ChangeModeReportsItsOutcome)
               standard(22, 138));
 }
 
+TEST_F(CoreFileHandlersTest, FramesTooShortForTheirFieldsAreNotHandled)
+{
+    handlers.exchange(openRequest("/data/a.bin"));
+    const ByteVector shortWrite = {19, 0x0F, 0x00, 0x08, 0x00, 0x01, 0x11, 0x22};
+    const ByteVector shortClose = {18, 0x0F, 0x00, 0x06, 0x00, 0x11};
+
+    EXPECT_EQ(handlers.exchange(shortWrite), kNoReply);
+    EXPECT_EQ(handlers.exchange(shortClose), kNoReply);
+    EXPECT_EQ(handlers.exchange(writeRequest(1, "ok")), std::vector<ByteVector>{writeReply(0, 1)});
+}
+
 class CoreExecuteTest : public CoreFileHandlersTest
 {
 protected:
