@@ -47,8 +47,15 @@ CoreBoard::CoreBoard(const Options& options)
     sysConfig = std::make_unique<OZR_BRX2::SysConfig>(store.get());
     if (options.configure)
         options.configure(*store);
-    app = std::make_unique<OZR_BRX2::CoreApplication>(fakes.parts(options.withPressure, options.withCompression),
-                                                      *sysConfig);
+    const OZR_BRX2::CoreApplicationParts fakeParts = fakes.parts(options.withPressure, options.withCompression);
+    if (options.commandHandlers)
+        handlers = options.commandHandlers(*this);
+    const OZR_BRX2::CoreApplicationParts parts{fakeParts.translation, fakeParts.controlUnit,
+                                               fakeParts.liftModule,  fakeParts.vacuumModule,
+                                               fakeParts.lift,        fakeParts.pressure,
+                                               fakeParts.compression, fakeParts.programRunner,
+                                               fakeParts.standby,     handlers ? *handlers : fakeParts.commandHandlers};
+    app = std::make_unique<OZR_BRX2::CoreApplication>(parts, *sysConfig);
     OZR_BRX2::CoreComConfig config;
     config.address = "127.0.0.1";
     config.port = peer.port();

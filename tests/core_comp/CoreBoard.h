@@ -31,6 +31,8 @@ public:
         bool withCompression = false;
         // Changes the loaded configuration before the core is built.
         std::function<void(OvenConfiguration&)> configure;
+        // Real command handlers in place of the recording fake.
+        std::function<std::unique_ptr<OZR_BRX2::ICoreCommandHandlers>(CoreBoard&)> commandHandlers;
     };
 
     CoreBoard();
@@ -68,6 +70,7 @@ public:
     std::unique_ptr<OvenConfiguration> store;
     std::unique_ptr<OZR_BRX2::SysConfig> sysConfig;
     FakeCoreParts fakes;
+    std::unique_ptr<OZR_BRX2::ICoreCommandHandlers> handlers;
     std::unique_ptr<OZR_BRX2::CoreApplication> app;
     testsupport::PanelPeer peer;
     std::unique_ptr<OZR_BRX2::CTcpCoreCom> transport;
