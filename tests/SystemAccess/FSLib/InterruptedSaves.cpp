@@ -27,9 +27,11 @@ char patternByte(quint32 version, int index)
 
 void discardMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
-int saveForever(const QString& target, const std::vector<QByteArray>& versions)
+// The saver tells that it runs by creating the marker file.
+int saveForever(const QString& target, const QString& marker, const std::vector<QByteArray>& versions)
 {
     qInstallMessageHandler(discardMessages);
+    QFile(marker).open(QIODevice::WriteOnly);
     for (std::size_t round = 0;; ++round) {
         const QByteArray& content = versions[round % versions.size()];
         SaveFileAtomicHelper(target, content.constData(), content.size(), false);
@@ -75,9 +77,16 @@ KillReport killSavesRepeatedly(const QString& target, int rounds, int maxDelayUs
     std::vector<QByteArray> versions;
     for (quint32 version = 1; version <= kPayloadSizes.size(); ++version)
         versions.push_back(versionContent(version));
+    const QString marker = target + ".running";
     KillReport report;
     for (; report.rounds < rounds; ++report.rounds) {
-        testsupport::ChildProcess saver([&target, &versions] { return saveForever(target, versions); });
+        QFile::remove(marker);
+        testsupport::ChildProcess saver(
+            [&target, &marker, &versions] { return saveForever(target, marker, versions); });
+        // A busy machine may start the child late: the delay counts from
+        // the moment it runs.
+        for (int waited = 0; waited < 10000 && !QFile::exists(marker); ++waited)
+            ::usleep(1000);
         ::usleep(static_cast<useconds_t>(delayUs(random)));
         saver.kill(SIGKILL);
         QFile file(target);
