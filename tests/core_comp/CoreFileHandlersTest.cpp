@@ -260,7 +260,8 @@ TEST_F(CoreExecuteTest, CommandRunsInTheBackgroundAndTheProgramEndsWithoutReply)
     EXPECT_EQ(handlers.exchange(CoreFrameBuilder(21).bytes(command.data(), command.size()).frame()), kNoReply);
 
     EXPECT_TRUE(handlers.board->fakes.log.contains("update.requestTermination"));
-    for (int i = 0; i < 500 && !exists("ran"); ++i)
+    // The shell creates the file before echo writes into it.
+    for (int i = 0; i < 500 && read("ran") != "started\n"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(read("ran"), "started\n");
 }
