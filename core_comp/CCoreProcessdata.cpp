@@ -354,19 +354,16 @@ const std::string& CCoreProcessdata::pathOf(int file) const
     return file == EXTENDED_FILE ? mExtFilePath : mMainFilePath;
 }
 
-bool CCoreProcessdata::appendText(const std::string& text, int file, const char* failure)
+void CCoreProcessdata::appendText(const std::string& text, int file, const char* failure)
 {
     FILE* stream = std::fopen(pathOf(file).c_str(), "a");
     if (!stream) {
         ConsolePrintOut::printWarning("%s", failure);
-        return false;
+        return;
     }
     const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
-    const bool closed = std::fclose(stream) == 0;
-    if (written && closed)
-        return true;
-    ConsolePrintOut::printWarning("%s", failure);
-    return false;
+    if (std::fclose(stream) != 0 || !written)
+        ConsolePrintOut::printWarning("%s", failure);
 }
 
 void CCoreProcessdata::flush()

@@ -133,7 +133,7 @@ private:
     std::vector<std::string> programLines(const std::vector<CProgramPhase>& phases) const;
     std::string versionText() const;
     const std::string& pathOf(int file) const;
-    bool appendText(const std::string& text, int file, const char* failure);
+    void appendText(const std::string& text, int file, const char* failure);
 
     void flush();
     void finalFlush();

@@ -369,4 +369,37 @@ TEST_F(ProcessdataTest, UnusableFolderLosesTheLinesAndGoesOn)
     EXPECT_EQ(dir.read(kFolder), "not a folder");
 }
 
+TEST_F(ProcessdataTest, ReportsTheLifeOfItsFileAndThread)
+{
+    auto data = logger();
+    testsupport::StdStreamCapture output(STDOUT_FILENO);
+    data->startNewFile(false, true);
+    for (int second = 0; second < 10; ++second)
+        data->writeCurrentPacketBlock(row(second));
+    data->start();
+    // The thread is running once it has written the ten rows.
+    for (int i = 0; i < 500 && !fileText(data->getMainFilePath()).contains("\n9;"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    data->stopProcessData();
+
+    const QByteArray text = output.text();
+    EXPECT_TRUE(text.contains("=== ASSIGNED NEW DEBUG TAG ===\n\t[_LOG_TS_007654.321]\n"));
+    EXPECT_TRUE(text.contains("//Initialize new process data file '" +
+                              QByteArray::fromStdString(data->getMainFilePath()) + "' ...\n"));
+    EXPECT_TRUE(text.contains("//Start core processdate thread Now "));
+    EXPECT_TRUE(text.contains("//Stop core process data thread "));
+    EXPECT_LT(text.indexOf("//Stop core process data thread "),
+              text.indexOf("'ftpput' (via system call): '" +
+                           QByteArray::fromStdString(nameOf(data->getMainFilePath())) + "'"));
+}
+
+TEST_F(ProcessdataTest, StopWithoutFileUploadsNothing)
+{
+    auto data = logger();
+    testsupport::StdStreamCapture output(STDOUT_FILENO);
+    data->stopProcessData();
+    EXPECT_FALSE(output.text().contains("ftpput"));
+    EXPECT_FALSE(dir.exists("uploads.txt"));
+}
+
 } // namespace
