@@ -1,0 +1,262 @@
+#include "controlUnit/BaseAutomaticControl.h"
+
+#include "DevelopmentLog/ConsolePrintOut.h"
+#include "controlUnit/SemiSyncPeriod.h"
+#include "controlUnit/ThreadMutexLocker.h"
+#include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/Translation/TransClassTemperature.h"
+#include "platform/Clock.h"
+
+bool ovenIsInStandbyMode = false;
+
+namespace {
+
+const char* const mcszSourcePath = "controlUnit/BaseAutomaticControl";
+const std::uint64_t mcuStopWaitMs = 980;
+const int mciUnreadableTemperature = -22;
+const unsigned mcuLogEvery = 30;
+const int mciSinteringStandbyLimit = 65;
+const int mciSinteringStandbyPower = 66;
+
+const int mciErrorNoSensor = 2;
+const int mciErrorUnreadable = 40;
+const int mciErrorOverTemperature = 41;
+
+// Oven types with the sintering treatment.
+bool isSinteringOven(int ovenType)
+{
+    return ovenType == 2 || ovenType == 5;
+}
+
+int whole(int tenths)
+{
+    return tenths / 10;
+}
+
+int fraction(int tenths)
+{
+    return tenths < 0 ? -tenths % 10 : tenths % 10;
+}
+
+} // namespace
+
+BaseAutomaticControl::BaseAutomaticControl(IThreadMutex& mutex, TransClassPower* power,
+                                           const OvenConfiguration& configuration, OZR_BRX2::SysConfig* sysConfig)
+    : ThreadBase(&mutex)
+    , SemiSyncObjectList(mutex)
+    , RegUtility(mutex)
+    , mMutex(mutex)
+    , mConfiguration(configuration)
+    , mSensorA(mutex, *this)
+    , mSensorB(mutex, *this)
+    , mPower(mutex, *this, sysConfig)
+    , mSelection(*this, mutex)
+{
+    mPower.setModule(power);
+}
+
+BaseAutomaticControl::~BaseAutomaticControl()
+{
+    join();
+}
+
+bool BaseAutomaticControl::init()
+{
+    if (mSensorA.getModule() == nullptr) {
+        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", 105u, mcszSourcePath);
+        setControlUnitError(mciErrorNoSensor);
+    }
+    return start(this, 0) != 0;
+}
+
+void BaseAutomaticControl::stop()
+{
+    clearRegisteredObjects();
+    requestStop();
+    platform::Clock::instance().sleepMs(mcuStopWaitMs);
+    join();
+    mSensorA.assign(nullptr);
+    mSensorB.assign(nullptr);
+    mSelection.setTemperatureModule(nullptr);
+}
+
+void BaseAutomaticControl::assignTemperatureSensors(TransClassTemperature* first, TransClassTemperature* second)
+{
+    const OvenConfiguration::SettingsBlock& settings = mConfiguration.mSettings;
+    mSyncDebug = settings.mSyncDebug != 0;
+    setDebugFlags(settings.mDevelopmentLevel, settings.mPidDebug != 0);
+    mPower.setDevelopmentLogging(settings.mDevelopmentLevel != 0);
+    mSintering = isSinteringOven(mConfiguration.mFactory.mIdentType.value);
+    if (mSintering)
+        ConsolePrintOut::printTo(stdout, "Oven IS Plorinax\n");
+    mSensorA.assign(first);
+    mSensorB.assign(second);
+    mSelection.setTemperatureModule(first);
+    parseConfiguration(mConfiguration.mCU);
+}
+
+bool BaseAutomaticControl::setRegulator(int phaseType, int setPoint, int smoothedSetPoint, int rawSetPoint,
+                                        int beginDegrees, int endDegrees, int seconds)
+{
+    return mSelection.setRegulator(phaseType, setPoint, smoothedSetPoint, rawSetPoint, beginDegrees, endDegrees,
+                                   seconds);
+}
+
+RegulatorRecord::Smoothing BaseAutomaticControl::findSmoothing(int degrees)
+{
+    return mSelection.findSmoothing(degrees);
+}
+
+void BaseAutomaticControl::setRegulationEnabled(bool enabled)
+{
+    ThreadMutexLocker locker(mMutex);
+    mRegulationEnabled = enabled;
+    if (enabled)
+        mOutputSuppressed = false;
+}
+
+void BaseAutomaticControl::setSupervisedRegulation(bool enabled)
+{
+    ThreadMutexLocker locker(mMutex);
+    mSupervised = enabled;
+    mRegulationEnabled = enabled;
+    if (enabled)
+        mOutputSuppressed = false;
+}
+
+void BaseAutomaticControl::suppressOutput()
+{
+    ThreadMutexLocker locker(mMutex);
+    mOutputSuppressed = true;
+}
+
+int BaseAutomaticControl::getTemperature(int& errorCode)
+{
+    errorCode = mSensorA.takeErrorCode();
+    ThreadMutexLocker locker(mMutex);
+    return miLastRequestError != 0 ? mciUnreadableTemperature : mSensorA.getAveraged();
+}
+
+bool BaseAutomaticControl::getTemperatureUnified(int& temperature)
+{
+    ThreadMutexLocker locker(mMutex);
+    temperature = mSensorA.getAveraged();
+    return miLastRequestError == 0;
+}
+
+BaseAutomaticControl::RegulationStatus BaseAutomaticControl::getRegulationStatus()
+{
+    ThreadMutexLocker locker(mMutex);
+    RegulationStatus status;
+    const CuRegulatorSelection::SetPoints points = mSelection.getSetPoints();
+    status.rawSetPoint = points.rawSetPoint;
+    status.smoothedSetPoint = points.smoothedSetPoint;
+    status.setPoint = points.setPoint;
+    status.averaged = mSensorA.getAveraged();
+    status.current = mSensorA.getCurrent();
+    status.outputPercent = isOutputOn() ? miOutputPercent : 0;
+    status.regulatorIndex = getActiveRegulator().record.index;
+    return status;
+}
+
+void BaseAutomaticControl::getSecondSensorTemperatures(int& averaged, int& current)
+{
+    ThreadMutexLocker locker(mMutex);
+    averaged = mSensorB.getAveraged();
+    current = mSensorB.getCurrent();
+}
+
+int BaseAutomaticControl::virtualLoop(void* argument)
+{
+    ConsolePrintOut::printInfo("BaseAutomaticControl::virtualLoop(%p) is running...\n", argument);
+    if (argument == nullptr)
+        return 0;
+    SemiSyncPeriod period(mSyncDebug);
+    while (isRunning()) {
+        platform::Clock::instance().sleepMs(period.getNextSleep());
+        runPass(period, period.beginPass());
+    }
+    return 1;
+}
+
+void BaseAutomaticControl::runPass(SemiSyncPeriod& period, bool full)
+{
+    if (!mSensorA.read(true, miLastRequestError))
+        replaceControlUnitError(mciErrorUnreadable);
+    mSensorB.read(false, miLastRequestError);
+    period.restartSleep();
+    if (!full) {
+        mPower.update(isOutputOn(), miOutputPercent, true, ovenIsInStandbyMode, getLimiterTime());
+        return;
+    }
+    const bool control = isOutputOn();
+    if (control)
+        regulate();
+    const int position = mPower.update(isOutputOn(), miOutputPercent, !control, ovenIsInStandbyMode, getLimiterTime());
+    wakeRegisteredObjects();
+    if (control)
+        period.adjustPhase(static_cast<std::uint32_t>(position), mPower.is60Hz());
+}
+
+void BaseAutomaticControl::regulate()
+{
+    scheduleRegulator(mSensorA.getAveraged(), mSensorA.getCurrent(), mSensorA.getAmbient());
+    checkTemperatureLimit();
+}
+
+void BaseAutomaticControl::scheduleRegulator(int averaged, int current, int ambient)
+{
+    if (muScheduleCalls++ % mcuLogEvery == 0 && mConfiguration.mSettings.mDevelopmentLevel == 0)
+        ConsolePrintOut::printInfo("scheduleRegulator(Tav %d.%d°C, Ts %d.%d°C, Tamb %d°C)\n", whole(averaged),
+                                   fraction(averaged), whole(current), fraction(current), ambient);
+    calculateOutput(mSelection.getSetPoints().setPoint, averaged, current, ambient);
+}
+
+void BaseAutomaticControl::calculateOutput(int setPoint, int averaged, int current, int ambient)
+{
+    int percent = computePid(setPoint, averaged);
+    if (mSintering && ovenIsInStandbyMode && percent > mciSinteringStandbyLimit)
+        percent = mciSinteringStandbyPower;
+    {
+        ThreadMutexLocker locker(mMutex);
+        miOutputPercent = percent;
+    }
+    const RegulatorRecord regulator = getActiveRegulator().record;
+    if (mConfiguration.mSettings.mDevelopmentLevel != 0)
+        ConsolePrintOut::printInfo("REG[%d] '%s' Ts=%d.%d°C Tav=%d.%d°C Tsoll=%d.%d°C Tamb=%d°C Out=%d%% [%s] P=%f "
+                                   "I=%f D=%f T=%f\n",
+                                   regulator.index, regulator.name, whole(current), fraction(current), whole(averaged),
+                                   fraction(averaged), whole(setPoint), fraction(setPoint), ambient, percent, "ON",
+                                   regulator.Kp, regulator.Ki, regulator.Kd, regulator.Ta);
+    else if (muScheduleCalls % mcuLogEvery == 1)
+        ConsolePrintOut::printInfo("'%s' calculateOutput(Xset %d.%d°C, Xav %d.%d°C, Xs %d.%d°C) => %d%%\n",
+                                   regulator.name, whole(setPoint), fraction(setPoint), whole(averaged),
+                                   fraction(averaged), whole(current), fraction(current), percent);
+}
+
+void BaseAutomaticControl::checkTemperatureLimit()
+{
+    const int averaged = mSensorA.getAveraged();
+    if (averaged <= miTemperatureLimit && averaged < mciAbsoluteLimit)
+        return;
+    TransClassTemperature* module = mSensorA.getModule();
+    ConsolePrintOut::printWarning("EMERGENCY [@%d]: Temperature %d.%d°C is higher than %d.%d (factory) %d.%d "
+                                  "(absolute) °C\n\tZEROING OUTPUT POWER!\n",
+                                  module != nullptr ? module->getInstanceIndex() : -1, whole(averaged),
+                                  fraction(averaged), whole(miTemperatureLimit), fraction(miTemperatureLimit),
+                                  whole(mciAbsoluteLimit), fraction(mciAbsoluteLimit));
+    zeroOutput(mciErrorOverTemperature);
+}
+
+void BaseAutomaticControl::zeroOutput(int error)
+{
+    ThreadMutexLocker locker(mMutex);
+    miOutputPercent = 0;
+    setControlUnitError(error);
+}
+
+bool BaseAutomaticControl::isOutputOn() const
+{
+    ThreadMutexLocker locker(mMutex);
+    return mRegulationEnabled && !mOutputSuppressed;
+}

@@ -1,0 +1,89 @@
+#include "controlUnit/BaseAutomaticControl.h"
+
+#include "controlUnit/CuPhaseType.h"
+#include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/Translation/A5_GPIO_Control.h"
+#include "module_if/Translation/DeviceRequests.h"
+#include "module_if/Translation/TransClassPower.h"
+#include "module_if/Translation/TransClassTemperature.h"
+#include "sim/SimScenario.h"
+#include "sim/SimTemperatureModule.h"
+#include "tests/module_if/Translation/BoardFixture.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+const unsigned char mcucPower = 0x01;
+const unsigned char mcucSensor = 0x20;
+
+template <typename Module> void openIdentified(Module& module, unsigned char address)
+{
+    ASSERT_TRUE(module.openDevice(address));
+    NodeIdentity identity;
+    identity.address = address;
+    ASSERT_EQ(module.ioctlDevice(ENUM_OVEN_COMMON_MOD_SET_IDENTITY, reinterpret_cast<std::intptr_t>(&identity)), 0);
+}
+
+// The control unit on the simulated oven with the shipped control-unit file
+// and the security relay closed.
+class BaseAutomaticControlTest : public BoardFixture
+{
+protected:
+    BaseAutomaticControlTest()
+    {
+        EXPECT_TRUE(sim::SimScenario::apply(sim::SimScenario::mcszDefault, oven));
+        configuration.mFactory.mTemperatureModuleCount.value = 1;
+        configuration.mFactory.mIdentType.value = 0;
+        configuration.mSettings.mSyncDebug = 1;
+        openIdentified(power, mcucPower);
+        openIdentified(sensor, mcucSensor);
+        EXPECT_TRUE(A5_GPIO_Control::switchSecurityRelay(true));
+        loadControlUnitFile();
+    }
+
+    ~BaseAutomaticControlTest() override { control.stop(); }
+
+    void loadControlUnitFile()
+    {
+        QFile shipped(QStringLiteral(KILN_OVENBOARD_DATA "/etc/cu.xml"));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(dir.write("etc/cu.xml", shipped.readAll()));
+        configuration.mSettings.mAppReadOnlyFolder = "/etc";
+        ASSERT_TRUE(configuration.retrieveCUConfig());
+    }
+
+    // Lets the loop run until the clock has moved on by the time.
+    void runFor(std::uint64_t ms)
+    {
+        const std::uint64_t end = clock.nowMs() + ms;
+        while (clock.nowMs() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    OvenConfiguration configuration;
+    TransClassPower power{lock, configuration};
+    TransClassTemperature sensor{0, lock, configuration};
+    BaseAutomaticControl control{lock, &power, configuration, nullptr};
+};
+
+} // namespace
+
+TEST_F(BaseAutomaticControlTest, ReachesAndHoldsTheSetPoint)
+{
+    oven.setMuffleCelsius(480.0);
+    control.assignTemperatureSensors(&sensor, nullptr);
+    ASSERT_EQ(control.takeControlUnitError(), 0);
+    ASSERT_TRUE(control.setRegulator(EN_CU_PHASE_TYPE_HOLD, 5000, 5000, 5000, 500, 500, -1));
+    control.setSupervisedRegulation(true);
+    ASSERT_TRUE(control.init());
+    runFor(25 * 60 * 1000);
+    const BaseAutomaticControl::RegulationStatus status = control.getRegulationStatus();
+    EXPECT_NEAR(status.averaged, 5000, 30);
+    EXPECT_EQ(control.takeControlUnitError(), 0);
+    EXPECT_NEAR(oven.getMuffleCelsius(), 500.0, 3.0);
+}
