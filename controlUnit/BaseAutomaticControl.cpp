@@ -50,6 +50,7 @@ BaseAutomaticControl::BaseAutomaticControl(IThreadMutex& mutex, TransClassPower*
     , mSensorA(mutex, *this)
     , mSensorB(mutex, *this)
     , mPower(mutex, *this, sysConfig)
+    , mRelay(mutex, *this, mPower)
     , mSelection(*this, mutex)
 {
     mPower.setModule(power);
@@ -130,6 +131,22 @@ void BaseAutomaticControl::suppressOutput()
     mOutputSuppressed = true;
 }
 
+void BaseAutomaticControl::requestSecuritySwitch(bool on)
+{
+    if (!on) {
+        ThreadMutexLocker locker(mMutex);
+        mRegulationEnabled = false;
+        mSupervised = false;
+        installDefaultRegulator();
+    }
+    mRelay.requestSwitch(on);
+}
+
+void BaseAutomaticControl::requestSecurityRelayDelayed(bool on)
+{
+    mRelay.requestDelayed(on);
+}
+
 int BaseAutomaticControl::getTemperature(int& errorCode)
 {
     errorCode = mSensorA.takeErrorCode();
@@ -181,21 +198,45 @@ int BaseAutomaticControl::virtualLoop(void* argument)
 
 void BaseAutomaticControl::runPass(SemiSyncPeriod& period, bool full)
 {
+    if (mRelay.isDelayExpired())
+        requestSecuritySwitch(false);
     if (!mSensorA.read(true, miLastRequestError))
         replaceControlUnitError(mciErrorUnreadable);
     mSensorB.read(false, miLastRequestError);
     period.restartSleep();
+    int position = 0;
+    if (!mRelay.evaluate()) {
+        if (full)
+            wakeRegisteredObjects();
+        return;
+    }
     if (!full) {
-        mPower.update(isOutputOn(), miOutputPercent, true, ovenIsInStandbyMode, getLimiterTime());
+        updatePowerOutput(true, position);
         return;
     }
     const bool control = isOutputOn();
     if (control)
         regulate();
-    const int position = mPower.update(isOutputOn(), miOutputPercent, !control, ovenIsInStandbyMode, getLimiterTime());
+    const bool sent = updatePowerOutput(!control, position);
     wakeRegisteredObjects();
-    if (control)
+    if (control && sent)
         period.adjustPhase(static_cast<std::uint32_t>(position), mPower.is60Hz());
+}
+
+bool BaseAutomaticControl::updatePowerOutput(bool repeat, int& patternPosition)
+{
+    if (mRelay.isPending())
+        return false;
+    const bool on = isOutputOn();
+    int percent = 0;
+    {
+        ThreadMutexLocker locker(mMutex);
+        if (!on)
+            miOutputPercent = 0;
+        percent = miOutputPercent;
+    }
+    patternPosition = mPower.update(on, percent, repeat, ovenIsInStandbyMode, getLimiterTime());
+    return true;
 }
 
 void BaseAutomaticControl::regulate()

@@ -2,6 +2,7 @@
 
 #include "controlUnit/CuPowerOutput.h"
 #include "controlUnit/CuRegulatorSelection.h"
+#include "controlUnit/CuSecurityRelay.h"
 #include "controlUnit/CuTemperatureSensor.h"
 #include "controlUnit/RegUtility.h"
 #include "controlUnit/SemiSyncObjectList.h"
@@ -60,6 +61,10 @@ public:
     void setRegulationEnabled(bool enabled);
     void setSupervisedRegulation(bool enabled);
     void suppressOutput();
+    // The heater's security relay; switching off also ends the regulation
+    // and makes the default regulator the active one.
+    void requestSecuritySwitch(bool on);
+    void requestSecurityRelayDelayed(bool on);
 
     // -22 while the first sensor cannot be read; hands out its error code.
     int getTemperature(int& errorCode);
@@ -72,6 +77,8 @@ public:
 
 private:
     void runPass(SemiSyncPeriod& period, bool full);
+    // Sends the output unless a relay switch is pending; false then.
+    bool updatePowerOutput(bool repeat, int& patternPosition);
     void regulate();
     void scheduleRegulator(int averaged, int current, int ambient);
     void calculateOutput(int setPoint, int averaged, int current, int ambient);
@@ -86,6 +93,7 @@ private:
     CuTemperatureSensor mSensorA;
     CuTemperatureSensor mSensorB;
     CuPowerOutput mPower;
+    CuSecurityRelay mRelay;
     CuRegulatorSelection mSelection;
     int miLastRequestError = 0;
     std::int32_t miTemperatureLimit = mciAbsoluteLimit;

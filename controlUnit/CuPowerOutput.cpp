@@ -127,6 +127,11 @@ void CuPowerOutput::setOutputEnabled(bool on, int reportedControl)
     mOutputStateKnown = true;
 }
 
+void CuPowerOutput::disableOutput()
+{
+    setOutputEnabled(false, 1);
+}
+
 void CuPowerOutput::restartLimiter()
 {
     ThreadMutexLocker locker(mMutex);

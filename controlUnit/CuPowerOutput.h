@@ -56,6 +56,8 @@ public:
     int update(bool on, int percent, bool repeat, bool standby, int limiterTime);
     // Assigns the output state unless the module has it already.
     void setOutputEnabled(bool on, int reportedControl);
+    // Disables the output before the security relay is switched.
+    void disableOutput();
     // The limiter starts again (the relay was switched on).
     void restartLimiter();
 

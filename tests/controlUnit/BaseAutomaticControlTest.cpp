@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 #include <chrono>
 #include <thread>
 #include <unistd.h>
@@ -86,4 +88,67 @@ TEST_F(BaseAutomaticControlTest, ReachesAndHoldsTheSetPoint)
     EXPECT_NEAR(status.averaged, 5000, 30);
     EXPECT_EQ(control.takeControlUnitError(), 0);
     EXPECT_NEAR(oven.getMuffleCelsius(), 500.0, 3.0);
+}
+
+TEST_F(BaseAutomaticControlTest, WakesTheRegisteredThreadsEachCycle)
+{
+    control.assignTemperatureSensors(&sensor, nullptr);
+    SemiSyncObjectList::Flag monitor{0};
+    SemiSyncObjectList::Flag standby{0};
+    control.registerObject(&monitor);
+    ASSERT_TRUE(control.init());
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        runFor(1500);
+        EXPECT_EQ(monitor.exchange(0), 1) << cycle;
+    }
+    EXPECT_EQ(standby.load(), 0);
+    control.unregisterObject(&monitor);
+}
+
+TEST_F(BaseAutomaticControlTest, WithoutAFirstSensorEveryPassRaisesError40)
+{
+    control.assignTemperatureSensors(nullptr, nullptr);
+    ASSERT_TRUE(control.init());
+    EXPECT_EQ(control.takeControlUnitError(), 2);
+    runFor(2000);
+    EXPECT_EQ(control.takeControlUnitError(), 40);
+}
+
+TEST_F(BaseAutomaticControlTest, AnUnreadableSensorGivesMinus22UntilItReadsAgain)
+{
+    control.assignTemperatureSensors(&sensor, nullptr);
+    ASSERT_TRUE(control.init());
+    runFor(2000);
+    int errorCode = -1;
+    EXPECT_NEAR(control.getTemperature(errorCode), 250, 5);
+    failModule(mcucSensor, ETIME);
+    runFor(2000);
+    EXPECT_EQ(control.getTemperature(errorCode), -22);
+    int frozen = 0;
+    EXPECT_FALSE(control.getTemperatureUnified(frozen));
+    runFor(2000);
+    int unified = 0;
+    EXPECT_FALSE(control.getTemperatureUnified(unified));
+    EXPECT_EQ(unified, frozen);
+    EXPECT_EQ(control.takeControlUnitError(), 40);
+    oven.clearFaults();
+    runFor(2000);
+    EXPECT_NEAR(control.getTemperature(errorCode), 250, 5);
+    EXPECT_TRUE(control.getTemperatureUnified(unified));
+}
+
+TEST_F(BaseAutomaticControlTest, SwitchingTheRelayOffEndsTheRegulation)
+{
+    control.assignTemperatureSensors(&sensor, nullptr);
+    ASSERT_TRUE(control.setRegulator(EN_CU_PHASE_TYPE_HOLD, 5000, 5000, 5000, 500, 500, -1));
+    control.setSupervisedRegulation(true);
+    ASSERT_TRUE(control.init());
+    control.requestSecuritySwitch(true);
+    runFor(2000);
+    control.requestSecuritySwitch(false);
+    runFor(2000);
+    EXPECT_FALSE(oven.getBoardFiles().isRelayOn());
+    EXPECT_EQ(control.getRegulationStatus().outputPercent, 0);
+    EXPECT_EQ(control.getActiveRegulator().record.index, control.getDefaultRegulator().record.index);
+    EXPECT_EQ(control.takeControlUnitError(), 0);
 }
