@@ -20,7 +20,7 @@ const int mciSinteringStandbyPower = 66;
 
 const int mciErrorNoSensor = 2;
 const int mciErrorUnreadable = 40;
-const int mciErrorOverTemperature = 41;
+const int mciErrorConfiguration = 61;
 
 // Oven types with the sintering treatment.
 bool isSinteringOven(int ovenType)
@@ -52,6 +52,7 @@ BaseAutomaticControl::BaseAutomaticControl(IThreadMutex& mutex, TransClassPower*
     , mPower(mutex, *this, sysConfig)
     , mRelay(mutex, *this, mPower)
     , mSelection(*this, mutex)
+    , mSafety(*this)
 {
     mPower.setModule(power);
 }
@@ -93,6 +94,8 @@ void BaseAutomaticControl::assignTemperatureSensors(TransClassTemperature* first
     mSensorA.assign(first);
     mSensorB.assign(second);
     mSelection.setTemperatureModule(first);
+    applyFactoryTemperatureLimits(first, true);
+    applyFactoryTemperatureLimits(second, false);
     parseConfiguration(mConfiguration.mCU);
 }
 
@@ -217,6 +220,8 @@ void BaseAutomaticControl::runPass(SemiSyncPeriod& period, bool full)
     const bool control = isOutputOn();
     if (control)
         regulate();
+    if (mSafety.checkAmbientPlausibility(takeReading(), control))
+        zeroOutput();
     const bool sent = updatePowerOutput(!control, position);
     wakeRegisteredObjects();
     if (control && sent)
@@ -242,7 +247,53 @@ bool BaseAutomaticControl::updatePowerOutput(bool repeat, int& patternPosition)
 void BaseAutomaticControl::regulate()
 {
     scheduleRegulator(mSensorA.getAveraged(), mSensorA.getCurrent(), mSensorA.getAmbient());
-    checkTemperatureLimit();
+    const CuSafetyChecks::Reading reading = takeReading();
+    if (mSafety.checkSetPointDeviation(reading))
+        zeroOutput();
+    if (mSafety.checkTemperatureLimit(reading))
+        zeroOutput();
+}
+
+CuSafetyChecks::Reading BaseAutomaticControl::takeReading()
+{
+    CuSafetyChecks::Reading reading;
+    TransClassTemperature* module = mSensorA.getModule();
+    reading.moduleIndex = module != nullptr ? module->getInstanceIndex() : -1;
+    reading.averaged = mSensorA.getAveraged();
+    reading.ambient = mSensorA.getAmbient();
+    reading.setPoint = mSelection.getSetPoints().setPoint;
+    reading.phaseType = getActiveRegulator().record.phaseType;
+    ThreadMutexLocker locker(mMutex);
+    reading.outputPercent = miOutputPercent;
+    reading.supervised = mSupervised && !mOutputSuppressed;
+    reading.regulating = mRegulationEnabled && !mOutputSuppressed;
+    return reading;
+}
+
+void BaseAutomaticControl::applyFactoryTemperatureLimits(TransClassTemperature* module, bool checked)
+{
+    if (module == nullptr)
+        return;
+    const AutoGenIf_Factory& factory = mConfiguration.mFactory;
+    const int index = module->getInstanceIndex();
+    const bool listed = index >= 0 && index < factory.mTemperatureModuleCount.value;
+    const int limit = listed ? factory.mTemperatureModuleTempLimit.limitedValueAt(index)
+                             : factory.mTemperatureModuleTempLimit.range.limited(0);
+    const int deviation = listed ? factory.mTemperatureModuleTempDev.limitedValueAt(index)
+                                 : factory.mTemperatureModuleTempDev.range.limited(0);
+    ConsolePrintOut::printInfo("FACTORY [@%d]:\n\tTemperature limit %d.%d absolute deviation %d.%d absolute limit "
+                               "%d.%d°C\n",
+                               index, limit, 0, deviation, 0, whole(CuSafetyChecks::mciAbsoluteLimit),
+                               fraction(CuSafetyChecks::mciAbsoluteLimit));
+    if (10 * limit > CuSafetyChecks::mciAbsoluteLimit) {
+        ConsolePrintOut::printWarning(
+            "FATAL ERROR [@%d]:\n\tFactory and absolute temperature limit mismatch %d.%d vs. %d.%d°C\n", index, limit,
+            0, whole(CuSafetyChecks::mciAbsoluteLimit), fraction(CuSafetyChecks::mciAbsoluteLimit));
+        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", 156u, mcszSourcePath);
+        setControlUnitError(mciErrorConfiguration);
+    }
+    if (checked)
+        mSafety.setLimits(10 * limit, 10 * deviation);
 }
 
 void BaseAutomaticControl::scheduleRegulator(int averaged, int current, int ambient)
@@ -275,25 +326,10 @@ void BaseAutomaticControl::calculateOutput(int setPoint, int averaged, int curre
                                    fraction(averaged), whole(current), fraction(current), percent);
 }
 
-void BaseAutomaticControl::checkTemperatureLimit()
-{
-    const int averaged = mSensorA.getAveraged();
-    if (averaged <= miTemperatureLimit && averaged < mciAbsoluteLimit)
-        return;
-    TransClassTemperature* module = mSensorA.getModule();
-    ConsolePrintOut::printWarning("EMERGENCY [@%d]: Temperature %d.%d°C is higher than %d.%d (factory) %d.%d "
-                                  "(absolute) °C\n\tZEROING OUTPUT POWER!\n",
-                                  module != nullptr ? module->getInstanceIndex() : -1, whole(averaged),
-                                  fraction(averaged), whole(miTemperatureLimit), fraction(miTemperatureLimit),
-                                  whole(mciAbsoluteLimit), fraction(mciAbsoluteLimit));
-    zeroOutput(mciErrorOverTemperature);
-}
-
-void BaseAutomaticControl::zeroOutput(int error)
+void BaseAutomaticControl::zeroOutput()
 {
     ThreadMutexLocker locker(mMutex);
     miOutputPercent = 0;
-    setControlUnitError(error);
 }
 
 bool BaseAutomaticControl::isOutputOn() const

@@ -2,6 +2,7 @@
 
 #include "controlUnit/CuPowerOutput.h"
 #include "controlUnit/CuRegulatorSelection.h"
+#include "controlUnit/CuSafetyChecks.h"
 #include "controlUnit/CuSecurityRelay.h"
 #include "controlUnit/CuTemperatureSensor.h"
 #include "controlUnit/RegUtility.h"
@@ -39,8 +40,6 @@ public:
         int outputPercent = 0;
         int regulatorIndex = 0;
     };
-
-    static constexpr std::int32_t mciAbsoluteLimit = 17000;
 
     // Lock, power module and configuration are shared and not owned; the
     // system configuration may be none.
@@ -82,8 +81,10 @@ private:
     void regulate();
     void scheduleRegulator(int averaged, int current, int ambient);
     void calculateOutput(int setPoint, int averaged, int current, int ambient);
-    void checkTemperatureLimit();
-    void zeroOutput(int error);
+    // The factory limits of the module's entry, tenths of a degree.
+    void applyFactoryTemperatureLimits(TransClassTemperature* module, bool checked);
+    CuSafetyChecks::Reading takeReading();
+    void zeroOutput();
     bool isOutputOn() const;
 
     IThreadMutex& mMutex;
@@ -95,8 +96,8 @@ private:
     CuPowerOutput mPower;
     CuSecurityRelay mRelay;
     CuRegulatorSelection mSelection;
+    CuSafetyChecks mSafety;
     int miLastRequestError = 0;
-    std::int32_t miTemperatureLimit = mciAbsoluteLimit;
     bool mSupervised = false;
     bool mRegulationEnabled = false;
     bool mOutputSuppressed = true;
