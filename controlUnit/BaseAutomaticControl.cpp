@@ -4,8 +4,12 @@
 #include "controlUnit/SemiSyncPeriod.h"
 #include "controlUnit/ThreadMutexLocker.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/Translation/DeviceRequests.h"
+#include "module_if/Translation/TransClassPower.h"
 #include "module_if/Translation/TransClassTemperature.h"
 #include "platform/Clock.h"
+
+#include <cerrno>
 
 bool ovenIsInStandbyMode = false;
 
@@ -49,6 +53,7 @@ BaseAutomaticControl::BaseAutomaticControl(IThreadMutex& mutex, TransClassPower*
     , mConfiguration(configuration)
     , mSensorA(mutex, *this)
     , mSensorB(mutex, *this)
+    , mpPowerModule(power)
     , mPower(mutex, *this, sysConfig)
     , mRelay(mutex, *this, mPower)
     , mSelection(*this, mutex)
@@ -184,6 +189,44 @@ void BaseAutomaticControl::getSecondSensorTemperatures(int& averaged, int& curre
     ThreadMutexLocker locker(mMutex);
     averaged = mSensorB.getAveraged();
     current = mSensorB.getCurrent();
+}
+
+void BaseAutomaticControl::setFactoryOffset(int offset)
+{
+    if (!assignOffset(offset + 10 * getFactoryOffsetMod(), &TransClassTemperature::setFactoryOffset))
+        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", 2136u, mcszSourcePath);
+}
+
+void BaseAutomaticControl::setUserOffset(int offset)
+{
+    if (!assignOffset(offset, &TransClassTemperature::setUserOffset))
+        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", 2166u, mcszSourcePath);
+}
+
+bool BaseAutomaticControl::assignOffset(int offset, void (TransClassTemperature::*assign)(int))
+{
+    TransClassTemperature* first = mSensorA.getModule();
+    if (first == nullptr) {
+        ConsolePrintOut::printWarning("ERROR: NULL POINTER!\n");
+        return false;
+    }
+    (first->*assign)(offset);
+    TransClassTemperature* second = mSensorB.getModule();
+    if (mConfiguration.mSettings.mOtherSensorOffsets != 0 && second != nullptr)
+        (second->*assign)(offset);
+    return true;
+}
+
+int BaseAutomaticControl::getPowerCurrentStatus()
+{
+    int status = 0;
+    const int answer = mpPowerModule != nullptr ? mpPowerModule->ioctlDevice(ENUM_NT_MOD_GET_CURRENT_STATUS,
+                                                                             reinterpret_cast<std::intptr_t>(&status))
+                                                : EBADF;
+    if (answer == 0)
+        return status;
+    ConsolePrintOut::printErrno(mcszSourcePath, __LINE__, answer);
+    return answer;
 }
 
 int BaseAutomaticControl::virtualLoop(void* argument)

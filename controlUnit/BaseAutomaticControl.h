@@ -72,6 +72,15 @@ public:
     void getSecondSensorTemperatures(int& averaged, int& current);
     std::int32_t getHeaterTemperature() const { return mPower.getHeaterTemperature(); }
 
+    // Offsets in tenths of a degree for the first sensor's module, and the
+    // second's when the settings ask for it; the factory offset adds the
+    // control-unit file's modification.
+    void setFactoryOffset(int offset);
+    void setUserOffset(int offset);
+    // The power module's heater current status, 0 when in order, or the
+    // failed request's error number.
+    int getPowerCurrentStatus();
+
     int virtualLoop(void* argument) override;
 
 private:
@@ -86,6 +95,8 @@ private:
     CuSafetyChecks::Reading takeReading();
     void zeroOutput();
     bool isOutputOn() const;
+    // The offset for both sensors' modules; false without a first one.
+    bool assignOffset(int offset, void (TransClassTemperature::*assign)(int));
 
     IThreadMutex& mMutex;
     const OvenConfiguration& mConfiguration;
@@ -93,6 +104,7 @@ private:
     bool mSintering = false;
     CuTemperatureSensor mSensorA;
     CuTemperatureSensor mSensorB;
+    TransClassPower* mpPowerModule;
     CuPowerOutput mPower;
     CuSecurityRelay mRelay;
     CuRegulatorSelection mSelection;

@@ -152,3 +152,31 @@ TEST_F(BaseAutomaticControlTest, SwitchingTheRelayOffEndsTheRegulation)
     EXPECT_EQ(control.getActiveRegulator().record.index, control.getDefaultRegulator().record.index);
     EXPECT_EQ(control.takeControlUnitError(), 0);
 }
+
+TEST_F(BaseAutomaticControlTest, OffsetsGoToTheSecondSensorOnlyWhenAsked)
+{
+    TransClassTemperature second{1, lock, configuration};
+    control.assignTemperatureSensors(&sensor, &second);
+    control.setUserOffset(50);
+    int temperature = 900;
+    sensor.toModuleTemperature(temperature);
+    EXPECT_EQ(temperature, 895);
+    temperature = 900;
+    second.toModuleTemperature(temperature);
+    EXPECT_EQ(temperature, 900);
+
+    configuration.mSettings.mOtherSensorOffsets = 1;
+    control.setFactoryOffset(-30);
+    temperature = 900;
+    second.toModuleTemperature(temperature);
+    EXPECT_EQ(temperature, 903);
+}
+
+TEST_F(BaseAutomaticControlTest, TheHeaterCurrentStatusComesFromThePowerModule)
+{
+    EXPECT_EQ(control.getPowerCurrentStatus(), 0);
+    oven.overrideReading(mcucPower, ENUM_NT_MOD_GET_CURRENT_STATUS, 2);
+    EXPECT_EQ(control.getPowerCurrentStatus(), 2);
+    failModule(mcucPower, ETIME);
+    EXPECT_EQ(control.getPowerCurrentStatus(), ETIME);
+}
