@@ -1,6 +1,7 @@
 #include "controlUnit/BaseAutomaticControl.h"
 
 #include "DevelopmentLog/ConsolePrintOut.h"
+#include "controlUnit/CuPhaseType.h"
 #include "controlUnit/SemiSyncPeriod.h"
 #include "controlUnit/ThreadMutexLocker.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
@@ -131,6 +132,19 @@ void BaseAutomaticControl::setSupervisedRegulation(bool enabled)
     mRegulationEnabled = enabled;
     if (enabled)
         mOutputSuppressed = false;
+}
+
+bool BaseAutomaticControl::isRegulating()
+{
+    return isOutputOn();
+}
+
+bool BaseAutomaticControl::resetRegulator(int factoryCompensation, int userCompensation)
+{
+    setFactoryOffset(factoryCompensation);
+    setUserOffset(userCompensation);
+    setRegulationEnabled(false);
+    return setRegulator(EN_CU_PHASE_TYPE_STANDBY, 0, 0, 0, 0, 0, -1);
 }
 
 void BaseAutomaticControl::suppressOutput()

@@ -8,6 +8,7 @@
 #include "controlUnit/RegUtility.h"
 #include "controlUnit/SemiSyncObjectList.h"
 #include "controlUnit/ThreadBase.h"
+#include "core_comp/ICoreControlUnit.h"
 #include "module_if/Translation/ILiftControlUnit.h"
 
 #include <cstdint>
@@ -26,7 +27,11 @@ extern bool ovenIsInStandbyMode;
 // absolute limit, sends the power to the heater power module, and wakes the
 // threads registered for the cycle. Public operations come from other
 // threads and take the shared lock.
-class BaseAutomaticControl : public ThreadBase, public SemiSyncObjectList, public RegUtility, public ILiftControlUnit
+class BaseAutomaticControl : public ThreadBase,
+                             public SemiSyncObjectList,
+                             public RegUtility,
+                             public ILiftControlUnit,
+                             public OZR_BRX2::ICoreControlUnit
 {
 public:
     // What the status getters hand out, tenths of a degree.
@@ -57,13 +62,17 @@ public:
                       int endDegrees, int seconds);
     RegulatorRecord::Smoothing findSmoothing(int degrees);
 
-    void setRegulationEnabled(bool enabled);
-    void setSupervisedRegulation(bool enabled);
+    void setRegulationEnabled(bool enabled) override;
+    void setSupervisedRegulation(bool enabled) override;
+    bool isRegulating() override;
     void suppressOutput();
     // The heater's security relay; switching off also ends the regulation
     // and makes the default regulator the active one.
-    void requestSecuritySwitch(bool on);
-    void requestSecurityRelayDelayed(bool on);
+    void requestSecuritySwitch(bool on) override;
+    void requestSecurityRelayDelayed(bool on) override;
+    // The control-unit reset of the core: the offsets, regulation off and
+    // the standby regulator at 0.
+    bool resetRegulator(int factoryCompensation, int userCompensation) override;
 
     // -22 while the first sensor cannot be read; hands out its error code.
     int getTemperature(int& errorCode);

@@ -180,3 +180,15 @@ TEST_F(BaseAutomaticControlTest, TheHeaterCurrentStatusComesFromThePowerModule)
     failModule(mcucPower, ETIME);
     EXPECT_EQ(control.getPowerCurrentStatus(), ETIME);
 }
+
+TEST_F(BaseAutomaticControlTest, TheCoreResetStopsTheRegulationOnTheStandbyRegulator)
+{
+    control.assignTemperatureSensors(&sensor, nullptr);
+    OZR_BRX2::ICoreControlUnit& core = control;
+    core.setSupervisedRegulation(true);
+    EXPECT_TRUE(core.isRegulating());
+    core.resetRegulator(0, 0);
+    EXPECT_FALSE(core.isRegulating());
+    EXPECT_EQ(control.getRegulationStatus().setPoint, 0);
+    EXPECT_EQ(control.getActiveRegulator().record.phaseType, EN_CU_PHASE_TYPE_STANDBY);
+}
