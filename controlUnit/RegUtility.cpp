@@ -383,6 +383,12 @@ void RegUtility::setControlUnitError(int error)
         controlUnitError = error;
 }
 
+void RegUtility::replaceControlUnitError(int error)
+{
+    ThreadMutexLocker locker(mutex);
+    controlUnitError = error;
+}
+
 int RegUtility::takeControlUnitError()
 {
     ThreadMutexLocker locker(mutex);

@@ -60,6 +60,8 @@ public:
 
     // Stores the error only while none is pending.
     void setControlUnitError(int error);
+    // Replaces a pending error.
+    void replaceControlUnitError(int error);
     // Hands out the pending error and clears it.
     int takeControlUnitError();
 
