@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-
 namespace {
 
 class SyncOFileStreamTest : public ::testing::Test
