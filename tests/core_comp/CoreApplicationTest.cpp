@@ -318,9 +318,14 @@ TEST_F(CoreApplicationTest, ConcurrentChangesNeverOverlap)
 
     EXPECT_EQ(board.fakes.controlUnit.overlaps, 0);
     EXPECT_GT(board.fakes.log.count("controlUnit.requestSecuritySwitch 1"), 0u);
-    board.peer.clearFrames();
-    const auto frames = board.exchange(CoreBoard::request(OZR_BRX2::D_COMU_CMD_GET_STATUS));
-    EXPECT_FALSE(frames.empty());
+    // The board still answers. Fences of the commands above may still be on
+    // their way and end an exchange early, so ask until the answer comes.
+    bool answered = false;
+    for (int attempt = 0; attempt < 50 && !answered; ++attempt) {
+        for (const auto& frame : board.exchange(CoreBoard::request(OZR_BRX2::D_COMU_CMD_GET_STATUS)))
+            answered = answered || (!frame.empty() && frame[0] == OZR_BRX2::D_COMU_CMD_GET_STATUS);
+    }
+    EXPECT_TRUE(answered);
 }
 
 TEST_F(CoreApplicationTest, UndefinedStateIsReported)

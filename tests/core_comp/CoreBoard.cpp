@@ -63,6 +63,7 @@ CoreBoard::CoreBoard(const Options& options)
     transport = std::make_unique<OZR_BRX2::CTcpCoreCom>(
         OZR_BRX2::CTcpCoreCom::CONNECT, OZR_BRX2::CTcpCoreCom::RESPONDER, config,
         [this](OZR_BRX2::ByteVector chunk) { receive(std::move(chunk)); });
+    mpTransport = transport.get();
 }
 
 CoreBoard::~CoreBoard()
@@ -100,7 +101,7 @@ void CoreBoard::receive(OZR_BRX2::ByteVector chunk)
     const bool boundary = chunk.empty();
     app->processCommand(std::move(chunk));
     if (!boundary)
-        transport->queueReply(kFence, false);
+        mpTransport->queueReply(kFence, false);
 }
 
 std::vector<OZR_BRX2::ByteVector> CoreBoard::exchange(const OZR_BRX2::ByteVector& request)

@@ -81,6 +81,10 @@ private:
 
     mutable std::mutex mMutex;
     std::vector<long> mClockRequests;
+    // The transport's thread may still deliver a chunk while the transport
+    // stops, after `transport` has let go of it; it joins that thread
+    // before it frees anything.
+    OZR_BRX2::CTcpCoreCom* mpTransport = nullptr;
 };
 
 } // namespace coretest
