@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -277,8 +278,14 @@ TEST_F(ProcessdataTest, ExtendedRunWritesBothFilesAndUploadsThem)
     const std::string folder = data->getProcessDataFolder();
     const std::string mainName = nameOf(data->getMainFilePath());
     const std::string extName = nameOf(data->getExtendedFilePath());
-    EXPECT_EQ(uploads.toStdString(), "-uroot 127.0.0.1 " + mainName + " " + folder + "/" + mainName + "\n" +
-                                         "-uroot 127.0.0.1 " + extName + " " + folder + "/" + extName + "\n");
+    // Both uploads run detached; a busy machine may finish them in any order.
+    QList<QByteArray> lines = uploads.split('\n');
+    std::sort(lines.begin(), lines.end());
+    QList<QByteArray> expected = {
+        "", QByteArray::fromStdString("-uroot 127.0.0.1 " + mainName + " " + folder + "/" + mainName),
+        QByteArray::fromStdString("-uroot 127.0.0.1 " + extName + " " + folder + "/" + extName)};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_F(ProcessdataTest, SinteringFurnaceWritesItsNarrowerColumns)

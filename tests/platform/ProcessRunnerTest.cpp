@@ -58,8 +58,10 @@ TEST(ProcessRunnerTest, DetachedToolRunsInTheBackground)
     testsupport::TempDir dir;
     const QString tool = writeRecorder(dir, "tool");
     ASSERT_TRUE(ProcessRunner::startDetached(tool, {"one", "two words"}));
-    for (int i = 0; i < 200 && dir.read("tool.args").isEmpty(); ++i)
+    // The tool writes its record line by line: wait for all of it.
+    const QByteArray expected("one\ntwo words\n");
+    for (int i = 0; i < 1000 && dir.read("tool.args") != expected; ++i)
         QThread::msleep(10);
-    EXPECT_EQ(dir.read("tool.args"), QByteArray("one\ntwo words\n"));
+    EXPECT_EQ(dir.read("tool.args"), expected);
     EXPECT_FALSE(ProcessRunner::startDetached(dir.filePath("missing"), {}));
 }
