@@ -139,6 +139,10 @@ TEST_F(BaseAutomaticControlTest, AnUnreadableSensorGivesMinus22UntilItReadsAgain
 
 TEST_F(BaseAutomaticControlTest, SwitchingTheRelayOffEndsTheRegulation)
 {
+    // The loop runs free on the test clock and may pass many times before
+    // the relay is switched off: a deviation limit above the distance to the
+    // set point keeps the deviation error out of this test.
+    configuration.mFactory.mTemperatureModuleTempDev.value[0] = 500;
     control.assignTemperatureSensors(&sensor, nullptr);
     ASSERT_TRUE(control.setRegulator(EN_CU_PHASE_TYPE_HOLD, 5000, 5000, 5000, 500, 500, -1));
     control.setSupervisedRegulation(true);
