@@ -5,6 +5,7 @@
 #include "core_comp/CoreCommandTable.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTime.h"
+#include "tests/module_if/OvenConfiguration/BoardFolders.h"
 
 #include <QDir>
 
@@ -37,12 +38,7 @@ CoreBoard::CoreBoard(const Options& options)
     platform::SystemPaths::setRoot(dir.path());
     prepareFolders();
     store = std::make_unique<OvenConfiguration>();
-    OvenConfiguration::SettingsBlock& settings = store->mSettings;
-    settings.mSystemFolder = "/system";
-    settings.mRunTimeFolder = "/ovendata";
-    settings.mAppReadOnlyFolder = "/etc";
-    settings.mConsoleLogFolder = "/data";
-    settings.mFirmwareFolder = "/data/firmware";
+    testsupport::useBoardFolders(store->mSettings);
     store->initFiles();
     sysConfig = std::make_unique<OZR_BRX2::SysConfig>(store.get());
     if (options.configure)
@@ -77,8 +73,8 @@ CoreBoard::~CoreBoard()
 
 void CoreBoard::prepareFolders() const
 {
-    for (const char* folder : {"system", "ovendata/burnprogram", "etc", "data/firmware"})
-        QDir().mkpath(dir.filePath(folder));
+    testsupport::makeBoardFolders(dir);
+    QDir().mkpath(dir.filePath(kProgramFolder));
     for (const char* file : {"etc/cu.xml", "etc/cu.topazglow.xml", "etc/cu.brenvex.xml", "etc/cu.plorinax.xml"})
         dir.write(file, "<CU><Controller/></CU>");
 }

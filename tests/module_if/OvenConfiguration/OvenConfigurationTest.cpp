@@ -1,6 +1,7 @@
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 
 #include "platform/SystemPaths.h"
+#include "tests/module_if/OvenConfiguration/BoardFolders.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/StdStreamCapture.h"
@@ -34,15 +35,9 @@ protected:
     void SetUp() override
     {
         platform::SystemPaths::setRoot(dir.path());
-        for (const char* folder : {"system", "ovendata", "etc", "data/firmware"})
-            QDir().mkpath(dir.filePath(folder));
+        testsupport::makeBoardFolders(dir);
         store = std::make_unique<OvenConfiguration>();
-        OvenConfiguration::SettingsBlock& settings = store->mSettings;
-        settings.mSystemFolder = "/system";
-        settings.mRunTimeFolder = "/ovendata";
-        settings.mAppReadOnlyFolder = "/etc";
-        settings.mConsoleLogFolder = "/data";
-        settings.mFirmwareFolder = "/data/firmware";
+        testsupport::useBoardFolders(store->mSettings);
     }
 
     void TearDown() override { platform::SystemPaths::setRoot(QString()); }

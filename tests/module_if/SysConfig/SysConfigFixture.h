@@ -3,6 +3,7 @@
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/SysConfig.h"
 #include "platform/SystemPaths.h"
+#include "tests/module_if/OvenConfiguration/BoardFolders.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -23,8 +24,7 @@ protected:
     void SetUp() override
     {
         platform::SystemPaths::setRoot(dir.path());
-        for (const char* folder : {"system", "ovendata", "etc", "data/firmware"})
-            QDir().mkpath(dir.filePath(folder));
+        testsupport::makeBoardFolders(dir);
         writeControlUnit();
     }
 
@@ -46,13 +46,8 @@ protected:
     static std::unique_ptr<OvenConfiguration> preparedStore(std::uint64_t bspRevision = 0)
     {
         auto store = std::make_unique<OvenConfiguration>();
-        OvenConfiguration::SettingsBlock& settings = store->mSettings;
-        settings.mSystemFolder = "/system";
-        settings.mRunTimeFolder = "/ovendata";
-        settings.mAppReadOnlyFolder = "/etc";
-        settings.mConsoleLogFolder = "/data";
-        settings.mFirmwareFolder = "/data/firmware";
-        settings.mBspRevision = bspRevision;
+        testsupport::useBoardFolders(store->mSettings);
+        store->mSettings.mBspRevision = bspRevision;
         store->initFiles();
         return store;
     }

@@ -5,6 +5,7 @@
 #include "module_if/Translation/ILiftControlUnit.h"
 #include "module_if/Translation/ILiftVacuumPartner.h"
 #include "sim/SimLiftModule.h"
+#include "tests/module_if/OvenConfiguration/BoardFolders.h"
 #include "tests/module_if/Translation/BoardFixture.h"
 #include "tests/support/StdStreamCapture.h"
 
@@ -333,14 +334,8 @@ TEST_F(TransClassLiftTest, ErrorBitsBecomeCoreCodes)
 
 TEST_F(TransClassLiftTest, AReferenceRunStoresThePulseCountInTheFactoryFile)
 {
-    for (const char* folder : {"system", "ovendata", "etc", "data/firmware"})
-        QDir().mkpath(dir.filePath(folder));
-    OvenConfiguration::SettingsBlock& settings = configuration.mSettings;
-    settings.mSystemFolder = "/system";
-    settings.mRunTimeFolder = "/ovendata";
-    settings.mAppReadOnlyFolder = "/etc";
-    settings.mConsoleLogFolder = "/data";
-    settings.mFirmwareFolder = "/data/firmware";
+    testsupport::makeBoardFolders(dir);
+    testsupport::useBoardFolders(configuration.mSettings);
     configuration.initFiles();
     configuration.mFactory.mLiftModuleCount.value = 1;
     configuration.mFactory.mLiftModuleLmm10ths.value[0] = mciDistance;
