@@ -20,6 +20,8 @@ public:
     virtual bool isRefDriveRequired() = 0;
     // The pending lift error (a core error number), cleared; 0 when none.
     virtual int takeLiftErrorForCore() = 0;
+    // Lets the lift re-evaluate its protection against the heat.
+    virtual void checkHeatProtection() = 0;
 };
 
 } // namespace OZR_BRX2

@@ -31,6 +31,9 @@ public:
     virtual int setVacValve(int value) = 0;
     virtual int setOutValve(int value) = 0;
     virtual void ventForIfBox() = 0;
+    // The pump on (1) or off (0); 0 on success.
+    virtual int vacuumOn() = 0;
+    virtual int vacuumOff() = 0;
 };
 
 } // namespace OZR_BRX2

@@ -67,7 +67,7 @@ public:
     bool resetRemoteError();
     void printVoltage();
     // Called by the core monitor every tick.
-    void checkHeatProtection();
+    void checkHeatProtection() override;
     // The reference run.
     int virtualLoop(void* argument) override;
     bool saveRefSettings();

@@ -208,6 +208,18 @@ void FakeCoreParts::Pressure::ventForIfBox()
     log.add("pressure.ventForIfBox");
 }
 
+int FakeCoreParts::Pressure::vacuumOn()
+{
+    log.add("pressure.vacuumOn");
+    return 0;
+}
+
+int FakeCoreParts::Pressure::vacuumOff()
+{
+    log.add("pressure.vacuumOff");
+    return 0;
+}
+
 void FakeCoreParts::Compression::pressCommandB()
 {
     log.add("compression.pressCommandB");

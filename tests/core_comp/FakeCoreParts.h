@@ -92,6 +92,7 @@ public:
         void finishReferenceRun() override;
         bool isRefDriveRequired() override { return refDriveRequired; }
         int takeLiftErrorForCore() override { return liftError.exchange(0); }
+        void checkHeatProtection() override { log.add("liftModule.checkHeatProtection"); }
 
         CallLog& log;
         std::atomic<int> startResult{0};
@@ -144,6 +145,8 @@ public:
         int setVacValve(int value) override;
         int setOutValve(int value) override;
         void ventForIfBox() override;
+        int vacuumOn() override;
+        int vacuumOff() override;
 
         CallLog& log;
         std::atomic<int> pressure{0};
