@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -274,6 +275,11 @@ void CTcpCoreCom::configureSocket(int fd)
     const linger lingering{1, 1};
     if (::setsockopt(fd, SOL_SOCKET, SO_LINGER, &lingering, sizeof lingering) != 0)
         std::printf("SO_LINGER %d + %d failed\n", lingering.l_onoff, lingering.l_linger);
+    // Frames are small and written whole; without this a second frame
+    // waits for the peer's delayed acknowledgement of the first.
+    const int noDelay = 1;
+    if (::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay) != 0)
+        std::printf("TCP_NODELAY failed\n");
 }
 
 bool CTcpCoreCom::listenForCounterpart()

@@ -20,7 +20,7 @@ bool CoreSystemClock::setSystemTime(std::uint32_t seconds)
     char text[32] = "";
     if (!gmtime_r(&time, &utc) || std::strftime(text, sizeof text, "%Y%m%d %H%M%S", &utc) == 0)
         return false;
-    if (SystemTime::SetTime(text)) {
+    if (SystemTime::SetSeconds(time)) {
         ConsolePrintOut::printInfo("=== SystemTime::SetTime('%s') OK\n", text);
         return true;
     }

@@ -5,7 +5,7 @@
 namespace OZR_BRX2 {
 
 // The board's wall clock: read it, and set it from seconds since
-// 1970-01-01 00:00 UTC through SystemTime.
+// 1970-01-01 00:00 UTC through SystemTime; the log names the UTC time.
 class CoreSystemClock
 {
 public:

@@ -290,6 +290,21 @@ bool SystemTime::SetSystemTime(struct tm& time, const struct timezone* zone)
         printError("mktime()");
         return false;
     }
+    return setClock(seconds, zone, time);
+}
+
+bool SystemTime::SetSeconds(time_t seconds)
+{
+    tm time{};
+    if (!localtime_r(&seconds, &time)) {
+        printError("localtime_r()");
+        return false;
+    }
+    return setClock(seconds, nullptr, time);
+}
+
+bool SystemTime::setClock(time_t seconds, const struct timezone* zone, const struct tm& time)
+{
     const timeval value{seconds, 0};
     if (clockSetter()(value, zone) != 0) {
         printError("settimeofday()");

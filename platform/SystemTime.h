@@ -33,6 +33,9 @@ public:
     static bool PrintTime();
     static bool GetDstFlag(int* offset, bool* dst);
     static bool SetSystemTime(struct tm& time, const struct timezone* zone);
+    // Sets the system clock to seconds since 1970-01-01 00:00 UTC, whatever
+    // the time zone.
+    static bool SetSeconds(time_t seconds);
     static bool SetTimeZone(const char* zone);
     static bool SetTimeZoneOffset(int seconds);
 
@@ -53,6 +56,7 @@ public:
     bool Local2System_GMT2RTC(const char* text, bool retried = false);
 
 private:
+    static bool setClock(time_t seconds, const struct timezone* zone, const struct tm& time);
     bool readRTC(struct tm& time);
 
     int mDescriptor;

@@ -15,9 +15,12 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <dirent.h>
 #include <regex>
 #include <sys/socket.h>
 #include <thread>
@@ -110,6 +113,25 @@ std::string repeated(const std::string& text, int times)
     for (int i = 0; i < times; ++i)
         result += text;
     return result;
+}
+
+// The descriptor of this process's TCP socket connected to the port; -1
+// when there is none.
+int socketConnectedTo(std::uint16_t port)
+{
+    DIR* folder = ::opendir("/proc/self/fd");
+    int found = -1;
+    while (dirent* entry = folder ? ::readdir(folder) : nullptr) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (fd > 2 && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+            peer.sin_family == AF_INET && ntohs(peer.sin_port) == port)
+            found = fd;
+    }
+    if (folder)
+        ::closedir(folder);
+    return found;
 }
 
 class CTcpCoreComTest : public ::testing::Test
@@ -324,6 +346,22 @@ TEST_F(CTcpCoreComTest, ResponderHandsOverChunksAndSendsQueuedFrames)
     EXPECT_GT(com.queueReply(CoreFrame::standardReply(9, 0), false), 0);
     ASSERT_TRUE(peer.waitForFrames(2, 5000));
     EXPECT_EQ(peer.frames(), (std::vector<ByteVector>{CoreFrame::standardReply(6, 0), CoreFrame::standardReply(9, 0)}));
+}
+
+TEST_F(CTcpCoreComTest, ConnectedSocketSendsWithoutDelay)
+{
+    testsupport::PanelPeer peer;
+    ChunkLog log;
+    CTcpCoreCom com(CTcpCoreCom::CONNECT, CTcpCoreCom::RESPONDER, config(peer.port()), log.callback());
+    com.start();
+    ASSERT_TRUE(peer.acceptBoard(5000));
+
+    const int fd = socketConnectedTo(peer.port());
+    ASSERT_GE(fd, 0);
+    int noDelay = 0;
+    socklen_t length = sizeof noDelay;
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+    EXPECT_NE(noDelay, 0);
 }
 
 TEST_F(CTcpCoreComTest, NothingIsSentWithoutConnection)

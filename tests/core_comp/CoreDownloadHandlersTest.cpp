@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 #include <string>
 #include <vector>
 
@@ -207,6 +210,23 @@ TEST_F(CoreDownloadHandlersTest, SetTimeGoesToTheClockSetter)
     EXPECT_EQ(handlers.exchange(CoreFrame::withWord(10, 0)), (std::vector<ByteVector>{{10, 0xFF, 0, 5, 0}}));
 
     EXPECT_EQ(handlers.board->clockRequests(), std::vector<long>{1700000000});
+}
+
+// The panel sends seconds since 1970 UTC; a board in another time zone sets
+// exactly those seconds.
+TEST_F(CoreDownloadHandlersTest, SetTimeIgnoresTheBoardsTimeZone)
+{
+    const std::string previous = std::getenv("TZ") ? std::getenv("TZ") : "";
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    const std::uint32_t may2021 = 1621000000; // 2021-05-14 13:46:40 UTC
+
+    const auto replies = handlers.exchange(CoreFrame::withWord(10, may2021));
+
+    setenv("TZ", previous.c_str(), 1);
+    tzset();
+    EXPECT_EQ(replies, (std::vector<ByteVector>{{10, 0xFF, 0, 5, 0}}));
+    EXPECT_EQ(handlers.board->clockRequests(), std::vector<long>{1621000000});
 }
 
 } // namespace
