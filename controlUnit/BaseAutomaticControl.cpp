@@ -4,6 +4,7 @@
 #include "controlUnit/CuPhaseType.h"
 #include "controlUnit/SemiSyncPeriod.h"
 #include "controlUnit/ThreadMutexLocker.h"
+#include "core_comp/ICoreLift.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/Translation/DeviceRequests.h"
 #include "module_if/Translation/TransClassPower.h"
@@ -22,6 +23,8 @@ const int mciUnreadableTemperature = -22;
 const unsigned mcuLogEvery = 30;
 const int mciSinteringStandbyLimit = 65;
 const int mciSinteringStandbyPower = 66;
+// The lift position while it cannot be read.
+const int mciLiftUnreadable = -1;
 
 const int mciErrorNoSensor = 2;
 const int mciErrorUnreadable = 40;
@@ -95,6 +98,7 @@ void BaseAutomaticControl::assignTemperatureSensors(TransClassTemperature* first
     setDebugFlags(settings.mDevelopmentLevel, settings.mPidDebug != 0);
     mPower.setDevelopmentLogging(settings.mDevelopmentLevel != 0);
     mSintering = isSinteringOven(mConfiguration.mFactory.mIdentType.value);
+    mLiftInterlock.setOvenType(mConfiguration.mFactory.mIdentType.value);
     if (mSintering)
         ConsolePrintOut::printTo(stdout, "Oven IS Plorinax\n");
     mSensorA.assign(first);
@@ -103,6 +107,11 @@ void BaseAutomaticControl::assignTemperatureSensors(TransClassTemperature* first
     applyFactoryTemperatureLimits(first, true);
     applyFactoryTemperatureLimits(second, false);
     parseConfiguration(mConfiguration.mCU);
+}
+
+void BaseAutomaticControl::setLiftFrontEnd(OZR_BRX2::ICoreLift* lift)
+{
+    mpLift.store(lift);
 }
 
 bool BaseAutomaticControl::setRegulator(int phaseType, int setPoint, int smoothedSetPoint, int rawSetPoint,
@@ -243,6 +252,33 @@ int BaseAutomaticControl::getPowerCurrentStatus()
     return answer;
 }
 
+void BaseAutomaticControl::registerCycleFlag(CycleFlag* flag)
+{
+    registerObject(flag);
+}
+
+void BaseAutomaticControl::unregisterCycleFlag(CycleFlag* flag)
+{
+    unregisterObject(flag);
+}
+
+void BaseAutomaticControl::waitForCycle(CycleFlag* flag)
+{
+    waitForTick(flag);
+}
+
+void BaseAutomaticControl::getOutputState(bool& enabled, bool& known)
+{
+    ThreadMutexLocker locker(mMutex);
+    enabled = mPower.isOutputEnabled();
+    known = mPower.isOutputStateKnown();
+}
+
+int BaseAutomaticControl::takeControlUnitError()
+{
+    return RegUtility::takeControlUnitError();
+}
+
 int BaseAutomaticControl::virtualLoop(void* argument)
 {
     ConsolePrintOut::printInfo("BaseAutomaticControl::virtualLoop(%p) is running...\n", argument);
@@ -366,6 +402,7 @@ void BaseAutomaticControl::calculateOutput(int setPoint, int averaged, int curre
     int percent = computePid(setPoint, averaged);
     if (mSintering && ovenIsInStandbyMode && percent > mciSinteringStandbyLimit)
         percent = mciSinteringStandbyPower;
+    percent = limitForLift(percent);
     {
         ThreadMutexLocker locker(mMutex);
         miOutputPercent = percent;
@@ -381,6 +418,13 @@ void BaseAutomaticControl::calculateOutput(int setPoint, int averaged, int curre
         ConsolePrintOut::printInfo("'%s' calculateOutput(Xset %d.%d°C, Xav %d.%d°C, Xs %d.%d°C) => %d%%\n",
                                    regulator.name, whole(setPoint), fraction(setPoint), whole(averaged),
                                    fraction(averaged), whole(current), fraction(current), percent);
+}
+
+int BaseAutomaticControl::limitForLift(int percent)
+{
+    OZR_BRX2::ICoreLift* lift = mpLift.load();
+    const int position = lift != nullptr ? lift->getLiftPosition() : mciLiftUnreadable;
+    return mLiftInterlock.limit(percent, position, ovenIsInStandbyMode);
 }
 
 void BaseAutomaticControl::zeroOutput()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controlUnit/CuLiftInterlock.h"
 #include "controlUnit/CuPowerOutput.h"
 #include "controlUnit/CuRegulatorSelection.h"
 #include "controlUnit/CuSafetyChecks.h"
@@ -9,14 +10,20 @@
 #include "controlUnit/SemiSyncObjectList.h"
 #include "controlUnit/ThreadBase.h"
 #include "core_comp/ICoreControlUnit.h"
+#include "core_comp/ICoreCycleControl.h"
 #include "module_if/Translation/ILiftControlUnit.h"
 
+#include <atomic>
 #include <cstdint>
 
 class OvenConfiguration;
 class SemiSyncPeriod;
 class TransClassPower;
 class TransClassTemperature;
+
+namespace OZR_BRX2 {
+class ICoreLift;
+}
 
 // Written by the core state machine while the oven is in standby.
 extern bool ovenIsInStandbyMode;
@@ -31,7 +38,8 @@ class BaseAutomaticControl : public ThreadBase,
                              public SemiSyncObjectList,
                              public RegUtility,
                              public ILiftControlUnit,
-                             public OZR_BRX2::ICoreControlUnit
+                             public OZR_BRX2::ICoreControlUnit,
+                             public OZR_BRX2::ICoreCycleControl
 {
 public:
     // What the status getters hand out, tenths of a degree.
@@ -58,14 +66,17 @@ public:
 
     // The second module may be none; reads the control-unit group.
     void assignTemperatureSensors(TransClassTemperature* first, TransClassTemperature* second);
+    // The lift front-end whose position every output calculation reads;
+    // not owned. Until it is given, the position counts as unreadable.
+    void setLiftFrontEnd(OZR_BRX2::ICoreLift* lift);
     bool setRegulator(int phaseType, int setPoint, int smoothedSetPoint, int rawSetPoint, int beginDegrees,
-                      int endDegrees, int seconds);
+                      int endDegrees, int seconds) override;
     RegulatorRecord::Smoothing findSmoothing(int degrees);
 
     void setRegulationEnabled(bool enabled) override;
     void setSupervisedRegulation(bool enabled) override;
     bool isRegulating() override;
-    void suppressOutput();
+    void suppressOutput() override;
     // The heater's security relay; switching off also ends the regulation
     // and makes the default regulator the active one.
     void requestSecuritySwitch(bool on) override;
@@ -75,7 +86,7 @@ public:
     bool resetRegulator(int factoryCompensation, int userCompensation) override;
 
     // -22 while the first sensor cannot be read; hands out its error code.
-    int getTemperature(int& errorCode);
+    int getTemperature(int& errorCode) override;
     bool getTemperatureUnified(int& temperature) override;
     RegulationStatus getRegulationStatus();
     void getSecondSensorTemperatures(int& averaged, int& current);
@@ -88,7 +99,13 @@ public:
     void setUserOffset(int offset);
     // The power module's heater current status, 0 when in order, or the
     // failed request's error number.
-    int getPowerCurrentStatus();
+    int getPowerCurrentStatus() override;
+
+    void registerCycleFlag(CycleFlag* flag) override;
+    void unregisterCycleFlag(CycleFlag* flag) override;
+    void waitForCycle(CycleFlag* flag) override;
+    void getOutputState(bool& enabled, bool& known) override;
+    int takeControlUnitError() override;
 
     int virtualLoop(void* argument) override;
 
@@ -99,6 +116,8 @@ private:
     void regulate();
     void scheduleRegulator(int averaged, int current, int ambient);
     void calculateOutput(int setPoint, int averaged, int current, int ambient);
+    // Reads the lift position and limits the output by it.
+    int limitForLift(int percent);
     // The factory limits of the module's entry, tenths of a degree.
     void applyFactoryTemperatureLimits(TransClassTemperature* module, bool checked);
     CuSafetyChecks::Reading takeReading();
@@ -111,6 +130,8 @@ private:
     const OvenConfiguration& mConfiguration;
     bool mSyncDebug = false;
     bool mSintering = false;
+    CuLiftInterlock mLiftInterlock;
+    std::atomic<OZR_BRX2::ICoreLift*> mpLift{nullptr};
     CuTemperatureSensor mSensorA;
     CuTemperatureSensor mSensorB;
     TransClassPower* mpPowerModule;

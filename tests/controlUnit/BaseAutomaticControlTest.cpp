@@ -1,76 +1,36 @@
 #include "controlUnit/BaseAutomaticControl.h"
 
 #include "controlUnit/CuPhaseType.h"
-#include "module_if/OvenConfiguration/OvenConfiguration.h"
-#include "module_if/Translation/A5_GPIO_Control.h"
+#include "core_comp/ICoreLift.h"
 #include "module_if/Translation/DeviceRequests.h"
-#include "module_if/Translation/TransClassPower.h"
-#include "module_if/Translation/TransClassTemperature.h"
-#include "sim/SimScenario.h"
-#include "sim/SimTemperatureModule.h"
-#include "tests/module_if/Translation/BoardFixture.h"
+#include "tests/controlUnit/ControlLoopFixture.h"
 
-#include <QFile>
-
+#include <atomic>
 #include <cerrno>
-
-#include <chrono>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
-const unsigned char mcucPower = 0x01;
-const unsigned char mcucSensor = 0x20;
+using BaseAutomaticControlTest = ControlLoopFixture;
+const unsigned char mcucPower = ControlLoopFixture::mcucPower;
+const unsigned char mcucSensor = ControlLoopFixture::mcucSensor;
 
-template <typename Module> void openIdentified(Module& module, unsigned char address)
+// A lift front-end that stands at a position and counts the readings.
+class FakeLift : public OZR_BRX2::ICoreLift
 {
-    ASSERT_TRUE(module.openDevice(address));
-    NodeIdentity identity;
-    identity.address = address;
-    ASSERT_EQ(module.ioctlDevice(ENUM_OVEN_COMMON_MOD_SET_IDENTITY, reinterpret_cast<std::intptr_t>(&identity)), 0);
-}
-
-// The control unit on the simulated oven with the shipped control-unit file
-// and the security relay closed.
-class BaseAutomaticControlTest : public BoardFixture
-{
-protected:
-    BaseAutomaticControlTest()
+public:
+    int getLiftState() override { return 0; }
+    int getLiftPosition() override
     {
-        EXPECT_TRUE(sim::SimScenario::apply(sim::SimScenario::mcszDefault, oven));
-        configuration.mFactory.mTemperatureModuleCount.value = 1;
-        configuration.mFactory.mIdentType.value = 0;
-        configuration.mSettings.mSyncDebug = 1;
-        openIdentified(power, mcucPower);
-        openIdentified(sensor, mcucSensor);
-        EXPECT_TRUE(A5_GPIO_Control::switchSecurityRelay(true));
-        loadControlUnitFile();
+        ++readings;
+        return position;
     }
+    int openLift() override { return 0; }
+    int closeLift() override { return 0; }
+    int moveLift(int) override { return 0; }
+    int setLiftSpeed(int) override { return 0; }
 
-    ~BaseAutomaticControlTest() override { control.stop(); }
-
-    void loadControlUnitFile()
-    {
-        QFile shipped(QStringLiteral(KILN_OVENBOARD_DATA "/etc/cu.xml"));
-        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(dir.write("etc/cu.xml", shipped.readAll()));
-        configuration.mSettings.mAppReadOnlyFolder = "/etc";
-        ASSERT_TRUE(configuration.retrieveCUConfig());
-    }
-
-    // Lets the loop run until the clock has moved on by the time.
-    void runFor(std::uint64_t ms)
-    {
-        const std::uint64_t end = clock.nowMs() + ms;
-        while (clock.nowMs() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
-    OvenConfiguration configuration;
-    TransClassPower power{lock, configuration};
-    TransClassTemperature sensor{0, lock, configuration};
-    BaseAutomaticControl control{lock, &power, configuration, nullptr};
+    std::atomic<int> position{100};
+    std::atomic<int> readings{0};
 };
 
 } // namespace
@@ -195,4 +155,87 @@ TEST_F(BaseAutomaticControlTest, TheCoreResetStopsTheRegulationOnTheStandbyRegul
     EXPECT_FALSE(core.isRegulating());
     EXPECT_EQ(control.getRegulationStatus().setPoint, 0);
     EXPECT_EQ(control.getActiveRegulator().record.phaseType, EN_CU_PHASE_TYPE_STANDBY);
+}
+
+TEST_F(BaseAutomaticControlTest, OvenType6HeatsOnlyWithTheLiftClosed)
+{
+    struct Case
+    {
+        int ovenType;
+        int liftPosition;
+        int expected; // far below the set point the regulator's own output is 100
+    };
+    const Case cases[] = {{6, 90, 0}, {6, -5, 0}, {6, 91, 100}, {0, 0, 100}, {5, 20, 100}};
+    for (const Case& c : cases) {
+        BaseAutomaticControl loop{lock, &power, configuration, nullptr};
+        FakeLift lift;
+        lift.position = c.liftPosition;
+        configuration.mFactory.mIdentType.value = c.ovenType;
+        loop.assignTemperatureSensors(&sensor, nullptr);
+        loop.setLiftFrontEnd(&lift);
+        ASSERT_TRUE(loop.setRegulator(EN_CU_PHASE_TYPE_STANDBY, 5000, 5000, 5000, 500, 500, -1));
+        loop.setRegulationEnabled(true);
+        ASSERT_TRUE(loop.init());
+        runFor(3000);
+        const int output = loop.getRegulationStatus().outputPercent;
+        loop.stop();
+        EXPECT_EQ(output, c.expected) << c.ovenType << " " << c.liftPosition;
+        EXPECT_GT(lift.readings.load(), 0) << c.ovenType;
+    }
+}
+
+TEST_F(BaseAutomaticControlTest, OvenType6WithoutALiftFrontEndStaysOff)
+{
+    configuration.mFactory.mIdentType.value = 6;
+    control.assignTemperatureSensors(&sensor, nullptr);
+    ASSERT_TRUE(control.setRegulator(EN_CU_PHASE_TYPE_STANDBY, 5000, 5000, 5000, 500, 500, -1));
+    control.setRegulationEnabled(true);
+    ASSERT_TRUE(control.init());
+    runFor(3000);
+    EXPECT_EQ(control.getRegulationStatus().outputPercent, 0);
+    EXPECT_NEAR(oven.getMuffleCelsius(), 25.0, 1.0);
+}
+
+TEST_F(BaseAutomaticControlTest, TheOutputStateFollowsWhatTheLoopAssigned)
+{
+    OZR_BRX2::ICoreCycleControl& cycle = control;
+    bool enabled = true;
+    bool known = true;
+    cycle.getOutputState(enabled, known);
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(known);
+
+    control.assignTemperatureSensors(&sensor, nullptr);
+    ASSERT_TRUE(cycle.setRegulator(EN_CU_PHASE_TYPE_STANDBY, 5000, 5000, 5000, 500, 500, -1));
+    cycle.setRegulationEnabled(true);
+    ASSERT_TRUE(control.init());
+    runFor(2000);
+    cycle.getOutputState(enabled, known);
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(known);
+
+    cycle.suppressOutput();
+    runFor(2000);
+    cycle.getOutputState(enabled, known);
+    EXPECT_FALSE(enabled);
+    EXPECT_TRUE(known);
+}
+
+TEST_F(BaseAutomaticControlTest, CycleThreadsWaitForTheLoopAndTakeItsError)
+{
+    OZR_BRX2::ICoreCycleControl& cycle = control;
+    OZR_BRX2::ICoreCycleControl::CycleFlag flag{1};
+    cycle.registerCycleFlag(&flag);
+    EXPECT_EQ(flag.load(), 0);
+    control.assignTemperatureSensors(nullptr, nullptr);
+    ASSERT_TRUE(control.init());
+    cycle.waitForCycle(&flag);
+    runFor(2000);
+    EXPECT_EQ(flag.exchange(0), 1);
+    EXPECT_EQ(cycle.takeControlUnitError(), 40);
+    cycle.unregisterCycleFlag(&flag);
+    // A wake-up may have come in before the flag left the set.
+    flag.store(0);
+    runFor(2000);
+    EXPECT_EQ(flag.load(), 0);
 }
