@@ -241,6 +241,19 @@ TEST_F(CStandbyTest, FastCooldownOfAHotOvenPumpsUntil50DegreesBelowThenClosesAnd
     EXPECT_TRUE(rig->errors().empty());
 }
 
+TEST_F(CStandbyTest, RefusedRegulatorAfterTheFastCooldownRaisesError91)
+{
+    rig->cycles.temperature = 8000;
+    startAndStep(1);
+    rig->cycles.regulatorAccepted = false;
+    rig->cycles.temperature = 3000;
+    ASSERT_TRUE(rig->cycles.passCycles(1));
+    EXPECT_EQ(rig->errors(), std::vector<int>{91});
+    EXPECT_TRUE(logged("cycle.setRegulationEnabled 1"));
+    EXPECT_TRUE(logged("lift.closeLift"));
+    leave(OZR_BRX2::ST_ERROR);
+}
+
 TEST_F(CStandbyTest, LeavingDuringFastCooldownSwitchesThePumpOffInsteadOfTheOutput)
 {
     rig->cycles.temperature = 8000;
@@ -358,9 +371,11 @@ TEST_F(CStandbyTest, LeavingForPreheatKeepsTheOutput)
 TEST_F(CStandbyTest, EndWithoutTheExitLeavesTheDevicesAlone)
 {
     startAndStep();
+    testsupport::StdStreamCapture out(1);
     standby->interrupt();
     rig->cycles.releaseAll();
     standby->join();
+    EXPECT_TRUE(out.text().contains("//STANDBY has been aborted!\n"));
     EXPECT_FALSE(logged("cycle.suppressOutput"));
     EXPECT_TRUE(standby->isActive());
 }
