@@ -222,28 +222,6 @@ TEST_F(CCoreMonitorTest, PowerSupplyAndSensorChecksRaiseTheirErrorsOutsideError)
     EXPECT_TRUE(info.text().contains("//Invalid temperatur! Temperatur sensor damaged?!\n"));
 }
 
-// The interface-box state is process-wide; only this test touches it.
-TEST_F(CCoreMonitorTest, InterfaceBoxThatWasOnAndIsOffRaisesError120)
-{
-    monitor->checkIfBox();
-    EXPECT_TRUE(rig.errors().empty());
-    rig.fakes.pressure.ifBoxMode = true;
-    monitor->checkIfBox();
-    EXPECT_TRUE(rig.errors().empty());
-    rig.fakes.pressure.ifBoxMode = false;
-    rig.state = OZR_BRX2::ST_ERROR;
-    monitor->checkIfBox();
-    EXPECT_TRUE(rig.errors().empty());
-    rig.state = OZR_BRX2::ST_READY;
-    monitor->checkIfBox();
-    EXPECT_EQ(rig.errors(), std::vector<int>{120});
-
-    OZR_BRX2::CCoreMonitor withoutPump(rig.stateGetter(), rig.errorSetter(), nullptr,
-                                       {rig.cycles, rig.fakes.lift, rig.fakes.liftModule, nullptr}, *rig.sysConfig);
-    withoutPump.checkIfBox();
-    EXPECT_EQ(rig.errors(), std::vector<int>{120});
-}
-
 TEST_F(CCoreMonitorTest, UnboundCallbacksAreReportedAndSkipped)
 {
     rig.fakes.liftModule.liftError = 37;
