@@ -61,9 +61,10 @@ private:
     void stepFastCooldown();
     void stepFirstStandbyClose();
     int measuredTemperature();
+
+    using RequestFlag = std::uint8_t ICorePressure::RequestFlags::*;
     // Requests the interface box's confirmation: the flag is set to 1, the
     // panel answers 2; polled once per second, at most 10 times, then 0.
-    using RequestFlag = std::uint8_t ICorePressure::RequestFlags::*;
     bool awaitIfBoxConfirmation(RequestFlag flag, const char* waitLine);
     void writeRequestFlag(RequestFlag flag, std::uint8_t value);
 
@@ -75,7 +76,9 @@ private:
     const CStandbyMarker mMarker;
     // Held by the thread while standby runs; serialises the mode setters.
     std::mutex mMutex;
+    // 1 while a close of the lift ordered by standby is under way.
     std::uint8_t mLiftClosed;
+    // Seconds of the current run, counted per cycle.
     int mStandbySeconds;
     std::uint8_t mFastCooldownMode;
     std::uint8_t mLiftAt80;

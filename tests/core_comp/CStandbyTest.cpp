@@ -394,6 +394,17 @@ TEST_F(CStandbyTest, StartRightAfterTheExitWaitsForTheEndingRun)
     leave(OZR_BRX2::ST_READY);
 }
 
+TEST_F(CStandbyTest, MarkerLiesInTheProgramFolder)
+{
+    makeStandby();
+    EXPECT_FALSE(standby->standbyActiveFileExists());
+    standby->writeStandbyMarker();
+    EXPECT_EQ(rig->dir.read("ovendata/burnprogram/standby"), "0");
+    EXPECT_TRUE(standby->standbyActiveFileExists());
+    standby->removeStandbyMarker();
+    EXPECT_FALSE(rig->dir.exists("ovendata/burnprogram/standby"));
+}
+
 TEST_F(CStandbyTest, UnboundCallbacksAreReportedAndSkipped)
 {
     OZR_BRX2::CStandby unbound(nullptr, nullptr, rig->cycles, rig->fakes.lift, &rig->fakes.pressure, *rig->sysConfig);
