@@ -168,6 +168,13 @@ int FakeCoreParts::Lift::setLiftSpeed(int speed)
 OZR_BRX2::ICorePressure::RequestFlags FakeCoreParts::Pressure::getRequestFlags()
 {
     std::lock_guard<std::mutex> guard(flagsMutex);
+    if (confirmRequests) {
+        for (std::uint8_t* flag :
+             {&flags.vacuumStart, &flags.floodingStart, &flags.fastCoolDownStart, &flags.fastCoolDownStop}) {
+            if (*flag == 1)
+                *flag = 2;
+        }
+    }
     return flags;
 }
 
@@ -175,6 +182,7 @@ void FakeCoreParts::Pressure::setRequestFlags(const RequestFlags& requestFlags)
 {
     std::lock_guard<std::mutex> guard(flagsMutex);
     flags = requestFlags;
+    flagWrites.push_back(requestFlags);
     log.add("pressure.setRequestFlags");
 }
 

@@ -152,6 +152,11 @@ public:
         std::atomic<int> pressure{0};
         mutable std::mutex flagsMutex;
         RequestFlags flags;
+        // Every set of flags written, in order.
+        std::vector<RequestFlags> flagWrites;
+        // Plays the panel's commands 41 and 42: a request flag at 1
+        // (requested) reads back as 2 (confirmed).
+        std::atomic<bool> confirmRequests{false};
         std::atomic<int> leakageResult{0};
         std::atomic<bool> ifBoxMode{false};
         std::atomic<bool> ifBoxModeAccepted{true};
