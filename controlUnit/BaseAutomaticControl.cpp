@@ -12,8 +12,6 @@
 
 #include <cerrno>
 
-bool ovenIsInStandbyMode = false;
-
 namespace {
 
 const char* const mcszSourcePath = "controlUnit/BaseAutomaticControl";

@@ -12,8 +12,6 @@
 #include <exception>
 #include <sys/stat.h>
 
-std::atomic<bool> ovenIsInStandbyMode{false};
-
 namespace OZR_BRX2 {
 
 namespace {

@@ -12,6 +12,7 @@
 #include "core_comp/CoreProgramDownload.h"
 #include "core_comp/CoreRecovery.h"
 #include "core_comp/CoreReplySender.h"
+#include "core_comp/CoreStandbyFlag.h"
 #include "core_comp/CoreStateEventTable.h"
 #include "core_comp/CoreStates.h"
 #include "core_comp/CoreStatusRecord.h"
@@ -24,9 +25,6 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-
-// True exactly while the core state is STANDBY; the control loop reads it.
-extern std::atomic<bool> ovenIsInStandbyMode;
 
 namespace OZR_BRX2 {
 
