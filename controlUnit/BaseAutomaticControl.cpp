@@ -69,7 +69,7 @@ BaseAutomaticControl::~BaseAutomaticControl()
 bool BaseAutomaticControl::init()
 {
     if (mSensorA.getModule() == nullptr) {
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", 105u, mcszSourcePath);
+        ConsolePrintOut::printFatal(105u, mcszSourcePath);
         setControlUnitError(mciErrorNoSensor);
     }
     return start(this, 0) != 0;
@@ -206,13 +206,13 @@ void BaseAutomaticControl::getSecondSensorTemperatures(int& averaged, int& curre
 void BaseAutomaticControl::setFactoryOffset(int offset)
 {
     if (!assignOffset(offset + 10 * getFactoryOffsetMod(), &TransClassTemperature::setFactoryOffset))
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", 2136u, mcszSourcePath);
+        ConsolePrintOut::printFatal(2136u, mcszSourcePath);
 }
 
 void BaseAutomaticControl::setUserOffset(int offset)
 {
     if (!assignOffset(offset, &TransClassTemperature::setUserOffset))
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", 2166u, mcszSourcePath);
+        ConsolePrintOut::printFatal(2166u, mcszSourcePath);
 }
 
 bool BaseAutomaticControl::assignOffset(int offset, void (TransClassTemperature::*assign)(int))
@@ -344,7 +344,7 @@ void BaseAutomaticControl::applyFactoryTemperatureLimits(TransClassTemperature* 
         ConsolePrintOut::printWarning(
             "FATAL ERROR [@%d]:\n\tFactory and absolute temperature limit mismatch %d.%d vs. %d.%d°C\n", index, limit,
             0, whole(CuSafetyChecks::mciAbsoluteLimit), fraction(CuSafetyChecks::mciAbsoluteLimit));
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", 156u, mcszSourcePath);
+        ConsolePrintOut::printFatal(156u, mcszSourcePath);
         setControlUnitError(mciErrorConfiguration);
     }
     if (checked)

@@ -215,7 +215,7 @@ void CCoreProcessdata::writeCurrentPacketBlock(const PacketBlock& block)
     if (miActiveBuffer == kNoBuffer) {
         locker.unlock();
         ConsolePrintOut::printWarning("FATAL: writeCurrentPacketBlock() failed\n");
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", kFatalNoBuffer, mcszRunnerSourcePath);
+        ConsolePrintOut::printFatal(kFatalNoBuffer, mcszRunnerSourcePath);
         return;
     }
     mBuffers[miActiveBuffer - 1].rows.push_back(block);
@@ -378,8 +378,7 @@ void CCoreProcessdata::flush()
     if (!mBuffers[other - 1].rows.empty()) {
         locker.unlock();
         ConsolePrintOut::printWarning("FATAL: Ooops!\n");
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", full == kBufferA ? kFatalBothFullA : kFatalBothFullB,
-                                      mcszSourcePath);
+        ConsolePrintOut::printFatal(full == kBufferA ? kFatalBothFullA : kFatalBothFullB, mcszSourcePath);
         return;
     }
     miActiveBuffer = other;

@@ -263,7 +263,7 @@ const char* CoreApplication::getStateName(int state)
     if (state >= 0 && state < kCoreStateCount)
         return mcszStateNames[state];
     ConsolePrintOut::printWarning("FATAL: UNDEFINED STATE %d\n", state);
-    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", kFatalUndefinedState, mcszSource);
+    ConsolePrintOut::printFatal(kFatalUndefinedState, mcszSource);
     return "[UNDEFINED STATE]";
 }
 
@@ -332,7 +332,7 @@ void CoreApplication::runHandler(CoreEventHandler handler, const ByteVector& fra
 void CoreApplication::reportFatal(const char* what, unsigned number)
 {
     ConsolePrintOut::printWarning("%s\n", what);
-    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", number, mcszSource);
+    ConsolePrintOut::printFatal(number, mcszSource);
 }
 
 // ---------------------------------------------------------------- handlers
@@ -657,7 +657,7 @@ void CoreApplication::pushInModUpdate()
 void CoreApplication::pushInInit(int temperature)
 {
     if (!mTranslation.isIOSystemLoaded()) {
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", kFatalDeviceInit, mcszSource);
+        ConsolePrintOut::printFatal(kFatalDeviceInit, mcszSource);
         ConsolePrintOut::printWarning("FATAL ERROR - DEVICE INITIALISATION FAILED!\n");
         setError(USR_ERROR_DEVICE_INIT_FAILED);
         reducedPush(ST_INIT, temperature);
@@ -685,7 +685,7 @@ bool CoreApplication::waitForTemperatureReadings()
         ConsolePrintOut::printInfo("Initialially skipping processing until temperature requested (%u)...\n",
                                    ++mTemperatureWaits);
     if (mTemperatureWaits == kTemperatureWaitLimit) {
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", kFatalTemperatureModule, mcszSource);
+        ConsolePrintOut::printFatal(kFatalTemperatureModule, mcszSource);
         ConsolePrintOut::printWarning("FATAL ERROR - ACCESSING TEMPERATURE MODULE!\n");
         setError(USR_ERROR_DEVICE_INIT_FAILED);
     }

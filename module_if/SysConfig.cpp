@@ -143,7 +143,7 @@ unsigned SysConfig::load()
 
 void SysConfig::fail(unsigned number)
 {
-    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", number, mcszSourcePath);
+    ConsolePrintOut::printFatal(number, mcszSourcePath);
     std::exit(1);
 }
 
