@@ -5,6 +5,7 @@
 #include "controlUnit/SemiSyncPeriod.h"
 #include "controlUnit/ThreadMutexLocker.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/OvenType.h"
 #include "module_if/Translation/DeviceRequests.h"
 #include "module_if/Translation/TransClassPower.h"
 #include "module_if/Translation/TransClassTemperature.h"
@@ -24,12 +25,6 @@ const int mciSinteringStandbyPower = 66;
 const int mciErrorNoSensor = 2;
 const int mciErrorUnreadable = 40;
 const int mciErrorConfiguration = 61;
-
-// Oven types with the sintering treatment.
-bool isSinteringOven(int ovenType)
-{
-    return ovenType == 2 || ovenType == 5;
-}
 
 int whole(int tenths)
 {
@@ -92,7 +87,7 @@ void BaseAutomaticControl::assignTemperatureSensors(TransClassTemperature* first
     mSyncDebug = settings.mSyncDebug != 0;
     setDebugFlags(settings.mDevelopmentLevel, settings.mPidDebug != 0);
     mPower.setDevelopmentLogging(settings.mDevelopmentLevel != 0);
-    mSintering = isSinteringOven(mConfiguration.mFactory.mIdentType.value);
+    mSintering = OZR_BRX2::OvenType::isSintering(mConfiguration.mFactory.mIdentType.value);
     if (mSintering)
         ConsolePrintOut::printTo(stdout, "Oven IS Plorinax\n");
     mSensorA.assign(first);

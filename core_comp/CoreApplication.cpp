@@ -5,6 +5,7 @@
 #include "core_comp/CoreFrameBuilder.h"
 #include "core_comp/Thread.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/OvenType.h"
 #include "module_if/SysConfig.h"
 #include "platform/SystemPaths.h"
 
@@ -27,8 +28,6 @@ const char* const mcszStateNames[kCoreStateCount] = {
     "[READY]",   "[STANDBY]", "[ERROR]", "[RECOVER]", "[RUN]",        "[SHUTDOWN]", "[VAC_CALIBRATE]",
     "[PREHEAT]", "[COOLING]", "[INIT]",  "[LIFT_RR]", "[MOD_UPDATE]", "[ESM]"};
 
-// The oven type whose security relay goes off with a delay.
-constexpr int kDelayedRelayOvenType = 5;
 // INIT waits this many pushes for temperatures before it gives up.
 constexpr unsigned kTemperatureWaitLimit = 32;
 constexpr unsigned kTemperatureReadingsNeeded = 2;
@@ -597,7 +596,7 @@ void CoreApplication::switchActiveStandbyOff()
 
 void CoreApplication::switchSecurityOff()
 {
-    if (mOvenType == kDelayedRelayOvenType)
+    if (OvenType::hasDelayedSecurityRelay(mOvenType))
         mControlUnit.requestSecurityRelayDelayed(false);
     else
         mControlUnit.requestSecuritySwitch(false);

@@ -6,6 +6,7 @@
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreLocalDate.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/OvenType.h"
 #include "module_if/SysConfig.h"
 
 #include <cstdio>
@@ -22,8 +23,7 @@ constexpr int kOvenStandbyFallback = 500;
 
 bool isSinteringFurnace(SysConfig& sysConfig)
 {
-    const int type = sysConfig.getOvenConfiguration()->mFactory.mIdentType.value;
-    return type == 2 || type == 5;
+    return OvenType::isSintering(sysConfig.getOvenConfiguration()->mFactory.mIdentType.value);
 }
 
 // Which call of the system configuration a command makes.
