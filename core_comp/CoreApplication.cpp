@@ -491,7 +491,7 @@ void CoreApplication::resumeProgram(const CoreRecovery::Decision& decision)
     mControlUnit.requestSecuritySwitch(true);
     ConsolePrintOut::printInfo("//Resume burn program after power failure ...\n");
     mProgramRunner.configureProgramFromDisk(static_cast<int>(mRecovery.offTime()), mcProgramFinishedFrame,
-                                            finishedCallback(), decision.recoveryCheck, mRecovery.temperatureLoss());
+                                            programFinishedCallback(), decision.recoveryCheck, mRecovery.temperatureLoss());
     mProgramRunner.checkRestoredPhases();
     mProgramRunner.start();
 }
@@ -523,11 +523,16 @@ void CoreApplication::coreStRunEntry()
 
 void CoreApplication::startProgram()
 {
-    mProgramRunner.configureProgram(mProgramDownload, mcProgramFinishedFrame, finishedCallback());
+    mProgramRunner.configureProgram(mProgramDownload, mcProgramFinishedFrame, programFinishedCallback());
     mProgramRunner.start();
 }
 
-ICoreProgramRunner::FinishedCallback CoreApplication::finishedCallback()
+const ByteVector& CoreApplication::programFinishedFrame() const
+{
+    return mcProgramFinishedFrame;
+}
+
+ICoreProgramRunner::FinishedCallback CoreApplication::programFinishedCallback()
 {
     return [this](const ByteVector& frame) { processInternalCommand(frame); };
 }
