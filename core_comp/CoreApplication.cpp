@@ -491,7 +491,8 @@ void CoreApplication::resumeProgram(const CoreRecovery::Decision& decision)
     mControlUnit.requestSecuritySwitch(true);
     ConsolePrintOut::printInfo("//Resume burn program after power failure ...\n");
     mProgramRunner.configureProgramFromDisk(static_cast<int>(mRecovery.offTime()), mcProgramFinishedFrame,
-                                            programFinishedCallback(), decision.recoveryCheck, mRecovery.temperatureLoss());
+                                            programFinishedCallback(), decision.recoveryCheck,
+                                            mRecovery.temperatureLoss());
     mProgramRunner.checkRestoredPhases();
     mProgramRunner.start();
 }

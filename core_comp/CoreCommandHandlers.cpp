@@ -20,8 +20,7 @@ template <typename Group> void CoreCommandHandlers::addGroup(Group& group)
 {
     for (std::size_t i = 0; i < Group::mcEntryCount; ++i) {
         const typename Group::Entry& entry = Group::mcEntries[i];
-        mHandlers[entry.code] = [&group, handler = entry.handler](ICoreCommandContext& core,
-                                                                  const ByteVector& frame) {
+        mHandlers[entry.code] = [&group, handler = entry.handler](ICoreCommandContext& core, const ByteVector& frame) {
             (group.*handler)(core, frame);
         };
     }

@@ -2,9 +2,9 @@
 
 #include "DevelopmentLog/ConsolePrintOut.h"
 #include "core_comp/CBrx2Exception.h"
-#include "core_comp/ICoreCommandContext.h"
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreSystemClock.h"
+#include "core_comp/ICoreCommandContext.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/OvenType.h"
 #include "module_if/SysConfig.h"

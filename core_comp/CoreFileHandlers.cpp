@@ -2,9 +2,9 @@
 
 #include "DevelopmentLog/ConsolePrintOut.h"
 #include "core_comp/CoreApplication.h"
-#include "core_comp/ICoreCommandContext.h"
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
+#include "core_comp/ICoreCommandContext.h"
 #include "core_comp/TransferChecksum.h"
 #include "platform/Clock.h"
 #include "platform/ProcessRunner.h"
@@ -158,10 +158,10 @@ void CoreFileHandlers::writeFile(ICoreCommandContext& core, const ByteVector& fr
     if (result == CORE_REPLY_CHECKSUM_MISMATCH || (result == CORE_REPLY_NO_FILE && mpFile))
         mbIntact = false;
     core.sendReply(CoreFrameBuilder(D_COMU_CMD_FILE_WRITE, kDirectionReply)
-                              .u8(result)
-                              .u16(*CoreFrame::u16(frame, FileWriteRequest::kSequence))
-                              .u32(mTransferId)
-                              .frame());
+                       .u8(result)
+                       .u16(*CoreFrame::u16(frame, FileWriteRequest::kSequence))
+                       .u32(mTransferId)
+                       .frame());
     ++mSequence;
 }
 
@@ -187,12 +187,12 @@ void CoreFileHandlers::readFile(ICoreCommandContext& core, const ByteVector& fra
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
     const std::size_t length = static_cast<std::size_t>(data.size());
     core.sendReply(CoreFrameBuilder(D_COMU_CMD_FILE_READ, kDirectionReply)
-                              .u8(result)
-                              .u16(mSequence)
-                              .u32(mTransferId)
-                              .u32(length ? transferChecksum(bytes, length) : 0)
-                              .bytes(bytes, length)
-                              .frame());
+                       .u8(result)
+                       .u16(mSequence)
+                       .u32(mTransferId)
+                       .u32(length ? transferChecksum(bytes, length) : 0)
+                       .bytes(bytes, length)
+                       .frame());
     ++mSequence;
 }
 
