@@ -1,6 +1,6 @@
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
-#include "tests/core_comp/HandlerBoard.h"
+#include "tests/support/board/HandlerBoard.h"
 
 #include <gtest/gtest.h>
 

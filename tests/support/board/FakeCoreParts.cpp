@@ -1,4 +1,4 @@
-#include "tests/core_comp/FakeCoreParts.h"
+#include "tests/support/board/FakeCoreParts.h"
 
 #include "core_comp/CBrx2Exception.h"
 #include "core_comp/CoreApplication.h"
