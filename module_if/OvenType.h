@@ -17,6 +17,13 @@ constexpr bool hasDelayedSecurityRelay(int type)
     return type == 5;
 }
 
+// The modular sintering furnace drives its chassis fans by the chamber
+// temperature instead of the chassis temperature.
+constexpr bool hasChamberTemperatureFans(int type)
+{
+    return type == 5;
+}
+
 // The control-unit files (regulator sets) of the oven models.
 enum class ControlUnitFile
 {

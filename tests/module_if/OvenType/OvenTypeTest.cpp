@@ -13,14 +13,17 @@ struct OvenTypeCase
     int type;
     bool sintering;
     bool delayedRelay;
+    bool chamberFans;
     const char* controlUnitFile;
 };
 
 // Every known oven type and a few values outside the list.
 const OvenTypeCase kCases[] = {
-    {0, false, false, "cu"},           {1, false, false, "cu"},         {2, true, false, "cu"},
-    {3, false, false, "cu.topazglow"}, {4, false, false, "cu.brenvex"}, {5, true, true, "cu.plorinax"},
-    {6, false, false, "cu"},           {-1, false, false, "cu"},        {255, false, false, "cu"},
+    {0, false, false, false, "cu"},         {1, false, false, false, "cu"},
+    {2, true, false, false, "cu"},          {3, false, false, false, "cu.topazglow"},
+    {4, false, false, false, "cu.brenvex"}, {5, true, true, true, "cu.plorinax"},
+    {6, false, false, false, "cu"},         {-1, false, false, false, "cu"},
+    {255, false, false, false, "cu"},
 };
 
 TEST(OvenTypeTest, RulesFollowTheOvenType)
@@ -29,6 +32,7 @@ TEST(OvenTypeTest, RulesFollowTheOvenType)
         SCOPED_TRACE(c.type);
         EXPECT_EQ(OZR_BRX2::OvenType::isSintering(c.type), c.sintering);
         EXPECT_EQ(OZR_BRX2::OvenType::hasDelayedSecurityRelay(c.type), c.delayedRelay);
+        EXPECT_EQ(OZR_BRX2::OvenType::hasChamberTemperatureFans(c.type), c.chamberFans);
         EXPECT_EQ(std::string(OZR_BRX2::OvenType::controlUnitBaseName(OZR_BRX2::OvenType::controlUnitFile(c.type))),
                   c.controlUnitFile);
     }
