@@ -89,6 +89,11 @@ void ConsolePrintOut::printTo(FILE* stream, const char* format, ...)
     printMirrored(stream, text.buffer, mciTextLimit);
 }
 
+void ConsolePrintOut::printFatal(unsigned number, const char* source)
+{
+    printWarning("FATAL ERROR # %u @ %s\n", number, source);
+}
+
 void ConsolePrintOut::printErrno(const char* source, unsigned line, int error)
 {
     printWarning("ERRNO: # %d '%s' (# %lu @ '%s')\n", error, std::strerror(error), static_cast<unsigned long>(line),

@@ -25,6 +25,10 @@ public:
     // The text without stamp.
     static void printTo(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+    // The warning line "FATAL ERROR # <number> @ <source>" of a fault the
+    // board survives; number is fixed per reporting site, source is the
+    // reporting file's path without extension.
+    static void printFatal(unsigned number, const char* source);
     static void printErrno(const char* source, unsigned line, int error);
     // Reports errno, folding repetitions; returns it (errno is kept).
     static int reportErrno(const char* source, unsigned line);

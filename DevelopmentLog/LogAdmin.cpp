@@ -125,5 +125,5 @@ bool LogAdmin::matches(const QFileInfo& entry, const char* prefix, const char* s
 
 void LogAdmin::reportFatal(unsigned line)
 {
-    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", line, mcszSourcePath);
+    ConsolePrintOut::printFatal(line, mcszSourcePath);
 }

@@ -6,14 +6,13 @@
 #include "controlUnit/ThreadMutexLocker.h"
 #include "core_comp/ICoreLift.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/OvenType.h"
 #include "module_if/Translation/DeviceRequests.h"
 #include "module_if/Translation/TransClassPower.h"
 #include "module_if/Translation/TransClassTemperature.h"
 #include "platform/Clock.h"
 
 #include <cerrno>
-
-bool ovenIsInStandbyMode = false;
 
 namespace {
 
@@ -29,12 +28,6 @@ const int mciLiftUnreadable = -1;
 const int mciErrorNoSensor = 2;
 const int mciErrorUnreadable = 40;
 const int mciErrorConfiguration = 61;
-
-// Oven types with the sintering treatment.
-bool isSinteringOven(int ovenType)
-{
-    return ovenType == 2 || ovenType == 5;
-}
 
 int whole(int tenths)
 {
@@ -74,7 +67,7 @@ BaseAutomaticControl::~BaseAutomaticControl()
 bool BaseAutomaticControl::init()
 {
     if (mSensorA.getModule() == nullptr) {
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", 105u, mcszSourcePath);
+        ConsolePrintOut::printFatal(105u, mcszSourcePath);
         setControlUnitError(mciErrorNoSensor);
     }
     return start(this, 0) != 0;
@@ -97,7 +90,7 @@ void BaseAutomaticControl::assignTemperatureSensors(TransClassTemperature* first
     mSyncDebug = settings.mSyncDebug != 0;
     setDebugFlags(settings.mDevelopmentLevel, settings.mPidDebug != 0);
     mPower.setDevelopmentLogging(settings.mDevelopmentLevel != 0);
-    mSintering = isSinteringOven(mConfiguration.mFactory.mIdentType.value);
+    mSintering = OZR_BRX2::OvenType::isSintering(mConfiguration.mFactory.mIdentType.value);
     mLiftInterlock.setOvenType(mConfiguration.mFactory.mIdentType.value);
     if (mSintering)
         ConsolePrintOut::printTo(stdout, "Oven IS Plorinax\n");
@@ -217,13 +210,13 @@ void BaseAutomaticControl::getSecondSensorTemperatures(int& averaged, int& curre
 void BaseAutomaticControl::setFactoryOffset(int offset)
 {
     if (!assignOffset(offset + 10 * getFactoryOffsetMod(), &TransClassTemperature::setFactoryOffset))
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", 2136u, mcszSourcePath);
+        ConsolePrintOut::printFatal(2136u, mcszSourcePath);
 }
 
 void BaseAutomaticControl::setUserOffset(int offset)
 {
     if (!assignOffset(offset, &TransClassTemperature::setUserOffset))
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", 2166u, mcszSourcePath);
+        ConsolePrintOut::printFatal(2166u, mcszSourcePath);
 }
 
 bool BaseAutomaticControl::assignOffset(int offset, void (TransClassTemperature::*assign)(int))
@@ -382,7 +375,7 @@ void BaseAutomaticControl::applyFactoryTemperatureLimits(TransClassTemperature* 
         ConsolePrintOut::printWarning(
             "FATAL ERROR [@%d]:\n\tFactory and absolute temperature limit mismatch %d.%d vs. %d.%d°C\n", index, limit,
             0, whole(CuSafetyChecks::mciAbsoluteLimit), fraction(CuSafetyChecks::mciAbsoluteLimit));
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", 156u, mcszSourcePath);
+        ConsolePrintOut::printFatal(156u, mcszSourcePath);
         setControlUnitError(mciErrorConfiguration);
     }
     if (checked)

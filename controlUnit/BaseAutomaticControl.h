@@ -9,6 +9,7 @@
 #include "controlUnit/RegUtility.h"
 #include "controlUnit/SemiSyncObjectList.h"
 #include "controlUnit/ThreadBase.h"
+#include "core_comp/CoreStandbyFlag.h"
 #include "core_comp/ICoreControlUnit.h"
 #include "core_comp/ICoreCycleControl.h"
 #include "module_if/Translation/ILiftControlUnit.h"
@@ -24,9 +25,6 @@ class TransClassTemperature;
 namespace OZR_BRX2 {
 class ICoreLift;
 }
-
-// Written by the core state machine while the oven is in standby.
-extern bool ovenIsInStandbyMode;
 
 // The oven's temperature control unit. Its thread runs two passes of about
 // 490 ms per cycle: it reads the sensors, lets the active regulator compute

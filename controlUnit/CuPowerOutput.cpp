@@ -115,7 +115,7 @@ void CuPowerOutput::setOutputEnabled(bool on, int reportedControl)
     ConsolePrintOut::printInfo("OUTPUT %sABLED\n", on ? "EN" : "DIS");
     if ((reportedControl != 0) == on && isOutputStateKnown()) {
         ConsolePrintOut::printWarning("OUTPUT has already been assigned!\n");
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", 1344u, mcszSourcePath);
+        ConsolePrintOut::printFatal(1344u, mcszSourcePath);
     }
     const int answer = mpModule != nullptr ? mpModule->ioctlDevice(ENUM_NT_MOD_SET_OUTPUT_ENABLED, on ? 1 : 0) : EBADF;
     if (answer != 0) {

@@ -207,5 +207,5 @@ int CuRegulatorSelection::strip(int degrees)
 
 void CuRegulatorSelection::reportFatal(unsigned line)
 {
-    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", line, mcszSourcePath);
+    ConsolePrintOut::printFatal(line, mcszSourcePath);
 }

@@ -165,5 +165,5 @@ bool CuSecurityRelay::setRelay(bool on)
 
 void CuSecurityRelay::reportFatal(unsigned line)
 {
-    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", line, mcszSourcePath);
+    ConsolePrintOut::printFatal(line, mcszSourcePath);
 }

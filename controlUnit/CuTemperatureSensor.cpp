@@ -195,5 +195,5 @@ int CuTemperatureSensor::getIndex() const
 
 void CuTemperatureSensor::reportFatal(unsigned line)
 {
-    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", line, mcszSourcePath);
+    ConsolePrintOut::printFatal(line, mcszSourcePath);
 }

@@ -78,5 +78,5 @@ void MutexObject::unlock()
 void MutexObject::report(int error, unsigned line)
 {
     ConsolePrintOut::printWarning("Error %d @ MutexObject # %u\n", error, line);
-    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", mcuFatalNumber, mcszSourcePath);
+    ConsolePrintOut::printFatal(mcuFatalNumber, mcszSourcePath);
 }

@@ -404,6 +404,6 @@ bool RegUtility::isDebugging() const
 
 void RegUtility::reportConfigurationFault(unsigned fatalLine)
 {
-    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", fatalLine, mcszSourcePath);
+    ConsolePrintOut::printFatal(fatalLine, mcszSourcePath);
     setControlUnitError(mciConfigurationError);
 }

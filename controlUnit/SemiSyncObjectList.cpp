@@ -60,5 +60,5 @@ void SemiSyncObjectList::clearRegisteredObjects()
 
 void SemiSyncObjectList::reportFatal(unsigned line)
 {
-    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", line, mcszSourcePath);
+    ConsolePrintOut::printFatal(line, mcszSourcePath);
 }

@@ -91,6 +91,6 @@ void SemiSyncPeriod::measureCycles()
 
 void SemiSyncPeriod::resetSleepBase(unsigned fatalLine)
 {
-    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", fatalLine, mcszSourcePath);
+    ConsolePrintOut::printFatal(fatalLine, mcszSourcePath);
     muSleepBase = mcuInitialSleepMs;
 }

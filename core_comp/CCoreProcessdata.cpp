@@ -5,11 +5,11 @@
 #include "controlUnit/ThreadMutexLocker.h"
 #include "core_comp/ICoreCaptureControl.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/OvenType.h"
 #include "module_if/SysConfig.h"
 #include "module_if/Translation/MonotonicMsecs.h"
 #include "platform/SystemPaths.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <regex>
@@ -86,7 +86,6 @@ const ColumnLines kOtherColumns = {
 // The model names by oven type; other types are "unknown".
 const std::map<int, const char*> kDeviceNames = {
     {0, "Brenvex 300 A"}, {1, "Brenvex 300 AP"}, {2, "Plorinax Extra"}, {3, "TOPAZ.GLOW"}, {5, "PLORINAX 310 AS"}};
-const int kSinteringOvenTypes[] = {2, 5};
 
 std::string joined(std::initializer_list<std::int32_t> values)
 {
@@ -134,8 +133,7 @@ void CCoreProcessdata::startNewFile(bool restarted, bool firstStart)
     mCounterpartAddress = settings.mCounterpartAddress;
     mProcessDataFolder = processDataFolder();
     const int ovenType = mSysConfig.getRecord()->oven_type;
-    mbSintering = std::find(std::begin(kSinteringOvenTypes), std::end(kSinteringOvenTypes), ovenType) !=
-                  std::end(kSinteringOvenTypes);
+    mbSintering = OvenType::isSintering(ovenType);
     cleanupFolder();
 
     std::string newest;
@@ -215,7 +213,7 @@ void CCoreProcessdata::writeCurrentPacketBlock(const PacketBlock& block)
     if (miActiveBuffer == kNoBuffer) {
         locker.unlock();
         ConsolePrintOut::printWarning("FATAL: writeCurrentPacketBlock() failed\n");
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", kFatalNoBuffer, mcszRunnerSourcePath);
+        ConsolePrintOut::printFatal(kFatalNoBuffer, mcszRunnerSourcePath);
         return;
     }
     mBuffers[miActiveBuffer - 1].rows.push_back(block);
@@ -378,8 +376,7 @@ void CCoreProcessdata::flush()
     if (!mBuffers[other - 1].rows.empty()) {
         locker.unlock();
         ConsolePrintOut::printWarning("FATAL: Ooops!\n");
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", full == kBufferA ? kFatalBothFullA : kFatalBothFullB,
-                                      mcszSourcePath);
+        ConsolePrintOut::printFatal(full == kBufferA ? kFatalBothFullA : kFatalBothFullB, mcszSourcePath);
         return;
     }
     miActiveBuffer = other;

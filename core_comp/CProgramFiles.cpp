@@ -46,7 +46,7 @@ bool canOpenForReading(const std::string& name)
 
 void reportFatal(unsigned number)
 {
-    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", number, kSourcePath);
+    ConsolePrintOut::printFatal(number, kSourcePath);
 }
 
 // Phase records and the night-burn word, no more than a download holds.

@@ -32,7 +32,7 @@ void CStandbyMarker::writeStandbyMarker() const
     if (std::fputc('0', file) == EOF)
         ConsolePrintOut::printWarning("WARNING: Can't write standby marker '%s'\n", csSTANDBY_ACTIVE_FILE.c_str());
     if (std::fclose(file) != 0)
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", kFatalMarkerClose, kSourcePath);
+        ConsolePrintOut::printFatal(kFatalMarkerClose, kSourcePath);
 }
 
 void CStandbyMarker::removeStandbyMarker() const

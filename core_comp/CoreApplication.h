@@ -12,21 +12,20 @@
 #include "core_comp/CoreProgramDownload.h"
 #include "core_comp/CoreRecovery.h"
 #include "core_comp/CoreReplySender.h"
+#include "core_comp/CoreStandbyFlag.h"
 #include "core_comp/CoreStateEventTable.h"
 #include "core_comp/CoreStates.h"
 #include "core_comp/CoreStatusRecord.h"
 #include "core_comp/CoreStatusWriter.h"
 #include "core_comp/CppCallbackWithoutBoost.h"
 #include "core_comp/ICoreCom.h"
+#include "core_comp/ICoreCommandContext.h"
 #include "core_comp/ICoreFrameDispatch.h"
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
-
-// True exactly while the core state is STANDBY; the control loop reads it.
-extern std::atomic<bool> ovenIsInStandbyMode;
 
 namespace OZR_BRX2 {
 
@@ -43,7 +42,7 @@ class SysConfig;
 // across the transport, monitor and device threads. The device side reports
 // through the callback interface without ever waiting for a change in
 // progress: its report is carried out right after that change.
-class CoreApplication : public CppCallbackWithoutBoost, public ICoreFrameDispatch
+class CoreApplication : public CppCallbackWithoutBoost, public ICoreFrameDispatch, public ICoreCommandContext
 {
 public:
     // Frame the program runner feeds back when its program has ended.
@@ -72,7 +71,7 @@ public:
     void setCoreAppState(CoreStates state) override;
     void setCoreAppError(CoreErrors error) override;
 
-    CoreStates getCoreState() const;
+    CoreStates getCoreState() const override;
     CoreStates getPreviousState() const;
     // The stored error while the state is ERROR, else 0.
     CoreErrors getLastError() const;
@@ -83,12 +82,15 @@ public:
     int PushStatus();
 
     // For the command handlers.
-    void sendReply(const ByteVector& frame);
-    void sendStandardReply(std::uint8_t code, std::uint8_t result);
+    void sendReply(const ByteVector& frame) override;
+    void sendStandardReply(std::uint8_t code, std::uint8_t result) override;
     void resetEsmIdleCounter();
     std::uint32_t getStartTime() const;
     // The program for the next start; handlers use it during their command.
-    CoreProgramDownload& programDownload();
+    CoreProgramDownload& programDownload() override;
+    const ByteVector& programFinishedFrame() const override;
+    ICoreProgramRunner::FinishedCallback programFinishedCallback() override;
+    void switchSecurityOff() override;
 
     // "[READY]" and the like.
     static const char* getStateName(int state);
@@ -138,12 +140,10 @@ private:
     void coreStEsmExit();
     void leaveStandby();
     void switchActiveStandbyOff();
-    void switchSecurityOff();
     void startProgram();
     void resumeProgram(const CoreRecovery::Decision& decision);
     void refuseRecovery();
     void removeProgramFiles();
-    ICoreProgramRunner::FinishedCallback finishedCallback();
 
     // Start-up.
     static std::string programFolder(SysConfig& sysConfig);

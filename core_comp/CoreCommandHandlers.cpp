@@ -20,21 +20,20 @@ template <typename Group> void CoreCommandHandlers::addGroup(Group& group)
 {
     for (std::size_t i = 0; i < Group::mcEntryCount; ++i) {
         const typename Group::Entry& entry = Group::mcEntries[i];
-        mHandlers[entry.code] = [&group, handler = entry.handler](CoreApplication& application,
-                                                                  const ByteVector& frame) {
-            (group.*handler)(application, frame);
+        mHandlers[entry.code] = [&group, handler = entry.handler](ICoreCommandContext& core, const ByteVector& frame) {
+            (group.*handler)(core, frame);
         };
     }
 }
 
-void CoreCommandHandlers::handleCommand(CoreApplication& application, const ByteVector& frame)
+void CoreCommandHandlers::handleCommand(ICoreCommandContext& core, const ByteVector& frame)
 {
     const std::uint8_t code = frame.empty() ? kCoreCommandCount : frame[kFrameCodeOffset];
     if (code >= kCoreCommandCount || !mHandlers[code]) {
         ConsolePrintOut::printWarning("//No handler for command %u\n", static_cast<unsigned>(code));
         return;
     }
-    mHandlers[code](application, frame);
+    mHandlers[code](core, frame);
 }
 
 } // namespace OZR_BRX2

@@ -20,10 +20,10 @@ class CoreCommandHandlers : public ICoreCommandHandlers
 public:
     explicit CoreCommandHandlers(const CoreHandlerParts& parts);
 
-    void handleCommand(CoreApplication& application, const ByteVector& frame) override;
+    void handleCommand(ICoreCommandContext& core, const ByteVector& frame) override;
 
 private:
-    using Handler = std::function<void(CoreApplication&, const ByteVector&)>;
+    using Handler = std::function<void(ICoreCommandContext&, const ByteVector&)>;
 
     template <typename Group> void addGroup(Group& group);
 

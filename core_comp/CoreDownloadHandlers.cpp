@@ -2,10 +2,11 @@
 
 #include "DevelopmentLog/ConsolePrintOut.h"
 #include "core_comp/CBrx2Exception.h"
-#include "core_comp/CoreApplication.h"
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreSystemClock.h"
+#include "core_comp/ICoreCommandContext.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/OvenType.h"
 #include "module_if/SysConfig.h"
 
 #include <string>
@@ -40,20 +41,19 @@ CoreDownloadHandlers::CoreDownloadHandlers(const CoreHandlerParts& parts)
 
 bool CoreDownloadHandlers::isSinteringFurnace() const
 {
-    const int type = mParts.sysConfig.getOvenConfiguration()->mFactory.mIdentType.value;
-    return type == 2 || type == 5;
+    return OvenType::isSintering(mParts.sysConfig.getOvenConfiguration()->mFactory.mIdentType.value);
 }
 
-void CoreDownloadHandlers::Sig_InitBurn(CoreApplication& application, const ByteVector& frame)
+void CoreDownloadHandlers::Sig_InitBurn(ICoreCommandContext& core, const ByteVector& frame)
 {
     const bool running = mParts.programRunner.isRunning();
-    ConsolePrintOut::printInfo("//Sig_InitBurn, State: %d, %s burn program is running\n", application.getCoreState(),
+    ConsolePrintOut::printInfo("//Sig_InitBurn, State: %d, %s burn program is running\n", core.getCoreState(),
                                running ? "a" : "no");
     if (!isFlag(frame[InitBurnRequest::kFastCoolDown]) || !isFlag(frame[InitBurnRequest::kNightBurn])) {
-        application.sendStandardReply(D_COMU_CMD_INIT_BURN, CORE_REPLY_OUT_OF_RANGE);
+        core.sendStandardReply(D_COMU_CMD_INIT_BURN, CORE_REPLY_OUT_OF_RANGE);
         return;
     }
-    CoreProgramDownload& download = application.programDownload();
+    CoreProgramDownload& download = core.programDownload();
     bool accepted = readTaskData(frame, download);
     ConsolePrintOut::printInfo("//Process burn data ...\n");
     download.fastCoolDown = frame[InitBurnRequest::kFastCoolDown] != 0;
@@ -67,8 +67,8 @@ void CoreDownloadHandlers::Sig_InitBurn(CoreApplication& application, const Byte
     accepted = accepted && count && readPhases(frame, countOffset + 1, *count, download);
     ConsolePrintOut::printInfo("Program contains %lu phases\n", static_cast<unsigned long>(download.phases.size()));
     if (running)
-        restartRunningProgram(application);
-    application.sendStandardReply(D_COMU_CMD_INIT_BURN, accepted ? CORE_REPLY_DONE : CORE_REPLY_OUT_OF_RANGE);
+        restartRunningProgram(core);
+    core.sendStandardReply(D_COMU_CMD_INIT_BURN, accepted ? CORE_REPLY_DONE : CORE_REPLY_OUT_OF_RANGE);
 }
 
 bool CoreDownloadHandlers::readTaskData(const ByteVector& frame, CoreProgramDownload& download)
@@ -176,13 +176,12 @@ void CoreDownloadHandlers::logPhase(std::size_t index, const CProgramPhase& phas
 }
 
 // The running program takes the new phases at once.
-void CoreDownloadHandlers::restartRunningProgram(CoreApplication& application)
+void CoreDownloadHandlers::restartRunningProgram(ICoreCommandContext& core)
 {
     mParts.programRunner.stop();
     try {
-        mParts.programRunner.configureProgram(
-            application.programDownload(), CoreApplication::mcProgramFinishedFrame,
-            [&application](const ByteVector& frame) { application.processCommand(frame); });
+        mParts.programRunner.configureProgram(core.programDownload(), core.programFinishedFrame(),
+                                              core.programFinishedCallback());
     } catch (const CBrx2Exception& exception) {
         ConsolePrintOut::printWarning("//Burn program not restarted: %s\n", exception.what());
         return;
@@ -191,12 +190,12 @@ void CoreDownloadHandlers::restartRunningProgram(CoreApplication& application)
     mParts.programRunner.start();
 }
 
-void CoreDownloadHandlers::Sig_SetTime(CoreApplication& application, const ByteVector& frame)
+void CoreDownloadHandlers::Sig_SetTime(ICoreCommandContext& core, const ByteVector& frame)
 {
     const std::uint32_t seconds = CoreFrame::u32(frame, kRequestValueOffset).value_or(0);
     if (seconds != 0)
         CoreSystemClock::setSystemTime(seconds);
-    application.sendStandardReply(D_COMU_CMD_SET_TIME, CORE_REPLY_DONE);
+    core.sendStandardReply(D_COMU_CMD_SET_TIME, CORE_REPLY_DONE);
 }
 
 } // namespace OZR_BRX2

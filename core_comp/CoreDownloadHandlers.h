@@ -10,7 +10,7 @@
 
 namespace OZR_BRX2 {
 
-class CoreApplication;
+class ICoreCommandContext;
 struct CoreProgramDownload;
 
 // The program download and the panel's clock: the firing program that the
@@ -19,7 +19,7 @@ struct CoreProgramDownload;
 class CoreDownloadHandlers
 {
 public:
-    using Handler = void (CoreDownloadHandlers::*)(CoreApplication& application, const ByteVector& frame);
+    using Handler = void (CoreDownloadHandlers::*)(ICoreCommandContext& core, const ByteVector& frame);
     struct Entry
     {
         std::uint8_t code;
@@ -30,8 +30,8 @@ public:
 
     explicit CoreDownloadHandlers(const CoreHandlerParts& parts);
 
-    void Sig_InitBurn(CoreApplication& application, const ByteVector& frame);
-    void Sig_SetTime(CoreApplication& application, const ByteVector& frame);
+    void Sig_InitBurn(ICoreCommandContext& core, const ByteVector& frame);
+    void Sig_SetTime(ICoreCommandContext& core, const ByteVector& frame);
 
 private:
     // How often phase types occurred so far in one download.
@@ -52,7 +52,7 @@ private:
     static void renumberSinteringPhase(CProgramPhase& phase, TypeCounters& counters);
     bool isValid(const CProgramPhase& phase) const;
     static void logPhase(std::size_t index, const CProgramPhase& phase);
-    void restartRunningProgram(CoreApplication& application);
+    void restartRunningProgram(ICoreCommandContext& core);
     bool isSinteringFurnace() const;
 
     CoreHandlerParts mParts;

@@ -4,6 +4,7 @@
 #include "core_comp/CoreApplication.h"
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
+#include "core_comp/ICoreCommandContext.h"
 #include "core_comp/TransferChecksum.h"
 #include "platform/Clock.h"
 #include "platform/ProcessRunner.h"
@@ -52,7 +53,7 @@ std::string CoreFileHandlers::localPath(const std::string& path)
     return platform::SystemPaths::map(QString::fromStdString(path)).toStdString();
 }
 
-void CoreFileHandlers::listFolder(CoreApplication& application, const ByteVector& frame)
+void CoreFileHandlers::listFolder(ICoreCommandContext& core, const ByteVector& frame)
 {
     const std::string folder = CoreFrame::text(frame, kRequestValueOffset);
     CoreFrameBuilder builder(D_COMU_CMD_LIST_DIR, kDirectionReply);
@@ -68,10 +69,10 @@ void CoreFileHandlers::listFolder(CoreApplication& application, const ByteVector
         }
         builder.bytes(bytes.constData(), static_cast<std::size_t>(bytes.size())).u8(0);
     }
-    application.sendReply(builder.frame());
+    core.sendReply(builder.frame());
 }
 
-void CoreFileHandlers::openFile(CoreApplication& application, const ByteVector& frame)
+void CoreFileHandlers::openFile(ICoreCommandContext& core, const ByteVector& frame)
 {
     mTransferId = *CoreFrame::u32(frame, FileOpenRequest::kTransferId);
     const std::string path = CoreFrame::text(frame, FileOpenRequest::kPath);
@@ -81,7 +82,7 @@ void CoreFileHandlers::openFile(CoreApplication& application, const ByteVector& 
             : openForWriting(path, CoreFrame::u32(frame, FileOpenRequest::kFileMode).value_or(0));
     mSequence = 1;
     mWrites = 0;
-    application.sendReply(CoreFrameBuilder(D_COMU_CMD_FILE_OPEN, kDirectionReply).u8(result).u32(mFileMode).frame());
+    core.sendReply(CoreFrameBuilder(D_COMU_CMD_FILE_OPEN, kDirectionReply).u8(result).u32(mFileMode).frame());
 }
 
 std::uint8_t CoreFileHandlers::openForReading(const std::string& path)
@@ -138,7 +139,7 @@ std::uint8_t CoreFileHandlers::writeResult(const ByteVector& frame) const
     return CORE_REPLY_CHECKSUM_MISMATCH;
 }
 
-void CoreFileHandlers::writeFile(CoreApplication& application, const ByteVector& frame)
+void CoreFileHandlers::writeFile(ICoreCommandContext& core, const ByteVector& frame)
 {
     if (*CoreFrame::u32(frame, FileWriteRequest::kTransferId) != mTransferId)
         return;
@@ -156,17 +157,17 @@ void CoreFileHandlers::writeFile(CoreApplication& application, const ByteVector&
     }
     if (result == CORE_REPLY_CHECKSUM_MISMATCH || (result == CORE_REPLY_NO_FILE && mpFile))
         mbIntact = false;
-    application.sendReply(CoreFrameBuilder(D_COMU_CMD_FILE_WRITE, kDirectionReply)
-                              .u8(result)
-                              .u16(*CoreFrame::u16(frame, FileWriteRequest::kSequence))
-                              .u32(mTransferId)
-                              .frame());
+    core.sendReply(CoreFrameBuilder(D_COMU_CMD_FILE_WRITE, kDirectionReply)
+                       .u8(result)
+                       .u16(*CoreFrame::u16(frame, FileWriteRequest::kSequence))
+                       .u32(mTransferId)
+                       .frame());
     ++mSequence;
 }
 
 // The request's sequence field is one byte, byte 4: the low byte of the
 // sequence number.
-void CoreFileHandlers::readFile(CoreApplication& application, const ByteVector& frame)
+void CoreFileHandlers::readFile(ICoreCommandContext& core, const ByteVector& frame)
 {
     if (*CoreFrame::u32(frame, FileReadRequest::kTransferId) != mTransferId)
         return;
@@ -185,17 +186,17 @@ void CoreFileHandlers::readFile(CoreApplication& application, const ByteVector& 
     }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
     const std::size_t length = static_cast<std::size_t>(data.size());
-    application.sendReply(CoreFrameBuilder(D_COMU_CMD_FILE_READ, kDirectionReply)
-                              .u8(result)
-                              .u16(mSequence)
-                              .u32(mTransferId)
-                              .u32(length ? transferChecksum(bytes, length) : 0)
-                              .bytes(bytes, length)
-                              .frame());
+    core.sendReply(CoreFrameBuilder(D_COMU_CMD_FILE_READ, kDirectionReply)
+                       .u8(result)
+                       .u16(mSequence)
+                       .u32(mTransferId)
+                       .u32(length ? transferChecksum(bytes, length) : 0)
+                       .bytes(bytes, length)
+                       .frame());
     ++mSequence;
 }
 
-void CoreFileHandlers::closeFile(CoreApplication& application, const ByteVector& frame)
+void CoreFileHandlers::closeFile(ICoreCommandContext& core, const ByteVector& frame)
 {
     if (*CoreFrame::u32(frame, FileCloseRequest::kTransferId) != mTransferId)
         return;
@@ -214,7 +215,7 @@ void CoreFileHandlers::closeFile(CoreApplication& application, const ByteVector&
         if (action == FileCloseRequest::kActionFinish && mbWriting)
             result = finishTransfer(CoreFrame::text(frame, FileCloseRequest::kPath));
     }
-    application.sendStandardReply(D_COMU_CMD_FILE_CLOSE, result);
+    core.sendStandardReply(D_COMU_CMD_FILE_CLOSE, result);
 }
 
 // The written file replaces the final one only when it is the file of this
@@ -246,22 +247,22 @@ bool CoreFileHandlers::changeFileMode(const std::string& path, std::uint32_t mod
     return false;
 }
 
-void CoreFileHandlers::changeMode(CoreApplication& application, const ByteVector& frame)
+void CoreFileHandlers::changeMode(ICoreCommandContext& core, const ByteVector& frame)
 {
     const bool changed =
         changeFileMode(CoreFrame::text(frame, ChmodRequest::kPath), *CoreFrame::u32(frame, ChmodRequest::kFileMode));
     std::uint8_t result = CORE_REPLY_CHMOD_FAILED;
     if (changed)
         result = CoreFrame::isRequest(frame) ? CORE_REPLY_DONE : CORE_REPLY_BAD_DIRECTION;
-    application.sendStandardReply(D_COMU_CMD_CHMOD, result);
+    core.sendStandardReply(D_COMU_CMD_CHMOD, result);
 }
 
 // Starts the panel's command in the background and ends the program for
 // it; the panel gets no reply.
-void CoreFileHandlers::execute(CoreApplication& application, const ByteVector& frame)
+void CoreFileHandlers::execute(ICoreCommandContext& core, const ByteVector& frame)
 {
     if (!CoreFrame::isRequest(frame)) {
-        application.sendStandardReply(D_COMU_CMD_EXECUTE, CORE_REPLY_BAD_DIRECTION);
+        core.sendStandardReply(D_COMU_CMD_EXECUTE, CORE_REPLY_BAD_DIRECTION);
         return;
     }
     const std::string command = CoreFrame::text(frame, kRequestValueOffset);

@@ -12,7 +12,7 @@
 
 namespace OZR_BRX2 {
 
-class CoreApplication;
+class ICoreCommandContext;
 
 // File transfer between the panel and the board's file system, folder
 // listing, file modes and the panel's shell commands. One transfer is open
@@ -22,7 +22,7 @@ class CoreApplication;
 class CoreFileHandlers
 {
 public:
-    using Handler = void (CoreFileHandlers::*)(CoreApplication& application, const ByteVector& frame);
+    using Handler = void (CoreFileHandlers::*)(ICoreCommandContext& core, const ByteVector& frame);
     struct Entry
     {
         std::uint8_t code;
@@ -33,13 +33,13 @@ public:
 
     explicit CoreFileHandlers(const CoreHandlerParts& parts);
 
-    void listFolder(CoreApplication& application, const ByteVector& frame);
-    void openFile(CoreApplication& application, const ByteVector& frame);
-    void closeFile(CoreApplication& application, const ByteVector& frame);
-    void writeFile(CoreApplication& application, const ByteVector& frame);
-    void readFile(CoreApplication& application, const ByteVector& frame);
-    void execute(CoreApplication& application, const ByteVector& frame);
-    void changeMode(CoreApplication& application, const ByteVector& frame);
+    void listFolder(ICoreCommandContext& core, const ByteVector& frame);
+    void openFile(ICoreCommandContext& core, const ByteVector& frame);
+    void closeFile(ICoreCommandContext& core, const ByteVector& frame);
+    void writeFile(ICoreCommandContext& core, const ByteVector& frame);
+    void readFile(ICoreCommandContext& core, const ByteVector& frame);
+    void execute(ICoreCommandContext& core, const ByteVector& frame);
+    void changeMode(ICoreCommandContext& core, const ByteVector& frame);
 
 private:
     std::uint8_t openForReading(const std::string& path);

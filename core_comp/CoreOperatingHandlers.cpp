@@ -2,10 +2,9 @@
 
 #include "DevelopmentLog/ConsolePrintOut.h"
 #include "controlUnit/CuPhaseType.h"
-#include "core_comp/CoreApplication.h"
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreLocalDate.h"
-#include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "core_comp/ICoreCommandContext.h"
 #include "module_if/SysConfig.h"
 #include "platform/Clock.h"
 #include "platform/ProcessRunner.h"
@@ -24,7 +23,6 @@ constexpr std::uint8_t kMaxStandbyMode = 1;
 constexpr int kClosedPosition = 100;
 constexpr int kPressLiftLimit = 50;
 constexpr int kPressPauseMs = 1000;
-constexpr int kDelayedRelayOvenType = 5;
 constexpr std::uint8_t kRequestActive = 2;
 const char* const kUpperSwitchMarker = "/data/disableUpperSwitch";
 const char* const kReboot = "/sbin/reboot";
@@ -76,9 +74,9 @@ CoreOperatingHandlers::CoreOperatingHandlers(const CoreHandlerParts& parts)
     : mParts(parts)
 {}
 
-void CoreOperatingHandlers::replyDone(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::replyDone(ICoreCommandContext& core, const ByteVector& frame)
 {
-    application.sendStandardReply(frame[kFrameCodeOffset], CORE_REPLY_DONE);
+    core.sendStandardReply(frame[kFrameCodeOffset], CORE_REPLY_DONE);
 }
 
 bool CoreOperatingHandlers::isLiftBlocked()
@@ -93,62 +91,59 @@ std::uint8_t CoreOperatingHandlers::liftRequest(const std::function<int()>& requ
     return CORE_REPLY_DONE;
 }
 
-void CoreOperatingHandlers::liftUp(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::liftUp(ICoreCommandContext& core, const ByteVector& frame)
 {
-    application.sendStandardReply(frame[kFrameCodeOffset], liftRequest([this] { return mParts.lift.closeLift(); }));
+    core.sendStandardReply(frame[kFrameCodeOffset], liftRequest([this] { return mParts.lift.closeLift(); }));
 }
 
-void CoreOperatingHandlers::liftDown(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::liftDown(ICoreCommandContext& core, const ByteVector& frame)
 {
-    application.sendStandardReply(frame[kFrameCodeOffset], liftRequest([this] { return mParts.lift.openLift(); }));
+    core.sendStandardReply(frame[kFrameCodeOffset], liftRequest([this] { return mParts.lift.openLift(); }));
 }
 
-void CoreOperatingHandlers::liftStop(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::liftStop(ICoreCommandContext& core, const ByteVector& frame)
 {
-    application.sendStandardReply(frame[kFrameCodeOffset], liftRequest([this] { return mParts.devices.stopLift(); }));
+    core.sendStandardReply(frame[kFrameCodeOffset], liftRequest([this] { return mParts.devices.stopLift(); }));
 }
 
-void CoreOperatingHandlers::liftPosition(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::liftPosition(ICoreCommandContext& core, const ByteVector& frame)
 {
     const std::uint8_t position = frame[kRequestValueOffset];
     const std::uint8_t result = position > kMaxLiftPosition
                                     ? static_cast<std::uint8_t>(CORE_REPLY_OUT_OF_RANGE)
                                     : liftRequest([this, position] { return mParts.lift.moveLift(position); });
-    application.sendStandardReply(frame[kFrameCodeOffset], result);
+    core.sendStandardReply(frame[kFrameCodeOffset], result);
 }
 
-void CoreOperatingHandlers::stopProgram(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::stopProgram(ICoreCommandContext& core, const ByteVector& frame)
 {
-    application.programDownload().phases.clear();
-    application.programDownload().nightBurn = false;
-    replyDone(application, frame);
+    core.programDownload().phases.clear();
+    core.programDownload().nightBurn = false;
+    replyDone(core, frame);
 }
 
-void CoreOperatingHandlers::standby(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::standby(ICoreCommandContext& core, const ByteVector& frame)
 {
     const std::uint8_t mode = frame[kRequestValueOffset];
     if (mode > kMaxStandbyMode) {
-        application.sendStandardReply(frame[kFrameCodeOffset], CORE_REPLY_OUT_OF_RANGE);
+        core.sendStandardReply(frame[kFrameCodeOffset], CORE_REPLY_OUT_OF_RANGE);
         return;
     }
     mParts.devices.setStandbyFastCoolDown(mode);
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
-void CoreOperatingHandlers::Sig_Shutdown(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::Sig_Shutdown(ICoreCommandContext& core, const ByteVector& frame)
 {
-    ConsolePrintOut::printInfo("//Sig_Shutdown, State: %d\n", application.getCoreState());
+    ConsolePrintOut::printInfo("//Sig_Shutdown, State: %d\n", core.getCoreState());
     bool blocked = isLiftBlocked();
     mParts.lift.moveLift(kClosedPosition);
     blocked = isLiftBlocked() || blocked;
-    if (mParts.sysConfig.getOvenConfiguration()->mFactory.mIdentType.value == kDelayedRelayOvenType)
-        mParts.controlUnit.requestSecurityRelayDelayed(false);
-    else
-        mParts.controlUnit.requestSecuritySwitch(false);
-    application.sendStandardReply(frame[kFrameCodeOffset], blocked ? CORE_REPLY_LIFT_BLOCKED : CORE_REPLY_DONE);
+    core.switchSecurityOff();
+    core.sendStandardReply(frame[kFrameCodeOffset], blocked ? CORE_REPLY_LIFT_BLOCKED : CORE_REPLY_DONE);
 }
 
-void CoreOperatingHandlers::Sig_SetCompressionJoint(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::Sig_SetCompressionJoint(ICoreCommandContext& core, const ByteVector& frame)
 {
     const std::uint8_t joint = frame[kRequestValueOffset];
     if (mParts.compression) {
@@ -162,7 +157,7 @@ void CoreOperatingHandlers::Sig_SetCompressionJoint(CoreApplication& application
         if (current != joint)
             mParts.devices.setJoint(joint);
     }
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
 void CoreOperatingHandlers::regulateStandby(int degrees)
@@ -171,27 +166,27 @@ void CoreOperatingHandlers::regulateStandby(int degrees)
     mParts.controlLoop.setHeating(true);
 }
 
-void CoreOperatingHandlers::preheat(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::preheat(ICoreCommandContext& core, const ByteVector& frame)
 {
     regulateStandby(static_cast<int>(*CoreFrame::u32(frame, kRequestValueOffset)));
     const std::uint8_t result = mParts.lift.closeLift() < 0 ? CORE_REPLY_LIFT_BLOCKED : CORE_REPLY_DONE;
-    application.sendStandardReply(frame[kFrameCodeOffset], result);
+    core.sendStandardReply(frame[kFrameCodeOffset], result);
 }
 
-void CoreOperatingHandlers::endPreheat(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::endPreheat(ICoreCommandContext& core, const ByteVector& frame)
 {
     mParts.controlLoop.setHeating(false);
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
-void CoreOperatingHandlers::ifBoxMode(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::ifBoxMode(ICoreCommandContext& core, const ByteVector& frame)
 {
     if (mParts.pressure) {
         const bool on = frame[kRequestValueOffset] == 1;
         if (mParts.pressure->setIfBoxMode(on ? 1 : 0) && on)
             mParts.pressure->setVacValve(0);
     }
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
 void CoreOperatingHandlers::setRequestFlag(std::uint8_t ICorePressure::RequestFlags::*flag)
@@ -201,48 +196,48 @@ void CoreOperatingHandlers::setRequestFlag(std::uint8_t ICorePressure::RequestFl
     mParts.pressure->setRequestFlags(flags);
 }
 
-void CoreOperatingHandlers::Sig_StartFlooding(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::Sig_StartFlooding(ICoreCommandContext& core, const ByteVector& frame)
 {
     if (mParts.pressure) {
         ConsolePrintOut::printInfo("//Sig_StartFlooding: SetFloodingStart %d\n",
                                    mParts.pressure->getRequestFlags().floodingStart);
         setRequestFlag(&ICorePressure::RequestFlags::floodingStart);
     }
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
-void CoreOperatingHandlers::vacuumRequest(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::vacuumRequest(ICoreCommandContext& core, const ByteVector& frame)
 {
     for (const VacuumRequest& request : kVacuumRequests)
         if (mParts.pressure && request.code == frame[kFrameCodeOffset])
             setRequestFlag(request.flag);
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
-void CoreOperatingHandlers::waitTime(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::waitTime(ICoreCommandContext& core, const ByteVector& frame)
 {
     mParts.devices.setProgramWaitTime(*CoreFrame::u32(frame, kRequestValueOffset));
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
-void CoreOperatingHandlers::testSignal(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::testSignal(ICoreCommandContext& core, const ByteVector& frame)
 {
     mParts.devices.testLedControl();
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
-void CoreOperatingHandlers::changeStandby(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::changeStandby(ICoreCommandContext& core, const ByteVector& frame)
 {
     mParts.sysConfig.toggleActiveStandby();
-    if (application.getCoreState() == ST_STANDBY) {
+    if (core.getCoreState() == ST_STANDBY) {
         const SysConfigRecord& record = *mParts.sysConfig.getRecord();
         regulateStandby(record.active_standby ? record.eco_standby_temperature : record.standby_temperature);
     }
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
 // No reply: the calibration's end is reported by the status.
-void CoreOperatingHandlers::leakageTest(CoreApplication&, const ByteVector& frame)
+void CoreOperatingHandlers::leakageTest(ICoreCommandContext&, const ByteVector& frame)
 {
     const bool enabled = frame[kRequestValueOffset] != 0;
     if (!enabled) {
@@ -265,19 +260,19 @@ std::uint8_t CoreOperatingHandlers::referenceRunResult()
     return static_cast<std::uint8_t>(error != 0 ? error : CORE_REPLY_LIFT_REFERENCE_REFUSED);
 }
 
-void CoreOperatingHandlers::liftReference(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::liftReference(ICoreCommandContext& core, const ByteVector& frame)
 {
-    application.sendStandardReply(frame[kFrameCodeOffset], referenceRunResult());
+    core.sendStandardReply(frame[kFrameCodeOffset], referenceRunResult());
 }
 
-void CoreOperatingHandlers::esm(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::esm(ICoreCommandContext& core, const ByteVector& frame)
 {
     ConsolePrintOut::printInfo(frame[kFrameCodeOffset] == D_COMU_CMD_ESM_ON ? "ESM on by command\n"
                                                                             : "ESM off by command\n");
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
-void CoreOperatingHandlers::disableUpperSwitch(CoreApplication& application, const ByteVector& frame)
+void CoreOperatingHandlers::disableUpperSwitch(ICoreCommandContext& core, const ByteVector& frame)
 {
     std::printf("D_COMU_CMD_LIFT_DISABLE_UPPER_SWITCH !!! \n ");
     std::fflush(stdout);
@@ -286,7 +281,7 @@ void CoreOperatingHandlers::disableUpperSwitch(CoreApplication& application, con
         ConsolePrintOut::printWarning("//Can't write '%s'\n", kUpperSwitchMarker);
     marker.close();
     platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(kReboot)), {});
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
 } // namespace OZR_BRX2

@@ -10,7 +10,7 @@
 
 namespace OZR_BRX2 {
 
-class CoreApplication;
+class ICoreCommandContext;
 
 // The commands that operate the oven: lift, program start and stop,
 // standby, shutdown, preheating, press joint, vacuum and cool-down
@@ -20,7 +20,7 @@ class CoreApplication;
 class CoreOperatingHandlers
 {
 public:
-    using Handler = void (CoreOperatingHandlers::*)(CoreApplication& application, const ByteVector& frame);
+    using Handler = void (CoreOperatingHandlers::*)(ICoreCommandContext& core, const ByteVector& frame);
     struct Entry
     {
         std::uint8_t code;
@@ -32,28 +32,28 @@ public:
     explicit CoreOperatingHandlers(const CoreHandlerParts& parts);
 
 private:
-    void liftUp(CoreApplication& application, const ByteVector& frame);
-    void liftDown(CoreApplication& application, const ByteVector& frame);
-    void liftStop(CoreApplication& application, const ByteVector& frame);
-    void liftPosition(CoreApplication& application, const ByteVector& frame);
-    void stopProgram(CoreApplication& application, const ByteVector& frame);
-    void standby(CoreApplication& application, const ByteVector& frame);
-    void Sig_Shutdown(CoreApplication& application, const ByteVector& frame);
-    void Sig_SetCompressionJoint(CoreApplication& application, const ByteVector& frame);
-    void preheat(CoreApplication& application, const ByteVector& frame);
-    void endPreheat(CoreApplication& application, const ByteVector& frame);
-    void ifBoxMode(CoreApplication& application, const ByteVector& frame);
-    void Sig_StartFlooding(CoreApplication& application, const ByteVector& frame);
-    void vacuumRequest(CoreApplication& application, const ByteVector& frame);
-    void waitTime(CoreApplication& application, const ByteVector& frame);
-    void testSignal(CoreApplication& application, const ByteVector& frame);
-    void changeStandby(CoreApplication& application, const ByteVector& frame);
-    void leakageTest(CoreApplication& application, const ByteVector& frame);
-    void liftReference(CoreApplication& application, const ByteVector& frame);
-    void esm(CoreApplication& application, const ByteVector& frame);
-    void disableUpperSwitch(CoreApplication& application, const ByteVector& frame);
+    void liftUp(ICoreCommandContext& core, const ByteVector& frame);
+    void liftDown(ICoreCommandContext& core, const ByteVector& frame);
+    void liftStop(ICoreCommandContext& core, const ByteVector& frame);
+    void liftPosition(ICoreCommandContext& core, const ByteVector& frame);
+    void stopProgram(ICoreCommandContext& core, const ByteVector& frame);
+    void standby(ICoreCommandContext& core, const ByteVector& frame);
+    void Sig_Shutdown(ICoreCommandContext& core, const ByteVector& frame);
+    void Sig_SetCompressionJoint(ICoreCommandContext& core, const ByteVector& frame);
+    void preheat(ICoreCommandContext& core, const ByteVector& frame);
+    void endPreheat(ICoreCommandContext& core, const ByteVector& frame);
+    void ifBoxMode(ICoreCommandContext& core, const ByteVector& frame);
+    void Sig_StartFlooding(ICoreCommandContext& core, const ByteVector& frame);
+    void vacuumRequest(ICoreCommandContext& core, const ByteVector& frame);
+    void waitTime(ICoreCommandContext& core, const ByteVector& frame);
+    void testSignal(ICoreCommandContext& core, const ByteVector& frame);
+    void changeStandby(ICoreCommandContext& core, const ByteVector& frame);
+    void leakageTest(ICoreCommandContext& core, const ByteVector& frame);
+    void liftReference(ICoreCommandContext& core, const ByteVector& frame);
+    void esm(ICoreCommandContext& core, const ByteVector& frame);
+    void disableUpperSwitch(ICoreCommandContext& core, const ByteVector& frame);
     // Commands whose only work is the reply.
-    void replyDone(CoreApplication& application, const ByteVector& frame);
+    void replyDone(ICoreCommandContext& core, const ByteVector& frame);
 
     // The lift request when the lift is not blocked: 0, or 10 when blocked
     // or failed.

@@ -2,10 +2,11 @@
 
 #include "DevelopmentLog/ConsolePrintOut.h"
 #include "controlUnit/CuPhaseType.h"
-#include "core_comp/CoreApplication.h"
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreLocalDate.h"
+#include "core_comp/ICoreCommandContext.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/OvenType.h"
 #include "module_if/SysConfig.h"
 
 #include <cstdio>
@@ -22,8 +23,7 @@ constexpr int kOvenStandbyFallback = 500;
 
 bool isSinteringFurnace(SysConfig& sysConfig)
 {
-    const int type = sysConfig.getOvenConfiguration()->mFactory.mIdentType.value;
-    return type == 2 || type == 5;
+    return OvenType::isSintering(sysConfig.getOvenConfiguration()->mFactory.mIdentType.value);
 }
 
 // Which call of the system configuration a command makes.
@@ -121,65 +121,65 @@ CoreSetterHandlers::CoreSetterHandlers(const CoreHandlerParts& parts)
     : mParts(parts)
 {}
 
-void CoreSetterHandlers::replyDone(CoreApplication& application, const ByteVector& frame)
+void CoreSetterHandlers::replyDone(ICoreCommandContext& core, const ByteVector& frame)
 {
-    application.sendStandardReply(frame[kFrameCodeOffset], CORE_REPLY_DONE);
+    core.sendStandardReply(frame[kFrameCodeOffset], CORE_REPLY_DONE);
 }
 
-void CoreSetterHandlers::setByte(CoreApplication& application, const ByteVector& frame)
+void CoreSetterHandlers::setByte(ICoreCommandContext& core, const ByteVector& frame)
 {
     (mParts.sysConfig.*rowOf(kByteSetters, frame[kFrameCodeOffset]).set)(frame[kRequestValueOffset]);
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
-void CoreSetterHandlers::setWord(CoreApplication& application, const ByteVector& frame)
+void CoreSetterHandlers::setWord(ICoreCommandContext& core, const ByteVector& frame)
 {
     const int value = static_cast<int>(CoreFrame::u32(frame, kRequestValueOffset).value_or(0));
     (mParts.sysConfig.*rowOf(kWordSetters, frame[kFrameCodeOffset]).set)(value);
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
-void CoreSetterHandlers::setText(CoreApplication& application, const ByteVector& frame)
+void CoreSetterHandlers::setText(ICoreCommandContext& core, const ByteVector& frame)
 {
     const std::string text = CoreFrame::text(frame, kRequestValueOffset);
     (mParts.sysConfig.*rowOf(kTextSetters, frame[kFrameCodeOffset]).set)(text.c_str());
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
-void CoreSetterHandlers::resetCounter(CoreApplication& application, const ByteVector& frame)
+void CoreSetterHandlers::resetCounter(ICoreCommandContext& core, const ByteVector& frame)
 {
     (mParts.sysConfig.*rowOf(kCounterResets, frame[kFrameCodeOffset]).reset)();
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
-void CoreSetterHandlers::addWarning(CoreApplication& application, const ByteVector& frame)
+void CoreSetterHandlers::addWarning(ICoreCommandContext& core, const ByteVector& frame)
 {
     const std::uint32_t minutes = frame[kRequestValueOffset] == 1 ? kLongWarningMinutes : kShortWarningMinutes;
     (mParts.sysConfig.*rowOf(kWarningLimits, frame[kFrameCodeOffset]).add)(static_cast<int>(minutes));
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
-void CoreSetterHandlers::setUserOffset(CoreApplication& application, const ByteVector& frame)
+void CoreSetterHandlers::setUserOffset(ICoreCommandContext& core, const ByteVector& frame)
 {
     const int offset = CoreFrame::decodeOffset(frame[kRequestValueOffset]);
     mParts.sysConfig.setUserOffset(offset);
-    replyDone(application, frame);
+    replyDone(core, frame);
     mParts.controlLoop.setUserCompensation(10 * offset);
 }
 
-void CoreSetterHandlers::setFactoryOffset(CoreApplication& application, const ByteVector& frame)
+void CoreSetterHandlers::setFactoryOffset(ICoreCommandContext& core, const ByteVector& frame)
 {
     const int offset = CoreFrame::decodeOffset(frame[kRequestValueOffset]);
     mParts.sysConfig.setTemperatureOffset(offset);
-    replyDone(application, frame);
+    replyDone(core, frame);
     mParts.controlLoop.setFactoryCompensation(10 * offset);
 }
 
-void CoreSetterHandlers::setLiftSpeed(CoreApplication& application, const ByteVector& frame)
+void CoreSetterHandlers::setLiftSpeed(ICoreCommandContext& core, const ByteVector& frame)
 {
     const int speed = frame[kRequestValueOffset];
     mParts.sysConfig.setLiftSpeed(speed);
-    replyDone(application, frame);
+    replyDone(core, frame);
     mParts.lift.setLiftSpeed(speed);
 }
 
@@ -198,26 +198,26 @@ int CoreSetterHandlers::limitedStandbyTemperature(std::uint32_t degrees) const
     return fallback;
 }
 
-void CoreSetterHandlers::setStandbyTemperature(CoreApplication& application, const ByteVector& frame)
+void CoreSetterHandlers::setStandbyTemperature(ICoreCommandContext& core, const ByteVector& frame)
 {
     const int degrees = limitedStandbyTemperature(CoreFrame::u32(frame, kRequestValueOffset).value_or(0));
     mParts.sysConfig.setStandbyTemperature(degrees);
-    if (application.getCoreState() == ST_STANDBY && mParts.sysConfig.getRecord()->active_standby == 0) {
+    if (core.getCoreState() == ST_STANDBY && mParts.sysConfig.getRecord()->active_standby == 0) {
         mParts.controlLoop.selectRegulator(EN_CU_PHASE_TYPE_STANDBY, 10 * degrees, degrees);
         mParts.controlLoop.setHeating(true);
     }
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
-void CoreSetterHandlers::resetCleaning(CoreApplication& application, const ByteVector& frame)
+void CoreSetterHandlers::resetCleaning(ICoreCommandContext& core, const ByteVector& frame)
 {
     mParts.sysConfig.resetCleanMinutes();
     mParts.sysConfig.incProgramsCleanFiring();
     mParts.sysConfig.setDateCleanFiring(coreLocalDate().c_str());
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
-void CoreSetterHandlers::incrementCounter(CoreApplication& application, const ByteVector& frame)
+void CoreSetterHandlers::incrementCounter(ICoreCommandContext& core, const ByteVector& frame)
 {
     const std::string name = CoreFrame::text(frame, kRequestValueOffset);
     const Counter* counter = nullptr;
@@ -230,7 +230,7 @@ void CoreSetterHandlers::incrementCounter(CoreApplication& application, const By
         (mParts.sysConfig.*counter->increment)();
     if (counter && counter->setDate)
         (mParts.sysConfig.*counter->setDate)(coreLocalDate().c_str());
-    replyDone(application, frame);
+    replyDone(core, frame);
 }
 
 } // namespace OZR_BRX2

@@ -8,7 +8,7 @@
 
 namespace OZR_BRX2 {
 
-class CoreApplication;
+class ICoreCommandContext;
 
 // The panel's changes of the oven's settings and counters. Each value goes
 // to the system configuration, which saves it at once, and, where it takes
@@ -17,7 +17,7 @@ class CoreApplication;
 class CoreSetterHandlers
 {
 public:
-    using Handler = void (CoreSetterHandlers::*)(CoreApplication& application, const ByteVector& frame);
+    using Handler = void (CoreSetterHandlers::*)(ICoreCommandContext& core, const ByteVector& frame);
     struct Entry
     {
         std::uint8_t code;
@@ -30,21 +30,21 @@ public:
 
 private:
     // Commands whose whole work is one call of the system configuration.
-    void setByte(CoreApplication& application, const ByteVector& frame);
-    void setWord(CoreApplication& application, const ByteVector& frame);
-    void setText(CoreApplication& application, const ByteVector& frame);
-    void resetCounter(CoreApplication& application, const ByteVector& frame);
-    void addWarning(CoreApplication& application, const ByteVector& frame);
+    void setByte(ICoreCommandContext& core, const ByteVector& frame);
+    void setWord(ICoreCommandContext& core, const ByteVector& frame);
+    void setText(ICoreCommandContext& core, const ByteVector& frame);
+    void resetCounter(ICoreCommandContext& core, const ByteVector& frame);
+    void addWarning(ICoreCommandContext& core, const ByteVector& frame);
 
-    void setUserOffset(CoreApplication& application, const ByteVector& frame);
-    void setFactoryOffset(CoreApplication& application, const ByteVector& frame);
-    void setLiftSpeed(CoreApplication& application, const ByteVector& frame);
-    void setStandbyTemperature(CoreApplication& application, const ByteVector& frame);
-    void resetCleaning(CoreApplication& application, const ByteVector& frame);
-    void incrementCounter(CoreApplication& application, const ByteVector& frame);
+    void setUserOffset(ICoreCommandContext& core, const ByteVector& frame);
+    void setFactoryOffset(ICoreCommandContext& core, const ByteVector& frame);
+    void setLiftSpeed(ICoreCommandContext& core, const ByteVector& frame);
+    void setStandbyTemperature(ICoreCommandContext& core, const ByteVector& frame);
+    void resetCleaning(ICoreCommandContext& core, const ByteVector& frame);
+    void incrementCounter(ICoreCommandContext& core, const ByteVector& frame);
 
     int limitedStandbyTemperature(std::uint32_t degrees) const;
-    static void replyDone(CoreApplication& application, const ByteVector& frame);
+    static void replyDone(ICoreCommandContext& core, const ByteVector& frame);
 
     CoreHandlerParts mParts;
 };

@@ -4,7 +4,7 @@
 
 namespace OZR_BRX2 {
 
-class CoreApplication;
+class ICoreCommandContext;
 
 // The command handlers beyond the state machine's own: lift and program
 // operations, setters and counters, program download and clock, file
@@ -16,7 +16,7 @@ public:
     virtual ~ICoreCommandHandlers() = default;
 
     // Runs the handler of the frame's command (byte 0).
-    virtual void handleCommand(CoreApplication& application, const ByteVector& frame) = 0;
+    virtual void handleCommand(ICoreCommandContext& core, const ByteVector& frame) = 0;
 };
 
 } // namespace OZR_BRX2

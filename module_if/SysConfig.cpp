@@ -2,6 +2,7 @@
 
 #include "DevelopmentLog/ConsolePrintOut.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/OvenType.h"
 #include "platform/SystemPaths.h"
 
 #include <QFile>
@@ -84,11 +85,6 @@ void copyText(char (&field)[SysConfigRecord::kTextSize], const QString& text)
     copyText(field, text.toUtf8().constData());
 }
 
-bool isSinterOven(int ovenType)
-{
-    return ovenType == 2 || ovenType == 5;
-}
-
 } // namespace
 
 SysConfig* SysConfig::mpSingleton = nullptr;
@@ -143,7 +139,7 @@ unsigned SysConfig::load()
 
 void SysConfig::fail(unsigned number)
 {
-    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", number, mcszSourcePath);
+    ConsolePrintOut::printFatal(number, mcszSourcePath);
     std::exit(1);
 }
 
@@ -517,7 +513,7 @@ void SysConfig::toggleActiveStandby()
 
 bool SysConfig::clampStandbyTemperatures()
 {
-    if (!isSinterOven(mpConfig->mFactory.mIdentType.value))
+    if (!OvenType::isSintering(mpConfig->mFactory.mIdentType.value))
         return false;
     if (mRecord.standby_temperature > mciSinterStandbyLimit)
         setStandbyTemperature(mciSinterStandbyLimit);

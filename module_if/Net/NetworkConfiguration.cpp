@@ -65,7 +65,7 @@ void NetworkConfiguration::RetrieveIfConfig()
 
 void NetworkConfiguration::reportException(unsigned number)
 {
-    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", number, mcszSourcePath);
+    ConsolePrintOut::printFatal(number, mcszSourcePath);
 }
 
 void NetworkConfiguration::listProcInterfaces()

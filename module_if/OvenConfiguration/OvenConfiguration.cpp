@@ -3,6 +3,7 @@
 #include "DevelopmentLog/ConsolePrintOut.h"
 #include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "module_if/OvenConfiguration/SimpleXTags.h"
+#include "module_if/OvenType.h"
 #include "platform/SystemPaths.h"
 
 #include <QFileInfo>
@@ -22,10 +23,14 @@ const QString OvenConfiguration::mqsFactoryConfig = QStringLiteral("factory");
 const QString OvenConfiguration::mqsRunTimeOperation = QStringLiteral("rto");
 const QString OvenConfiguration::mqsExtRunTimeOperation = QStringLiteral("extRto");
 const QString OvenConfiguration::mqsUserConfig = QStringLiteral("user");
-const QString OvenConfiguration::mqsCUConfig = QStringLiteral("cu");
-const QString OvenConfiguration::mqsCUConfigPlorinax = QStringLiteral("cu.plorinax");
-const QString OvenConfiguration::mqsCUConfigBrenvex = QStringLiteral("cu.brenvex");
-const QString OvenConfiguration::mqsCUConfigTopazGlow = QStringLiteral("cu.topazglow");
+const QString OvenConfiguration::mqsCUConfig =
+    QLatin1String(OZR_BRX2::OvenType::controlUnitBaseName(OZR_BRX2::OvenType::ControlUnitFile::Standard));
+const QString OvenConfiguration::mqsCUConfigPlorinax =
+    QLatin1String(OZR_BRX2::OvenType::controlUnitBaseName(OZR_BRX2::OvenType::ControlUnitFile::Plorinax));
+const QString OvenConfiguration::mqsCUConfigBrenvex =
+    QLatin1String(OZR_BRX2::OvenType::controlUnitBaseName(OZR_BRX2::OvenType::ControlUnitFile::Brenvex));
+const QString OvenConfiguration::mqsCUConfigTopazGlow =
+    QLatin1String(OZR_BRX2::OvenType::controlUnitBaseName(OZR_BRX2::OvenType::ControlUnitFile::TopazGlow));
 const QString OvenConfiguration::mqsRevConfig = QStringLiteral("revision");
 
 OvenConfiguration* OvenConfiguration::mopSingleton = nullptr;
@@ -133,16 +138,17 @@ bool OvenConfiguration::retrieveCUConfig()
 
 const QString& OvenConfiguration::controlUnitBaseName(int ovenType)
 {
-    switch (ovenType) {
-    case 3:
+    switch (OZR_BRX2::OvenType::controlUnitFile(ovenType)) {
+    case OZR_BRX2::OvenType::ControlUnitFile::TopazGlow:
         return mqsCUConfigTopazGlow;
-    case 4:
+    case OZR_BRX2::OvenType::ControlUnitFile::Brenvex:
         return mqsCUConfigBrenvex;
-    case 5:
+    case OZR_BRX2::OvenType::ControlUnitFile::Plorinax:
         return mqsCUConfigPlorinax;
-    default:
-        return mqsCUConfig;
+    case OZR_BRX2::OvenType::ControlUnitFile::Standard:
+        break;
     }
+    return mqsCUConfig;
 }
 
 bool OvenConfiguration::retrieveRevConfig()

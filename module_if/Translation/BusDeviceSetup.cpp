@@ -110,7 +110,7 @@ void BusDeviceSetup::createCapture(const BusCaptureSettings& settings)
         ConsolePrintOut::printInfo("UART LOG: '%s'\n", mpCapture->getFileName().c_str());
     } catch (const std::exception&) {
         mpCapture.reset();
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", mcuCaptureCreationFault, mcszSourcePath);
+        ConsolePrintOut::printFatal(mcuCaptureCreationFault, mcszSourcePath);
     }
 }
 

@@ -1,13 +1,11 @@
 #include "module_if/Translation/TransClassLift.h"
 
 #include "DevelopmentLog/ConsolePrintOut.h"
-#include "SystemAccess/FSLib/PerformanceDumper.h"
 #include "controlUnit/ThreadMutexLocker.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/Translation/FactoryListEntry.h"
 #include "module_if/Translation/ILiftControlUnit.h"
 #include "module_if/Translation/ILiftVacuumPartner.h"
-#include "platform/Clock.h"
 #include "platform/SystemPaths.h"
 
 #include <QFile>
@@ -23,25 +21,6 @@ namespace {
 
 const char* const mcszSourcePath = "module_if/Translation/TransClassLift";
 const char* const mcszDisableUpperSwitch = "/data/disableUpperSwitch";
-
-// Lines of the fatal-error reports, as the service staff know them.
-const unsigned mcuLineProtectedPosition = 1455;
-const unsigned mcuLineStartRun = 888;
-const unsigned mcuLineMonitor = 1298;
-const unsigned mcuLineMonitorMove = 1386;
-const unsigned mcuLineWrongAssignment = 1373;
-
-const int mciMaxRunSteps = 120;
-const int mciMaxStartSteps = 10;
-const std::uint64_t mcuRunStepMs = 1000;
-// A protection temperature this far from the last one counts as changed.
-const int mciTemperatureStep = 2;
-
-// Lift error codes for the core application.
-const int mciErrorRunFailed = 14;
-const int mciErrorSettings = 18;
-const int mciErrorRecoveredInstead = 19;
-const int mciErrorRecoveryFailed = 11;
 
 struct RawStateEntry
 {
@@ -85,11 +64,6 @@ std::atomic<int> sLastLoggedNative{INT_MIN};
 template <typename List> int liftEntry(const List& list, int count, int index)
 {
     return index >= 0 && index < count ? limitedFactoryListEntry(list, count, index) : 0;
-}
-
-void printFatal(unsigned line)
-{
-    ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", line, mcszSourcePath);
 }
 
 } // namespace
@@ -215,15 +189,6 @@ void TransClassLift::loadLiftValues()
     miErrorThreshold = (9 * miDistance + 499) / 1000;
 }
 
-void TransClassLift::loadProtectionValues()
-{
-    const AutoGenIf_Factory& factory = mConfiguration.mFactory;
-    mProtectionEnabled = factory.mProtectionLiftBackOffEnable.value;
-    miProtectionTempLow = factory.mProtectionLiftBackOffTempLow.limitedValue();
-    miProtectionTempUpper = std::max(miProtectionTempLow, factory.mProtectionLiftBackOffTempUpper.limitedValue());
-    miProtectionPosLow = factory.mProtectionLiftPosLow.limitedValue();
-}
-
 void TransClassLift::printFactorySettings() const
 {
     ConsolePrintOut::printInfo("LIFT FACTORY: DIST=%dx0.1mm BLOCK=%dx0.1mm FORCE=%dx0.1mm CNT=%d 10000xDPP=%d ST=0x%X "
@@ -249,7 +214,7 @@ void TransClassLift::printFactorySettings() const
 }
 
 // ---------------------------------------------------------------------------
-// Conversions and heat protection
+// Conversions
 
 int TransClassLift::percentToNative(int percent) const
 {
@@ -283,117 +248,6 @@ int TransClassLift::speedFromModule(int speed) const
     if (limited == miLowestSpeed)
         return 0;
     return ((limited - miLowestSpeed) * 100 + span / 2) / span;
-}
-
-int TransClassLift::unifiedTemperature(unsigned line, bool& ok)
-{
-    int temperature = 0;
-    ok = mControlUnit.getTemperatureUnified(temperature);
-    if (ok)
-        return (temperature + 5) / 10;
-    ConsolePrintOut::printWarning("getTemperatureUnified() failed\n");
-    printFatal(line);
-    return miProtectionTempUpper;
-}
-
-int TransClassLift::getProtectedPosition(int requested)
-{
-    const int limited = std::clamp(requested, 0, 100);
-    {
-        ThreadMutexLocker locker(getDeviceLock());
-        miRequestedPosition = limited;
-        if (!mProtectionEnabled || limited >= 100) {
-            mForcedByHeat = false;
-            return limited;
-        }
-    }
-    bool ok = false;
-    const int temperature = unifiedTemperature(mcuLineProtectedPosition, ok);
-    int floor = limited;
-    if (temperature >= miProtectionTempLow) {
-        const int span = miProtectionTempUpper - miProtectionTempLow;
-        floor = span == 0 ? miProtectionPosLow
-                          : miProtectionPosLow +
-                                ((100 - miProtectionPosLow) * (temperature - miProtectionTempLow) + span / 2) / span;
-        floor = std::min(floor, 100);
-    }
-    ThreadMutexLocker locker(getDeviceLock());
-    mForcedByHeat = floor > limited;
-    if (!mForcedByHeat)
-        return limited;
-    ConsolePrintOut::printInfo("*** HEAT PROTECTION CALCULATE ***\n\t%d °C LP %d%% forced to %d%%\n", temperature,
-                               limited, floor);
-    return floor;
-}
-
-int TransClassLift::commandPosition(int requested, bool forced)
-{
-    const int target = getProtectedPosition(requested);
-    ThreadMutexLocker locker(getDeviceLock());
-    miCommandedPosition = target;
-    mForcedCommand = forced;
-    return target;
-}
-
-void TransClassLift::checkHeatProtection()
-{
-    if (!mProtectionEnabled || isReferenceRunActive())
-        return;
-    int temperature = 0;
-    if (!mControlUnit.getTemperatureUnified(temperature)) {
-        ConsolePrintOut::printWarning("getTemperatureUnified() failed\n");
-        printFatal(mcuLineMonitor);
-        return;
-    }
-    const int t = (temperature + 5) / 10;
-    int requested = 0;
-    int commanded = 0;
-    bool changed = false;
-    bool maySwitch = false;
-    {
-        ThreadMutexLocker locker(getDeviceLock());
-        requested = miRequestedPosition;
-        commanded = miCommandedPosition;
-        changed = std::abs(t - miLastProtectionTemperature) >= mciTemperatureStep;
-        maySwitch = (!mForcedByHeat && t > miProtectionTempLow) || (mForcedByHeat && t < miProtectionTempLow);
-    }
-    if (!maySwitch && !changed)
-        return;
-    // A lift that was never commanded is not moved by the monitor.
-    const int position = commanded < 0 ? commanded : getProtectedPosition(requested);
-    ThreadMutexLocker locker(getDeviceLock());
-    if (position == commanded) {
-        if (changed)
-            miLastProtectionTemperature = t;
-        return;
-    }
-    const int native = percentToNative(position);
-    if (!mForcedCommand) {
-        ConsolePrintOut::printInfo("*** HEAT PROTECTION ADJUSTED ***\n\t%d °C LP %d%% auto corrected to %d%% (%d%%) "
-                                   "native %dx0.1mm\n",
-                                   t, requested, position, commanded, native);
-        if (moduleRequest(ENUM_MOT_MOD_POS, native) != 0) {
-            ConsolePrintOut::printWarning("ENUM_MOT_MOD_POS failed\n");
-            printFatal(mcuLineMonitorMove);
-            return;
-        }
-        miLastProtectionTemperature = t;
-        miCommandedPosition = position;
-    } else if (mRecoveryPending) {
-        miLastProtectionTemperature = t;
-        miRequestedPosition = 100;
-        mRecoveryPending = false;
-        ConsolePrintOut::printInfo("*** HEAT PROTECTION FORCED RECOVERY ***\n\t%d °C FORCED LP %d%% auto corrected to "
-                                   "%d%% (%d%%) native %dx0.1mm\n\tA VERY SPECIAL RECOVERY CASE!\n",
-                                   t, requested, commanded, commanded, native);
-    } else {
-        ConsolePrintOut::printWarning("*** HEAT PROTECTION WRONG ASSIGNMENT ***\n\t%d °C FORCED LP %d%% auto corrected "
-                                      "to %d%% (%d%%) native %dx0.1mm\n\tIT MIGHT BE REALLY BAD!\n",
-                                      t, requested, position, commanded, native);
-        printFatal(mcuLineWrongAssignment);
-        miLastProtectionTemperature = t;
-        miCommandedPosition = position;
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -622,6 +476,11 @@ int TransClassLift::getState()
     int rawState = 0;
     const int answer = readModule(ENUM_MOT_MOD_GET_STATE, rawState);
     return answer != 0 ? answer : reportState(rawState);
+}
+
+int TransClassLift::reportedState(int rawState)
+{
+    return rawState >= 0 && rawState < mciRawStateCount ? mcRawStates[rawState].reported : -1;
 }
 
 int TransClassLift::reportState(int rawState)
@@ -882,290 +741,4 @@ void TransClassLift::finishReferenceRun()
     join();
     ThreadMutexLocker locker(getDeviceLock());
     miStage = NLRR_NONE;
-}
-
-// ---------------------------------------------------------------------------
-// Reference run and recovery
-
-int TransClassLift::startReferenceRun(int requester)
-{
-    if (requester == kLiftRecovery)
-        return recoverInsteadOfRun();
-    requestStop();
-    join();
-    {
-        ThreadMutexLocker locker(getDeviceLock());
-        miCommandedPosition = -1;
-        mForcedCommand = false;
-    }
-    int answer = 0;
-    if (!heatProtectionAllowsRun(answer))
-        return answer;
-    ThreadMutexLocker locker(getDeviceLock());
-    miStage = NLRR_START_WAIT;
-    if (!start(nullptr, 0)) {
-        miStage = NLRR_NONE;
-        return mciThreadNotStarted;
-    }
-    ConsolePrintOut::printInfo("REFERENCE RUN STARTED (requested from %d)\n", requester);
-    return 0;
-}
-
-int TransClassLift::recoverInsteadOfRun()
-{
-    const int answer = initialSettings(true);
-    ThreadMutexLocker locker(getDeviceLock());
-    if (answer == 0) {
-        mForcedCommand = true;
-        miCommandedPosition = 100;
-        mRecoveryPending = true;
-        return 0;
-    }
-    ConsolePrintOut::printWarning("FATAL: Lift settings failed!\n");
-    mnLiftError4Core = mciErrorSettings;
-    miStage = NLRR_NONE;
-    return answer;
-}
-
-bool TransClassLift::heatProtectionAllowsRun(int& answer)
-{
-    if (!mProtectionEnabled)
-        return true;
-    bool ok = false;
-    const int temperature = unifiedTemperature(mcuLineStartRun, ok);
-    if (temperature <= miProtectionTempLow) {
-        ConsolePrintOut::printInfo("*** HEAT PROTECTION ***\n\tThe chamber temperature %d°C is below %d°C.\n\tLIFT RR "
-                                   "may continue...\n",
-                                   temperature, miProtectionTempLow);
-        return true;
-    }
-    {
-        ThreadMutexLocker locker(getDeviceLock());
-        if (mPositionValid) {
-            if (miRawState == MotLiftStatusType_Idle || miRawState == MotLiftStatusType_Driving) {
-                ConsolePrintOut::printInfo("*** HEAT PROTECTION ***\n\tThe chamber temperature %d°C exceeds allowed "
-                                           "%d°C!\n\tPrevious LIFT RR RECOVERY was successful as a remedy.\n\tNow "
-                                           "skipping further actions...\n",
-                                           temperature, miProtectionTempLow);
-                answer = 0;
-                return false;
-            }
-            mPositionValid = false;
-        }
-    }
-    ConsolePrintOut::printWarning("CRITICAL:\n\t*** HEAT PROTECTION ***\n\tThe chamber temperature %d°C exceeds "
-                                  "allowed %d°C!\n\tLIFT RR REQUEST has been aborted! The error will be "
-                                  "reported.\n\tProceeding with LIFT RR RECOVERY as a temporary remedy.\n",
-                                  temperature, miProtectionTempLow);
-    answer = initialSettings(true);
-    ThreadMutexLocker locker(getDeviceLock());
-    miStage = NLRR_NONE;
-    if (answer == 0) {
-        mnLiftError4Core = mciErrorRecoveredInstead;
-        mPositionValid = true;
-        answer = mciRecoveredInstead;
-    } else {
-        ConsolePrintOut::printWarning("FATAL: Lift settings failed!\n");
-        mnLiftError4Core = mciErrorRecoveryFailed;
-        mPositionValid = false;
-    }
-    return false;
-}
-
-int TransClassLift::virtualLoop(void* argument)
-{
-    if (!argument)
-        return 0;
-    ConsolePrintOut::printInfo("TransClassLift::virtualLoop(%p) is running...\n", static_cast<void*>(this));
-    RunEnd end = RunEnd::Ready;
-    for (int step = 0; isRunning(); ++step) {
-        if (step > mciMaxRunSteps) {
-            ConsolePrintOut::printInfo("Leaving reference run loop (timeout %d secs)...\n", mciMaxRunSteps);
-            end = RunEnd::TimedOut;
-            break;
-        }
-        platform::Clock::instance().sleepMs(mcuRunStepMs);
-        if (!isReferenceRunActive()) {
-            ConsolePrintOut::printInfo("Leaving reference run loop (state NONE)...\n");
-            break;
-        }
-        end = runStep(step);
-        if (end != RunEnd::Continue)
-            break;
-    }
-    endReferenceRun(end == RunEnd::Continue ? RunEnd::Ready : end);
-    return 1;
-}
-
-TransClassLift::RunEnd TransClassLift::runStep(int step)
-{
-    int position = 0;
-    int rawState = 0;
-    int bits = 0;
-    if (readModule(ENUM_MOT_MOD_GET_POS, position) != 0 || readModule(ENUM_MOT_MOD_GET_STATE, rawState) != 0 ||
-        readModule(ENUM_MOT_MOD_GET_LIFT_ERROR, bits) != 0) {
-        ConsolePrintOut::printWarning("FAULT @ reference run loop (bad result)!\n");
-        return RunEnd::TimedOut;
-    }
-    const bool known = rawState >= 0 && rawState < mciRawStateCount;
-    ConsolePrintOut::printInfo("# POS %d 0x%X STATE %d (internal %d)\n", position, static_cast<unsigned>(bits),
-                               known ? mcRawStates[rawState].reported : -1, rawState);
-    if (rawState == MotLiftStatusType_Error) {
-        reportLiftError(static_cast<unsigned>(bits));
-        resetRemoteError();
-    }
-    printVoltage();
-    int stage = NLRR_NONE;
-    {
-        ThreadMutexLocker locker(getDeviceLock());
-        miRawPosition = position;
-        miRawState = rawState;
-        muLiftError = static_cast<unsigned>(bits);
-        stage = miStage;
-    }
-    switch (stage) {
-    case NLRR_START_WAIT:
-        return runStarting(step);
-    case NLRR_IN_PROGRESS:
-        return runDriving(rawState);
-    case NLRR_DONE:
-        return runConfirming(rawState);
-    default: {
-        ConsolePrintOut::printWarning("FAULT @ reference run loop (wrong state)!\n");
-        ThreadMutexLocker locker(getDeviceLock());
-        miStage = NLRR_NONE;
-        return RunEnd::Continue;
-    }
-    }
-}
-
-TransClassLift::RunEnd TransClassLift::runStarting(int step)
-{
-    if (step == 0) {
-        int pulses = 0;
-        int distancePerPulse = 0;
-        if (readModule(ENUM_MOT_MOD_GET_ACTUAL_TOTAL_PULSES, pulses) != 0 ||
-            readModule(ENUM_MOT_MOD_GET_DISTANCE_INC_PER_PULSE, distancePerPulse) != 0)
-            return RunEnd::Failed;
-        ConsolePrintOut::printInfo("LIFT VALUES: CNT=%d 10000xDPP=%d\n", pulses, distancePerPulse);
-        return RunEnd::Continue;
-    }
-    if (step == 1) {
-        ConsolePrintOut::printInfo("\n\t==========================\n\t=== LIFT REFERENCE RUN "
-                                   "===\n\t==========================\n");
-        if (moduleRequest(ENUM_MOT_MOD_REFERENCE_RUN, 1) == 0)
-            return RunEnd::Continue;
-        ThreadMutexLocker locker(getDeviceLock());
-        miStage = NLRR_NONE;
-        return RunEnd::Failed;
-    }
-    if (testRawState(MotLiftStatusType_RefDriving)) {
-        ConsolePrintOut::printInfo("NLRR_START_WAIT MotLiftStatusType_RefDriving...\n");
-        ThreadMutexLocker locker(getDeviceLock());
-        miStage = NLRR_IN_PROGRESS;
-        return RunEnd::Continue;
-    }
-    if (step > mciMaxStartSteps) {
-        ConsolePrintOut::printInfo("Leaving reference run loop (timeout %d secs, NLRR_STATE_STALLED)...\n",
-                                   mciMaxStartSteps);
-        return RunEnd::Failed;
-    }
-    return RunEnd::Continue;
-}
-
-TransClassLift::RunEnd TransClassLift::runDriving(int rawState)
-{
-    if (rawState != MotLiftStatusType_Idle)
-        return runFault(rawState);
-    ConsolePrintOut::printInfo("NLRR_IN_PROGRESS MotLiftStatusType_Idle...\n");
-    {
-        ThreadMutexLocker locker(getDeviceLock());
-        miStage = NLRR_DONE;
-    }
-    if (!readPulseValues())
-        return RunEnd::Failed;
-    ConsolePrintOut::printInfo("LIFT: D=%d CNT=%d 10000xDPP=%d (NLRR_IN_PROGRESS)\n", miDistance, miTotalPulses,
-                               miDistancePerPulse);
-    return RunEnd::Continue;
-}
-
-TransClassLift::RunEnd TransClassLift::runConfirming(int rawState)
-{
-    if (rawState != MotLiftStatusType_Idle)
-        return runFault(rawState);
-    if (!readPulseValues())
-        return RunEnd::Failed;
-    {
-        ThreadMutexLocker locker(getDeviceLock());
-        miCommandedPosition = 0;
-        mForcedCommand = false;
-        mPositionValid = true;
-    }
-    ConsolePrintOut::printInfo("\n\t=== ### ===\n\tLIFT: D=%d CNT=%d 10000xDPP=%d (NLRR_DONE)\n\t=== ### ===\n",
-                               miDistance, miTotalPulses, miDistancePerPulse);
-    saveRefSettings();
-    ConsolePrintOut::printInfo("Leaving reference run loop (READY)...\n");
-    return RunEnd::Ready;
-}
-
-TransClassLift::RunEnd TransClassLift::runFault(int rawState)
-{
-    switch (rawState) {
-    case MotLiftStatusType_RefDriveRequired:
-    case MotLiftStatusType_RefDriving:
-        return RunEnd::Continue;
-    case MotLiftStatusType_Error:
-        ConsolePrintOut::printInfo("ERROR: NLRR_IN_PROGRESS MotLiftStatusType_Error...\n");
-        return RunEnd::Failed;
-    case MotLiftStatusType_Driving:
-        ConsolePrintOut::printInfo("ERROR: NLRR_IN_PROGRESS MotLiftStatusType_Driving...\n");
-        return RunEnd::Failed;
-    case MotLiftStatusType_TestMode:
-        ConsolePrintOut::printInfo("ERROR: NLRR_IN_PROGRESS MotLiftStatusType_TestMode...\n");
-        return RunEnd::Failed;
-    default:
-        return RunEnd::Failed;
-    }
-}
-
-bool TransClassLift::readPulseValues()
-{
-    int pulses = 0;
-    int distancePerPulse = 0;
-    if (readModule(ENUM_MOT_MOD_GET_ACTUAL_TOTAL_PULSES, pulses) != 0 ||
-        readModule(ENUM_MOT_MOD_GET_DISTANCE_INC_PER_PULSE, distancePerPulse) != 0)
-        return false;
-    ThreadMutexLocker locker(getDeviceLock());
-    miTotalPulses = pulses;
-    miDistancePerPulse = distancePerPulse;
-    return true;
-}
-
-void TransClassLift::endReferenceRun(RunEnd end)
-{
-    if (end == RunEnd::Failed)
-        ConsolePrintOut::printWarning("FAULT @ reference run loop (bad result)!\n");
-    if (moduleRequest(ENUM_MOT_MOD_REFERENCE_RUN, 0) != 0)
-        ConsolePrintOut::printWarning("FAULT @ reference run loop (bad result modrefrun)!\n");
-    if (end == RunEnd::TimedOut)
-        ConsolePrintOut::printWarning("FAULT @ reference run loop (timeout)!\n");
-    ThreadMutexLocker locker(getDeviceLock());
-    miStage = NLRR_NONE;
-    if (end != RunEnd::Ready && mnLiftError4Core == 0)
-        mnLiftError4Core = mciErrorRunFailed;
-}
-
-bool TransClassLift::saveRefSettings()
-{
-    PerformanceDumper timer("@@@ saveRefSettings");
-    ThreadMutexLocker locker(getDeviceLock());
-    const auto changes = mConfiguration.lockChanges();
-    AutoGenIf_Factory& factory = mConfiguration.mFactory;
-    const int index = getInstanceIndex();
-    if (index >= 0 && index < factory.mLiftModuleCount.value && index < AutoGenIf_Factory::kListCapacity) {
-        factory.mLiftModuleLPulses.value[index] = miTotalPulses;
-        factory.mLiftModuleLDistPP.value[index] = miDistancePerPulse;
-    }
-    ConsolePrintOut::printInfo("SAVE XML: [%d] CNT=%d 10000xDPP=%d\n", index, miTotalPulses, miDistancePerPulse);
-    return mConfiguration.saveFactoryConfig();
 }

@@ -81,6 +81,9 @@ public:
     int getProtectedPosition(int requested);
 
 private:
+    // Lift error code for the core when the lift's settings fail.
+    static const int mciErrorSettings = 18;
+
     enum class RunEnd
     {
         Continue,
@@ -108,6 +111,8 @@ private:
     int getPosition();
     int getState();
     int reportState(int rawState);
+    // The state reported for a raw module state; -1 for an unknown one.
+    static int reportedState(int rawState);
     int checkModuleError();
     void logStateChange(int rawState);
     void reportLiftError(unsigned bits);

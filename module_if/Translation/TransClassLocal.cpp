@@ -4,6 +4,7 @@
 #include "controlUnit/ThreadMutexLocker.h"
 #include "core_comp/CoreStates.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/OvenType.h"
 #include "module_if/Translation/A5_GPIO_Control.h"
 #include "module_if/Translation/ILocalTranslationLayer.h"
 #include "module_if/Translation/TransClassTemperature.h"
@@ -15,8 +16,6 @@ namespace {
 const char* const mcszSourcePath = "module_if/Translation/TransClassLocal.cpp";
 const unsigned mcuBlockedRequestLine = 719;
 const int mciSubStepCount = 4;
-// The oven type whose fans follow the chamber temperature.
-const int mciChamberFanOvenType = 5;
 // A chamber reading below this counts as mciChamberFallback degrees.
 const int mciChamberMinimum = 5;
 const int mciChamberFallback = 299;
@@ -408,7 +407,7 @@ void TransClassLocal::checkSensor(LoopState& state, const Snapshot& snapshot)
 
 int TransClassLocal::getFanTemperature(const LoopState& state, const Snapshot& snapshot)
 {
-    if (state.ovenType != mciChamberFanOvenType)
+    if (!OZR_BRX2::OvenType::hasChamberTemperatureFans(state.ovenType))
         return A5_GPIO_Control::getChassisTemperature(snapshot.fan.temperatureDevice);
     return snapshot.chamberTemperature < mciChamberMinimum ? mciChamberFallback : snapshot.chamberTemperature;
 }

@@ -93,7 +93,7 @@ void TransClassVacuum::runCalibration()
     }
     if (!lift) {
         ConsolePrintOut::printWarning("FATAL FAULT @ vacuum thread (lift reference is a null pointer)!\n");
-        ConsolePrintOut::printWarning("FATAL ERROR # %u @ %s\n", mcuNoLiftPartnerFault, mcszSourcePath);
+        ConsolePrintOut::printFatal(mcuNoLiftPartnerFault, mcszSourcePath);
         requestStop();
         mTranslation.setCoreAppError(mcNoLiftPartner);
         return;

@@ -4,7 +4,7 @@
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/Translation/TransClassPower.h"
 #include "module_if/Translation/TransClassTemperature.h"
-#include "tests/module_if/Translation/BoardFixture.h"
+#include "tests/support/board/BoardFixture.h"
 
 #include <cstdint>
 

@@ -8,8 +8,8 @@
 #include "module_if/Translation/TransClassPower.h"
 #include "sim/SimBoardFiles.h"
 #include "sim/SimScenario.h"
-#include "tests/module_if/Translation/BoardFixture.h"
 #include "tests/support/StdStreamCapture.h"
+#include "tests/support/board/BoardFixture.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -6,8 +6,8 @@
 #include "module_if/Translation/TransClassTemperature.h"
 #include "sim/SimScenario.h"
 #include "sim/SimTemperatureModule.h"
-#include "tests/module_if/Translation/BoardFixture.h"
 #include "tests/support/StdStreamCapture.h"
+#include "tests/support/board/BoardFixture.h"
 
 #include <cerrno>
 #include <unistd.h>

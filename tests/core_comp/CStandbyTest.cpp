@@ -1,5 +1,5 @@
 #include "core_comp/CStandby.h"
-#include "tests/core_comp/CycleThreadRig.h"
+#include "tests/support/board/CycleThreadRig.h"
 #include "tests/support/StdStreamCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core_comp/CoreApplication.h"
 #include "core_comp/CoreSystemClock.h"
-#include "tests/core_comp/CoreBoard.h"
 #include "tests/support/StdStreamCapture.h"
+#include "tests/support/board/CoreBoard.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -239,10 +239,10 @@ TEST_F(CoreApplicationTest, DeviceReportDuringAChangeFollowsIt)
 {
     enter(OZR_BRX2::ST_READY);
     std::atomic<int> stateInHandler{-1};
-    board.fakes.commandHandlers.action = [&](OZR_BRX2::CoreApplication& application) {
-        std::thread device([&] { application.setCoreAppError(static_cast<OZR_BRX2::CoreErrors>(25)); });
+    board.fakes.commandHandlers.action = [&](OZR_BRX2::ICoreCommandContext& core) {
+        std::thread device([&] { board.app->setCoreAppError(static_cast<OZR_BRX2::CoreErrors>(25)); });
         device.join();
-        stateInHandler = application.getCoreState();
+        stateInHandler = core.getCoreState();
     };
 
     board.exchange(CoreBoard::request(OZR_BRX2::D_COMU_CMD_SET_SOUND));
@@ -278,7 +278,7 @@ TEST_F(CoreApplicationTest, ProgramEndDuringACommandFollowsTheCommand)
 {
     enter(OZR_BRX2::ST_READY);
     board.exchange(CoreBoard::request(OZR_BRX2::D_COMU_CMD_START_PROGRAM));
-    board.fakes.commandHandlers.action = [&](OZR_BRX2::CoreApplication&) {
+    board.fakes.commandHandlers.action = [&](OZR_BRX2::ICoreCommandContext&) {
         std::thread runner([&] { board.fakes.programRunner.finish(); });
         runner.join();
     };

@@ -1,13 +1,16 @@
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
-#include "tests/core_comp/HandlerBoard.h"
+#include "tests/support/board/HandlerBoard.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -202,6 +205,60 @@ TEST_F(CoreDownloadHandlersTest, RunningProgramIsRestartedWithTheNewPhases)
     EXPECT_LT(log.indexOf("programRunner.configureProgram"), log.indexOf("programRunner.start"));
     std::lock_guard<std::mutex> guard(handlers.board->fakes.programRunner.mutex);
     EXPECT_EQ(handlers.board->fakes.programRunner.download.phases.size(), 1u);
+}
+
+// A restarted program reports its end through the core's internal path:
+// the report does not splice into a panel frame that is half received.
+TEST_F(CoreDownloadHandlersTest, RestartedProgramEndKeepsAHalfReceivedFrameWhole)
+{
+    handlers.enter(OZR_BRX2::ST_RUN);
+    auto& runner = handlers.board->fakes.programRunner;
+    runner.running = true;
+    ASSERT_EQ(handlers.exchange(download({{300, 900, 6}})), kAccepted);
+
+    const ByteVector setTime = CoreFrame::withWord(10, 1700000000);
+    EXPECT_TRUE(handlers.exchange(ByteVector(setTime.begin(), setTime.begin() + 5)).empty());
+    std::thread reporter([&] { runner.finish(); });
+    reporter.join();
+    EXPECT_EQ(handlers.board->app->getCoreState(), OZR_BRX2::ST_COOLING);
+
+    EXPECT_EQ(handlers.exchange(ByteVector(setTime.begin() + 5, setTime.end())),
+              (std::vector<ByteVector>{{10, 0xFF, 0, 5, 0}}));
+    EXPECT_EQ(handlers.board->clockRequests(), std::vector<long>{1700000000});
+}
+
+// The runner's thread reports the end while a new download restarts the
+// program, which stops the runner inside the change: the report returns at
+// once and is carried out after the change.
+TEST_F(CoreDownloadHandlersTest, RestartedProgramEndNeverWaitsForTheChangeInProgress)
+{
+    handlers.enter(OZR_BRX2::ST_RUN);
+    auto& runner = handlers.board->fakes.programRunner;
+    runner.running = true;
+    ASSERT_EQ(handlers.exchange(download({{300, 900, 6}})), kAccepted);
+
+    std::thread reporter;
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> reported{false};
+    bool reportedInTime = false;
+    runner.onStop = [&] {
+        if (stopped.exchange(true))
+            return;
+        reporter = std::thread([&] {
+            runner.finish();
+            reported = true;
+        });
+        for (int waited = 0; waited < 2000 && !reported; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        reportedInTime = reported;
+        EXPECT_EQ(handlers.board->app->getCoreState(), OZR_BRX2::ST_RUN);
+    };
+
+    EXPECT_EQ(handlers.exchange(download({{300, 900, 6}, {900, 900, 7}})), kAccepted);
+    reporter.join();
+
+    EXPECT_TRUE(reportedInTime);
+    EXPECT_EQ(handlers.board->app->getCoreState(), OZR_BRX2::ST_COOLING);
 }
 
 TEST_F(CoreDownloadHandlersTest, SetTimeGoesToTheClockSetter)

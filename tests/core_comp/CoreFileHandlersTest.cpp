@@ -2,7 +2,7 @@
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
 #include "core_comp/TransferChecksum.h"
-#include "tests/core_comp/HandlerBoard.h"
+#include "tests/support/board/HandlerBoard.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
 #include "core_comp/TransferChecksum.h"
-#include "tests/core_comp/BoardLink.h"
 #include "tests/support/StdStreamCapture.h"
+#include "tests/support/board/BoardLink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
-#include "tests/core_comp/BoardLink.h"
+#include "tests/support/board/BoardLink.h"
 
 #include <gtest/gtest.h>
 

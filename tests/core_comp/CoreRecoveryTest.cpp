@@ -2,8 +2,8 @@
 #include "core_comp/CoreSystemClock.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "platform/SystemTime.h"
-#include "tests/core_comp/FakeCoreParts.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/board/FakeCoreParts.h"
 
 #include <QFile>
 

@@ -2,8 +2,8 @@
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreLocalDate.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
-#include "tests/core_comp/HandlerBoard.h"
 #include "tests/support/StdStreamCapture.h"
+#include "tests/support/board/HandlerBoard.h"
 
 #include <gtest/gtest.h>
 

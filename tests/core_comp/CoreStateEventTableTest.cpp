@@ -4,7 +4,7 @@
 // oven's documented event table, independent of the board's own matrix.
 
 #include "core_comp/CoreApplication.h"
-#include "tests/core_comp/CoreBoard.h"
+#include "tests/support/board/CoreBoard.h"
 
 #include <gtest/gtest.h>
 

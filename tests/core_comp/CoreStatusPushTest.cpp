@@ -1,7 +1,7 @@
 #include "core_comp/CoreApplication.h"
 #include "core_comp/CoreSystemClock.h"
-#include "tests/core_comp/CoreBoard.h"
 #include "tests/support/StdStreamCapture.h"
+#include "tests/support/board/CoreBoard.h"
 
 #include <gtest/gtest.h>
 

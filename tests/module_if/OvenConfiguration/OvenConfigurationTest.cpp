@@ -1,11 +1,11 @@
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 
 #include "platform/SystemPaths.h"
-#include "tests/module_if/OvenConfiguration/BoardFolders.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/board/BoardFolders.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/SysConfig.h"
 #include "platform/SystemPaths.h"
-#include "tests/module_if/OvenConfiguration/BoardFolders.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/board/BoardFolders.h"
 
 #include <QByteArray>
 #include <QDir>

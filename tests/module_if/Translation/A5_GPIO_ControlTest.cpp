@@ -1,8 +1,8 @@
 #include "module_if/Translation/A5_GPIO_Control.h"
 
 #include "platform/SystemPaths.h"
-#include "tests/module_if/Translation/BoardFixture.h"
 #include "tests/support/StdStreamCapture.h"
+#include "tests/support/board/BoardFixture.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 #include "module_if/Translation/ILiftControlUnit.h"
 #include "module_if/Translation/TransClassLift.h"
 #include "sim/SimLiftModule.h"
-#include "tests/module_if/Translation/BoardFixture.h"
+#include "tests/support/board/BoardFixture.h"
 #include "tests/module_if/Translation/ModuleTranslation.h"
 #include "tests/module_if/Translation/RecordingTranslation.h"
 

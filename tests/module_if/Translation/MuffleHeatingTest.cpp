@@ -2,7 +2,7 @@
 #include "module_if/Translation/A5_GPIO_Control.h"
 #include "module_if/Translation/TransClassPower.h"
 #include "module_if/Translation/TransClassTemperature.h"
-#include "tests/module_if/Translation/BoardFixture.h"
+#include "tests/support/board/BoardFixture.h"
 
 namespace {
 

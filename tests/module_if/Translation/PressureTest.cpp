@@ -3,7 +3,7 @@
 #include "module_if/Translation/DeviceRequests.h"
 #include "tests/module_if/Translation/ModuleTranslation.h"
 #include "tests/module_if/Translation/RecordingTranslation.h"
-#include "tests/module_if/Translation/VacuumBoardFixture.h"
+#include "tests/support/board/VacuumBoardFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "module_if/Translation/ILiftControlUnit.h"
 #include "module_if/Translation/ILiftVacuumPartner.h"
 #include "sim/SimLiftModule.h"
-#include "tests/module_if/OvenConfiguration/BoardFolders.h"
-#include "tests/module_if/Translation/BoardFixture.h"
 #include "tests/support/StdStreamCapture.h"
+#include "tests/support/board/BoardFixture.h"
+#include "tests/support/board/BoardFolders.h"
 
 #include <QDir>
 

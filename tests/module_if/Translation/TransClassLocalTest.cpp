@@ -5,9 +5,9 @@
 #include "module_if/Translation/ILocalTranslationLayer.h"
 #include "module_if/Translation/TransClassTemperature.h"
 #include "sim/SimLocalModule.h"
-#include "tests/module_if/Translation/BoardFixture.h"
-#include "tests/module_if/Translation/StepClock.h"
 #include "tests/support/StdStreamCapture.h"
+#include "tests/support/board/BoardFixture.h"
+#include "tests/support/board/StepClock.h"
 
 #include <QDir>
 #include <QFile>

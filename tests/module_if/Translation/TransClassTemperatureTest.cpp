@@ -1,8 +1,8 @@
 #include "module_if/Translation/TransClassTemperature.h"
 
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
-#include "tests/module_if/Translation/BoardFixture.h"
 #include "tests/support/StdStreamCapture.h"
+#include "tests/support/board/BoardFixture.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core_comp/ICoreControlLoop.h"
-#include "tests/core_comp/FakeCoreParts.h"
+#include "tests/support/board/FakeCoreParts.h"
 
 namespace coretest {
 

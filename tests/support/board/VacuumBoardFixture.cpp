@@ -1,4 +1,4 @@
-#include "tests/module_if/Translation/VacuumBoardFixture.h"
+#include "tests/support/board/VacuumBoardFixture.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "tests/core_comp/FakeControlLoop.h"
+#include "tests/support/board/FakeControlLoop.h"
 
 #include <string>
 

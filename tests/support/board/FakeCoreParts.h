@@ -2,6 +2,7 @@
 
 #include "core_comp/CoreApplicationParts.h"
 #include "core_comp/CppCallbackWithoutBoost.h"
+#include "core_comp/ICoreCommandContext.h"
 
 #include <atomic>
 #include <functional>
@@ -200,6 +201,9 @@ public:
         std::atomic<bool> running{false};
         std::atomic<bool> throwOnConfigure{false};
         std::atomic<bool> restoredPhasesCorrupted{false};
+        // Runs inside stop(), where the real runner joins its thread; set
+        // before the core may stop the runner.
+        std::function<void()> onStop;
         mutable std::mutex mutex; // the fields below
         Status status;
         OZR_BRX2::CoreProgramDownload download;
@@ -229,14 +233,14 @@ public:
         explicit CommandHandlers(CallLog& log)
             : log(log)
         {}
-        void handleCommand(OZR_BRX2::CoreApplication& application, const OZR_BRX2::ByteVector& frame) override;
+        void handleCommand(OZR_BRX2::ICoreCommandContext& core, const OZR_BRX2::ByteVector& frame) override;
         std::vector<OZR_BRX2::ByteVector> frames() const;
         void clear();
 
         CallLog& log;
         std::atomic<bool> replyDone{false};
         std::atomic<int> throwOn{-1};
-        std::function<void(OZR_BRX2::CoreApplication&)> action;
+        std::function<void(OZR_BRX2::ICoreCommandContext&)> action;
         mutable std::mutex mutex;
         std::vector<OZR_BRX2::ByteVector> handled;
     };

@@ -1,4 +1,4 @@
-#include "tests/core_comp/BoardLink.h"
+#include "tests/support/board/BoardLink.h"
 
 #include "core_comp/CoreFrame.h"
 

@@ -1,4 +1,4 @@
-#include "tests/module_if/Translation/StepClock.h"
+#include "tests/support/board/StepClock.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "tests/core_comp/RecordingDispatch.h"
+#include "tests/support/board/RecordingDispatch.h"
 
 #include <chrono>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "tests/core_comp/FakeUpdateControl.h"
+#include "tests/support/board/FakeUpdateControl.h"
 
 #include "core_comp/CoreApplication.h"
 

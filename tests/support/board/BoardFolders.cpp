@@ -1,4 +1,4 @@
-#include "tests/module_if/OvenConfiguration/BoardFolders.h"
+#include "tests/support/board/BoardFolders.h"
 
 #include "tests/support/TempDir.h"
 

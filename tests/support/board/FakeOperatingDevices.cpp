@@ -1,4 +1,4 @@
-#include "tests/core_comp/FakeOperatingDevices.h"
+#include "tests/support/board/FakeOperatingDevices.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "tests/module_if/Translation/BoardFixture.h"
+#include "tests/support/board/BoardFixture.h"
 
 BoardFixture::BoardFixture()
     : oven(dir.path())

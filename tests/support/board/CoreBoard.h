@@ -4,10 +4,10 @@
 #include "core_comp/CoreApplication.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/SysConfig.h"
-#include "tests/core_comp/FakeCoreParts.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/PanelPeer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/board/FakeCoreParts.h"
 
 #include <functional>
 #include <memory>

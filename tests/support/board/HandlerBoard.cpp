@@ -1,4 +1,4 @@
-#include "tests/core_comp/HandlerBoard.h"
+#include "tests/support/board/HandlerBoard.h"
 
 #include "core_comp/CoreCommandHandlers.h"
 

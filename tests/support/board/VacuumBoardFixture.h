@@ -8,7 +8,7 @@
 #include "module_if/Translation/TransClassVacuum.h"
 #include "sim/SimPowerModule.h"
 #include "sim/SimVacuumModule.h"
-#include "tests/module_if/Translation/BoardFixture.h"
+#include "tests/support/board/BoardFixture.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "tests/core_comp/FakeCoreParts.h"
+#include "tests/support/board/FakeCoreParts.h"
 
 #include "core_comp/CBrx2Exception.h"
 #include "core_comp/CoreApplication.h"
@@ -273,6 +273,8 @@ void FakeCoreParts::ProgramRunner::stop()
 {
     running = false;
     log.add("programRunner.stop");
+    if (onStop)
+        onStop();
 }
 
 OZR_BRX2::ICoreProgramRunner::Status FakeCoreParts::ProgramRunner::getStatus()
@@ -316,7 +318,7 @@ void FakeCoreParts::Standby::setLiftAt80(bool enabled)
     log.add(withNumber("standby.setLiftAt80", enabled));
 }
 
-void FakeCoreParts::CommandHandlers::handleCommand(OZR_BRX2::CoreApplication& application,
+void FakeCoreParts::CommandHandlers::handleCommand(OZR_BRX2::ICoreCommandContext& core,
                                                    const OZR_BRX2::ByteVector& frame)
 {
     log.add(withNumber("handlers.handleCommand", frame[0]));
@@ -325,11 +327,11 @@ void FakeCoreParts::CommandHandlers::handleCommand(OZR_BRX2::CoreApplication& ap
         handled.push_back(frame);
     }
     if (action)
-        action(application);
+        action(core);
     if (throwOn == frame[0])
         throw std::runtime_error("handler failed");
     if (replyDone)
-        application.sendStandardReply(frame[0], OZR_BRX2::CORE_REPLY_DONE);
+        core.sendStandardReply(frame[0], OZR_BRX2::CORE_REPLY_DONE);
 }
 
 std::vector<OZR_BRX2::ByteVector> FakeCoreParts::CommandHandlers::frames() const

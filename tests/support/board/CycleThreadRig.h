@@ -3,8 +3,8 @@
 #include "core_comp/CoreThreadCallbacks.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/SysConfig.h"
-#include "tests/core_comp/FakeCoreParts.h"
-#include "tests/core_comp/FakeCycleControl.h"
+#include "tests/support/board/FakeCoreParts.h"
+#include "tests/support/board/FakeCycleControl.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempDir.h"
 

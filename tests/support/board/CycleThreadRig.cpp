@@ -1,7 +1,7 @@
-#include "tests/core_comp/CycleThreadRig.h"
+#include "tests/support/board/CycleThreadRig.h"
 
 #include "platform/SystemPaths.h"
-#include "tests/module_if/OvenConfiguration/BoardFolders.h"
+#include "tests/support/board/BoardFolders.h"
 #include "tests/support/StdStreamCapture.h"
 
 #include <QDir>

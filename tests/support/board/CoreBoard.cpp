@@ -1,11 +1,11 @@
-#include "tests/core_comp/CoreBoard.h"
+#include "tests/support/board/CoreBoard.h"
 
 #include "core_comp/CProgramFiles.h"
 #include "core_comp/CStandbyMarker.h"
 #include "core_comp/CoreCommandTable.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTime.h"
-#include "tests/module_if/OvenConfiguration/BoardFolders.h"
+#include "tests/support/board/BoardFolders.h"
 
 #include <QDir>
 

@@ -2,8 +2,8 @@
 
 #include "core_comp/CTcpCoreCom.h"
 #include "core_comp/CoreFrameSplitter.h"
-#include "tests/core_comp/RecordingDispatch.h"
 #include "tests/support/PanelPeer.h"
+#include "tests/support/board/RecordingDispatch.h"
 
 #include <memory>
 

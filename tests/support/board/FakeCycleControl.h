@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core_comp/ICoreCycleControl.h"
-#include "tests/core_comp/FakeCoreParts.h"
+#include "tests/support/board/FakeCoreParts.h"
 
 #include <atomic>
 #include <condition_variable>

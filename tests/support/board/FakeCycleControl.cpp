@@ -1,4 +1,4 @@
-#include "tests/core_comp/FakeCycleControl.h"
+#include "tests/support/board/FakeCycleControl.h"
 
 #include <chrono>
 #include <string>

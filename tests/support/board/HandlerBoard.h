@@ -1,9 +1,9 @@
 #pragma once
 
-#include "tests/core_comp/CoreBoard.h"
-#include "tests/core_comp/FakeControlLoop.h"
-#include "tests/core_comp/FakeOperatingDevices.h"
-#include "tests/core_comp/FakeUpdateControl.h"
+#include "tests/support/board/CoreBoard.h"
+#include "tests/support/board/FakeControlLoop.h"
+#include "tests/support/board/FakeOperatingDevices.h"
+#include "tests/support/board/FakeUpdateControl.h"
 
 #include <memory>
 
