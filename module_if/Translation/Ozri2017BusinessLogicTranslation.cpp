@@ -297,11 +297,21 @@ GenericDeviceNode* Ozri2017BusinessLogicTranslation::firstModuleOf(int deviceCod
     }
 }
 
-int Ozri2017BusinessLogicTranslation::translateIoctl(int deviceCode, unsigned long request, std::intptr_t argument)
+bool Ozri2017BusinessLogicTranslation::findModuleRequest(int deviceCode, unsigned long request,
+                                                         std::uint32_t& moduleRequest)
 {
     const RequestMap* map = requestMapOf(deviceCode);
     const auto entry = map ? map->find(static_cast<std::uint32_t>(request)) : RequestMap::const_iterator();
-    if (!map || entry == map->end()) {
+    if (!map || entry == map->end())
+        return false;
+    moduleRequest = entry->second;
+    return true;
+}
+
+int Ozri2017BusinessLogicTranslation::translateIoctl(int deviceCode, unsigned long request, std::intptr_t argument)
+{
+    std::uint32_t moduleRequest = 0;
+    if (!findModuleRequest(deviceCode, request, moduleRequest)) {
         ConsolePrintOut::printWarning("ERROR: No map for IOCTL %d 0x%X @ %s [%lu]\n", static_cast<int>(request),
                                       static_cast<unsigned>(request), getDeviceCodeName(deviceCode),
                                       static_cast<unsigned long>(deviceCode));
@@ -309,7 +319,7 @@ int Ozri2017BusinessLogicTranslation::translateIoctl(int deviceCode, unsigned lo
     }
     // Before the bus is preloaded there is no module object to ask.
     GenericDeviceNode* node = firstModuleOf(deviceCode);
-    return node ? node->ioctlDevice(entry->second, argument) : EBADF;
+    return node ? node->ioctlDevice(moduleRequest, argument) : EBADF;
 }
 
 // ---------------------------------------------------------------- supervision

@@ -125,6 +125,9 @@ public:
 
     // ILegacyRequestTranslation
     int translateIoctl(int deviceCode, unsigned long request, std::intptr_t argument) override;
+    // The module request that serves a legacy request of the device; false
+    // when there is none.
+    bool findModuleRequest(int deviceCode, unsigned long request, std::uint32_t& moduleRequest);
 
     static bool mainProcTerminated();
     // Safe from a signal handler.

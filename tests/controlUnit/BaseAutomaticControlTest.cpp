@@ -38,7 +38,7 @@ class BaseAutomaticControlTest : public BoardFixture
 protected:
     BaseAutomaticControlTest()
     {
-        EXPECT_TRUE(sim::SimScenario::apply(sim::SimScenario::mcszDefault, oven));
+        EXPECT_TRUE(sim::SimScenario::apply(sim::SimScenario::mcszPowerTemperature, oven));
         configuration.mFactory.mTemperatureModuleCount.value = 1;
         configuration.mFactory.mIdentType.value = 0;
         configuration.mSettings.mSyncDebug = 1;
