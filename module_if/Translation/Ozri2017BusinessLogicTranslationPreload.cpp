@@ -109,7 +109,9 @@ bool Ozri2017BusinessLogicTranslation::testSecurityRelay()
     ConsolePrintOut::printInfo("Ozri2017BusinessLogicTranslation::preloadBusSystem()\n%s\t=== SECURITY RELAY OFF TEST "
                                "===\n%s",
                                mcszBanner, mcszBanner);
-    moBaseAutoCU.requestSecuritySwitch(false);
+    // The relay output itself: the control unit does not run yet and the
+    // power module is not open, so its switch request could not be carried
+    // out; its relay state starts off.
     if (A5_GPIO_Control::switchSecurityRelay(false))
         return true;
     ConsolePrintOut::printWarning("FATAL: FAILED TO RESET SECURITY RELAY!\n");

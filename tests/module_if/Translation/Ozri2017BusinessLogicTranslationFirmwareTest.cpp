@@ -3,6 +3,7 @@
 #include "module_if/Translation/DeviceRequests.h"
 #include "sim/SimFirmwareUpdateDevice.h"
 #include "tests/module_if/Translation/TranslationFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/StdStreamCapture.h"
 
 #include <QFile>
@@ -260,4 +261,34 @@ TEST_F(FirmwareTest, AModuleThatKeepsAskingFailsTheSixthPass)
     EXPECT_FALSE(layer->isIOSystemLoaded());
     EXPECT_TRUE(out.text().contains("loadModuleIOSystem() MULTIPLE (6) MODULE UPDTAE RETRIES FAILED!\n"));
     EXPECT_EQ(update->getStarts().size(), 5u);
+}
+
+TEST_F(FirmwareTest, AReloadWhileAModuleStillAsksStartsTheNextPass)
+{
+    setRevision({{"MOT", mcszMotor, "", 2}});
+    oven.setUpdateRequired(0x40, true);
+    update->setScript(0x40, {-1});
+    ASSERT_NE(create().loadIOSystem(), 0);
+    ASSERT_TRUE(layer->isModuleUpdatePending());
+    ASSERT_TRUE(waitForUpdates());
+    EXPECT_EQ(layer->reloadModuleIOSystem(), OZR_BRX2::ICoreTranslation::ModuleReload::Running);
+    ASSERT_TRUE(waitForUpdates());
+    EXPECT_EQ(update->getStarts().size(), 2u);
+    EXPECT_FALSE(layer->isIOSystemLoaded());
+}
+
+// A terminating signal ends a running update at its next poll.
+TEST_F(FirmwareTest, TerminationEndsAnUpdateAsAFailure)
+{
+    update->setScript(0x41, {3});
+    const platform::ProcessResult result = testsupport::ChildProcess::run(
+        [this] {
+            Ozri2017BusinessLogicTranslation translation(configuration);
+            Ozri2017BusinessLogicTranslation::setMainProcTerminated();
+            return translation.updateModule(0x41, "fw.hex") ? 1 : 0;
+        },
+        10000);
+    EXPECT_TRUE(result.succeeded()) << result.errors.constData();
+    EXPECT_TRUE(result.output.contains("TERMINATED FROM CONSOLE mainProcTerminated()!\n"));
+    EXPECT_TRUE(result.errors.contains("ERROR: MODULE (0x41) UPDATE HAS FAILED!\n"));
 }

@@ -9,6 +9,8 @@
 #include "tests/support/StdStreamCapture.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <unistd.h>
 
 using testsupport::StdStreamCapture;
@@ -392,4 +394,30 @@ TEST_F(TranslationTest, CoreReportsGoToTheRegisteredCallbackOnly)
     ASSERT_EQ(core.getErrors().size(), 1u);
     EXPECT_EQ(core.getErrors().front().first, 8);
     EXPECT_TRUE(err.text().contains("FATAL: no core callback bound, error 7 dropped\n"));
+}
+
+TEST_F(TranslationTest, LiftAndVacuumSeeEachOtherAfterThePreload)
+{
+    loadShippedFactory("factory.xml");
+    ASSERT_NE(create().loadIOSystem(), 0);
+    TransClassVacuum& vacuum = *layer->getVacuumModules().front();
+    TransClassLift& lift = *layer->getLiftModules().front();
+    ASSERT_EQ(vacuum.startCoreCalibration(), 0);
+    // The lift refuses a reference run while the vacuum module calibrates.
+    EXPECT_EQ(lift.ioctlDevice(ENUM_MOT_MOD_REFERENCE_RUN, 1), static_cast<int>(TransClassLift::mciRefusedDuringRun));
+    vacuum.stopVacuumWork();
+    EXPECT_FALSE(vacuum.isCalibrationRunning());
+}
+
+TEST_F(TranslationTest, TheCoreSeesTheControlLoopThroughTheLayer)
+{
+    loadShippedFactory("factory.xml");
+    ASSERT_NE(create().loadIOSystem(), 0);
+    for (int wait = 0; wait < 5000 && layer->temperatureReadingCount() < 2; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(layer->temperatureReadingCount(), 2u);
+    EXPECT_NEAR(layer->getMuffleTemperature(), static_cast<int>(oven.getMuffleCelsius() * 10), 50);
+    StdStreamCapture out(STDOUT_FILENO);
+    layer->showCoreState(OZR_BRX2::ST_READY);
+    EXPECT_TRUE(out.text().contains("LED CONTROL STATE 0 ==> LED PATTERN"));
 }
