@@ -163,7 +163,6 @@ public:
     const BusDeviceSetup& getBusLine(int index) const { return moBus[index]; }
     BaseAutomaticControl& getControlUnit() { return moBaseAutoCU; }
     TransClassLocal& getLocalModule() { return motcLocal; }
-    IThreadMutex& getLock() { return mLock; }
     std::map<unsigned char, FirmwareDescriptor> getFirmwareDescriptors();
     std::map<unsigned char, std::string> getFirmwareFiles();
     std::map<unsigned char, std::string> getPendingUpdates();
