@@ -421,3 +421,24 @@ TEST_F(TranslationTest, TheCoreSeesTheControlLoopThroughTheLayer)
     layer->showCoreState(OZR_BRX2::ST_READY);
     EXPECT_TRUE(out.text().contains("LED CONTROL STATE 0 ==> LED PATTERN"));
 }
+
+// The vacuum calibration holds its temperature by switching the regulation
+// of the control loop on and releases it by switching it off.
+TEST_F(TranslationTest, TheVacuumHoldSwitchesTheRegulation)
+{
+    VacuumControlUnitAdapter adapter(create().getControlUnit());
+    adapter.setHold(true);
+    EXPECT_TRUE(layer->getControlUnit().isRegulating());
+    adapter.setHold(false);
+    EXPECT_FALSE(layer->getControlUnit().isRegulating());
+    int setPoint = 1;
+    int smoothed = 1;
+    int model = 1;
+    int measured = 1;
+    adapter.getTemperatures(setPoint, smoothed, model, measured);
+    const BaseAutomaticControl::RegulationStatus status = layer->getControlUnit().getRegulationStatus();
+    EXPECT_EQ(setPoint, status.rawSetPoint);
+    EXPECT_EQ(smoothed, status.smoothedSetPoint);
+    EXPECT_EQ(model, status.setPoint);
+    EXPECT_EQ(measured, status.averaged);
+}
