@@ -5,8 +5,12 @@
 #include "module_if/Translation/TransClassPress.h"
 #include "module_if/Translation/TransClassTemperature.h"
 #include "module_if/Translation/TransClassVacuum.h"
+#include "tests/module_if/OvenConfiguration/BoardFolders.h"
 #include "tests/module_if/Translation/TranslationFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/StdStreamCapture.h"
+
+#include <QFile>
 
 #include <cerrno>
 #include <chrono>
@@ -441,4 +445,28 @@ TEST_F(TranslationTest, TheVacuumHoldSwitchesTheRegulation)
     EXPECT_EQ(smoothed, status.smoothedSetPoint);
     EXPECT_EQ(model, status.setPoint);
     EXPECT_EQ(measured, status.averaged);
+}
+
+TEST_F(TranslationTest, TheProcessInstanceIsCreatedAndLoadedOnceUntilItIsDestroyed)
+{
+    testsupport::makeBoardFolders(dir);
+    loadShippedFactory("factory.xml");
+    QFile controlUnit(QStringLiteral(KILN_OVENBOARD_DATA "/etc/cu.xml"));
+    ASSERT_TRUE(controlUnit.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(dir.write("etc/cu.xml", controlUnit.readAll()));
+    const platform::ProcessResult result = testsupport::ChildProcess::run(
+        [] {
+            OvenConfiguration* store = OvenConfiguration::getSingleton();
+            testsupport::useBoardFolders(store->mSettings);
+            store->initFiles();
+            Ozri2017BusinessLogicTranslation* first = Ozri2017BusinessLogicTranslation::getSingleton();
+            const bool same = Ozri2017BusinessLogicTranslation::getSingleton() == first;
+            const bool loaded = first->isIOSystemLoaded();
+            Ozri2017BusinessLogicTranslation::destroySingleton();
+            return same && loaded ? 0 : 1;
+        },
+        20000);
+    EXPECT_TRUE(result.succeeded()) << result.errors.constData();
+    EXPECT_TRUE(result.output.contains("loadIOSystem() RESULT = true\n"));
+    EXPECT_TRUE(result.output.contains("unloadIOSystem() DONE\n"));
 }
