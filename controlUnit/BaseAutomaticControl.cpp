@@ -200,6 +200,12 @@ BaseAutomaticControl::RegulationStatus BaseAutomaticControl::getRegulationStatus
     return status;
 }
 
+unsigned BaseAutomaticControl::getTemperatureReadCount()
+{
+    ThreadMutexLocker locker(mMutex);
+    return static_cast<unsigned>(mSensorA.getReadCount());
+}
+
 void BaseAutomaticControl::getSecondSensorTemperatures(int& averaged, int& current)
 {
     ThreadMutexLocker locker(mMutex);

@@ -88,6 +88,8 @@ public:
     bool getTemperatureUnified(int& temperature) override;
     RegulationStatus getRegulationStatus();
     void getSecondSensorTemperatures(int& averaged, int& current);
+    // Readings of the first sensor so far.
+    unsigned getTemperatureReadCount();
     std::int32_t getHeaterTemperature() const { return mPower.getHeaterTemperature(); }
 
     // Offsets in tenths of a degree for the first sensor's module, and the

@@ -38,6 +38,8 @@ public:
     // Hands out the pending sensor error code (3 missing, 5 stalled) and
     // clears it.
     int takeErrorCode();
+    // Readings taken so far (saturates at a limit).
+    int getReadCount() const { return miReadCount; }
 
 private:
     // A request that answers a value; false after the failure was reported.

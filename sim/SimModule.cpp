@@ -10,13 +10,23 @@ SimModule::SimModule(unsigned char address)
     : mucAddress(address)
     , miState(MODULE_STATE_AVAILABLE)
     , mInitialised(false)
+    , mUpdateRequired(false)
 {}
 
 SimModule::~SimModule() = default;
 
 int SimModule::getState() const
 {
-    return mForcedState ? *mForcedState : miState;
+    if (mForcedState)
+        return *mForcedState;
+    if (mUpdateRequired && miState != MODULE_STATE_STOPPED)
+        return MODULE_STATE_UPDATE_REQUIRED;
+    return miState;
+}
+
+void SimModule::setUpdateRequired(bool required)
+{
+    mUpdateRequired = required;
 }
 
 void SimModule::forceState(int state)
@@ -45,6 +55,8 @@ int SimModule::handleRequest(unsigned long request, std::intptr_t argument, std:
         return writeOutput(argument, reading->second, output);
     switch (request) {
     case ENUM_OVEN_COMMON_MOD_SET_IDENTITY:
+        if (miState == MODULE_STATE_STOPPED)
+            miState = MODULE_STATE_AVAILABLE;
         return 0;
     case ENUM_OVEN_COMMON_MOD_START:
         miState = MODULE_STATE_CONNECTED;

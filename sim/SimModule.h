@@ -8,7 +8,8 @@ namespace sim {
 
 // A simulated bus module. It answers the requests every module knows
 // (identity, state, start, init, stop) and leaves its own requests to the
-// module kind. Answers are 0 or a positive value on success and the negated
+// module kind. A stopped module comes back available when a node sends it
+// its identity again, as after a bus reset. Answers are 0 or a positive value on success and the negated
 // error number on failure; `output` receives what a request wrote.
 class SimModule
 {
@@ -27,6 +28,10 @@ public:
     // held "not connected" answers nothing but its state (bus time-outs).
     void forceState(int state);
     void releaseState();
+    // A module that needs new firmware reports "update required" until it
+    // is loaded (outside a stop).
+    void setUpdateRequired(bool required);
+    bool isUpdateRequired() const { return mUpdateRequired; }
     // The module answers this value to a reading request.
     void overrideReading(unsigned long request, int value);
 
@@ -44,6 +49,7 @@ private:
     int miState;
     std::optional<int> mForcedState;
     bool mInitialised;
+    bool mUpdateRequired;
     std::map<unsigned long, int> mReadings;
 };
 

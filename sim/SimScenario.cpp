@@ -1,16 +1,21 @@
 #include "sim/SimScenario.h"
 
+#include "sim/SimFirmwareUpdateDevice.h"
 #include "sim/SimLiftModule.h"
 #include "sim/SimLocalModule.h"
+#include "sim/SimPowerModule.h"
+#include "sim/SimVacuumModule.h"
 #include "sim/SimulatedOven.h"
 
 namespace sim {
 
 namespace {
 
-// The bus of the factory configuration's default: power module on line 1,
-// the other modules on line 2.
-void setUpDefault(SimulatedOven& oven)
+const unsigned char mcucLocal = 0xF0;
+
+// The two bus lines of the shipped factory file with the power module and
+// one temperature module, for tests of single modules.
+void setUpPowerTemperature(SimulatedOven& oven)
 {
     oven.addBusLine("/dev/ttyS3");
     oven.addBusLine("/dev/ttyS4");
@@ -18,28 +23,43 @@ void setUpDefault(SimulatedOven& oven)
     oven.addTemperatureModule(0x20, 0);
 }
 
+// The whole oven of the shipped factory file: power module on line 1,
+// temperature, lift and vacuum modules on line 2, the board's own device
+// and the firmware-update device.
+void setUpDefault(SimulatedOven& oven)
+{
+    oven.addBusLine("/dev/ttyS3");
+    oven.addBusLine("/dev/ttyS4");
+    SimPowerModule& power = oven.addPowerModule(0x01);
+    oven.addTemperatureModule(0x20, 0);
+    oven.addModule("/dev/kx_oven_lift", std::make_unique<SimLiftModule>(0x40));
+    SimVacuumModule::addTo(oven, 0x80, power);
+    SimLocalModule::addTo(oven, mcucLocal);
+    SimFirmwareUpdateDevice::addTo(oven);
+}
+
 void setUpTwoSensors(SimulatedOven& oven)
 {
-    setUpDefault(oven);
+    setUpPowerTemperature(oven);
     oven.addTemperatureModule(0x21, 1);
 }
 
+// The whole oven with a press module.
 void setUpPress(SimulatedOven& oven)
 {
     setUpDefault(oven);
     oven.addPressModule(0xA0);
 }
 
-// The default bus with the board's own device.
 void setUpChassis(SimulatedOven& oven)
 {
-    setUpDefault(oven);
-    SimLocalModule::addTo(oven, 0xF0);
+    setUpPowerTemperature(oven);
+    SimLocalModule::addTo(oven, mcucLocal);
 }
 
 void setUpLift(SimulatedOven& oven)
 {
-    setUpDefault(oven);
+    setUpPowerTemperature(oven);
     oven.addModule("/dev/kx_oven_lift", std::make_unique<SimLiftModule>(0x40));
 }
 
@@ -51,6 +71,7 @@ struct Scenario
 
 const Scenario mcScenarios[] = {
     {SimScenario::mcszDefault, setUpDefault},
+    {SimScenario::mcszPowerTemperature, setUpPowerTemperature},
     {"two-sensors", setUpTwoSensors},
     {"press", setUpPress},
     {"chassis", setUpChassis},
@@ -60,6 +81,7 @@ const Scenario mcScenarios[] = {
 } // namespace
 
 const char* const SimScenario::mcszDefault = "default";
+const char* const SimScenario::mcszPowerTemperature = "power-temperature";
 
 bool SimScenario::apply(const std::string& name, SimulatedOven& oven)
 {

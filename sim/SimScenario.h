@@ -14,7 +14,10 @@ class SimScenario
 public:
     SimScenario() = delete;
 
+    // The whole oven of the shipped factory file.
     static const char* const mcszDefault;
+    // Only the power module and one temperature module.
+    static const char* const mcszPowerTemperature;
 
     // False for an unknown name.
     static bool apply(const std::string& name, SimulatedOven& oven);

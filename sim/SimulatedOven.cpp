@@ -61,6 +61,13 @@ void SimulatedOven::addDevice(const std::string& devicePath, std::unique_ptr<Sim
     mDevices[devicePath] = std::move(device);
 }
 
+SimDevice* SimulatedOven::getDevice(const std::string& devicePath)
+{
+    std::lock_guard<std::recursive_mutex> locker(mMutex);
+    const auto device = mDevices.find(devicePath);
+    return device == mDevices.end() ? nullptr : device->second.get();
+}
+
 SimModuleDevice& SimulatedOven::moduleDevice(const std::string& devicePath)
 {
     std::unique_ptr<SimDevice>& device = mDevices[devicePath];
@@ -143,6 +150,14 @@ void SimulatedOven::releaseModuleState(int address)
 {
     std::lock_guard<std::recursive_mutex> locker(mMutex);
     moduleAt(address).releaseState();
+}
+
+void SimulatedOven::setUpdateRequired(int address, bool required)
+{
+    std::lock_guard<std::recursive_mutex> locker(mMutex);
+    const auto module = mModules.find(address);
+    if (module != mModules.end())
+        module->second->setUpdateRequired(required);
 }
 
 void SimulatedOven::overrideReading(int address, unsigned long request, int value)

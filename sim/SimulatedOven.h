@@ -55,12 +55,17 @@ public:
     SimPressModule& addPressModule(unsigned char address);
     SimBusLine& addBusLine(const std::string& devicePath);
     void addDevice(const std::string& devicePath, std::unique_ptr<SimDevice> device);
+    // Null without a device at the path.
+    SimDevice* getDevice(const std::string& devicePath);
 
     // Faults. Modules are named by their bus address.
     void injectFault(const SimFault& fault);
     void clearFaults();
     void setModuleState(int address, int state);
     void releaseModuleState(int address);
+    // The module asks for new firmware until an update succeeds; nothing
+    // happens without a module at the address.
+    void setUpdateRequired(int address, bool required);
     void overrideReading(int address, unsigned long request, int value);
     void setSensorFault(int address, SimSensorFault fault);
 

@@ -23,7 +23,7 @@ template <typename Module> void openIdentified(Module& module, unsigned char add
 
 ControlLoopFixture::ControlLoopFixture()
 {
-    EXPECT_TRUE(sim::SimScenario::apply(sim::SimScenario::mcszDefault, oven));
+    EXPECT_TRUE(sim::SimScenario::apply(sim::SimScenario::mcszPowerTemperature, oven));
     configuration.mFactory.mTemperatureModuleCount.value = 1;
     configuration.mFactory.mIdentType.value = 0;
     configuration.mSettings.mSyncDebug = 1;

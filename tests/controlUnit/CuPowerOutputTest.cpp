@@ -23,7 +23,7 @@ class CuPowerOutputTest : public BoardFixture
 protected:
     CuPowerOutputTest()
     {
-        EXPECT_TRUE(sim::SimScenario::apply(sim::SimScenario::mcszDefault, oven));
+        EXPECT_TRUE(sim::SimScenario::apply(sim::SimScenario::mcszPowerTemperature, oven));
         EXPECT_TRUE(module.openDevice(mcucPower));
         NodeIdentity identity;
         identity.address = mcucPower;

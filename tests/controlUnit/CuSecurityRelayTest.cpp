@@ -25,7 +25,7 @@ class CuSecurityRelayTest : public BoardFixture
 protected:
     CuSecurityRelayTest()
     {
-        EXPECT_TRUE(sim::SimScenario::apply(sim::SimScenario::mcszDefault, oven));
+        EXPECT_TRUE(sim::SimScenario::apply(sim::SimScenario::mcszPowerTemperature, oven));
         EXPECT_TRUE(module.openDevice(mcucPower));
         NodeIdentity identity;
         identity.address = mcucPower;

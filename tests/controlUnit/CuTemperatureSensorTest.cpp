@@ -23,7 +23,7 @@ class CuTemperatureSensorTest : public BoardFixture
 protected:
     CuTemperatureSensorTest()
     {
-        EXPECT_TRUE(sim::SimScenario::apply(sim::SimScenario::mcszDefault, oven));
+        EXPECT_TRUE(sim::SimScenario::apply(sim::SimScenario::mcszPowerTemperature, oven));
         configuration.mFactory.mTemperatureModuleCount.value = 1;
         EXPECT_TRUE(module.openDevice(mcucSensor));
         NodeIdentity identity;
