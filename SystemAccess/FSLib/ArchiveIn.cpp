@@ -4,7 +4,6 @@
 #include "SystemAccess/FSLib/IArchiveOwner.h"
 
 #include <QByteArray>
-#include <QList>
 #include <QRegularExpression>
 #include <QString>
 
@@ -53,65 +52,14 @@ QString expressionOf(const char* pattern, const char* newName)
     return expression;
 }
 
-// The parts of a path, without empty parts and ".".
-QList<QByteArray> partsOf(const QByteArray& path)
-{
-    QList<QByteArray> parts = path.split('/');
-    parts.removeAll(QByteArray());
-    parts.removeAll(QByteArray("."));
-    return parts;
-}
-
-// True when a folder on the way from root to root/relative is a symbolic
-// link; root empty: the current folder.
-bool passesThroughLink(const QByteArray& root, const QByteArray& relative)
-{
-    const QList<QByteArray> parts = partsOf(relative);
-    QByteArray way = root;
-    for (int i = 0; i + 1 < parts.size(); ++i) {
-        way += way.isEmpty() ? parts[i] : '/' + parts[i];
-        struct stat status;
-        if (::lstat(way.constData(), &status) == 0 && S_ISLNK(status.st_mode))
-            return true;
-    }
-    return false;
-}
-
-// A symbolic link where an entry goes is replaced, never followed. False
-// when it stays.
+// A symbolic link where a folder goes is replaced, never followed (other
+// entries replace whatever is in their way themselves). False when it stays.
 bool removeLinkAt(QByteArray path)
 {
     while (path.size() > 1 && path.endsWith('/'))
         path.chop(1);
     struct stat status;
     return ::lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode) || ::unlink(path.constData()) == 0;
-}
-
-// Why root/relative may not be written, or null.
-const char* pathRefusal(const QByteArray& root, const QByteArray& relative)
-{
-    if (root.isEmpty() && relative.startsWith('/'))
-        return "absolute path";
-    if (partsOf(relative).contains(".."))
-        return "'..' in the path";
-    if (passesThroughLink(root, relative))
-        return "path through a symbolic link";
-    return nullptr;
-}
-
-// True when a symbolic link at linkPath (relative to the root) pointing to
-// target resolves below the root.
-bool staysInside(const QByteArray& linkPath, const char* target)
-{
-    if (!given(target) || *target == '/')
-        return false;
-    int depth = partsOf(linkPath).size() - 1;
-    for (const QByteArray& part : partsOf(target)) {
-        depth += part == ".." ? -1 : 1;
-        if (depth < 0)
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -216,6 +164,7 @@ bool ArchiveIn::Read(const char* pattern, const char* newName, const char* desti
     const Request request(pattern, newName, destination);
     if (!request.valid())
         return fail("Read() an invalid pattern!", __LINE__);
+    m_guard.reset(request.root());
     if (!nextHeader())
         return false;
     return readEntries(request);
@@ -275,7 +224,8 @@ ArchiveIn::Outcome ArchiveIn::extract(const Request& request, const QByteArray& 
     if (const char* reason = refusalOf(request, path))
         return refuse(path, reason);
     const QByteArray target = request.targetOf(path);
-    if (!removeLinkAt(target))
+    const bool folder = archive_entry_filetype(mpEntry) == AE_IFDIR;
+    if (folder && !removeLinkAt(target))
         return refuse(path, "symbolic link in the way");
     archive_entry_set_pathname(mpEntry, target.constData());
     reRootHardLink(request);
@@ -284,26 +234,27 @@ ArchiveIn::Outcome ArchiveIn::extract(const Request& request, const QByteArray& 
         mpOwner->onEntry(target.constData());
     const int flags = m_iExtractFlags | (request.root().isEmpty() ? ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS : 0);
     const int result = archive_read_extract(mpArchive, mpEntry, flags);
-    if (result == ARCHIVE_OK)
-        return Outcome::Extracted;
-    if (result == ARCHIVE_WARN) {
-        DebugDumpRaw("AIn\tARCHIVE_WARN\t'%s'", target.constData());
-        return Outcome::Extracted;
+    if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
+        fail("archive_read_extract() failed!", __LINE__);
+        return Outcome::Failed;
     }
-    fail("archive_read_extract() failed!", __LINE__);
-    return Outcome::Failed;
+    if (result == ARCHIVE_WARN)
+        DebugDumpRaw("AIn\tARCHIVE_WARN\t'%s'", target.constData());
+    m_guard.written(request.relativeOf(path), folder);
+    return Outcome::Extracted;
 }
 
 // Why the current entry may not be extracted, or null.
-const char* ArchiveIn::refusalOf(const Request& request, const QByteArray& path) const
+const char* ArchiveIn::refusalOf(const Request& request, const QByteArray& path)
 {
     const QByteArray relative = request.relativeOf(path);
-    if (const char* reason = pathRefusal(request.root(), relative))
+    if (const char* reason = m_guard.pathRefusal(relative))
         return reason;
     const char* hardLink = archive_entry_hardlink(mpEntry);
-    if (hardLink && pathRefusal(request.root(), hardLink))
+    if (hardLink && m_guard.pathRefusal(hardLink))
         return "hard link target outside the destination";
-    if (archive_entry_filetype(mpEntry) == AE_IFLNK && !staysInside(relative, archive_entry_symlink(mpEntry)))
+    if (archive_entry_filetype(mpEntry) == AE_IFLNK &&
+        !m_guard.linkStaysInside(relative, archive_entry_symlink(mpEntry)))
         return "link target outside the destination";
     return nullptr;
 }

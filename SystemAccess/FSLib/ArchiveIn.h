@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SystemAccess/FSLib/ExtractionGuard.h"
+
 class QByteArray;
 struct archive;
 struct archive_entry;
@@ -31,7 +33,8 @@ public:
     void Destroy();
 
     // Symbolic links are skipped unless this is switched on; even then only
-    // links to a relative target inside the destination are extracted.
+    // links to a relative target that resolves inside the destination, on
+    // what is below it at that moment, are extracted.
     void setExtractSymLinks(bool extract) { m_bExtractSymLinks = extract; }
     bool extractSymLinks() const { return m_bExtractSymLinks; }
 
@@ -54,7 +57,7 @@ private:
     bool readEntries(const Request& request);
     Outcome handleEntry(const Request& request, const QByteArray& path);
     Outcome extract(const Request& request, const QByteArray& path, bool tellOwner);
-    const char* refusalOf(const Request& request, const QByteArray& path) const;
+    const char* refusalOf(const Request& request, const QByteArray& path);
     void reRootHardLink(const Request& request);
     Outcome refuse(const QByteArray& path, const char* reason);
     bool fail(const char* text, unsigned line);
@@ -66,4 +69,5 @@ private:
     bool m_bDone;
     int m_iExtractFlags;
     bool m_bExtractSymLinks;
+    ExtractionGuard m_guard;
 };

@@ -6,6 +6,7 @@
 
 #include <QDomDocument>
 #include <QJsonArray>
+#include <QTextCodec>
 #include <QtDebug>
 
 #include <climits>
@@ -18,6 +19,87 @@ bool isSkipped(const QString& name)
 {
     return name.startsWith(SimpleXTags::mqsExtensionPrefix) ||
            (name.startsWith(SimpleXTags::mqsContextPrefix) && name != SimpleXTags::mqsContextNodeValue);
+}
+
+// Qt's DOM parser descends recursively, so a document nested deeper than
+// this is refused before it reaches it.
+constexpr int kMaxNesting = 256;
+
+// Where the markup that starts at from with open ends (just after close);
+// the end of the text when it does not.
+int after(const QString& text, int from, const QString& open, const QString& close)
+{
+    const int end = text.indexOf(close, from + open.size());
+    return end < 0 ? text.size() : end + close.size();
+}
+
+// Just after the ">" that ends the tag or declaration starting at from;
+// quoted values, and in a declaration (the document type) the internal
+// subset with its comments and processing instructions, are passed over.
+int afterTag(const QString& text, int from, bool declaration)
+{
+    QChar quote;
+    bool subset = false;
+    for (int at = from + 1; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (subset && text.midRef(at, 4) == QLatin1String("<!--")) {
+            at = after(text, at, QStringLiteral("<!--"), QStringLiteral("-->")) - 1;
+        } else if (subset && text.midRef(at, 2) == QLatin1String("<?")) {
+            at = after(text, at, QStringLiteral("<?"), QStringLiteral("?>")) - 1;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (declaration && (c == QLatin1Char('[') || c == QLatin1Char(']'))) {
+            subset = c == QLatin1Char('[');
+        } else if (c == QLatin1Char('>') && !subset) {
+            return at + 1;
+        }
+    }
+    return text.size();
+}
+
+// True when no element of the text lies deeper than the limit. A lexical
+// walk without recursion: it accepts every name the DOM parser accepts,
+// and leaves the well-formedness to it.
+bool nestingAccepted(const QByteArray& bytes)
+{
+    const QString text = QTextCodec::codecForUtfText(bytes, QTextCodec::codecForName("UTF-8"))->toUnicode(bytes);
+    int depth = 0;
+    int at = text.indexOf(QLatin1Char('<'));
+    while (at >= 0) {
+        const QStringRef rest = text.midRef(at);
+        if (rest.startsWith(QLatin1String("<!--"))) {
+            at = after(text, at, QStringLiteral("<!--"), QStringLiteral("-->"));
+        } else if (rest.startsWith(QLatin1String("<![CDATA["))) {
+            at = after(text, at, QStringLiteral("<![CDATA["), QStringLiteral("]]>"));
+        } else if (rest.startsWith(QLatin1String("<?"))) {
+            at = after(text, at, QStringLiteral("<?"), QStringLiteral("?>"));
+        } else {
+            const bool declaration = rest.startsWith(QLatin1String("<!"));
+            const int end = afterTag(text, at, declaration);
+            const bool empty = end - 2 > at && text.at(end - 2) == QLatin1Char('/');
+            if (rest.startsWith(QLatin1String("</")))
+                depth = qMax(0, depth - 1);
+            else if (!declaration && depth == kMaxNesting)
+                return false;
+            else if (!declaration && !empty)
+                ++depth;
+            at = end;
+        }
+        at = text.indexOf(QLatin1Char('<'), at);
+    }
+    return true;
+}
+
+// True when a name may start with this character: the characters that are
+// allowed inside an XML name but not at its start are excluded.
+bool startsAName(QChar c)
+{
+    const ushort code = c.unicode();
+    return !(code >= '0' && code <= '9') && c != QLatin1Char('-') && c != QLatin1Char('.') && code != 0xB7 &&
+           !(code >= 0x300 && code <= 0x36F) && !(code >= 0x203F && code <= 0x2040);
 }
 
 QString formatNumber(double number)
@@ -160,7 +242,7 @@ bool SimpleXContext::retrieveXmlFile(const QString& path, QJsonObject& target) c
     if (RetrieveFileAtomicHelper(text, path, false) != 0)
         return false;
     QDomDocument document;
-    if (!document.setContent(text, false))
+    if (!nestingAccepted(text) || !document.setContent(text, false))
         return false;
     const QDomElement root = document.documentElement();
     if (root.isNull())
@@ -171,11 +253,14 @@ bool SimpleXContext::retrieveXmlFile(const QString& path, QJsonObject& target) c
     return true;
 }
 
+// A prefix whose removal would leave no valid name stays, so that the
+// element is written back as it was read.
 QString SimpleXContext::elementName(const QDomElement& element) const
 {
     const QString name = element.tagName();
     const int colon = name.indexOf(QLatin1Char(':'));
-    return mbStripPrefix && colon > 0 ? name.mid(colon + 1) : name;
+    const bool strip = mbStripPrefix && colon > 0 && colon + 1 < name.size() && startsAName(name.at(colon + 1));
+    return strip ? name.mid(colon + 1) : name;
 }
 
 // Walks the node and its following siblings; consecutive elements of one

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 
@@ -296,8 +297,10 @@ TEST_F(CoreApplicationTest, ConcurrentChangesNeverOverlap)
     enter(OZR_BRX2::ST_READY);
     std::atomic<bool> stop{false};
     std::thread monitor([&] {
-        while (!stop)
+        while (!stop) {
             board.app->PushStatus();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     });
     std::thread device([&] {
         while (!stop) {
@@ -312,6 +315,14 @@ TEST_F(CoreApplicationTest, ConcurrentChangesNeverOverlap)
             board.peer.send(CoreBoard::request(code));
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // Commands are handled in the order they arrive; setting the sound is
+    // handled in every state the commands above lead to, so once it is, all
+    // of them are.
+    const std::string lastHandled = "handlers.handleCommand " + std::to_string(OZR_BRX2::D_COMU_CMD_SET_SOUND);
+    board.peer.send(CoreBoard::request(OZR_BRX2::D_COMU_CMD_SET_SOUND));
+    for (int waited = 0; waited < 10000 && board.fakes.log.count(lastHandled) == 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(board.fakes.log.count(lastHandled), 1u);
     stop = true;
     monitor.join();
     device.join();

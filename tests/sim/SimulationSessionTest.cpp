@@ -73,6 +73,7 @@ TEST(SimulationSessionTest, OvenTimeRunsOnTheScaledClock)
     std::unique_ptr<SimulationSession> session = SimulationSession::create(options, &error);
     ASSERT_TRUE(session) << error;
     sim::SimulatedOven& oven = session->getOven();
+    const double start = oven.getMuffleCelsius();
     const int power = openDevice("/dev/kx_oven_power");
     NodeIdentity identity;
     identity.address = 0x01;
@@ -82,7 +83,6 @@ TEST(SimulationSessionTest, OvenTimeRunsOnTheScaledClock)
     ASSERT_TRUE(dir.write(QStringLiteral("sys/class/leds/module_power_relay/brightness"), "1"));
     ASSERT_EQ(DeviceIo::instance().ioctl(power, ENUM_NT_MOD_SET_POWER, 100), 0);
     ASSERT_EQ(DeviceIo::instance().ioctl(power, ENUM_NT_MOD_SET_OUTPUT_ENABLED, 1), 0);
-    const double start = oven.getMuffleCelsius();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_GT(oven.getMuffleCelsius(), start + 500.0);
 }

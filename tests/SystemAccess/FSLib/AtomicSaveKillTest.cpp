@@ -35,7 +35,7 @@ TEST(AtomicSaveKillTest, KilledSavesNeverLeaveAPartialTarget)
     RecordProperty("leftoverTemps", report.leftoverTemps);
     EXPECT_EQ(report.rounds, 80);
     EXPECT_EQ(report.brokenTargets, 0);
-    EXPECT_GT(report.targetsSeen, 0);
+    EXPECT_EQ(report.targetsSeen, 80);
     // The kills did hit saves in progress.
     EXPECT_GT(report.leftoverTemps, 0);
 

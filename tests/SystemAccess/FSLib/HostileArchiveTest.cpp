@@ -250,6 +250,36 @@ INSTANTIATE_TEST_SUITE_P(
                           true,
                           true,
                           "AIn\trefusing\t'sub/lnk'\tlink target outside the destination"},
+                      HostileCase{"link_in_place_of_the_destination",
+                                  {{Kind::SymLink, "./", "outside"}, {Kind::File, "pwned", "PWNED"}},
+                                  true,
+                                  true,
+                                  "AIn\trefusing\t'./'\tthe destination itself"},
+                      HostileCase{"file_in_place_of_the_destination",
+                                  {{Kind::File, ".", "PWNED"}},
+                                  false,
+                                  true,
+                                  "AIn\trefusing\t'.'\tthe destination itself"},
+                      HostileCase{"link_up_through_a_link_to_the_destination",
+                                  {{Kind::SymLink, "x", "."}, {Kind::SymLink, "b", "x/.."}},
+                                  true,
+                                  true,
+                                  "AIn\trefusing\t'b'\tlink target outside the destination"},
+                      HostileCase{"link_up_through_a_link_up",
+                                  {{Kind::Folder, "d"}, {Kind::SymLink, "d/x", ".."}, {Kind::SymLink, "b", "d/x/.."}},
+                                  true,
+                                  true,
+                                  "AIn\trefusing\t'b'\tlink target outside the destination"},
+                      HostileCase{"link_up_through_a_name_linked_later",
+                                  {{Kind::SymLink, "b", "x/.."}, {Kind::SymLink, "x", "."}},
+                                  true,
+                                  true,
+                                  "AIn\trefusing\t'b'\tlink target outside the destination"},
+                      HostileCase{"write_through_a_link_that_replaced_a_folder",
+                                  {{Kind::Folder, "d"}, {Kind::SymLink, "d", "e"}, {Kind::File, "d/x", "x"}},
+                                  true,
+                                  true,
+                                  "AIn\trefusing\t'd/x'\tpath through a symbolic link"},
                       HostileCase{"hard_link_up",
                                   {{Kind::HardLink, "hl", "../outside/victim.txt"}},
                                   false,
@@ -268,6 +298,26 @@ TEST_F(HostileArchiveTest, PathThroughALinkAlreadyInTheDestinationIsRefused)
     const Extraction result = extract({{Kind::File, "pre/evil.txt", "PWNED"}}, true);
     EXPECT_TRUE(result.failed);
     EXPECT_TRUE(result.log.contains("AIn\trefusing\t'pre/evil.txt'\tpath through a symbolic link"));
+}
+
+TEST_F(HostileArchiveTest, LinkThroughALinkAlreadyInTheDestinationIsResolved)
+{
+    ASSERT_EQ(::symlink(dir.localPath("box/outside").constData(), dir.localPath("box/dest/pre").constData()), 0);
+    const Extraction result = extract({{Kind::SymLink, "b", "pre/victim.txt"}}, true);
+    EXPECT_TRUE(result.failed);
+    EXPECT_TRUE(result.log.contains("AIn\trefusing\t'b'\tlink target outside the destination"));
+}
+
+TEST_F(HostileArchiveTest, LinksThroughEarlierLinksInsideAreExtracted)
+{
+    const Extraction result = extract({{Kind::File, "lib/f", "f"},
+                                       {Kind::SymLink, "cur", "lib"},
+                                       {Kind::SymLink, "sub/x", "../cur/f"},
+                                       {Kind::SymLink, "sub/y", "x"}},
+                                      true);
+    EXPECT_TRUE(result.read);
+    EXPECT_FALSE(result.failed);
+    EXPECT_EQ(dir.read("box/dest/sub/y"), QByteArray("f"));
 }
 
 TEST_F(HostileArchiveTest, LinkInTheWayIsReplacedNotFollowed)

@@ -78,6 +78,9 @@ KillReport killSavesRepeatedly(const QString& target, int rounds, int maxDelayUs
     for (quint32 version = 1; version <= kPayloadSizes.size(); ++version)
         versions.push_back(versionContent(version));
     const QString marker = target + ".running";
+    // The target holds a complete version before the first kill, however
+    // long a save takes on a busy machine.
+    SaveFileAtomicHelper(target, versions.front().constData(), versions.front().size(), false);
     KillReport report;
     for (; report.rounds < rounds; ++report.rounds) {
         QFile::remove(marker);

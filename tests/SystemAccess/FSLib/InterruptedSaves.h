@@ -21,9 +21,10 @@ struct KillReport
     int leftoverTemps = 0; // kills that left <target>.tmp behind
 };
 
-// Runs a child process that saves target atomically in an endless loop and
-// kills it with SIGKILL after a random delay of up to maxDelayUs; repeats
-// that rounds times and checks the target after every kill.
+// Saves a complete version of target, then runs a child process that saves
+// target atomically in an endless loop and kills it with SIGKILL after a
+// random delay of up to maxDelayUs; repeats that rounds times and checks the
+// target after every kill.
 KillReport killSavesRepeatedly(const QString& target, int rounds, int maxDelayUs, unsigned seed);
 
 } // namespace interruptedsaves

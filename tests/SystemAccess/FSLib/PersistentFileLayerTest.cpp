@@ -146,11 +146,11 @@ TEST_F(PersistentFileLayerTest, ScanCleansUpAfterAKilledSave)
 {
     ASSERT_TRUE(QDir(dir.path()).mkpath("data"));
     const QString target = path("data/program.dat");
-    // Kill saves until one dies after its first complete save and before
-    // its rename.
+    // Kill saves of a complete target until one dies before its rename.
     int rounds = 0;
-    while (rounds < 100 && !(dir.exists("data/program.dat") && dir.exists("data/program.dat.tmp")))
+    while (rounds < 100 && !dir.exists("data/program.dat.tmp"))
         rounds += interruptedsaves::killSavesRepeatedly(target, 1, 15000, static_cast<unsigned>(rounds)).rounds;
+    ASSERT_TRUE(dir.exists("data/program.dat"));
     ASSERT_TRUE(dir.exists("data/program.dat.tmp"));
 
     layerOver("data");

@@ -150,6 +150,48 @@ TEST_F(SimpleXContextTest, PrefixIsStrippedFromEveryElement)
     EXPECT_EQ(plain, parse(R"({"Op":{"Run":{"Up":1}}})"));
 }
 
+// Removing the prefix of these names would leave an invalid name, which the
+// next read of the saved file would refuse.
+TEST_F(SimpleXContextTest, PrefixIsKeptWhenItsRemovalLeavesNoValidName)
+{
+    for (const char* name : {"p:1x", "p:-x", "p:.x", "p:"}) {
+        const QByteArray text = QByteArray("<Op><") + name + " a=\"1\"/><p:Run Up=\"1\"/></Op>";
+        const QJsonObject tree = read(text);
+        const QJsonObject expected{{"Op", QJsonObject{{name, QJsonObject{{"a", 1}}}, {"Run", QJsonObject{{"Up", 1}}}}}};
+        EXPECT_EQ(tree, expected) << name;
+        EXPECT_EQ(read(QByteArray::fromStdString(write(tree, "Op"))), expected) << name;
+    }
+}
+
+QByteArray nested(int depth, const QByteArray& name = "a")
+{
+    return ("<" + name + ">").repeated(depth - 1) + "<a x=\"1\"/>" + ("</" + name + ">").repeated(depth - 1);
+}
+
+TEST_F(SimpleXContextTest, RefusesDocumentsNestedDeeperThanTheLimit)
+{
+    const QByteArray markup = "<!-- <a> --><![CDATA[<a>]]><?pi <a>?><b v=\"a>\" w='>'/>";
+    const struct
+    {
+        const char* what;
+        QByteArray text;
+        bool accepted;
+    } cases[] = {
+        {"at the limit", nested(256), true},
+        {"one deeper", nested(257), false},
+        {"far deeper", nested(25000), false},
+        {"names the DOM parser reads", nested(257, "p:1x"), false},
+        {"markup that opens nothing", "<r>" + markup.repeated(300) + nested(255) + "</r>", true},
+        {"in a document type", "<!DOCTYPE r [<!-- ] > --><!ENTITY e \"]>\">]>" + nested(257), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(dir.write("deep.xml", c.text));
+        QJsonObject tree;
+        EXPECT_EQ(context.retrieveXmlFile(dir.filePath("deep.xml"), tree), c.accepted) << c.what;
+        EXPECT_EQ(tree.isEmpty(), !c.accepted) << c.what;
+    }
+}
+
 TEST_F(SimpleXContextTest, KeepsOtherRootMembersOfTheTarget)
 {
     QJsonObject tree = parse(R"({"Op":{"Run":{"Up":9}},"User":{}})");
