@@ -76,6 +76,7 @@ CStandby::CStandby(CoreThreadCallbacks::StateGetter stateGetter, CoreThreadCallb
     , mLiftClosed(0)
     , mStandbySeconds(0)
     , mFastCooldownMode(0)
+    , mCoolingDown(false)
     , mLiftAt80(0)
     , mActive(false)
     , mbSintering(OvenType::isSintering(sysConfig.getOvenConfiguration()->mFactory.mIdentType.value))
@@ -170,7 +171,8 @@ int CStandby::setUp()
 {
     placeLift();
     mTemperature = standbyTemperature();
-    if (mFastCooldownMode && measuredTemperature() > mTemperature * 10) {
+    mCoolingDown = mFastCooldownMode && measuredTemperature() > mTemperature * 10;
+    if (mCoolingDown) {
         ConsolePrintOut::printInfo("//Perform fast cooldown to %d °C\n", mTemperature - kCooldownMarginDegrees);
         return switchOnVacuum() == 0 ? 0 : -1;
     }
@@ -242,7 +244,7 @@ void CStandby::stepFastCooldown()
     const int measured = measuredTemperature();
     if (mLiftClosed)
         return;
-    if (measured >= mTemperature * 10 - kCooldownMarginTenths) {
+    if (mCoolingDown && measured >= mTemperature * 10 - kCooldownMarginTenths) {
         ConsolePrintOut::printInfo("//Waiting until COOL DOWN STANDBY temperature %d°Cis reached (currently %d°C)\n",
                                    mTemperature - kCooldownMarginDegrees, measured / 10);
         return;
@@ -250,6 +252,12 @@ void CStandby::stepFastCooldown()
     mFastCooldownMode = 0;
     mLiftClosed = 1;
     mLift.closeLift();
+    // An oven that was cool enough at the set-up already regulates and never
+    // pumped: it only closes the lift, which would otherwise stay open while
+    // the regulation holds the temperature above the cool-down target.
+    if (!mCoolingDown)
+        return;
+    mCoolingDown = false;
     switchOffVacuum();
     setStandbyRegulator();
     mCycleControl.setRegulationEnabled(true);

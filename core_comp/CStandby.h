@@ -81,6 +81,8 @@ private:
     // Seconds of the current run, counted per cycle.
     int mStandbySeconds;
     std::uint8_t mFastCooldownMode;
+    // Set when the run's set-up found the oven too hot and started cooling.
+    bool mCoolingDown;
     std::uint8_t mLiftAt80;
     std::atomic<bool> mActive;
     const bool mbSintering;

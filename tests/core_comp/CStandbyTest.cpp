@@ -209,6 +209,26 @@ TEST_F(CStandbyTest, FastCooldownOfAColdOvenRegulatesAtOnceWithoutThePump)
     }
 }
 
+// Between the cool-down target and T the regulation holds the oven above the
+// target, so waiting for it would leave the lift open for good.
+TEST_F(CStandbyTest, FastCooldownOfAColdOvenClosesTheLiftAtTheFirstStep)
+{
+    rig->cycles.temperature = 3800;
+    rig->fakes.lift.position = 100;
+    startAndStep(1);
+    EXPECT_LT(position("lift.moveLift 0"), position("lift.closeLift"));
+    EXPECT_EQ(rig->fakes.log.count(kRegulator400), 1u);
+    EXPECT_FALSE(logged("pressure.vacuumOn"));
+    EXPECT_FALSE(logged("pressure.vacuumOff"));
+
+    ASSERT_TRUE(rig->cycles.passCycles(2));
+    EXPECT_EQ(rig->fakes.log.count("lift.closeLift"), 1u);
+    leave(OZR_BRX2::ST_READY);
+    EXPECT_FALSE(logged("pressure.vacuumOff"));
+    EXPECT_TRUE(logged("cycle.suppressOutput"));
+    EXPECT_TRUE(rig->errors().empty());
+}
+
 TEST_F(CStandbyTest, FastCooldownOfAHotOvenPumpsUntil50DegreesBelowThenClosesAndRegulates)
 {
     rig->cycles.temperature = 8000;
