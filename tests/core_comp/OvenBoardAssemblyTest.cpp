@@ -1,0 +1,125 @@
+#include "core_comp/OvenBoardAssembly.h"
+
+#include "core_comp/CoreApplication.h"
+#include "core_comp/CoreProtocol.h"
+#include "sim/SimulatedOven.h"
+#include "tests/support/board/SimOvenBoard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+using boardtest::SimOvenBoard;
+using OZR_BRX2::ByteVector;
+
+namespace {
+
+const int kStartUpWaitMs = 20000;
+const int kWaitMs = 8000;
+
+// The states of the status pushes so far, each run of equal states once.
+std::vector<int> pushedStates(const SimOvenBoard& rig)
+{
+    std::vector<int> states;
+    for (const ByteVector& frame : rig.peer.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_STATUS)) {
+        const int state = frame.at(SimOvenBoard::mcuStateOffset);
+        if (states.empty() || states.back() != state)
+            states.push_back(state);
+    }
+    return states;
+}
+
+int replyResult(const ByteVector& reply)
+{
+    return reply.size() > OZR_BRX2::kReplyResultOffset ? reply[OZR_BRX2::kReplyResultOffset] : -1;
+}
+
+} // namespace
+
+// The whole board on the simulated oven. The board's instances are
+// process-wide, so every test needs a process of its own, as ctest runs them.
+class OvenBoardAssemblyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!SimOvenBoard::isFreshProcess())
+            GTEST_SKIP() << "the board needs a process of its own (run the test alone)";
+    }
+
+    // Builds and connects the board and waits until it is READY.
+    void startReady(SimOvenBoard& rig)
+    {
+        ASSERT_TRUE(rig.start()) << rig.error();
+        ASSERT_TRUE(rig.connect());
+        ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_READY, kStartUpWaitMs));
+    }
+};
+
+// Start-up: INIT, the reference run of the lift, which
+// stores its pulse count in the factory file, then READY with full pushes
+// about once per control cycle; the system-configuration record on request.
+TEST_F(OvenBoardAssemblyTest, StartsThroughTheReferenceRunIntoReadyAndPushesEveryCycle)
+{
+    SimOvenBoard::Options options;
+    options.prepareFiles = [](testsupport::TempDir& dir) {
+        QByteArray factory = dir.read("system/factory.xml");
+        factory.replace("LPulses=\"7452\"", "LPulses=\"0\"");
+        dir.write("system/factory.xml", factory);
+    };
+    SimOvenBoard rig(options);
+    startReady(rig);
+    // The temperature readings that INIT waits for arrive while the bus
+    // loads, so INIT usually ends before the panel is connected.
+    std::vector<int> states = pushedStates(rig);
+    if (!states.empty() && states.front() == OZR_BRX2::ST_INIT)
+        states.erase(states.begin());
+    EXPECT_EQ(states, (std::vector<int>{OZR_BRX2::ST_LIFT_RR, OZR_BRX2::ST_READY}));
+    EXPECT_FALSE(rig.readFile("system/factory.xml").contains("LPulses=\"0\""));
+    EXPECT_TRUE(rig.readFile("system/factory.xml").contains("LDistPP="));
+
+    rig.peer.clearFrames();
+    const std::uint64_t since = rig.ovenMs();
+    ASSERT_TRUE(SimOvenBoard::waitUntil([&] { return rig.ovenMs() >= since + 6000; }, kWaitMs));
+    const std::uint64_t cycles = (rig.ovenMs() - since) / 1000;
+    const std::vector<ByteVector> pushes = rig.peer.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_STATUS);
+    EXPECT_GE(pushes.size() + 2, cycles);
+    EXPECT_LE(pushes.size(), cycles + 2);
+    for (const ByteVector& frame : pushes) {
+        EXPECT_EQ(frame.size(), SimOvenBoard::mcuStatusFrameSize);
+        EXPECT_EQ(frame.at(SimOvenBoard::mcuStateOffset), OZR_BRX2::ST_READY);
+    }
+
+    EXPECT_EQ(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_GET_SYSINFO)).size(), 357u);
+}
+
+// Lift commands move the simulated lift; the position in the status record
+// follows it.
+TEST_F(OvenBoardAssemblyTest, LiftCommandsMoveTheSimulatedLiftAndTheStatusFollows)
+{
+    SimOvenBoard rig(SimOvenBoard::Options{});
+    startReady(rig);
+    const auto pushedPosition = [&] {
+        const ByteVector status = rig.lastStatus();
+        return status.size() > SimOvenBoard::mcuLiftOffset ? int(status[SimOvenBoard::mcuLiftOffset]) : -1;
+    };
+    EXPECT_EQ(replyResult(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_LIFT_UP))), 0);
+    EXPECT_TRUE(SimOvenBoard::waitUntil([&] { return pushedPosition() == 100; }, kWaitMs)) << pushedPosition();
+    EXPECT_EQ(replyResult(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_LIFT_POSITION, {50}))), 0);
+    EXPECT_TRUE(SimOvenBoard::waitUntil([&] { return std::abs(pushedPosition() - 50) <= 2; }, kWaitMs))
+        << pushedPosition();
+    EXPECT_EQ(replyResult(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_LIFT_DOWN))), 0);
+    EXPECT_TRUE(SimOvenBoard::waitUntil([&] { return pushedPosition() == 0; }, kWaitMs)) << pushedPosition();
+}
+
+// The panel's wait time reaches the program runner; the signal test runs on
+// the chassis.
+TEST_F(OvenBoardAssemblyTest, OperatingCommandsReachTheRunnerAndTheChassis)
+{
+    SimOvenBoard rig(SimOvenBoard::Options{});
+    startReady(rig);
+    EXPECT_EQ(replyResult(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_SET_WAIT_TIME, {0, 0, 0, 30}))), 0);
+    EXPECT_TRUE(rig.fakes.log.contains("programRunner.setWaitTime 30"));
+    EXPECT_EQ(replyResult(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_TEST_SIGNAL))), 0);
+}
