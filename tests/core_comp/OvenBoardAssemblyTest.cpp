@@ -2,13 +2,18 @@
 
 #include "core_comp/CoreApplication.h"
 #include "core_comp/CoreProtocol.h"
+#include "sim/SimLiftModule.h"
 #include "sim/SimulatedOven.h"
+#include "tests/support/StdStreamCapture.h"
 #include "tests/support/board/SimOvenBoard.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
+
+#include <unistd.h>
 
 using boardtest::SimOvenBoard;
 using OZR_BRX2::ByteVector;
@@ -17,6 +22,10 @@ namespace {
 
 const int kStartUpWaitMs = 20000;
 const int kWaitMs = 8000;
+// The lift module's error bit of an overcurrent.
+const unsigned kDrivingCurrentTooHigh = 0x01;
+const int kTemperatureAddress = 0x20;
+const int kErrorSensorMissing = 40;
 
 // The states of the status pushes so far, each run of equal states once.
 std::vector<int> pushedStates(const SimOvenBoard& rig)
@@ -64,9 +73,7 @@ TEST_F(OvenBoardAssemblyTest, StartsThroughTheReferenceRunIntoReadyAndPushesEver
 {
     SimOvenBoard::Options options;
     options.prepareFiles = [](testsupport::TempDir& dir) {
-        QByteArray factory = dir.read("system/factory.xml");
-        factory.replace("LPulses=\"7452\"", "LPulses=\"0\"");
-        dir.write("system/factory.xml", factory);
+        ASSERT_TRUE(SimOvenBoard::replaceInFile(dir, "system/factory.xml", "LPulses=\"7452\"", "LPulses=\"0\""));
     };
     SimOvenBoard rig(options);
     startReady(rig);
@@ -122,4 +129,97 @@ TEST_F(OvenBoardAssemblyTest, OperatingCommandsReachTheRunnerAndTheChassis)
     EXPECT_EQ(replyResult(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_SET_WAIT_TIME, {0, 0, 0, 30}))), 0);
     EXPECT_TRUE(rig.fakes.log.contains("programRunner.setWaitTime 30"));
     EXPECT_EQ(replyResult(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_TEST_SIGNAL))), 0);
+}
+
+// A lift that blocks in READY: the monitor raises error 10, once.
+TEST_F(OvenBoardAssemblyTest, ABlockedLiftInReadyGivesError10Once)
+{
+    SimOvenBoard rig(SimOvenBoard::Options{});
+    startReady(rig);
+    testsupport::StdStreamCapture out(STDOUT_FILENO);
+    testsupport::StdStreamCapture err(STDERR_FILENO);
+    rig.simLift().setLiftError(kDrivingCurrentTooHigh);
+    ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_ERROR, kWaitMs));
+    EXPECT_EQ(rig.lastError(), OZR_BRX2::CORE_REPLY_LIFT_BLOCKED);
+    rig.peer.clearFrames();
+    ASSERT_TRUE(rig.waitForPushes(5, kWaitMs));
+    EXPECT_EQ(rig.lastError(), OZR_BRX2::CORE_REPLY_LIFT_BLOCKED);
+    const QByteArray text = out.text() + err.text();
+    EXPECT_EQ(text.count("WARNING: Lift is LIFT_STATE_BLOCK [checkLiftStatus()]\n"), 1) << text.constData();
+}
+
+// A muffle sensor that goes missing: error 40 through the monitor.
+TEST_F(OvenBoardAssemblyTest, AMissingSensorGivesError40)
+{
+    SimOvenBoard rig(SimOvenBoard::Options{});
+    startReady(rig);
+    rig.session->getOven().setSensorFault(kTemperatureAddress, sim::SimSensorFault::Missing);
+    ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_ERROR, kWaitMs));
+    EXPECT_EQ(rig.lastError(), kErrorSensorMissing);
+}
+
+// Standby: the marker file, the lift closed and the muffle heating towards
+// the standby temperature; leaving it goes through COOLING to READY. The
+// chassis LEDs show the pattern of each state.
+TEST_F(OvenBoardAssemblyTest, StandbyHeatsTheClosedMuffleAndTheLedsFollowTheState)
+{
+    SimOvenBoard::Options options;
+    options.timeScale = 60.0;
+    options.prepareFiles = [](testsupport::TempDir& dir) {
+        ASSERT_TRUE(SimOvenBoard::replaceInFile(dir, "system/factory.xml", "<LedControl Enabled=\"false\">",
+                                                "<LedControl Enabled=\"true\">"));
+        ASSERT_TRUE(
+            SimOvenBoard::replaceInFile(dir, "system/factory.xml", "<StReady LedA=\"0\"", "<StReady LedA=\"1\""));
+        ASSERT_TRUE(SimOvenBoard::replaceInFile(dir, "system/factory.xml", "<StStandby LedA=\"0\" LedB=\"0\"",
+                                                "<StStandby LedA=\"0\" LedB=\"1\""));
+    };
+    SimOvenBoard rig(options);
+    startReady(rig);
+    const sim::SimBoardFiles& files = rig.session->getOven().getBoardFiles();
+    EXPECT_TRUE(SimOvenBoard::waitUntil([&] { return files.isLedOn(0) && !files.isLedOn(1); }, kWaitMs));
+
+    const double before = rig.session->getOven().getMuffleCelsius();
+    EXPECT_EQ(replyResult(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_STANDBY, {0}))), 0);
+    ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_STANDBY, kWaitMs));
+    EXPECT_TRUE(rig.dir.exists("ovendata/burnprogram/standby"));
+    EXPECT_TRUE(SimOvenBoard::waitUntil([&] { return !files.isLedOn(0) && files.isLedOn(1); }, kWaitMs));
+    EXPECT_TRUE(SimOvenBoard::waitUntil(
+        [&] {
+            const ByteVector status = rig.lastStatus();
+            return status.size() > SimOvenBoard::mcuLiftOffset && status[SimOvenBoard::mcuLiftOffset] == 100;
+        },
+        kWaitMs));
+    EXPECT_TRUE(
+        SimOvenBoard::waitUntil([&] { return rig.session->getOven().getMuffleCelsius() > before + 20.0; }, kWaitMs))
+        << rig.session->getOven().getMuffleCelsius();
+
+    // The push that finds the oven cooled down in COOLING already sends
+    // READY.
+    testsupport::StdStreamCapture out(STDOUT_FILENO);
+    EXPECT_EQ(replyResult(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_LEAVE_STANDBY))), 0);
+    ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_READY, kWaitMs));
+    EXPECT_TRUE(out.text().contains("@ NEW [COOLING]"));
+    EXPECT_FALSE(rig.dir.exists("ovendata/burnprogram/standby"));
+}
+
+// Vacuum calibration: VAC_CALIBRATE, then COOLING and READY, with the
+// calibration's results in the factory file.
+TEST_F(OvenBoardAssemblyTest, VacuumCalibrationStoresItsResultsAndCoolsDown)
+{
+    SimOvenBoard::Options options;
+    options.timeScale = 60.0;
+    options.prepareFiles = [](testsupport::TempDir& dir) {
+        ASSERT_TRUE(SimOvenBoard::replaceInFile(dir, "system/factory.xml", "VacCal=\"1013\"", "VacCal=\"1\""));
+    };
+    SimOvenBoard rig(options);
+    startReady(rig);
+    rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_VAC_CALIBRATE));
+    ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_VAC_CALIBRATE, kWaitMs));
+    testsupport::StdStreamCapture out(STDOUT_FILENO);
+    ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_READY, kStartUpWaitMs)) << rig.lastError();
+    EXPECT_TRUE(out.text().contains("=== CoreApplication::changeState ==> [COOLING]\n"));
+    const QByteArray factory = rig.readFile("system/factory.xml");
+    EXPECT_FALSE(factory.contains("VacCal=\"1\"")) << factory.constData();
+    EXPECT_FALSE(factory.contains("VacTime=\"0\"")) << factory.constData();
+    EXPECT_TRUE(factory.contains("VacOff=\""));
 }

@@ -8,12 +8,15 @@
 #include "module_if/Translation/Ozri2017BusinessLogicTranslation.h"
 #include "platform/Clock.h"
 #include "platform/SystemTime.h"
+#include "sim/SimLiftModule.h"
+#include "sim/SimModuleDevice.h"
 #include "tests/support/board/BoardFolders.h"
 
 #include <QFile>
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace boardtest {
@@ -21,6 +24,8 @@ namespace boardtest {
 namespace {
 
 std::atomic<bool> g_boardBuilt{false};
+// The lift module's bus address in the default oven.
+const int mcuLiftAddress = 0x40;
 
 QByteArray shippedFile(const char* path)
 {
@@ -102,10 +107,30 @@ bool SimOvenBoard::waitForState(OZR_BRX2::CoreStates state, int waitMs)
         waitMs);
 }
 
+bool SimOvenBoard::waitForPushes(std::size_t count, int waitMs)
+{
+    return waitUntil([&] { return peer.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_STATUS).size() >= count; }, waitMs);
+}
+
 OZR_BRX2::ByteVector SimOvenBoard::lastStatus() const
 {
     const std::vector<OZR_BRX2::ByteVector> frames = peer.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_STATUS);
     return frames.empty() ? OZR_BRX2::ByteVector() : frames.back();
+}
+
+int SimOvenBoard::lastError() const
+{
+    const OZR_BRX2::ByteVector status = lastStatus();
+    return status.size() > mcuErrorOffset ? status[mcuErrorOffset] : -1;
+}
+
+sim::SimLiftModule& SimOvenBoard::simLift()
+{
+    auto* device = dynamic_cast<sim::SimModuleDevice*>(session->getOven().getDevice("/dev/kx_oven_lift"));
+    auto* lift = device ? dynamic_cast<sim::SimLiftModule*>(device->findModule(mcuLiftAddress)) : nullptr;
+    if (!lift)
+        throw std::logic_error("no simulated lift module");
+    return *lift;
 }
 
 OZR_BRX2::ByteVector SimOvenBoard::exchange(const OZR_BRX2::ByteVector& request, int waitMs)
@@ -154,6 +179,15 @@ bool SimOvenBoard::waitUntil(const std::function<bool()>& condition, int waitMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+bool SimOvenBoard::replaceInFile(testsupport::TempDir& dir, const char* path, const QByteArray& from,
+                                 const QByteArray& to)
+{
+    QByteArray content = dir.read(QString::fromLatin1(path));
+    if (!content.contains(from))
+        return false;
+    return dir.write(QString::fromLatin1(path), content.replace(from, to));
 }
 
 QByteArray SimOvenBoard::readFile(const char* path) const

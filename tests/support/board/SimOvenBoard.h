@@ -15,6 +15,10 @@
 #include <memory>
 #include <string>
 
+namespace sim {
+class SimLiftModule;
+}
+
 namespace boardtest {
 
 // The whole oven board on the simulated oven, built as the program builds
@@ -38,6 +42,7 @@ public:
     };
 
     // Offset of the core state and the lift position in a status frame.
+    static constexpr std::size_t mcuErrorOffset = 4;
     static constexpr std::size_t mcuStateOffset = 4 + 17;
     static constexpr std::size_t mcuLiftOffset = 4 + 26;
     static constexpr std::size_t mcuStatusFrameSize = 49;
@@ -58,8 +63,15 @@ public:
 
     // Waits (real time) for a status push of the state; false after waitMs.
     bool waitForState(OZR_BRX2::CoreStates state, int waitMs);
+    // Waits until count status pushes arrived since the frames were last
+    // cleared.
+    bool waitForPushes(std::size_t count, int waitMs);
     // The last status frame, empty without one.
     OZR_BRX2::ByteVector lastStatus() const;
+    // The error byte of the last status frame, -1 without one.
+    int lastError() const;
+    // The simulated lift module of the default oven.
+    sim::SimLiftModule& simLift();
     // Sends the request and waits for the first reply of its code that
     // arrives after it; empty after waitMs.
     OZR_BRX2::ByteVector exchange(const OZR_BRX2::ByteVector& request, int waitMs = 5000);
@@ -74,6 +86,9 @@ public:
 
     // A file below the root ("system/factory.xml").
     QByteArray readFile(const char* path) const;
+    // Replaces a text in a file below the root; false when it is not there.
+    static bool replaceInFile(testsupport::TempDir& dir, const char* path, const QByteArray& from,
+                              const QByteArray& to);
     const std::string& error() const { return mError; }
 
     testsupport::TempDir dir;
