@@ -2,6 +2,9 @@
 
 #include "core_comp/CoreApplication.h"
 #include "core_comp/CoreProtocol.h"
+#include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "sim/SimFaultPlan.h"
+#include "sim/SimFirmwareUpdateDevice.h"
 #include "sim/SimLiftModule.h"
 #include "sim/SimulatedOven.h"
 #include "tests/support/StdStreamCapture.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -24,7 +28,11 @@ const int kStartUpWaitMs = 20000;
 const int kWaitMs = 8000;
 // The lift module's error bit of an overcurrent.
 const unsigned kDrivingCurrentTooHigh = 0x01;
+const int kLiftAddress = 0x40;
 const int kTemperatureAddress = 0x20;
+const int kVacuumAddress = 0x80;
+const int kErrorBusFault = 1;
+const int kErrorModuleUpdate = 80;
 const int kErrorSensorMissing = 40;
 
 // The states of the status pushes so far, each run of equal states once.
@@ -222,4 +230,89 @@ TEST_F(OvenBoardAssemblyTest, VacuumCalibrationStoresItsResultsAndCoolsDown)
     EXPECT_FALSE(factory.contains("VacCal=\"1\"")) << factory.constData();
     EXPECT_FALSE(factory.contains("VacTime=\"0\"")) << factory.constData();
     EXPECT_TRUE(factory.contains("VacOff=\""));
+}
+
+// Lasting bus time-outs of one module: the supervision reports them and
+// raises error 1 after 30 s of oven time.
+TEST_F(OvenBoardAssemblyTest, PermanentTimeoutsOfAModuleGiveTheBusFaultAfterThirtySeconds)
+{
+    SimOvenBoard::Options options;
+    options.timeScale = 60.0;
+    SimOvenBoard rig(options);
+    startReady(rig);
+    testsupport::StdStreamCapture out(STDOUT_FILENO);
+    testsupport::StdStreamCapture err(STDERR_FILENO);
+    sim::SimFault fault;
+    fault.address = kVacuumAddress;
+    fault.error = ETIME;
+    const std::uint64_t since = rig.ovenMs();
+    rig.session->getOven().injectFault(fault);
+    ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_ERROR, kStartUpWaitMs));
+    EXPECT_GE(rig.ovenMs() - since, 29000u);
+    EXPECT_EQ(rig.lastError(), kErrorBusFault);
+    const QByteArray text = out.text() + err.text();
+    EXPECT_TRUE(text.contains("Vacuum module 0x80 permanent timeout detected\n")) << text.constData();
+    EXPECT_TRUE(text.contains("BUS COMMUNICATION FAULT (MULTIPLE TIMEOUT) DETECTED!\n"));
+}
+
+namespace {
+
+const char* const kMotorFirmware = "A-OZR-17M-MOT-2.hex";
+
+// The lift module asks for new firmware, whose file is in the firmware
+// folder; the update device answers the states of the script.
+SimOvenBoard::Options liftUpdate(const std::vector<int>& script)
+{
+    SimOvenBoard::Options options;
+    options.timeScale = 60.0;
+    options.prepareFiles = [](testsupport::TempDir& dir) {
+        ASSERT_TRUE(dir.write(QStringLiteral("data/firmware/") + kMotorFirmware, "hex"));
+    };
+    options.prepareOven = [script](sim::SimulatedOven& oven) {
+        oven.setUpdateRequired(kLiftAddress, true);
+        auto* update =
+            dynamic_cast<sim::SimFirmwareUpdateDevice*>(oven.getDevice(sim::SimFirmwareUpdateDevice::mcszDevicePath));
+        ASSERT_TRUE(update);
+        update->setScript(kLiftAddress, script);
+    };
+    options.configure = [](OvenConfiguration& configuration) {
+        AutoGenIf_Rev& revision = configuration.mRev;
+        revision.mModuleCount.value = 1;
+        revision.mCode.value[0] = QStringLiteral("MOT");
+        revision.mName.value[0] = QString::fromLatin1(kMotorFirmware);
+        revision.mAddrList.value[0] = QString();
+        revision.mMajor.value[0] = 2;
+    };
+    return options;
+}
+
+} // namespace
+
+// A module firmware update at start-up: MOD_UPDATE, then the modules are
+// loaded again and the board starts as usual.
+TEST_F(OvenBoardAssemblyTest, AModuleUpdateAtStartUpEndsInReady)
+{
+    testsupport::StdStreamCapture out(STDOUT_FILENO);
+    SimOvenBoard rig(liftUpdate({3, 3, 5}));
+    ASSERT_TRUE(rig.start()) << rig.error();
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_READY, kStartUpWaitMs)) << rig.lastError();
+    const QByteArray text = out.text();
+    const int update = text.indexOf("[MOD_UPDATE]");
+    const int init = text.indexOf("[INIT]", update);
+    const int reference = text.indexOf("[LIFT_RR]", init);
+    EXPECT_GE(update, 0) << text.constData();
+    EXPECT_GT(init, update);
+    EXPECT_GT(reference, init);
+    EXPECT_TRUE(rig.session->getOven().isModuleInitialised(kLiftAddress));
+}
+
+// A module that keeps asking for new firmware ends the updates with error 80.
+TEST_F(OvenBoardAssemblyTest, AModuleThatKeepsAskingForFirmwareEndsWithError80)
+{
+    SimOvenBoard rig(liftUpdate({-1}));
+    ASSERT_TRUE(rig.start()) << rig.error();
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_ERROR, kStartUpWaitMs)) << rig.lastError();
+    EXPECT_EQ(rig.lastError(), kErrorModuleUpdate);
 }

@@ -36,6 +36,7 @@ QByteArray shippedFile(const char* path)
 } // namespace
 
 SimOvenBoard::SimOvenBoard(const Options& options)
+    : mConfigure(options.configure)
 {
     g_boardBuilt = true;
     SystemTime::setClockSetter([](const timeval&, const struct timezone*) { return 0; });
@@ -78,6 +79,8 @@ bool SimOvenBoard::start()
     OvenConfiguration* store = OvenConfiguration::getSingleton();
     testsupport::useBoardFolders(store->mSettings);
     store->initFiles();
+    if (mConfigure)
+        mConfigure(*store);
     OZR_BRX2::CoreComConfig config;
     config.address = "127.0.0.1";
     config.port = peer.port();

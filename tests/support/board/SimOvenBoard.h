@@ -3,6 +3,7 @@
 #include "core_comp/ByteVector.h"
 #include "core_comp/CoreStates.h"
 #include "core_comp/OvenBoardAssembly.h"
+#include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "sim/SimulationSession.h"
 #include "tests/support/PanelPeer.h"
 #include "tests/support/TempDir.h"
@@ -39,6 +40,9 @@ public:
         std::function<void(testsupport::TempDir&)> prepareFiles;
         // Changes the simulated oven before the board starts.
         std::function<void(sim::SimulatedOven&)> prepareOven;
+        // Changes the process's configuration store after its files were
+        // prepared, before the board starts.
+        std::function<void(OvenConfiguration&)> configure;
     };
 
     // Offset of the core state and the lift position in a status frame.
@@ -100,6 +104,7 @@ public:
 private:
     void prepareFolders(const Options& options);
 
+    std::function<void(OvenConfiguration&)> mConfigure;
     std::string mError;
 };
 
