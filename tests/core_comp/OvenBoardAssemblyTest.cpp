@@ -3,9 +3,11 @@
 #include "core_comp/CoreApplication.h"
 #include "core_comp/CoreProtocol.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/Translation/DeviceRequests.h"
 #include "sim/SimFaultPlan.h"
 #include "sim/SimFirmwareUpdateDevice.h"
 #include "sim/SimLiftModule.h"
+#include "sim/SimRequestLog.h"
 #include "sim/SimulatedOven.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/board/SimOvenBoard.h"
@@ -32,6 +34,10 @@ const int kLiftAddress = 0x40;
 const int kTemperatureAddress = 0x20;
 const int kVacuumAddress = 0x80;
 const int kErrorBusFault = 1;
+// The power module switches the pump.
+const int kPowerAddress = 0x01;
+const std::intptr_t kPumpOn = 1;
+const std::intptr_t kPumpOff = 0;
 const int kErrorModuleUpdate = 80;
 const int kErrorSensorMissing = 40;
 
@@ -315,4 +321,40 @@ TEST_F(OvenBoardAssemblyTest, AModuleThatKeepsAskingForFirmwareEndsWithError80)
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_ERROR, kStartUpWaitMs)) << rig.lastError();
     EXPECT_EQ(rig.lastError(), kErrorModuleUpdate);
+}
+
+// Fast cool-down standby of a muffle above the standby temperature (400 °C):
+// the lift opens and the pump runs until the muffle is 50 degrees below it;
+// then the lift closes, the pump stops and the standby regulates.
+TEST_F(OvenBoardAssemblyTest, FastCoolDownStandbyRunsThePumpUntilFiftyDegreesBelowTheStandbyTemperature)
+{
+    SimOvenBoard::Options options;
+    options.timeScale = 120.0;
+    options.prepareOven = [](sim::SimulatedOven& oven) { oven.setMuffleCelsius(430.0); };
+    SimOvenBoard rig(options);
+    startReady(rig);
+    sim::SimulatedOven& oven = rig.session->getOven();
+    oven.getRequestLog().clear();
+    EXPECT_EQ(replyResult(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_STANDBY, {1}))), 0);
+    ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_STANDBY, kWaitMs));
+    const auto pumpRequests = [&](std::intptr_t mode) {
+        const std::vector<sim::SimRequestEntry> entries =
+            oven.getRequestLog().entriesOf(kPowerAddress, ENUM_NT_MOD_SET_VACUUM_PUMP);
+        return std::count_if(entries.begin(), entries.end(),
+                             [mode](const sim::SimRequestEntry& entry) { return entry.argument == mode; });
+    };
+    EXPECT_TRUE(SimOvenBoard::waitUntil([&] { return pumpRequests(kPumpOn) > 0; }, kWaitMs));
+    EXPECT_GT(oven.getMuffleCelsius(), 350.0);
+    const auto liftAt = [&](int position) {
+        return [&rig, position] {
+            const ByteVector status = rig.lastStatus();
+            return status.size() > SimOvenBoard::mcuLiftOffset && status[SimOvenBoard::mcuLiftOffset] == position;
+        };
+    };
+    EXPECT_TRUE(SimOvenBoard::waitUntil(liftAt(0), kWaitMs));
+    ASSERT_TRUE(SimOvenBoard::waitUntil([&] { return pumpRequests(kPumpOff) > 0; }, kStartUpWaitMs))
+        << oven.getMuffleCelsius();
+    EXPECT_LT(oven.getMuffleCelsius(), 352.0);
+    EXPECT_TRUE(SimOvenBoard::waitUntil(liftAt(100), kWaitMs));
+    EXPECT_TRUE(SimOvenBoard::waitUntil([&] { return oven.getHeaterPercent() > 0; }, kWaitMs));
 }
