@@ -115,11 +115,15 @@ void OvenBoardAssembly::buildThreadsAndCore(ICoreProgramRunner& programRunner)
         CCoreMonitor::Devices{control, mLift, liftModule, mpPressure}, mSysConfig);
 }
 
+// A standby command that arrived while the transport was still running may
+// have started the standby thread again; it is stopped once more before the
+// core goes, since it reports to the core.
 OvenBoardAssembly::~OvenBoardAssembly()
 {
     mMonitor.reset();
     stopStandby();
     releaseTransport();
+    stopStandby();
     mTranslation.getControlUnit().setLiftFrontEnd(nullptr);
     mApp.reset();
 }
