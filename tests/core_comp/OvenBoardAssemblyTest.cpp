@@ -39,6 +39,8 @@ const int kPowerAddress = 0x01;
 const std::intptr_t kPumpOn = 1;
 const std::intptr_t kPumpOff = 0;
 const int kErrorModuleUpdate = 80;
+// The update device's state while an update runs.
+const int kUpdateRunning = 3;
 const int kErrorSensorMissing = 40;
 
 // The states of the status pushes so far, each run of equal states once.
@@ -51,6 +53,26 @@ std::vector<int> pushedStates(const SimOvenBoard& rig)
             states.push_back(state);
     }
     return states;
+}
+
+// Only the state, the temperature (as muffle and set temperature) and the
+// mark of a missing heater temperature are filled in.
+bool isReducedRecord(const ByteVector& record)
+{
+    const std::size_t state = 17;
+    const std::size_t muffle = 18;
+    const std::size_t set = 22;
+    const std::size_t heater = 41;
+    const ByteVector noHeater = {0x20, 0x4E, 0x00, 0x00}; // 20000, little-endian
+    if (!std::equal(record.begin() + muffle, record.begin() + muffle + 4, record.begin() + set) ||
+        !std::equal(noHeater.begin(), noHeater.end(), record.begin() + heater))
+        return false;
+    for (std::size_t index = 0; index < record.size(); ++index) {
+        const bool filled = index == state || (index >= muffle && index < set + 4) || index >= heater;
+        if (!filled && record[index] != 0)
+            return false;
+    }
+    return true;
 }
 
 int replyResult(const ByteVector& reply)
@@ -295,21 +317,27 @@ SimOvenBoard::Options liftUpdate(const std::vector<int>& script)
 } // namespace
 
 // A module firmware update at start-up: MOD_UPDATE, then the modules are
-// loaded again and the board starts as usual.
-TEST_F(OvenBoardAssemblyTest, AModuleUpdateAtStartUpEndsInReady)
+// loaded again and the board starts as usual, with the reduced pushes of
+// INIT (state and temperature only) before the reference run.
+TEST_F(OvenBoardAssemblyTest, AModuleUpdateAtStartUpGoesThroughInitAndTheReferenceRunToReady)
 {
-    testsupport::StdStreamCapture out(STDOUT_FILENO);
-    SimOvenBoard rig(liftUpdate({3, 3, 5}));
+    std::vector<int> script(40, kUpdateRunning);
+    script.push_back(int{sim::SimFirmwareUpdateDevice::mciStateFinished});
+    SimOvenBoard rig(liftUpdate(script));
     ASSERT_TRUE(rig.start()) << rig.error();
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_READY, kStartUpWaitMs)) << rig.lastError();
-    const QByteArray text = out.text();
-    const int update = text.indexOf("[MOD_UPDATE]");
-    const int init = text.indexOf("[INIT]", update);
-    const int reference = text.indexOf("[LIFT_RR]", init);
-    EXPECT_GE(update, 0) << text.constData();
-    EXPECT_GT(init, update);
-    EXPECT_GT(reference, init);
+    EXPECT_EQ(pushedStates(rig),
+              (std::vector<int>{OZR_BRX2::ST_MOD_UPDATE, OZR_BRX2::ST_INIT, OZR_BRX2::ST_LIFT_RR, OZR_BRX2::ST_READY}));
+    for (const ByteVector& frame : rig.peer.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_STATUS)) {
+        ASSERT_EQ(frame.size(), SimOvenBoard::mcuStatusFrameSize);
+        if (frame[SimOvenBoard::mcuStateOffset] != OZR_BRX2::ST_INIT)
+            continue;
+        const ByteVector record(frame.begin() + OZR_BRX2::kFrameHeaderSize, frame.end());
+        EXPECT_TRUE(isReducedRecord(record));
+    }
+    const ByteVector ready = rig.lastStatus();
+    EXPECT_FALSE(isReducedRecord(ByteVector(ready.begin() + OZR_BRX2::kFrameHeaderSize, ready.end())));
     EXPECT_TRUE(rig.session->getOven().isModuleInitialised(kLiftAddress));
 }
 
