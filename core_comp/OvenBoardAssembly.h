@@ -44,12 +44,6 @@ public:
 
     CoreApplication& getCoreApplication() { return *mApp; }
     const CoreComConfig& getComConfig() const { return mComConfig; }
-    Ozri2017BusinessLogicTranslation& getTranslation() { return mTranslation; }
-    CStandby& getStandby() { return *mStandby; }
-    // The vacuum and press front-ends are absent (nullptr) when they could
-    // not be created.
-    Pressure* getPressure() { return mpPressure; }
-    Compression* getCompression() { return mpCompression; }
 
     // The transport to the panel (connect mode, responder, receiving into the
     // core), created on the first call and handed the configuration again on

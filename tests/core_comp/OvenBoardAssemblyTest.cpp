@@ -1,5 +1,6 @@
 #include "core_comp/OvenBoardAssembly.h"
 
+#include "core_comp/CTcpCoreCom.h"
 #include "core_comp/CoreApplication.h"
 #include "core_comp/CoreProtocol.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
@@ -135,6 +136,8 @@ TEST_F(OvenBoardAssemblyTest, StartsThroughTheReferenceRunIntoReadyAndPushesEver
     }
 
     EXPECT_EQ(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_GET_SYSINFO)).size(), 357u);
+    EXPECT_EQ(rig.board->getCoreApplication().getCoreState(), OZR_BRX2::ST_READY);
+    EXPECT_EQ(rig.board->getComConfig().port, rig.peer.port());
 }
 
 // Lift commands move the simulated lift; the position in the status record
@@ -385,4 +388,22 @@ TEST_F(OvenBoardAssemblyTest, FastCoolDownStandbyRunsThePumpUntilFiftyDegreesBel
     EXPECT_LT(oven.getMuffleCelsius(), 352.0);
     EXPECT_TRUE(SimOvenBoard::waitUntil(liftAt(100), kWaitMs));
     EXPECT_TRUE(SimOvenBoard::waitUntil([&] { return oven.getHeaterPercent() > 0; }, kWaitMs));
+}
+
+// A panel that goes away ends the transport's pass; the next pass uses the
+// same transport with the configuration handed again, and the pushes go on.
+TEST_F(OvenBoardAssemblyTest, TheNextConnectionPassReusesTheTransport)
+{
+    SimOvenBoard rig(SimOvenBoard::Options{});
+    startReady(rig);
+    OZR_BRX2::CTcpCoreCom& first = rig.board->prepareTransport();
+    rig.peer.closeBoard();
+    ASSERT_TRUE(SimOvenBoard::waitUntil([&] { return !first.isRunning(); }, kWaitMs));
+    rig.peer.clearFrames();
+    OZR_BRX2::CTcpCoreCom& second = rig.board->prepareTransport();
+    EXPECT_EQ(&second, &first);
+    second.start();
+    ASSERT_TRUE(rig.peer.acceptBoard(kWaitMs));
+    EXPECT_TRUE(rig.waitForPushes(3, kWaitMs));
+    EXPECT_EQ(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_GET_SYSINFO)).size(), 357u);
 }
