@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include <unistd.h>
@@ -40,6 +41,8 @@ const int kPowerAddress = 0x01;
 const std::intptr_t kPumpOn = 1;
 const std::intptr_t kPumpOff = 0;
 const int kErrorModuleUpdate = 80;
+// Where the first standby of a process places the lift until it closes it.
+const int kFirstStandbyLift = 80;
 // The update device's state while an update runs.
 const int kUpdateRunning = 3;
 const int kErrorSensorMissing = 40;
@@ -74,6 +77,15 @@ bool isReducedRecord(const ByteVector& record)
             return false;
     }
     return true;
+}
+
+// True once the last status push shows the lift at the position.
+std::function<bool()> liftAt(const SimOvenBoard& rig, int position)
+{
+    return [&rig, position] {
+        const ByteVector status = rig.lastStatus();
+        return status.size() > SimOvenBoard::mcuLiftOffset && status[SimOvenBoard::mcuLiftOffset] == position;
+    };
 }
 
 int replyResult(const ByteVector& reply)
@@ -197,7 +209,7 @@ TEST_F(OvenBoardAssemblyTest, AMissingSensorGivesError40)
     EXPECT_EQ(rig.lastError(), kErrorSensorMissing);
 }
 
-// Standby: the marker file, the lift closed and the muffle heating towards
+// Standby: the marker file, the lift placed and the muffle heating towards
 // the standby temperature; leaving it goes through COOLING to READY. The
 // chassis LEDs show the pattern of each state.
 TEST_F(OvenBoardAssemblyTest, StandbyHeatsTheClosedMuffleAndTheLedsFollowTheState)
@@ -222,12 +234,8 @@ TEST_F(OvenBoardAssemblyTest, StandbyHeatsTheClosedMuffleAndTheLedsFollowTheStat
     ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_STANDBY, kWaitMs));
     EXPECT_TRUE(rig.dir.exists("ovendata/burnprogram/standby"));
     EXPECT_TRUE(SimOvenBoard::waitUntil([&] { return !files.isLedOn(0) && files.isLedOn(1); }, kWaitMs));
-    EXPECT_TRUE(SimOvenBoard::waitUntil(
-        [&] {
-            const ByteVector status = rig.lastStatus();
-            return status.size() > SimOvenBoard::mcuLiftOffset && status[SimOvenBoard::mcuLiftOffset] == 100;
-        },
-        kWaitMs));
+    // The first standby after a start without a standby marker.
+    EXPECT_TRUE(SimOvenBoard::waitUntil(liftAt(rig, kFirstStandbyLift), kWaitMs));
     EXPECT_TRUE(
         SimOvenBoard::waitUntil([&] { return rig.session->getOven().getMuffleCelsius() > before + 20.0; }, kWaitMs))
         << rig.session->getOven().getMuffleCelsius();
@@ -376,17 +384,11 @@ TEST_F(OvenBoardAssemblyTest, FastCoolDownStandbyRunsThePumpUntilFiftyDegreesBel
     };
     EXPECT_TRUE(SimOvenBoard::waitUntil([&] { return pumpRequests(kPumpOn) > 0; }, kWaitMs));
     EXPECT_GT(oven.getMuffleCelsius(), 350.0);
-    const auto liftAt = [&](int position) {
-        return [&rig, position] {
-            const ByteVector status = rig.lastStatus();
-            return status.size() > SimOvenBoard::mcuLiftOffset && status[SimOvenBoard::mcuLiftOffset] == position;
-        };
-    };
-    EXPECT_TRUE(SimOvenBoard::waitUntil(liftAt(0), kWaitMs));
+    EXPECT_TRUE(SimOvenBoard::waitUntil(liftAt(rig, 0), kWaitMs));
     ASSERT_TRUE(SimOvenBoard::waitUntil([&] { return pumpRequests(kPumpOff) > 0; }, kStartUpWaitMs))
         << oven.getMuffleCelsius();
     EXPECT_LT(oven.getMuffleCelsius(), 352.0);
-    EXPECT_TRUE(SimOvenBoard::waitUntil(liftAt(100), kWaitMs));
+    EXPECT_TRUE(SimOvenBoard::waitUntil(liftAt(rig, 100), kWaitMs));
     EXPECT_TRUE(SimOvenBoard::waitUntil([&] { return oven.getHeaterPercent() > 0; }, kWaitMs));
 }
 
@@ -406,4 +408,23 @@ TEST_F(OvenBoardAssemblyTest, TheNextConnectionPassReusesTheTransport)
     ASSERT_TRUE(rig.peer.acceptBoard(kWaitMs));
     EXPECT_TRUE(rig.waitForPushes(3, kWaitMs));
     EXPECT_EQ(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_GET_SYSINFO)).size(), 357u);
+}
+
+// The first standby of the process places the lift at 80 % and closes it
+// after 300 standby seconds.
+TEST_F(OvenBoardAssemblyTest, TheFirstStandbyClosesTheLiftAfterFiveMinutes)
+{
+    SimOvenBoard::Options options;
+    options.timeScale = 60.0;
+    SimOvenBoard rig(options);
+    startReady(rig);
+    EXPECT_EQ(replyResult(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_STANDBY, {0}))), 0);
+    const std::uint64_t since = rig.ovenMs();
+    ASSERT_TRUE(SimOvenBoard::waitUntil(liftAt(rig, kFirstStandbyLift), kWaitMs));
+    ASSERT_TRUE(SimOvenBoard::waitUntil(liftAt(rig, 100), kStartUpWaitMs));
+    // The standby counts its seconds in control cycles, which the scaled
+    // clock keeps only roughly.
+    const std::uint64_t closedAfter = rig.ovenMs() - since;
+    EXPECT_GE(closedAfter, 270000u);
+    EXPECT_LE(closedAfter, 330000u);
 }
