@@ -35,8 +35,8 @@ void CoreOperatingDevices::setStandbyFastCoolDown(int mode)
     mDevices.standby.setFastCooldownMode(static_cast<std::uint8_t>(mode));
 }
 
-// The panel sends the wait as an unsigned number; the runner keeps it signed,
-// as the protocol's field is read on the panel's side.
+// The runner keeps the wait signed; the panel's value is passed on bit for
+// bit.
 void CoreOperatingDevices::setProgramWaitTime(std::uint32_t seconds)
 {
     mDevices.programRunner.setWaitTime(static_cast<std::int32_t>(seconds));
