@@ -328,8 +328,8 @@ SimOvenBoard::Options liftUpdate(const std::vector<int>& script)
 } // namespace
 
 // A module firmware update at start-up: MOD_UPDATE, then the modules are
-// loaded again and the board starts as usual, with the reduced pushes of
-// INIT (state and temperature only) before the reference run.
+// loaded again and the board starts as usual, with reduced pushes (state
+// and temperature only) while in INIT, then the reference run.
 TEST_F(OvenBoardAssemblyTest, AModuleUpdateAtStartUpGoesThroughInitAndTheReferenceRunToReady)
 {
     std::vector<int> script(40, kUpdateRunning);
@@ -338,8 +338,13 @@ TEST_F(OvenBoardAssemblyTest, AModuleUpdateAtStartUpGoesThroughInitAndTheReferen
     ASSERT_TRUE(rig.start()) << rig.error();
     ASSERT_TRUE(rig.connect());
     ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_READY, kStartUpWaitMs)) << rig.lastError();
-    EXPECT_EQ(pushedStates(rig),
-              (std::vector<int>{OZR_BRX2::ST_MOD_UPDATE, OZR_BRX2::ST_INIT, OZR_BRX2::ST_LIFT_RR, OZR_BRX2::ST_READY}));
+    // INIT shows only until the reloaded modules have given their first
+    // readings, which may come before the next push.
+    const std::vector<int> states = pushedStates(rig);
+    const std::vector<int> withInit = {OZR_BRX2::ST_MOD_UPDATE, OZR_BRX2::ST_INIT, OZR_BRX2::ST_LIFT_RR,
+                                       OZR_BRX2::ST_READY};
+    const std::vector<int> withoutInit = {OZR_BRX2::ST_MOD_UPDATE, OZR_BRX2::ST_LIFT_RR, OZR_BRX2::ST_READY};
+    EXPECT_TRUE(states == withInit || states == withoutInit) << testing::PrintToString(states);
     for (const ByteVector& frame : rig.peer.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_STATUS)) {
         ASSERT_EQ(frame.size(), SimOvenBoard::mcuStatusFrameSize);
         if (frame[SimOvenBoard::mcuStateOffset] != OZR_BRX2::ST_INIT)
