@@ -44,6 +44,8 @@ public:
     // Throws CBrx2Exception when the restored files do not fit together.
     virtual void checkRestoredPhases() = 0;
     virtual void start() = 0;
+    // Seconds to wait before the next program starts.
+    virtual void setWaitTime(std::int32_t seconds) = 0;
     // Asks the program to stop and interrupts the thread without waiting.
     virtual void stop() = 0;
     virtual Status getStatus() = 0;

@@ -1,6 +1,8 @@
 #include "module_if/Translation/Compression.h"
 
 #include "module_if/Translation/DeviceRequests.h"
+#include "module_if/Translation/FrontEndSingleton.h"
+#include "module_if/Translation/Ozri2017BusinessLogicTranslation.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -13,6 +15,13 @@ const std::uint64_t mcuStrokePauseMs = 500;
 Compression::Compression(ILegacyRequestTranslation& translation)
     : LegacyFrontEnd(translation, mcszDevicePath)
 {}
+
+Compression* Compression::mpSingleton = nullptr;
+
+Compression* Compression::getSingleton()
+{
+    return obtainFrontEnd(mpSingleton, "TMU::mpSingleton failed!\n", &Ozri2017BusinessLogicTranslation::getSingleton);
+}
 
 int Compression::getPressValue()
 {

@@ -14,6 +14,11 @@ public:
 
     explicit Compression(ILegacyRequestTranslation& translation);
 
+    // The process's instance over the translation layer's, created and
+    // opened on first use; throws CBrx2Exception when it cannot be created.
+    static Compression* getSingleton();
+
+
     int getPressValue();
     // The compression and its way as the status record shows them.
     std::uint32_t getCompression() override;
@@ -28,4 +33,8 @@ public:
     // Three strokes of command A and command B with 500 ms between them,
     // waited on the platform clock; answers 0.
     int cyclePress();
+
+private:
+    // The process's instance; never deleted.
+    static Compression* mpSingleton;
 };

@@ -1,6 +1,8 @@
 #include "module_if/Translation/Lift.h"
 
 #include "module_if/Translation/DeviceRequests.h"
+#include "module_if/Translation/FrontEndSingleton.h"
+#include "module_if/Translation/Ozri2017BusinessLogicTranslation.h"
 
 #include <utility>
 
@@ -14,6 +16,13 @@ const int mciClosedPercent = 100;
 Lift::Lift(ILegacyRequestTranslation& translation)
     : LegacyFrontEnd(translation, mcszDevicePath)
 {}
+
+Lift* Lift::mpSingleton = nullptr;
+
+Lift* Lift::getSingleton()
+{
+    return obtainFrontEnd(mpSingleton, "Lift::mpSingleton failed!\n", &Ozri2017BusinessLogicTranslation::getSingleton);
+}
 
 int Lift::openLift(bool forced)
 {

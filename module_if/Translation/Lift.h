@@ -27,6 +27,11 @@ public:
 
     explicit Lift(ILegacyRequestTranslation& translation);
 
+    // The process's instance over the translation layer's, created and
+    // opened on first use; throws CBrx2Exception when it cannot be created.
+    static Lift* getSingleton();
+
+
     // Down to the open end; forced also when the module refuses an
     // ordinary move.
     int openLift(bool forced);
@@ -49,4 +54,7 @@ private:
     // The reading that the request answers or writes; -5 for a negative
     // answer.
     int readAnswered(unsigned long request);
+
+    // The process's instance; never deleted.
+    static Lift* mpSingleton;
 };

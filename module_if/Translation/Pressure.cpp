@@ -1,7 +1,10 @@
 #include "module_if/Translation/Pressure.h"
 
+#include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/OvenType.h"
 #include "module_if/Translation/DeviceRequests.h"
+#include "module_if/Translation/FrontEndSingleton.h"
+#include "module_if/Translation/Ozri2017BusinessLogicTranslation.h"
 
 #include <algorithm>
 #include <numeric>
@@ -21,6 +24,16 @@ std::intptr_t outputOf(int& value)
 Pressure::Pressure(ILegacyRequestTranslation& translation)
     : LegacyFrontEnd(translation, mcszDevicePath)
 {}
+
+Pressure* Pressure::mpSingleton = nullptr;
+
+Pressure* Pressure::getSingleton()
+{
+    const OvenConfiguration* configuration = OvenConfiguration::getSingleton();
+    if (configuration && !isSupported(configuration->mFactory.mIdentType.value))
+        throw OZR_BRX2::CBrx2Exception("Pressure not supported!\n");
+    return obtainFrontEnd(mpSingleton, "TMU::mpSingleton failed!\n", &Ozri2017BusinessLogicTranslation::getSingleton);
+}
 
 bool Pressure::isSupported(int ovenType)
 {

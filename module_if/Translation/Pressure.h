@@ -24,6 +24,12 @@ public:
 
     explicit Pressure(ILegacyRequestTranslation& translation);
 
+    // The process's instance over the translation layer's, created and
+    // opened on first use; throws CBrx2Exception on ovens without vacuum
+    // (at every call) and when it cannot be created.
+    static Pressure* getSingleton();
+
+
     // Ovens of the sintering types have no vacuum.
     static bool isSupported(int ovenType);
 
@@ -85,4 +91,7 @@ private:
     std::atomic<std::uint8_t> mFloodingStart{0};
     std::atomic<std::uint8_t> mFastCoolDownStart{0};
     std::atomic<std::uint8_t> mFastCoolDownStop{0};
+
+    // The process's instance; never deleted.
+    static Pressure* mpSingleton;
 };

@@ -269,6 +269,11 @@ void FakeCoreParts::ProgramRunner::start()
     log.add("programRunner.start");
 }
 
+void FakeCoreParts::ProgramRunner::setWaitTime(std::int32_t seconds)
+{
+    log.add("programRunner.setWaitTime " + std::to_string(seconds));
+}
+
 void FakeCoreParts::ProgramRunner::stop()
 {
     running = false;

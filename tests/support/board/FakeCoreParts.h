@@ -191,6 +191,7 @@ public:
                                       FinishedCallback finished, bool recoveryCheck, int allowedLoss) override;
         void checkRestoredPhases() override;
         void start() override;
+        void setWaitTime(std::int32_t seconds) override;
         void stop() override;
         Status getStatus() override;
 

@@ -1,0 +1,202 @@
+#include "tests/support/board/SimOvenBoard.h"
+
+#include "core_comp/CTcpCoreCom.h"
+#include "core_comp/CoreApplication.h"
+#include "core_comp/CoreCommandTable.h"
+#include "core_comp/CoreProtocol.h"
+#include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/Translation/Ozri2017BusinessLogicTranslation.h"
+#include "platform/Clock.h"
+#include "platform/SystemTime.h"
+#include "sim/SimLiftModule.h"
+#include "sim/SimModuleDevice.h"
+#include "tests/support/board/BoardFolders.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace boardtest {
+
+namespace {
+
+std::atomic<bool> g_boardBuilt{false};
+// The lift module's bus address in the default oven.
+const int mcuLiftAddress = 0x40;
+
+QByteArray shippedFile(const char* path)
+{
+    QFile file(QStringLiteral(KILN_OVENBOARD_DATA "/") + QString::fromLatin1(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+SimOvenBoard::SimOvenBoard(const Options& options)
+    : mConfigure(options.configure)
+{
+    g_boardBuilt = true;
+    SystemTime::setClockSetter([](const timeval&, const struct timezone*) { return 0; });
+    prepareFolders(options);
+    sim::SimOptions simOptions;
+    simOptions.root = dir.path();
+    simOptions.scenario = options.scenario;
+    simOptions.timeScale = options.timeScale;
+    session = sim::SimulationSession::create(simOptions, &mError);
+    if (session && options.prepareOven)
+        options.prepareOven(session->getOven());
+}
+
+SimOvenBoard::~SimOvenBoard()
+{
+    board.reset();
+    Ozri2017BusinessLogicTranslation::destroySingleton();
+    session.reset();
+    SystemTime::setClockSetter(nullptr);
+}
+
+bool SimOvenBoard::isFreshProcess()
+{
+    return !g_boardBuilt;
+}
+
+void SimOvenBoard::prepareFolders(const Options& options)
+{
+    testsupport::makeBoardFolders(dir);
+    dir.write("system/factory.xml", shippedFile("system/factory.xml"));
+    dir.write("etc/cu.xml", shippedFile("etc/cu.xml"));
+    if (options.prepareFiles)
+        options.prepareFiles(dir);
+}
+
+bool SimOvenBoard::start()
+{
+    if (!session)
+        return false;
+    OvenConfiguration* store = OvenConfiguration::getSingleton();
+    testsupport::useBoardFolders(store->mSettings);
+    store->initFiles();
+    if (mConfigure)
+        mConfigure(*store);
+    OZR_BRX2::CoreComConfig config;
+    config.address = "127.0.0.1";
+    config.port = peer.port();
+    config.pace = 1;
+    try {
+        board = std::make_unique<OZR_BRX2::OvenBoardAssembly>(config, fakes.programRunner);
+    } catch (const std::exception& exception) {
+        mError = exception.what();
+        return false;
+    }
+    return true;
+}
+
+bool SimOvenBoard::connect()
+{
+    board->prepareTransport().start();
+    return peer.acceptBoard(5000);
+}
+
+bool SimOvenBoard::waitForState(OZR_BRX2::CoreStates state, int waitMs)
+{
+    return waitUntil(
+        [&] {
+            const OZR_BRX2::ByteVector status = lastStatus();
+            return status.size() > mcuStateOffset && status[mcuStateOffset] == state;
+        },
+        waitMs);
+}
+
+bool SimOvenBoard::waitForPushes(std::size_t count, int waitMs)
+{
+    return waitUntil([&] { return peer.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_STATUS).size() >= count; }, waitMs);
+}
+
+OZR_BRX2::ByteVector SimOvenBoard::lastStatus() const
+{
+    const std::vector<OZR_BRX2::ByteVector> frames = peer.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_STATUS);
+    return frames.empty() ? OZR_BRX2::ByteVector() : frames.back();
+}
+
+int SimOvenBoard::lastError() const
+{
+    const OZR_BRX2::ByteVector status = lastStatus();
+    return status.size() > mcuErrorOffset ? status[mcuErrorOffset] : -1;
+}
+
+sim::SimLiftModule& SimOvenBoard::simLift()
+{
+    auto* device = dynamic_cast<sim::SimModuleDevice*>(session->getOven().getDevice("/dev/kx_oven_lift"));
+    auto* lift = device ? dynamic_cast<sim::SimLiftModule*>(device->findModule(mcuLiftAddress)) : nullptr;
+    if (!lift)
+        throw std::logic_error("no simulated lift module");
+    return *lift;
+}
+
+OZR_BRX2::ByteVector SimOvenBoard::exchange(const OZR_BRX2::ByteVector& request, int waitMs)
+{
+    const std::uint8_t code = request.at(0);
+    const std::size_t before = peer.framesWithCode(code).size();
+    if (!peer.send(request))
+        return {};
+    OZR_BRX2::ByteVector reply;
+    waitUntil(
+        [&] {
+            const std::vector<OZR_BRX2::ByteVector> frames = peer.framesWithCode(code);
+            if (frames.size() <= before)
+                return false;
+            reply = frames[before];
+            return true;
+        },
+        waitMs);
+    return reply;
+}
+
+OZR_BRX2::ByteVector SimOvenBoard::request(std::uint8_t code, const OZR_BRX2::ByteVector& payload)
+{
+    const OZR_BRX2::CoreCommandInfo* info = OZR_BRX2::CoreCommandTable::find(code);
+    const std::size_t minimum = info ? info->minimumLength : OZR_BRX2::kFrameHeaderSize;
+    OZR_BRX2::ByteVector frame(std::max(minimum, OZR_BRX2::kFrameHeaderSize + payload.size()), 0);
+    frame[0] = code;
+    frame[1] = OZR_BRX2::kDirectionRequest;
+    frame[2] = static_cast<std::uint8_t>(frame.size() >> 8);
+    frame[3] = static_cast<std::uint8_t>(frame.size() & 0xFF);
+    std::copy(payload.begin(), payload.end(), frame.begin() + OZR_BRX2::kFrameHeaderSize);
+    return frame;
+}
+
+std::uint64_t SimOvenBoard::ovenMs() const
+{
+    return platform::Clock::instance().nowMs();
+}
+
+bool SimOvenBoard::waitUntil(const std::function<bool()>& condition, int waitMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+bool SimOvenBoard::replaceInFile(testsupport::TempDir& dir, const char* path, const QByteArray& from,
+                                 const QByteArray& to)
+{
+    QByteArray content = dir.read(QString::fromLatin1(path));
+    if (!content.contains(from))
+        return false;
+    return dir.write(QString::fromLatin1(path), content.replace(from, to));
+}
+
+QByteArray SimOvenBoard::readFile(const char* path) const
+{
+    QFile file(dir.filePath(QString::fromLatin1(path)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace boardtest
