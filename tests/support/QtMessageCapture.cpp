@@ -37,6 +37,16 @@ QStringList QtMessageCapture::messages() const
     return m_messages;
 }
 
+QStringList QtMessageCapture::complaints() const
+{
+    QStringList result;
+    for (const QString& message : messages()) {
+        if (!message.startsWith(QLatin1String("DD: PerfDump")))
+            result.append(message);
+    }
+    return result;
+}
+
 bool QtMessageCapture::has(const QString& text) const
 {
     return messages().contains(text);

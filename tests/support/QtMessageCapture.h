@@ -18,6 +18,9 @@ public:
     QtMessageCapture& operator=(const QtMessageCapture&) = delete;
 
     QStringList messages() const;
+    // The messages but the time reports of slow file operations ("DD:
+    // PerfDump"), which a loaded machine may add to any save or read.
+    QStringList complaints() const;
     // True when one message equals text exactly.
     bool has(const QString& text) const;
     // True when one message contains the fragment.

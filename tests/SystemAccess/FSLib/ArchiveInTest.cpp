@@ -177,7 +177,7 @@ TEST_F(ArchiveInTest, ReadAfterTheEndReturnsFalseUntilReopened)
     capture.clear();
     owner.entries.clear();
     EXPECT_FALSE(in.Read("*", nullptr, dest()));
-    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(capture.complaints().isEmpty());
     EXPECT_TRUE(owner.entries.isEmpty());
     EXPECT_FALSE(in.failed());
 

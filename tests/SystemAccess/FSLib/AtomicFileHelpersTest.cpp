@@ -65,7 +65,7 @@ TEST_F(AtomicFileHelpersTest, SaveReplacesTargetAndLeavesNoTemporaryFile)
     EXPECT_EQ(save("data.xml", "<new/>"), 0);
     EXPECT_EQ(dir.read("data.xml"), "<new/>");
     EXPECT_TRUE(leftovers().isEmpty());
-    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(capture.complaints().isEmpty());
 
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -337,7 +337,7 @@ TEST_F(AtomicFileHelpersTest, ConflictResolutionIgnoresSeparateOrUnpairedFiles)
         EXPECT_TRUE(ResolveAtomicConflictHelper(path(name))) << name;
     EXPECT_EQ(dir.read("data.xml.tmp"), "unfinished save");
     EXPECT_EQ(dir.read("alone.xml.tmp"), "no target");
-    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(capture.complaints().isEmpty());
 }
 
 TEST_F(AtomicFileHelpersTest, ConflictThatCannotBeResolvedIsReported)
@@ -403,7 +403,7 @@ TEST_F(AtomicFileHelpersTest, ResolvingTheStoredName)
         EXPECT_EQ(ResolveFileAtomicName(name), c.result) << c.name;
         EXPECT_EQ(name, path(c.resolved));
     }
-    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(capture.complaints().isEmpty());
 }
 
 TEST_F(AtomicFileHelpersTest, ClosingFunctionsRefuseInvalidArguments)
@@ -425,7 +425,7 @@ TEST_F(AtomicFileHelpersTest, ClosingFunctionsRefuseInvalidArguments)
     EXPECT_EQ(CloseAtomicHelper(&open, QString(), path("data.xml")), -1);
     EXPECT_TRUE(open.isOpen());
     EXPECT_FALSE(dir.exists("data.xml"));
-    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(capture.complaints().isEmpty());
 }
 
 TEST_F(AtomicFileHelpersTest, AtomicCloseOfADescriptor)
@@ -481,7 +481,7 @@ TEST_F(AtomicFileHelpersTest, AtomicCloseOfAQtFileWritesItsBufferFirst)
         EXPECT_EQ(dir.read("data.xml"), "still in Qt's buffer");
         EXPECT_TRUE(leftovers().isEmpty());
     }
-    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(capture.complaints().isEmpty());
 }
 
 TEST_F(AtomicFileHelpersTest, AtomicCloseReportsAFailedRename)
@@ -516,7 +516,7 @@ TEST_F(AtomicFileHelpersTest, SelfTestSavesAndReadsBackNumberedLines)
 
     capture.clear();
     TestFileAtomicHelpers(nullptr, false, 4);
-    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(capture.complaints().isEmpty());
 }
 
 TEST_F(AtomicFileHelpersTest, StoreDataWritesLittleEndianUtf16WithByteOrderMark)
@@ -535,7 +535,7 @@ TEST_F(AtomicFileHelpersTest, StoreDataRefusesEmptyTextAndReportsFailures)
     EXPECT_FALSE(YQ_API::StoreData(path("empty.txt"), empty));
     EXPECT_FALSE(YQ_API::StoreData(path("empty.txt"), nullptr));
     EXPECT_FALSE(dir.exists("empty.txt"));
-    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(capture.complaints().isEmpty());
 
     const ushort text[] = {'x', 0};
     EXPECT_FALSE(YQ_API::StoreData(path("missing/text.txt"), text));

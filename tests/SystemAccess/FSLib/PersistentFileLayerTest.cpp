@@ -82,7 +82,7 @@ TEST_F(PersistentFileLayerTest, ScanRemovesUnfinishedSavesBesideIntactTargets)
     left.sort();
     EXPECT_EQ(left, QStringList(
                         {"other/linked.xml.tmp", "root/alone.xml.tmp", "root/packed.tmp", "root/sub/lonely.xml.tmp"}));
-    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(capture.complaints().isEmpty());
 }
 
 TEST_F(PersistentFileLayerTest, ScanResolvesATemporaryNameOnTheTargetsInode)
@@ -106,7 +106,7 @@ TEST_F(PersistentFileLayerTest, MissingRootIsCreated)
 {
     layerOver("a/b/c");
     EXPECT_TRUE(QFileInfo(path("a/b/c")).isDir());
-    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(capture.complaints().isEmpty());
 }
 
 TEST_F(PersistentFileLayerTest, RootThatCannotBeCreatedIsReported)
@@ -179,7 +179,7 @@ TEST_F(PersistentFileLayerTest, WrittenFileReplacesTheTargetWhenClosed)
     EXPECT_EQ(layer.readFromFile(reader, 1000), 8);
     EXPECT_EQ(layer.getReadResult(reader), QString::fromUtf8("Grüße\n"));
     EXPECT_TRUE(layer.closeFileHandle(reader));
-    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(capture.complaints().isEmpty());
 }
 
 TEST_F(PersistentFileLayerTest, SizeByNameFallsBackToTheTemporaryFile)
@@ -360,7 +360,7 @@ TEST_F(PersistentFileLayerTest, ReadsUpToTheSizeOrTheEnd)
     const int binary = layer.openFileRead("binary.bin");
     EXPECT_EQ(layer.readFromFile(binary, 100), 7);
     EXPECT_EQ(layer.getReadResult(binary), QStringLiteral("abc"));
-    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(capture.complaints().isEmpty());
 }
 
 TEST_F(PersistentFileLayerTest, FailedWriteNeverReplacesTheTarget)

@@ -38,7 +38,7 @@ TEST_F(SyncOFileStreamTest, StoresTheCollectedTextOnClose)
     EXPECT_TRUE(stream.Close());
     EXPECT_EQ(dir.read("log.txt"), "line 1\nline 2.5\n");
     EXPECT_TRUE(leftovers().isEmpty());
-    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(capture.complaints().isEmpty());
     EXPECT_FALSE(stream.Close());
 }
 

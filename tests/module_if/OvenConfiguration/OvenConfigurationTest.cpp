@@ -324,7 +324,7 @@ TEST_F(OvenConfigurationTest, ShippedExampleFilesLoad)
     testsupport::QtMessageCapture capture;
     ASSERT_TRUE(store->retrieveFactoryConfig());
     ASSERT_TRUE(store->retrieveCUConfig());
-    EXPECT_TRUE(capture.messages().isEmpty()) << capture.messages().join('\n').toStdString();
+    EXPECT_TRUE(capture.complaints().isEmpty()) << capture.complaints().join('\n').toStdString();
     const AutoGenIf_Factory& factory = store->mFactory;
     EXPECT_EQ(factory.mIdentType.value, 0);
     EXPECT_EQ(factory.mLiftModuleCount.value, 1);

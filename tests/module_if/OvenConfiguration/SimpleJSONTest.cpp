@@ -44,7 +44,7 @@ TEST(SimpleJSONRead, CountsListEntries)
 
     testsupport::QtMessageCapture capture;
     EXPECT_EQ(read(cuTree(QJsonArray()), "CU/Controller/Reg", VK_ENTRY_COUNT, 7).toInt(), 0);
-    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(capture.complaints().isEmpty());
 }
 
 TEST(SimpleJSONRead, SelectsTheEntryOfTheIndexList)
@@ -65,7 +65,7 @@ TEST(SimpleJSONRead, MissingNamesAreQuietOutsideArraysOnly)
     testsupport::QtMessageCapture capture;
     EXPECT_EQ(read(tree, "XX/Controller/Reg", VK_INT, 9).toInt(), 9);
     EXPECT_EQ(read(tree, "CU/Missing/Value", VK_INT, 9).toInt(), 9);
-    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(capture.complaints().isEmpty());
 
     const int first[] = {0, -1};
     EXPECT_EQ(read(tree, "CU/Controller/Reg/SetPoint/Curve", VK_TEXT, "x", first).toString(), "x");
