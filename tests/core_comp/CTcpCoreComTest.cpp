@@ -356,6 +356,9 @@ TEST_F(CTcpCoreComTest, ConnectedSocketSendsWithoutDelay)
     com.start();
     ASSERT_TRUE(peer.acceptBoard(5000));
 
+    // The board sets its options right after its connect returns, which
+    // may be after the panel has accepted.
+    ASSERT_TRUE(waitFor([&] { return com.isConnected(); }));
     const int fd = socketConnectedTo(peer.port());
     ASSERT_GE(fd, 0);
     int noDelay = 0;
