@@ -4,8 +4,11 @@
 #include "core_comp/SetPointState.h"
 #include "core_comp/SetPointTargets.h"
 #include "tests/core_comp/SetPointTestPhases.h"
+#include "tests/support/StdStreamCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <optional>
 #include <vector>
@@ -95,6 +98,23 @@ TEST_F(SetPointSmoothingTest, ShortPhasesNarrowTheWindow)
     state.currentRecord.smoothingSteps = 20;
     EXPECT_EQ(smooth(0, 6), std::nullopt);
     EXPECT_EQ(smooth(0, 2), 1745);
+}
+
+TEST(SetPointSmoothingWindowTest, WindowReachingBeforeAPhaseBeginIsReportedAndCut)
+{
+    const CProgramPhase ramp = makePhase(CProgramPhase::PHASE_HEATING, 100, 200, 10);
+    const CProgramPhase hold = makePhase(CProgramPhase::PHASE_BRAND, 200, 200, 10);
+    const CProgramPhase shortRamp = makePhase(CProgramPhase::PHASE_HEATING, 100, 200, 2);
+    testsupport::StdStreamCapture warnings(STDERR_FILENO);
+    // From second 0 instead of -2: the whole ramp, 11 values.
+    EXPECT_EQ(SetPointSmoothing::approachMean(ramp, hold, 1, 3, 4), 1500);
+    // Hold seconds 0..3 and both seconds of the 2-second ramp (1500, 1000).
+    EXPECT_EQ(SetPointSmoothing::insideMean(hold, shortRamp, 0, 3, 5), (8000 + 2500 + 3) / 6);
+    const QByteArray text = warnings.text();
+    EXPECT_TRUE(text.contains("FATAL ERROR # 1888 @ core_comp/CProgram\n")) << text.constData();
+    EXPECT_TRUE(text.contains("TELL_FATAL_ERROR 1888 4\n")) << text.constData();
+    EXPECT_TRUE(text.contains("FATAL ERROR # 1965 @ core_comp/CProgram\n")) << text.constData();
+    EXPECT_TRUE(text.contains("TELL_FATAL_ERROR 1965 5\n")) << text.constData();
 }
 
 TEST(SetPointSmoothingWindowTest, LimitsToHalfTheShorterPhase)
