@@ -18,7 +18,7 @@ void SetPointLookAhead::startProgram(SetPointState& state, const std::vector<CPr
 bool SetPointLookAhead::enterPhase(SetPointState& state, const std::vector<CProgramPhase>& phases, int position,
                                    ISetPointSource& source)
 {
-    if (state.nextTarget != position || position == SetPointTargets::kNone)
+    if (state.nextTarget == SetPointTargets::kNone || position < state.nextTarget)
         return false;
     lookAhead(state, phases, position, source);
     return true;

@@ -21,7 +21,7 @@ public:
     static void startProgram(SetPointState& state, const std::vector<CProgramPhase>& phases, int position,
                              ISetPointSource& source);
     // At the entry of the phase at position: once the next target is reached
-    // the look-ahead moves on from it. True when it moved.
+    // (or passed) the look-ahead moves on from position. True when it moved.
     static bool enterPhase(SetPointState& state, const std::vector<CProgramPhase>& phases, int position,
                            ISetPointSource& source);
 

@@ -126,6 +126,16 @@ TEST_F(SetPointCalculatorTest, LookAheadMovesOnOnlyWhenTheTargetIsReached)
     EXPECT_EQ(source.askedDegrees, (std::vector<int>{200, 300}));
     EXPECT_TRUE(SetPointLookAhead::enterPhase(state, phases, 3, source));
     EXPECT_EQ(state.nextTarget, OZR_BRX2::SetPointTargets::kNone);
+    EXPECT_FALSE(SetPointLookAhead::enterPhase(state, phases, 3, source));
+}
+
+TEST_F(SetPointCalculatorTest, LookAheadMovesOnFromAPassedTarget)
+{
+    phases.push_back(makePhase(CProgramPhase::PHASE_PLATEAU, 300, 300, 10));
+    testsupport::StdStreamCapture out(STDOUT_FILENO);
+    SetPointLookAhead::startProgram(state, phases, 0, source);
+    EXPECT_TRUE(SetPointLookAhead::enterPhase(state, phases, 2, source));
+    EXPECT_EQ(state.nextTarget, 3);
 }
 
 } // namespace
