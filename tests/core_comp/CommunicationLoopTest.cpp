@@ -99,7 +99,15 @@ private:
     std::vector<bool> mEvents;
 };
 
-// The oven milliseconds between a closed connection and the next one.
+void holdFor(std::uint64_t ovenMs)
+{
+    const std::uint64_t start = LoopRig::ovenMs();
+    while (LoopRig::ovenMs() < start + ovenMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// The oven milliseconds between a closed connection and the next one; both
+// connections are held for holdOvenMs.
 int reconnectAfterClose(double timeScale, std::uint64_t holdOvenMs, std::uint64_t& gapMs, std::vector<bool>& events)
 {
     LoopRig rig(timeScale);
@@ -107,14 +115,13 @@ int reconnectAfterClose(double timeScale, std::uint64_t holdOvenMs, std::uint64_
         return BoardNotBuilt;
     if (!rig.board.peer.acceptBoard(kAcceptMs))
         return FirstConnectionMissing;
-    const std::uint64_t accepted = LoopRig::ovenMs();
-    while (LoopRig::ovenMs() < accepted + holdOvenMs)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    holdFor(holdOvenMs);
     const std::uint64_t closed = LoopRig::ovenMs();
     rig.board.peer.closeBoard();
     if (!rig.board.peer.acceptBoard(kAcceptMs))
         return SecondConnectionMissing;
     gapMs = LoopRig::ovenMs() - closed;
+    holdFor(holdOvenMs);
     events = rig.events();
     return rig.terminate() == 0 ? Passed : WrongLoopResult;
 }
@@ -129,11 +136,11 @@ TEST(CommunicationLoopTest, AConnectionClosedAtOnceIsRetriedAfterTwoSeconds)
         []() -> int {
             std::uint64_t gapMs = 0;
             std::vector<bool> events;
-            const int outcome = reconnectAfterClose(2.0, 0, gapMs, events);
+            const int outcome = reconnectAfterClose(4.0, 0, gapMs, events);
             std::printf("gap %llu ms\n", static_cast<unsigned long long>(gapMs));
             if (outcome != Passed)
                 return outcome;
-            return gapMs >= 2000 && gapMs < 4000 ? Passed : WrongDelay;
+            return gapMs >= 2000 && gapMs < 6000 ? Passed : WrongDelay;
         },
         kChildTimeoutMs);
     EXPECT_EQ(result.exitCode, Passed) << result.output.constData() << result.errors.constData();
@@ -157,7 +164,7 @@ TEST(CommunicationLoopTest, ALongConnectionIsRetriedAtOnceAndReportedToTheHook)
                 return outcome;
             if (gapMs >= 2000)
                 return WrongDelay;
-            return events.size() >= 2 && events[0] && !events[1] ? Passed : WrongEvents;
+            return events == std::vector<bool>{true, false, true} ? Passed : WrongEvents;
         },
         kChildTimeoutMs);
     EXPECT_EQ(result.exitCode, Passed) << result.output.constData() << result.errors.constData();

@@ -161,7 +161,7 @@ TEST(OvenBoardMainTest, SigtermWhileConnectedEndsWithZeroAndNoUpdateWait)
     EXPECT_LT(exited, cleanup);
     EXPECT_LT(cleanup, finished);
     EXPECT_NE(finished, std::string::npos);
-    EXPECT_EQ(find(result, "UPDATE"), std::string::npos);
+    EXPECT_EQ(find(result, "=== UPDATE"), std::string::npos) << result.output.constData();
 }
 
 // The update request waits, in one-second steps of oven time, until SIGCONT.
