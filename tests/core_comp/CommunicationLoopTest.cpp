@@ -1,0 +1,172 @@
+#include "core_comp/CommunicationLoop.h"
+
+#include "core_comp/CoreApplication.h"
+#include "core_comp/OvenBoardAssembly.h"
+#include "core_comp/Thread.h"
+#include "platform/Clock.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/board/SimOvenBoard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using boardtest::SimOvenBoard;
+using OZR_BRX2::CommunicationLoop;
+
+namespace {
+
+const int kChildTimeoutMs = 60000;
+const int kAcceptMs = 20000;
+
+// Failures of the child, as its exit code.
+enum ChildResult
+{
+    Passed = 0,
+    BoardNotBuilt = 10,
+    FirstConnectionMissing,
+    SecondConnectionMissing,
+    WrongDelay,
+    WrongLoopResult,
+    WrongEvents,
+};
+
+// The board on the simulated oven with its communication loop on a thread
+// of its own; the loop ends when the process is asked to terminate.
+class LoopRig
+{
+public:
+    explicit LoopRig(double timeScale)
+        : board(options(timeScale))
+    {}
+
+    ~LoopRig()
+    {
+        if (mLoop.joinable()) {
+            OZR_BRX2::CoreApplication::miCoreAppTerminated = 1;
+            OZR_BRX2::Thread::interruptAll();
+            mLoop.join();
+        }
+    }
+
+    bool start()
+    {
+        if (!board.start())
+            return false;
+        mLoop = std::thread([this] {
+            CommunicationLoop loop(*board.board, [this](bool connected) {
+                std::lock_guard<std::mutex> guard(mMutex);
+                mEvents.push_back(connected);
+            });
+            mResult = loop.run();
+        });
+        return true;
+    }
+
+    // Ends the loop as a terminating signal does.
+    int terminate()
+    {
+        OZR_BRX2::CoreApplication::miCoreAppTerminated = 1;
+        OZR_BRX2::Thread::interruptAll();
+        mLoop.join();
+        return mResult;
+    }
+
+    std::vector<bool> events() const
+    {
+        std::lock_guard<std::mutex> guard(mMutex);
+        return mEvents;
+    }
+
+    static std::uint64_t ovenMs() { return platform::Clock::instance().nowMs(); }
+
+    SimOvenBoard board;
+
+private:
+    static SimOvenBoard::Options options(double timeScale)
+    {
+        SimOvenBoard::Options options;
+        options.timeScale = timeScale;
+        return options;
+    }
+
+    std::thread mLoop;
+    int mResult = -1;
+    mutable std::mutex mMutex;
+    std::vector<bool> mEvents;
+};
+
+void holdFor(std::uint64_t ovenMs)
+{
+    const std::uint64_t start = LoopRig::ovenMs();
+    while (LoopRig::ovenMs() < start + ovenMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// The oven milliseconds between a closed connection and the next one; both
+// connections are held for holdOvenMs.
+int reconnectAfterClose(double timeScale, std::uint64_t holdOvenMs, std::uint64_t& gapMs, std::vector<bool>& events)
+{
+    LoopRig rig(timeScale);
+    if (!rig.start())
+        return BoardNotBuilt;
+    if (!rig.board.peer.acceptBoard(kAcceptMs))
+        return FirstConnectionMissing;
+    holdFor(holdOvenMs);
+    const std::uint64_t closed = LoopRig::ovenMs();
+    rig.board.peer.closeBoard();
+    if (!rig.board.peer.acceptBoard(kAcceptMs))
+        return SecondConnectionMissing;
+    gapMs = LoopRig::ovenMs() - closed;
+    holdFor(holdOvenMs);
+    events = rig.events();
+    return rig.terminate() == 0 ? Passed : WrongLoopResult;
+}
+
+} // namespace
+
+// A connection that ends at once is followed by the next one only after 2 s
+// of oven time.
+TEST(CommunicationLoopTest, AConnectionClosedAtOnceIsRetriedAfterTwoSeconds)
+{
+    const platform::ProcessResult result = testsupport::ChildProcess::run(
+        []() -> int {
+            std::uint64_t gapMs = 0;
+            std::vector<bool> events;
+            const int outcome = reconnectAfterClose(4.0, 0, gapMs, events);
+            std::printf("gap %llu ms\n", static_cast<unsigned long long>(gapMs));
+            if (outcome != Passed)
+                return outcome;
+            return gapMs >= 2000 && gapMs < 6000 ? Passed : WrongDelay;
+        },
+        kChildTimeoutMs);
+    EXPECT_EQ(result.exitCode, Passed) << result.output.constData() << result.errors.constData();
+    EXPECT_TRUE(result.output.contains("//Start communication thread ...\n"));
+    EXPECT_TRUE(result.output.contains("//Communication shut down\n"));
+    EXPECT_TRUE(result.output.contains("//delaying reconnect by 2\n"));
+    EXPECT_TRUE(result.output.contains("TERMINATED FROM CONSOLE!\n"));
+}
+
+// A connection that lasted 10 s is retried at once; the hook saw it come and
+// go.
+TEST(CommunicationLoopTest, ALongConnectionIsRetriedAtOnceAndReportedToTheHook)
+{
+    const platform::ProcessResult result = testsupport::ChildProcess::run(
+        []() -> int {
+            std::uint64_t gapMs = 0;
+            std::vector<bool> events;
+            const int outcome = reconnectAfterClose(10.0, 10000, gapMs, events);
+            std::printf("gap %llu ms, %zu events\n", static_cast<unsigned long long>(gapMs), events.size());
+            if (outcome != Passed)
+                return outcome;
+            if (gapMs >= 2000)
+                return WrongDelay;
+            return events == std::vector<bool>{true, false, true} ? Passed : WrongEvents;
+        },
+        kChildTimeoutMs);
+    EXPECT_EQ(result.exitCode, Passed) << result.output.constData() << result.errors.constData();
+    EXPECT_FALSE(result.output.contains("//delaying reconnect"));
+}
