@@ -1,11 +1,15 @@
 #pragma once
 
 #include "platform/ScaledClock.h"
+#include "sim/SimStateFile.h"
 #include "sim/SimulatedOven.h"
 
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace sim {
@@ -16,10 +20,18 @@ struct SimOptions
     QString root; // the folder the board's system paths lead to
     std::string scenario = "default";
     double timeScale = 1.0; // oven time runs this many times faster
+    // Wall-clock seconds since the epoch that stamp the stored oven state;
+    // null reads the host's real-time clock (never sets it).
+    std::function<double()> wallClockSeconds;
 };
 
 // A running simulation: the scaled process clock and the simulated oven,
 // installed under the board's code for as long as the session exists.
+// The oven's physical state is kept in a state file below the root, saved
+// about every oven second and when the session ends; a session starting on
+// the same root continues from it, cooled by the oven time that passed
+// since (wall time times the time scale). So a killed and restarted board
+// sees a power failure.
 class SimulationSession
 {
 public:
@@ -33,12 +45,24 @@ public:
 
     SimulatedOven& getOven() { return mOven; }
     const platform::ScaledClock& getClock() const { return mClock; }
+    // Writes the oven's state to the state file now.
+    bool saveState();
 
 private:
     explicit SimulationSession(const SimOptions& options);
 
+    void restoreState();
+    // Saves the state when an oven second has passed since the last save.
+    void onAdvance(std::uint64_t nowMs);
+    bool save(const SimOvenState& state, std::uint64_t nowMs);
+
     platform::ScaledClock mClock;
     SimulatedOven mOven;
+    SimStateFile mStateFile;
+    std::function<double()> mWallClock;
+    std::mutex mSaveMutex;
+    std::uint64_t muLastSaveMs;
+    double mLastSaveWall;
 };
 
 } // namespace sim
