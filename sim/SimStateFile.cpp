@@ -1,10 +1,10 @@
 #include "sim/SimStateFile.h"
 
-#include "SystemAccess/FSLib/AtomicFileHelpers.h"
-
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSaveFile>
 
 #include <cmath>
 
@@ -92,8 +92,13 @@ bool SimStateFile::save(const SimOvenState& state) const
 {
     if (!QDir().mkpath(QFileInfo(mPath).path()))
         return false;
+    // QSaveFile writes a temporary file, syncs it and renames it over the
+    // target. The file library's save is not used here: it reports saves
+    // that take long on the platform clock, and the simulation's clock runs
+    // fast, so every save would be reported.
+    QSaveFile file(mPath);
     const QByteArray text = format(state);
-    return SaveFileAtomicHelper(mPath, text.constData(), text.size(), false) == 0;
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
 }
 
 std::optional<SimOvenState> SimStateFile::load(std::string* problem) const
@@ -103,10 +108,8 @@ std::optional<SimOvenState> SimStateFile::load(std::string* problem) const
             *problem = "no state file";
         return std::nullopt;
     }
-    ResolveAtomicConflictHelper(mPath);
-    QByteArray text;
-    const std::optional<SimOvenState> state =
-        RetrieveFileAtomicHelper(text, mPath, false) == 0 ? parse(text) : std::nullopt;
+    QFile file(mPath);
+    const std::optional<SimOvenState> state = file.open(QIODevice::ReadOnly) ? parse(file.readAll()) : std::nullopt;
     if (!state && problem)
         *problem = "damaged state file";
     return state;

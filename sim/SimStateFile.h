@@ -18,8 +18,9 @@ struct SimOvenState
 };
 
 // The small text file below the simulation root that keeps the oven's state
-// across restarts, one "key=value" line per value. Saves are atomic, so a
-// process killed while saving leaves the previous state.
+// across restarts, one "key=value" line per value. Saves are atomic (a
+// synced temporary file renamed over the target), so a process killed while
+// saving leaves the previous state.
 class SimStateFile
 {
 public:

@@ -254,18 +254,9 @@ void SimulatedOven::restorePhysicalState(const SimOvenState& state, double elaps
         lift->restorePosition(state.liftPosition);
 }
 
-void SimulatedOven::setAdvanceListener(std::function<void(std::uint64_t)> listener)
-{
-    std::lock_guard<std::recursive_mutex> locker(mMutex);
-    mAdvanceListener = std::move(listener);
-}
-
 void SimulatedOven::advance()
 {
-    const std::uint64_t now = platform::Clock::instance().nowMs();
-    mThermal.advanceTo(now);
-    if (mAdvanceListener)
-        mAdvanceListener(now);
+    mThermal.advanceTo(platform::Clock::instance().nowMs());
 }
 
 std::string SimulatedOven::devicePathOf(const char* path) const

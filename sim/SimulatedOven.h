@@ -11,8 +11,6 @@
 
 #include <QString>
 
-#include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -88,10 +86,6 @@ public:
     // Puts the muffle and the lift where a stored state left them, the muffle
     // cooled for elapsedSeconds.
     void restorePhysicalState(const SimOvenState& state, double elapsedSeconds);
-    // Called with the oven time whenever the muffle has been brought to the
-    // current time, with the oven locked; it must not call back into the
-    // oven's time-advancing functions.
-    void setAdvanceListener(std::function<void(std::uint64_t)> listener);
 
     SimRequestLog& getRequestLog() { return mLog; }
     SimBoardFiles& getBoardFiles() { return mBoard; }
@@ -131,7 +125,6 @@ private:
     std::vector<SimBusLine*> mBusLines;
     std::map<int, OpenHandle> mHandles;
     int miNextHandle;
-    std::function<void(std::uint64_t)> mAdvanceListener;
 };
 
 } // namespace sim

@@ -12,9 +12,9 @@ namespace sim {
 
 namespace {
 // The state is saved about once per oven second, but not more often than
-// this in wall time, so that a fast time scale does not flood the disk.
-const std::uint64_t mcuSaveEveryMs = 1000;
-const double mcdSaveGapSeconds = 0.1;
+// this in real time, so that a fast time scale does not flood the disk.
+const double mcdSaveEveryOvenMs = 1000.0;
+const double mcdShortestSaveGapMs = 100.0;
 
 double hostWallSeconds()
 {
@@ -28,8 +28,8 @@ SimulationSession::SimulationSession(const SimOptions& options)
     , mOven(QDir(options.root).absolutePath(), SimScenario::getThermalParameters(options.scenario))
     , mStateFile(QDir(options.root).absolutePath())
     , mWallClock(options.wallClockSeconds ? options.wallClockSeconds : hostWallSeconds)
-    , muLastSaveMs(0)
-    , mLastSaveWall(0.0)
+    , mSaveFailureNoted(false)
+    , mStopping(false)
 {}
 
 std::unique_ptr<SimulationSession> SimulationSession::create(const SimOptions& options, std::string* error)
@@ -50,15 +50,13 @@ std::unique_ptr<SimulationSession> SimulationSession::create(const SimOptions& o
     session->restoreState();
     platform::Clock::setInstance(&session->mClock);
     session->mOven.install();
-    SimulationSession* const running = session.get();
-    session->mOven.setAdvanceListener([running](std::uint64_t nowMs) { running->onAdvance(nowMs); });
+    session->startSaving();
     return session;
 }
 
 SimulationSession::~SimulationSession()
 {
-    mOven.setAdvanceListener(nullptr);
-    mOven.getMuffleCelsius();
+    stopSaving();
     saveState();
     mOven.uninstall();
     platform::Clock::setInstance(nullptr);
@@ -81,27 +79,45 @@ void SimulationSession::restoreState()
 
 bool SimulationSession::saveState()
 {
-    return save(mOven.getPhysicalState(), mClock.nowMs());
+    mOven.getMuffleCelsius();
+    SimOvenState state = mOven.getPhysicalState();
+    std::lock_guard<std::mutex> locker(mSaveMutex);
+    state.stampSeconds = mWallClock();
+    const bool saved = mStateFile.save(state);
+    if (!saved && !mSaveFailureNoted)
+        ConsolePrintOut::printWarning("SIMULATION: the oven state cannot be saved to '%s'\n",
+                                      qPrintable(mStateFile.getPath()));
+    mSaveFailureNoted = mSaveFailureNoted || !saved;
+    return saved;
 }
 
-void SimulationSession::onAdvance(std::uint64_t nowMs)
+void SimulationSession::startSaving()
+{
+    mSaver = std::thread([this] { saveRegularly(); });
+}
+
+void SimulationSession::stopSaving()
 {
     {
-        std::lock_guard<std::mutex> locker(mSaveMutex);
-        if (nowMs < muLastSaveMs + mcuSaveEveryMs || mWallClock() < mLastSaveWall + mcdSaveGapSeconds)
-            return;
+        std::lock_guard<std::mutex> locker(mStopMutex);
+        mStopping = true;
     }
-    save(mOven.getPhysicalState(), nowMs);
+    mStopSignal.notify_all();
+    if (mSaver.joinable())
+        mSaver.join();
 }
 
-bool SimulationSession::save(const SimOvenState& state, std::uint64_t nowMs)
+void SimulationSession::saveRegularly()
 {
-    std::lock_guard<std::mutex> locker(mSaveMutex);
-    SimOvenState stamped = state;
-    stamped.stampSeconds = mWallClock();
-    muLastSaveMs = nowMs;
-    mLastSaveWall = stamped.stampSeconds;
-    return mStateFile.save(stamped);
+    const double scale = mClock.scale();
+    const double gapMs = scale > 0.0 ? std::max(mcdShortestSaveGapMs, mcdSaveEveryOvenMs / scale) : mcdSaveEveryOvenMs;
+    const auto gap = std::chrono::microseconds(static_cast<long long>(gapMs * 1000.0));
+    std::unique_lock<std::mutex> locker(mStopMutex);
+    while (!mStopSignal.wait_for(locker, gap, [this] { return mStopping; })) {
+        locker.unlock();
+        saveState();
+        locker.lock();
+    }
 }
 
 } // namespace sim

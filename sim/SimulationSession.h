@@ -6,11 +6,12 @@
 
 #include <QString>
 
-#include <cstdint>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace sim {
 
@@ -28,10 +29,10 @@ struct SimOptions
 // A running simulation: the scaled process clock and the simulated oven,
 // installed under the board's code for as long as the session exists.
 // The oven's physical state is kept in a state file below the root, saved
-// about every oven second and when the session ends; a session starting on
-// the same root continues from it, cooled by the oven time that passed
-// since (wall time times the time scale). So a killed and restarted board
-// sees a power failure.
+// by a thread of the session about every oven second and when the session
+// ends; a session starting on the same root continues from it, cooled by
+// the oven time that passed since (wall time times the time scale). So a
+// killed and restarted board sees a power failure.
 class SimulationSession
 {
 public:
@@ -45,24 +46,29 @@ public:
 
     SimulatedOven& getOven() { return mOven; }
     const platform::ScaledClock& getClock() const { return mClock; }
-    // Writes the oven's state to the state file now.
+    // Brings the oven to the current time and writes its state now.
     bool saveState();
 
 private:
     explicit SimulationSession(const SimOptions& options);
 
     void restoreState();
-    // Saves the state when an oven second has passed since the last save.
-    void onAdvance(std::uint64_t nowMs);
-    bool save(const SimOvenState& state, std::uint64_t nowMs);
+    void startSaving();
+    void stopSaving();
+    void saveRegularly();
 
     platform::ScaledClock mClock;
     SimulatedOven mOven;
     SimStateFile mStateFile;
     std::function<double()> mWallClock;
+    // Serialises the saves of the thread and of saveState().
     std::mutex mSaveMutex;
-    std::uint64_t muLastSaveMs;
-    double mLastSaveWall;
+    // A failing save is reported once.
+    bool mSaveFailureNoted;
+    std::mutex mStopMutex;
+    std::condition_variable mStopSignal;
+    bool mStopping;
+    std::thread mSaver;
 };
 
 } // namespace sim

@@ -2,6 +2,8 @@
 
 #include "tests/support/TempDir.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 using sim::SimOvenState;
@@ -29,7 +31,8 @@ TEST(SimStateFileTest, SavesAndLoadsTheStateBelowTheRoot)
     ASSERT_TRUE(file.save(hotOven()));
     EXPECT_EQ(dir.read(QStringLiteral("simulation/oven.state")),
               QByteArray("muffle=1187.250\nsensor2=1150.500\nstamp=1765580000.125\nlift=512\n"));
-    EXPECT_FALSE(dir.exists(QStringLiteral("simulation/oven.state.tmp")));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("simulation"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("oven.state")});
     std::string problem;
     const std::optional<SimOvenState> loaded = file.load(&problem);
     ASSERT_TRUE(loaded) << problem;

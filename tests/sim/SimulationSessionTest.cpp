@@ -9,6 +9,7 @@
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
 
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <thread>
@@ -103,7 +104,7 @@ protected:
         options.root = dir.path();
         options.scenario = scenario;
         options.timeScale = timeScale;
-        options.wallClockSeconds = [this] { return wallSeconds; };
+        options.wallClockSeconds = [this] { return wallSeconds.load(); };
         std::string error;
         std::unique_ptr<SimulationSession> session = SimulationSession::create(options, &error);
         EXPECT_TRUE(session) << error;
@@ -111,7 +112,7 @@ protected:
     }
 
     testsupport::TempDir dir;
-    double wallSeconds = 1765580000.0;
+    std::atomic<double> wallSeconds{1765580000.0};
 };
 
 } // namespace
@@ -131,7 +132,7 @@ TEST_F(SimulationRestartTest, ANewSessionContinuesFromTheStoredStateCooledByTheE
     EXPECT_TRUE(stored.contains("stamp=1765580000.000\n")) << stored.constData();
 
     // Ten wall minutes at time scale 2 are twenty oven minutes without power.
-    wallSeconds += 600.0;
+    wallSeconds = wallSeconds + 600.0;
     sim::SimThermalModel expected;
     expected.restore(stopped.muffleCelsius, stopped.wallSensorCelsius, 1200.0);
     std::unique_ptr<SimulationSession> session = start(2.0);
@@ -155,7 +156,7 @@ TEST_F(SimulationRestartTest, AKilledSessionLeavesTheStateOfItsLastRegularSave)
     session.reset();
     ASSERT_TRUE(dir.write(QStringLiteral("simulation/oven.state"), atKill));
 
-    wallSeconds += 90.0;
+    wallSeconds = wallSeconds + 90.0;
     session = start(10.0, sim::SimScenario::mcszSintering);
     ASSERT_TRUE(session);
     sim::SimThermalModel expected(sim::SimScenario::getThermalParameters(sim::SimScenario::mcszSintering));
@@ -163,17 +164,21 @@ TEST_F(SimulationRestartTest, AKilledSessionLeavesTheStateOfItsLastRegularSave)
     EXPECT_NEAR(session->getOven().getPhysicalState().muffleCelsius, expected.getMuffleCelsius(), 0.5);
 }
 
-TEST_F(SimulationRestartTest, TheStateIsSavedAboutEveryOvenSecond)
+TEST_F(SimulationRestartTest, TheStateIsSavedRegularlyWhileTheSessionRuns)
 {
     std::unique_ptr<SimulationSession> session = start(60000.0);
     ASSERT_TRUE(session);
     session->getOven().setMuffleCelsius(500.0);
-    wallSeconds += 1.0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    session->getOven().getMuffleCelsius();
-    const std::optional<sim::SimOvenState> saved = sim::SimStateFile(dir.path()).load(nullptr);
+    wallSeconds = wallSeconds + 1.0;
+    const sim::SimStateFile file(dir.path());
+    std::optional<sim::SimOvenState> saved;
+    // The session's thread saves every 100 ms of real time at this scale.
+    for (int waited = 0; waited < 5000 && !(saved && saved->stampSeconds == wallSeconds); waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        saved = file.load(nullptr);
+    }
     ASSERT_TRUE(saved);
-    EXPECT_DOUBLE_EQ(saved->stampSeconds, wallSeconds);
+    EXPECT_DOUBLE_EQ(saved->stampSeconds, wallSeconds.load());
     EXPECT_LT(saved->muffleCelsius, 500.0);
     EXPECT_GT(saved->muffleCelsius, 25.0);
 }
@@ -191,4 +196,18 @@ TEST_F(SimulationRestartTest, AMissingOrDamagedStateFileStartsTheOvenColdWithANo
     expectColdStart();
     ASSERT_TRUE(dir.write(QStringLiteral("simulation/oven.state"), "muffle=12x\n"));
     expectColdStart();
+}
+
+TEST_F(SimulationRestartTest, AStateThatCannotBeSavedIsReportedOnce)
+{
+    // A file where the state's folder belongs.
+    ASSERT_TRUE(dir.write(QStringLiteral("simulation"), "not a folder"));
+    testsupport::StdStreamCapture out(STDOUT_FILENO);
+    testsupport::StdStreamCapture err(STDERR_FILENO);
+    std::unique_ptr<SimulationSession> session = start(1.0);
+    ASSERT_TRUE(session);
+    EXPECT_FALSE(session->saveState());
+    EXPECT_FALSE(session->saveState());
+    const QByteArray text = out.text() + err.text();
+    EXPECT_EQ(text.count("the oven state cannot be saved"), 1) << text.constData();
 }
