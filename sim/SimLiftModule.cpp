@@ -40,6 +40,13 @@ int SimLiftModule::getRawState()
     return miRawState;
 }
 
+void SimLiftModule::restorePosition(int position)
+{
+    advance();
+    mdPosition = std::max(0, position);
+    miTarget = static_cast<int>(mdPosition);
+}
+
 void SimLiftModule::setLiftError(unsigned bits)
 {
     advance();

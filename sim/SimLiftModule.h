@@ -25,6 +25,9 @@ public:
     // Brought to the current time first.
     int getPosition();
     int getRawState();
+    // Puts the lift where it stood before the module lost its power; the
+    // module still needs a reference run or a pulse count.
+    void restorePosition(int position);
     // Puts the module into its error state with these bits.
     void setLiftError(unsigned bits);
     // The last value the lift was given by a setting request; 0 for none.

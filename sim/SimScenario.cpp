@@ -38,6 +38,28 @@ void setUpDefault(SimulatedOven& oven)
     SimFirmwareUpdateDevice::addTo(oven);
 }
 
+// The sintering furnace: the default oven without its vacuum module.
+void setUpSintering(SimulatedOven& oven)
+{
+    oven.addBusLine("/dev/ttyS3");
+    oven.addBusLine("/dev/ttyS4");
+    oven.addPowerModule(0x01);
+    oven.addTemperatureModule(0x20, 0);
+    oven.addModule("/dev/kx_oven_lift", std::make_unique<SimLiftModule>(0x40));
+    SimLocalModule::addTo(oven, mcucLocal);
+    SimFirmwareUpdateDevice::addTo(oven);
+}
+
+// A sintering muffle: full power settles 2000 K above ambient, so that the
+// regulators keep a reserve at 1600 degC; the heavier muffle reacts slower.
+SimThermalParameters sinteringMuffle()
+{
+    SimThermalParameters parameters;
+    parameters.fullPowerRiseKelvin = 2000.0;
+    parameters.muffleSeconds = 1200.0;
+    return parameters;
+}
+
 void setUpTwoSensors(SimulatedOven& oven)
 {
     setUpPowerTemperature(oven);
@@ -72,6 +94,7 @@ struct Scenario
 const Scenario mcScenarios[] = {
     {SimScenario::mcszDefault, setUpDefault},
     {SimScenario::mcszPowerTemperature, setUpPowerTemperature},
+    {SimScenario::mcszSintering, setUpSintering},
     {"two-sensors", setUpTwoSensors},
     {"press", setUpPress},
     {"chassis", setUpChassis},
@@ -82,6 +105,7 @@ const Scenario mcScenarios[] = {
 
 const char* const SimScenario::mcszDefault = "default";
 const char* const SimScenario::mcszPowerTemperature = "power-temperature";
+const char* const SimScenario::mcszSintering = "sintering";
 
 bool SimScenario::apply(const std::string& name, SimulatedOven& oven)
 {
@@ -100,6 +124,11 @@ std::vector<std::string> SimScenario::getNames()
     for (const Scenario& scenario : mcScenarios)
         names.push_back(scenario.name);
     return names;
+}
+
+SimThermalParameters SimScenario::getThermalParameters(const std::string& name)
+{
+    return name == mcszSintering ? sinteringMuffle() : SimThermalParameters();
 }
 
 } // namespace sim

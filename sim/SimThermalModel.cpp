@@ -9,6 +9,8 @@ namespace {
 // Longest step of the integration; the two bodies are updated one after the
 // other, so steps must stay short against the sensor's time constant.
 const std::uint64_t mcuStepMs = 1000;
+// Cooling for this many time constants leaves the muffle at ambient.
+const double mcdSettledTimeConstants = 50.0;
 
 double approach(double value, double target, double seconds, double timeConstant)
 {
@@ -55,6 +57,21 @@ void SimThermalModel::setMuffleCelsius(double celsius)
 {
     mMuffleCelsius = celsius;
     mWallSensorCelsius = celsius;
+}
+
+void SimThermalModel::restore(double muffleCelsius, double wallSensorCelsius, double elapsedSeconds)
+{
+    miHeaterPercent = 0;
+    mMuffleCelsius = muffleCelsius;
+    mWallSensorCelsius = wallSensorCelsius;
+    const double longest = mcdSettledTimeConstants * std::max(mParameters.muffleSeconds, mParameters.wallSensorSeconds);
+    if (elapsedSeconds >= longest) {
+        setMuffleCelsius(mParameters.ambientCelsius);
+        return;
+    }
+    const double stepSeconds = static_cast<double>(mcuStepMs) / 1000.0;
+    for (double remaining = std::max(0.0, elapsedSeconds); remaining > 0.0; remaining -= stepSeconds)
+        step(std::min(stepSeconds, remaining));
 }
 
 double SimThermalModel::getSensorCelsius(int sensor) const

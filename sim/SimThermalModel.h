@@ -34,6 +34,9 @@ public:
     int getHeaterPercent() const { return miHeaterPercent; }
     // Sets the muffle and both sensors to one temperature.
     void setMuffleCelsius(double celsius);
+    // Puts the muffle and the second sensor where they stood elapsedSeconds
+    // ago and lets them cool since then with the heater off.
+    void restore(double muffleCelsius, double wallSensorCelsius, double elapsedSeconds);
 
     double getMuffleCelsius() const { return mMuffleCelsius; }
     double getSensorCelsius(int sensor) const;

@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/SystemPaths.h"
 #include "sim/SimBusLine.h"
+#include "sim/SimLiftModule.h"
 #include "sim/SimModuleDevice.h"
 #include "sim/SimPowerModule.h"
 #include "sim/SimPressModule.h"
@@ -221,6 +222,36 @@ std::set<int> SimulatedOven::getConnectedNodes(const std::string& devicePath)
     const auto device = mDevices.find(devicePath);
     const SimBusLine* line = device == mDevices.end() ? nullptr : dynamic_cast<const SimBusLine*>(device->second.get());
     return line ? line->getConnectedNodes() : std::set<int>();
+}
+
+SimLiftModule* SimulatedOven::findLift() const
+{
+    for (const auto& module : mModules) {
+        SimLiftModule* lift = dynamic_cast<SimLiftModule*>(module.second);
+        if (lift)
+            return lift;
+    }
+    return nullptr;
+}
+
+SimOvenState SimulatedOven::getPhysicalState()
+{
+    std::lock_guard<std::recursive_mutex> locker(mMutex);
+    SimOvenState state;
+    state.muffleCelsius = mThermal.getSensorCelsius(0);
+    state.wallSensorCelsius = mThermal.getSensorCelsius(1);
+    SimLiftModule* lift = findLift();
+    state.liftPosition = lift ? lift->getPosition() : -1;
+    return state;
+}
+
+void SimulatedOven::restorePhysicalState(const SimOvenState& state, double elapsedSeconds)
+{
+    std::lock_guard<std::recursive_mutex> locker(mMutex);
+    mThermal.restore(state.muffleCelsius, state.wallSensorCelsius, elapsedSeconds);
+    SimLiftModule* lift = findLift();
+    if (lift && state.liftPosition >= 0)
+        lift->restorePosition(state.liftPosition);
 }
 
 void SimulatedOven::advance()

@@ -5,6 +5,7 @@
 #include "sim/SimDevice.h"
 #include "sim/SimFaultPlan.h"
 #include "sim/SimRequestLog.h"
+#include "sim/SimStateFile.h"
 #include "sim/SimTemperatureModule.h"
 #include "sim/SimThermalModel.h"
 
@@ -20,6 +21,7 @@
 namespace sim {
 
 class SimBusLine;
+class SimLiftModule;
 class SimModule;
 class SimModuleDevice;
 class SimPowerModule;
@@ -78,6 +80,13 @@ public:
     int getTemperatureSetting(int address, unsigned long request);
     std::set<int> getConnectedNodes(const std::string& devicePath);
 
+    // The muffle, its second sensor and the lift as they stand, without
+    // bringing the muffle to the current time; the stamp is left 0.
+    SimOvenState getPhysicalState();
+    // Puts the muffle and the lift where a stored state left them, the muffle
+    // cooled for elapsedSeconds.
+    void restorePhysicalState(const SimOvenState& state, double elapsedSeconds);
+
     SimRequestLog& getRequestLog() { return mLog; }
     SimBoardFiles& getBoardFiles() { return mBoard; }
 
@@ -97,6 +106,8 @@ private:
     std::string devicePathOf(const char* path) const;
     SimModuleDevice& moduleDevice(const std::string& devicePath);
     SimModule& moduleAt(int address) const;
+    // Null without a lift module.
+    SimLiftModule* findLift() const;
     void advance();
     void recordTraffic(const SimRequestEntry& entry);
     static int failWith(int error);

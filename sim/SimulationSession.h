@@ -1,12 +1,17 @@
 #pragma once
 
 #include "platform/ScaledClock.h"
+#include "sim/SimStateFile.h"
 #include "sim/SimulatedOven.h"
 
 #include <QString>
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace sim {
 
@@ -16,10 +21,18 @@ struct SimOptions
     QString root; // the folder the board's system paths lead to
     std::string scenario = "default";
     double timeScale = 1.0; // oven time runs this many times faster
+    // Wall-clock seconds since the epoch that stamp the stored oven state;
+    // null reads the host's real-time clock (never sets it).
+    std::function<double()> wallClockSeconds;
 };
 
 // A running simulation: the scaled process clock and the simulated oven,
 // installed under the board's code for as long as the session exists.
+// The oven's physical state is kept in a state file below the root, saved
+// by a thread of the session about every oven second and when the session
+// ends; a session starting on the same root continues from it, cooled by
+// the oven time that passed since (wall time times the time scale). So a
+// killed and restarted board sees a power failure.
 class SimulationSession
 {
 public:
@@ -33,12 +46,29 @@ public:
 
     SimulatedOven& getOven() { return mOven; }
     const platform::ScaledClock& getClock() const { return mClock; }
+    // Brings the oven to the current time and writes its state now.
+    bool saveState();
 
 private:
     explicit SimulationSession(const SimOptions& options);
 
+    void restoreState();
+    void startSaving();
+    void stopSaving();
+    void saveRegularly();
+
     platform::ScaledClock mClock;
     SimulatedOven mOven;
+    SimStateFile mStateFile;
+    std::function<double()> mWallClock;
+    // Serialises the saves of the thread and of saveState().
+    std::mutex mSaveMutex;
+    // A failing save is reported once.
+    bool mSaveFailureNoted;
+    std::mutex mStopMutex;
+    std::condition_variable mStopSignal;
+    bool mStopping;
+    std::thread mSaver;
 };
 
 } // namespace sim

@@ -108,6 +108,22 @@ TEST_F(SimLiftModuleTest, AnInjectedErrorHoldsTheLiftUntilItIsReset)
     EXPECT_EQ(read(ENUM_MOT_MOD_GET_LIFT_ERROR), 0);
 }
 
+TEST_F(SimLiftModuleTest, ARestoredPositionAwaitsItsReferenceRunFromThere)
+{
+    lift->restorePosition(600);
+    EXPECT_EQ(read(ENUM_MOT_MOD_GET_POS), 600);
+    EXPECT_EQ(read(ENUM_MOT_MOD_GET_STATE), MotLiftStatusType_RefDriveRequired);
+    EXPECT_EQ(request(ENUM_MOT_MOD_POS, 100), -1);
+    ASSERT_EQ(request(ENUM_MOT_MOD_REFERENCE_RUN, 1), 0);
+    // 400 tenths of a millimetre at 200 per second.
+    clock.advance(1900);
+    EXPECT_EQ(read(ENUM_MOT_MOD_GET_STATE), MotLiftStatusType_RefDriving);
+    EXPECT_EQ(read(ENUM_MOT_MOD_GET_POS), 980);
+    clock.advance(100);
+    EXPECT_EQ(read(ENUM_MOT_MOD_GET_STATE), MotLiftStatusType_Idle);
+    EXPECT_EQ(read(ENUM_MOT_MOD_GET_POS), 1000);
+}
+
 TEST(SimLiftScenarioTest, TheLiftScenarioHasALiftModuleAwaitingItsReferenceRun)
 {
     testsupport::TempDir dir;

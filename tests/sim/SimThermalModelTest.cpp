@@ -52,3 +52,49 @@ TEST(SimThermalModelTest, LimitsThePowerAndStartsItsTimeLineAtTheFirstCall)
     model.advanceTo(1000 * mcuMinute);
     EXPECT_DOUBLE_EQ(model.getMuffleCelsius(), model.getAmbientCelsius());
 }
+
+TEST(SimThermalModelTest, RestoringCoolsTheStoredTemperaturesForTheElapsedTime)
+{
+    SimThermalParameters parameters;
+    struct Case
+    {
+        double elapsedSeconds;
+        double expectedMuffle;
+    };
+    const double rise = 900.0 - parameters.ambientCelsius;
+    const Case cases[] = {
+        {0.0, 900.0},
+        {-30.0, 900.0},
+        {450.5, parameters.ambientCelsius + rise * std::exp(-450.5 / parameters.muffleSeconds)},
+        {3600.0, parameters.ambientCelsius + rise * std::exp(-3600.0 / parameters.muffleSeconds)},
+        {365.0 * 86400.0, parameters.ambientCelsius},
+    };
+    for (const Case& test : cases) {
+        SimThermalModel model(parameters);
+        model.setHeaterPercent(80);
+        model.restore(900.0, 850.0, test.elapsedSeconds);
+        EXPECT_EQ(model.getHeaterPercent(), 0) << test.elapsedSeconds;
+        EXPECT_NEAR(model.getMuffleCelsius(), test.expectedMuffle, 0.01) << test.elapsedSeconds;
+        if (test.elapsedSeconds <= 0.0) {
+            EXPECT_DOUBLE_EQ(model.getSensorCelsius(1), 850.0);
+        }
+    }
+}
+
+TEST(SimThermalModelTest, RestoringCoolsLikeTheRunningModel)
+{
+    SimThermalModel running;
+    running.advanceTo(mcuStart);
+    running.setMuffleCelsius(700.0);
+    running.setHeaterPercent(100);
+    running.advanceTo(mcuStart + 5 * mcuMinute);
+    const double muffle = running.getMuffleCelsius();
+    const double wall = running.getSensorCelsius(1);
+    running.setHeaterPercent(0);
+    running.advanceTo(mcuStart + 25 * mcuMinute);
+
+    SimThermalModel restored;
+    restored.restore(muffle, wall, 20 * 60.0);
+    EXPECT_NEAR(restored.getMuffleCelsius(), running.getMuffleCelsius(), 1e-6);
+    EXPECT_NEAR(restored.getSensorCelsius(1), running.getSensorCelsius(1), 1e-6);
+}

@@ -4,11 +4,16 @@
 #include "platform/Clock.h"
 #include "platform/SystemPaths.h"
 #include "sim/SimScenario.h"
+#include "sim/SimStateFile.h"
+#include "sim/SimThermalModel.h"
+#include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
 
+#include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -85,4 +90,124 @@ TEST(SimulationSessionTest, OvenTimeRunsOnTheScaledClock)
     ASSERT_EQ(DeviceIo::instance().ioctl(power, ENUM_NT_MOD_SET_OUTPUT_ENABLED, 1), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_GT(oven.getMuffleCelsius(), start + 500.0);
+}
+
+namespace {
+
+// Sessions on one root whose wall clock the test sets.
+class SimulationRestartTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<SimulationSession> start(double timeScale, const char* scenario = "default")
+    {
+        SimOptions options;
+        options.root = dir.path();
+        options.scenario = scenario;
+        options.timeScale = timeScale;
+        options.wallClockSeconds = [this] { return wallSeconds.load(); };
+        std::string error;
+        std::unique_ptr<SimulationSession> session = SimulationSession::create(options, &error);
+        EXPECT_TRUE(session) << error;
+        return session;
+    }
+
+    testsupport::TempDir dir;
+    std::atomic<double> wallSeconds{1765580000.0};
+};
+
+} // namespace
+
+TEST_F(SimulationRestartTest, ANewSessionContinuesFromTheStoredStateCooledByTheElapsedTime)
+{
+    sim::SimOvenState stopped;
+    {
+        std::unique_ptr<SimulationSession> session = start(1.0);
+        ASSERT_TRUE(session);
+        session->getOven().restorePhysicalState({900.0, 870.0, 0.0, 420}, 0.0);
+        stopped = session->getOven().getPhysicalState();
+    }
+    EXPECT_EQ(stopped.liftPosition, 420);
+    const QByteArray stored = dir.read(QStringLiteral("simulation/oven.state"));
+    EXPECT_TRUE(stored.startsWith("muffle=")) << stored.constData();
+    EXPECT_TRUE(stored.contains("stamp=1765580000.000\n")) << stored.constData();
+
+    // Ten wall minutes at time scale 2 are twenty oven minutes without power.
+    wallSeconds = wallSeconds + 600.0;
+    sim::SimThermalModel expected;
+    expected.restore(stopped.muffleCelsius, stopped.wallSensorCelsius, 1200.0);
+    std::unique_ptr<SimulationSession> session = start(2.0);
+    ASSERT_TRUE(session);
+    const sim::SimOvenState restarted = session->getOven().getPhysicalState();
+    EXPECT_NEAR(restarted.muffleCelsius, expected.getMuffleCelsius(), 0.5);
+    EXPECT_NEAR(restarted.wallSensorCelsius, expected.getSensorCelsius(1), 0.5);
+    EXPECT_LT(restarted.muffleCelsius, 700.0);
+    EXPECT_GT(restarted.wallSensorCelsius, restarted.muffleCelsius);
+    EXPECT_EQ(restarted.liftPosition, 420);
+}
+
+TEST_F(SimulationRestartTest, AKilledSessionLeavesTheStateOfItsLastRegularSave)
+{
+    std::unique_ptr<SimulationSession> session = start(1.0);
+    ASSERT_TRUE(session);
+    session->getOven().setMuffleCelsius(650.0);
+    ASSERT_TRUE(session->saveState());
+    // A killed process saves nothing more: keep the file as it is now.
+    const QByteArray atKill = dir.read(QStringLiteral("simulation/oven.state"));
+    session.reset();
+    ASSERT_TRUE(dir.write(QStringLiteral("simulation/oven.state"), atKill));
+
+    wallSeconds = wallSeconds + 90.0;
+    session = start(10.0, sim::SimScenario::mcszSintering);
+    ASSERT_TRUE(session);
+    sim::SimThermalModel expected(sim::SimScenario::getThermalParameters(sim::SimScenario::mcszSintering));
+    expected.restore(650.0, 650.0, 900.0);
+    EXPECT_NEAR(session->getOven().getPhysicalState().muffleCelsius, expected.getMuffleCelsius(), 0.5);
+}
+
+TEST_F(SimulationRestartTest, TheStateIsSavedRegularlyWhileTheSessionRuns)
+{
+    std::unique_ptr<SimulationSession> session = start(60000.0);
+    ASSERT_TRUE(session);
+    session->getOven().setMuffleCelsius(500.0);
+    wallSeconds = wallSeconds + 1.0;
+    const sim::SimStateFile file(dir.path());
+    std::optional<sim::SimOvenState> saved;
+    // The session's thread saves every 100 ms of real time at this scale.
+    for (int waited = 0; waited < 5000 && !(saved && saved->stampSeconds == wallSeconds); waited += 10) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        saved = file.load(nullptr);
+    }
+    ASSERT_TRUE(saved);
+    EXPECT_DOUBLE_EQ(saved->stampSeconds, wallSeconds.load());
+    EXPECT_LT(saved->muffleCelsius, 500.0);
+    EXPECT_GT(saved->muffleCelsius, 25.0);
+}
+
+TEST_F(SimulationRestartTest, AMissingOrDamagedStateFileStartsTheOvenColdWithANote)
+{
+    const auto expectColdStart = [this] {
+        testsupport::StdStreamCapture out(STDOUT_FILENO);
+        std::unique_ptr<SimulationSession> session = start(1.0);
+        ASSERT_TRUE(session);
+        const QByteArray text = out.text();
+        EXPECT_EQ(text.count("the oven starts cold\n"), 1) << text.constData();
+        EXPECT_NEAR(session->getOven().getMuffleCelsius(), 25.0, 0.01);
+    };
+    expectColdStart();
+    ASSERT_TRUE(dir.write(QStringLiteral("simulation/oven.state"), "muffle=12x\n"));
+    expectColdStart();
+}
+
+TEST_F(SimulationRestartTest, AStateThatCannotBeSavedIsReportedOnce)
+{
+    // A file where the state's folder belongs.
+    ASSERT_TRUE(dir.write(QStringLiteral("simulation"), "not a folder"));
+    testsupport::StdStreamCapture out(STDOUT_FILENO);
+    testsupport::StdStreamCapture err(STDERR_FILENO);
+    std::unique_ptr<SimulationSession> session = start(1.0);
+    ASSERT_TRUE(session);
+    EXPECT_FALSE(session->saveState());
+    EXPECT_FALSE(session->saveState());
+    const QByteArray text = out.text() + err.text();
+    EXPECT_EQ(text.count("the oven state cannot be saved"), 1) << text.constData();
 }
