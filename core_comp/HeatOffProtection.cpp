@@ -2,16 +2,12 @@
 
 #include "DevelopmentLog/ConsolePrintOut.h"
 #include "core_comp/CProgramPhase.h"
+#include "core_comp/SetPointTargets.h"
 
 namespace OZR_BRX2 {
 
 namespace {
 constexpr std::uint8_t kClosedLift = 100;
-
-const CProgramPhase& phaseAt(const std::vector<CProgramPhase>& phases, int position)
-{
-    return phases[static_cast<std::size_t>(position)];
-}
 } // namespace
 
 HeatOffProtection::Result HeatOffProtection::search(const std::vector<CProgramPhase>& phases,
@@ -51,7 +47,7 @@ HeatOffProtection::Result HeatOffProtection::findBurnPhases(const std::vector<CP
 {
     Result result;
     for (int position = 0; SetPointTargets::isPhase(phases, position); ++position) {
-        const CProgramPhase& phase = phaseAt(phases, position);
+        const CProgramPhase& phase = SetPointTargets::phaseAt(phases, position);
         const char* name = CProgramPhase::getPhaseTypeName(phase.getPhaseType());
         result.marks.push_back(Mark{0, phase.getDuration()});
         result.pressProgram = result.pressProgram || phase.getPhaseType() == CProgramPhase::PHASE_COMPRESSION;
@@ -77,7 +73,7 @@ bool HeatOffProtection::placeSeconds(Result& result, const std::vector<CProgramP
     const int last = result.lastHeatPhase;
     if (last == SetPointTargets::kNone)
         return false;
-    const std::int32_t duration = phaseAt(phases, last).getDuration();
+    const std::int32_t duration = SetPointTargets::phaseAt(phases, last).getDuration();
     if (heatOffSeconds < duration) {
         ConsolePrintOut::printInfo(
             "HEAT PROTECTION #5660:Last Burn-Phase[%2d] could take complete ProtectionHeatOfftime \n", last);
@@ -99,7 +95,7 @@ bool HeatOffProtection::placeRest(Result& result, const std::vector<CProgramPhas
 {
     const int last = result.lastHeatPhase;
     int previous = last - 1;
-    while (previous >= 0 && phaseAt(phases, previous).getDuration() == 0)
+    while (previous >= 0 && SetPointTargets::phaseAt(phases, previous).getDuration() == 0)
         --previous;
     if (previous < 0)
         return false;
@@ -110,7 +106,7 @@ bool HeatOffProtection::placeRest(Result& result, const std::vector<CProgramPhas
                                    previous, last);
         return false;
     }
-    const std::int32_t duration = phaseAt(phases, previous).getDuration();
+    const std::int32_t duration = SetPointTargets::phaseAt(phases, previous).getDuration();
     if (duration <= rest) {
         ConsolePrintOut::printInfo(
             "HEAT PROTECTION #5660: Cannot stretch ProtectionHeatOff over more than two burn phases!! [%d | %d]", rest,
@@ -150,7 +146,7 @@ void HeatOffProtection::logResult(const Result& result, const std::vector<CProgr
     }
     if (result.lastHeatPhase != SetPointTargets::kNone)
         logPhase("HEAT PROTECTION #5195: LAST DETECTED HEAT PHASE ", result.lastHeatPhase,
-                 phaseAt(phases, result.lastHeatPhase));
+                 SetPointTargets::phaseAt(phases, result.lastHeatPhase));
 }
 
 void HeatOffProtection::logPhase(const char* prefix, int position, const CProgramPhase& phase)

@@ -15,11 +15,6 @@ namespace {
 const char* const kSourcePath = "core_comp/CProgram";
 constexpr unsigned kFatalZeroDuration = 2048;
 constexpr double kZeroDurationGradient = 60.0;
-
-const CProgramPhase& phaseAt(const std::vector<CProgramPhase>& phases, int position)
-{
-    return phases[static_cast<std::size_t>(position)];
-}
 } // namespace
 
 void SetPointCompensation::apply(SetPointState& state, const std::vector<CProgramPhase>& phases, int position,
@@ -27,7 +22,7 @@ void SetPointCompensation::apply(SetPointState& state, const std::vector<CProgra
 {
     if (!SetPointTargets::isPhase(phases, position))
         return;
-    const CProgramPhase& current = phaseAt(phases, position);
+    const CProgramPhase& current = SetPointTargets::phaseAt(phases, position);
     const bool gradientPhase = kind == EN_CU_PHASE_TYPE_GRADIENT;
     const bool applies = state.activeRecord.hasCompensation();
     if (gradientPhase && applies)
@@ -36,7 +31,7 @@ void SetPointCompensation::apply(SetPointState& state, const std::vector<CProgra
     const int target = state.nextTarget;
     const int origin = state.smoothingOrigin;
     if (SetPointTargets::isPhase(phases, target) && target != position &&
-        SetPointTargets::isSmoothingTarget(phaseAt(phases, target))) {
+        SetPointTargets::isSmoothingTarget(SetPointTargets::phaseAt(phases, target))) {
         if (applies)
             approachTarget(state, current, remainingSeconds, factor);
         state.smoothingOrigin = position;

@@ -15,11 +15,6 @@ namespace {
 const char* const kSourcePath = "core_comp/CProgram";
 constexpr unsigned kFatalApproachWindow = 1888;
 constexpr unsigned kFatalInsideWindow = 1965;
-
-const CProgramPhase& phaseAt(const std::vector<CProgramPhase>& phases, int position)
-{
-    return phases[static_cast<std::size_t>(position)];
-}
 } // namespace
 
 std::optional<std::int32_t> SetPointSmoothing::smooth(SetPointState& state, const std::vector<CProgramPhase>& phases,
@@ -30,10 +25,10 @@ std::optional<std::int32_t> SetPointSmoothing::smooth(SetPointState& state, cons
         return std::nullopt;
     const int target = state.nextTarget;
     if (SetPointTargets::isPhase(phases, target) && target != position &&
-        SetPointTargets::isSmoothingTarget(phaseAt(phases, target)) && remainingSeconds <= seconds)
+        SetPointTargets::isSmoothingTarget(SetPointTargets::phaseAt(phases, target)) && remainingSeconds <= seconds)
         return approach(state, phases, position, remainingSeconds, seconds);
     const int origin = state.smoothingOrigin;
-    const CProgramPhase& current = phaseAt(phases, position);
+    const CProgramPhase& current = SetPointTargets::phaseAt(phases, position);
     const std::int64_t elapsed = static_cast<std::int64_t>(current.getDuration()) - remainingSeconds;
     if (SetPointTargets::isPhase(phases, origin) && origin != position && SetPointTargets::isSmoothingTarget(current) &&
         elapsed <= seconds)
@@ -93,8 +88,8 @@ std::optional<std::int32_t> SetPointSmoothing::approach(SetPointState& state, co
                                                         int position, std::int64_t remainingSeconds,
                                                         std::int64_t seconds)
 {
-    const CProgramPhase& current = phaseAt(phases, position);
-    const CProgramPhase& target = phaseAt(phases, state.nextTarget);
+    const CProgramPhase& current = SetPointTargets::phaseAt(phases, position);
+    const CProgramPhase& target = SetPointTargets::phaseAt(phases, state.nextTarget);
     const std::int64_t limited = limitWindow(seconds, current.getDuration(), target.getDuration());
     if (limited < remainingSeconds)
         return std::nullopt;
@@ -107,8 +102,8 @@ std::optional<std::int32_t> SetPointSmoothing::inside(const SetPointState& state
                                                       const std::vector<CProgramPhase>& phases, int position,
                                                       std::int64_t remainingSeconds, std::int64_t seconds)
 {
-    const CProgramPhase& current = phaseAt(phases, position);
-    const CProgramPhase& previous = phaseAt(phases, state.smoothingOrigin);
+    const CProgramPhase& current = SetPointTargets::phaseAt(phases, position);
+    const CProgramPhase& previous = SetPointTargets::phaseAt(phases, state.smoothingOrigin);
     const std::int64_t limited = limitWindow(seconds, current.getDuration(), previous.getDuration());
     const std::int64_t elapsed = static_cast<std::int64_t>(current.getDuration()) - remainingSeconds;
     return insideMean(current, previous, elapsed, limited, position);

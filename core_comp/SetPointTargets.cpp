@@ -34,6 +34,11 @@ bool SetPointTargets::isPhase(const std::vector<CProgramPhase>& phases, int posi
     return position >= 0 && static_cast<std::size_t>(position) < phases.size();
 }
 
+const CProgramPhase& SetPointTargets::phaseAt(const std::vector<CProgramPhase>& phases, int position)
+{
+    return phases[static_cast<std::size_t>(position)];
+}
+
 bool SetPointTargets::canCarrySmoothing(std::int32_t phaseType)
 {
     return (phaseType >= CProgramPhase::PHASE_PREDRY_LIFT1 && phaseType <= CProgramPhase::PHASE_BRAND_VAC) ||

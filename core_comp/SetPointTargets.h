@@ -25,6 +25,8 @@ public:
     static int findNextSmoothingPhase(const std::vector<CProgramPhase>& phases, int position);
     // True when position addresses a phase of the list.
     static bool isPhase(const std::vector<CProgramPhase>& phases, int position);
+    // The phase at a position of the list (see isPhase).
+    static const CProgramPhase& phaseAt(const std::vector<CProgramPhase>& phases, int position);
 
 private:
     static bool canCarrySmoothing(std::int32_t phaseType);
