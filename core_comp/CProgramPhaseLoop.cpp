@@ -1,0 +1,509 @@
+#include "core_comp/CProgram.h"
+
+#include "DevelopmentLog/ConsolePrintOut.h"
+#include "controlUnit/CuPhaseType.h"
+#include "core_comp/CBrx2Exception.h"
+#include "core_comp/DisplayedSetTemperature.h"
+#include "core_comp/HeatOffProtection.h"
+#include "core_comp/ICoreLift.h"
+#include "core_comp/SetPointCalculator.h"
+#include "core_comp/SetPointLookAhead.h"
+#include "platform/Clock.h"
+
+#include <cstdlib>
+
+namespace OZR_BRX2 {
+
+namespace {
+
+constexpr int kErrorLiftFailed = 10;
+constexpr int kErrorProgramInvalid = USR_ERROR_PROGRAM_START_FAILED;
+constexpr int kErrorRecoverFailed = USR_ERROR_RECOVER_FAILED;
+
+// A resumed ordinary oven past its last phase restarts in the COOLDOWN
+// position of a full program.
+constexpr std::uint16_t kLastOvenPhasePosition = 14;
+constexpr std::uint16_t kOvenCooldownPosition = 9;
+constexpr int kLiftClosed = 100;
+constexpr int kLiftClosedAbove = 99;
+constexpr int kLiftReleaseVacuumAbove = 98;
+constexpr int kLiftCloseTolerance = 2;
+constexpr std::size_t kIfBoxWaitPhases = 6;
+constexpr unsigned kWaitTimePolls = 10;
+constexpr std::uint64_t kMsPerSecond = 1000;
+constexpr std::uint64_t kDriftSleepMs = 1;
+
+bool isHeatingPhase(std::int32_t type, bool sintering)
+{
+    if (sintering)
+        return type == CProgramPhase::PHASE_PLOR_HEATING1 || type == CProgramPhase::PHASE_PLOR_HEATING2 ||
+               type == CProgramPhase::PHASE_PLOR_HEATING3 || type == CProgramPhase::PHASE_PLOR_HEATING_TURBO1 ||
+               type == CProgramPhase::PHASE_PLOR_HEATING_TURBO2 || type == CProgramPhase::PHASE_PLOR_HEATING_TURBO3;
+    return type == CProgramPhase::PHASE_HEATING_PREVAC || type == CProgramPhase::PHASE_HEATING_VAC ||
+           type == CProgramPhase::PHASE_HEATING;
+}
+
+bool isCooldownHold(std::int32_t type)
+{
+    return type == CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD1 || type == CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD2 ||
+           type == CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD3;
+}
+
+bool isCooldownGradient(std::int32_t type)
+{
+    return type == CProgramPhase::PHASE_PLOR_COOLDOWN_GRAD1 || type == CProgramPhase::PHASE_PLOR_COOLDOWN_GRAD2 ||
+           type == CProgramPhase::PHASE_PLOR_COOLDOWN_GRAD3;
+}
+
+void prepareHoldPhase(CProgramPhase& phase, bool sintering)
+{
+    const std::int32_t type = phase.getPhaseType();
+    const bool ovenHold = type == CProgramPhase::PHASE_BRAND || type == CProgramPhase::PHASE_BRAND_VAC ||
+                          type == CProgramPhase::PHASE_PLATEAU || type == CProgramPhase::PHASE_PLATEAU_VAC;
+    const bool sinteringHold = type == CProgramPhase::PHASE_PLOR_PLATEAU1 ||
+                               type == CProgramPhase::PHASE_PLOR_PLATEAU2 || type == CProgramPhase::PHASE_PLOR_BRAND;
+    if (sintering ? !sinteringHold : !ovenHold)
+        return;
+    phase.setStartTemperature(phase.getStartTemperature(), CProgramPhase::CONDITION_NONE);
+    phase.setStopTemperature(phase.getStopTemperature(), CProgramPhase::CONDITION_NONE);
+    phase.setHoldFlag(sintering ? 0 : 1);
+}
+
+} // namespace
+
+void CProgram::processBurnProgram()
+{
+    if (isStartedFirstTime() && !startBurnProgram())
+        return;
+    if (!mbRestarted && !prepareProgram())
+        return;
+    ConsolePrintOut::printInfo("//Process burn program ...\n");
+    m_LastExecutedPhaseNumber = -1;
+    if (mbRestarted)
+        ConsolePrintOut::printInfo("//Restart at phase %d with remaining time %d and elapsed time %d\n",
+                                   static_cast<int>(m_currentPhaseNumber), static_cast<int>(mRemainingPhaseTime),
+                                   static_cast<int>(mElapsedPhaseTime));
+    if (!mbSintering && m_currentPhaseNumber >= kLastOvenPhasePosition) {
+        m_currentPhaseNumber = kOvenCooldownPosition;
+        mRemainingPhaseTime = 0;
+        mElapsedPhaseTime = 0;
+    }
+    mSetPoint.heatOffMarks = HeatOffProtection::search(mPhases, mbHeatOffEnabled ? mHeatOffSeconds : 0).marks;
+    SetPointLookAhead::startProgram(mSetPoint, mPhases, m_currentPhaseNumber, mSetPointSource);
+    runPhases();
+}
+
+bool CProgram::startBurnProgram()
+{
+    ConsolePrintOut::printInfo("//Start burn program ...\n");
+    ConsolePrintOut::printInfo("//Move lift to lowest position\n");
+    if (mLift.moveLift(0) != 0) {
+        raiseError(kErrorLiftFailed);
+        interrupt();
+        return false;
+    }
+    std::uint32_t total = 0;
+    for (const CProgramPhase& phase : mPhases)
+        total += phase.getDuration();
+    mTotalTime = total;
+    mRemainingProgramTime = total;
+    mElapsedProgramTime = 0;
+    std::size_t first = 0;
+    while (first < mPhases.size() && mPhases[first].getDuration() == 0)
+        ++first;
+    if (first == mPhases.size()) {
+        ConsolePrintOut::printInfo("//Can't process burn program with zero duration phases\n");
+        raiseError(kErrorProgramInvalid);
+        interrupt();
+        return false;
+    }
+    mFirstProgramPhase = static_cast<std::uint16_t>(first);
+    ConsolePrintOut::printInfo("//... done (%d seconds; first phase is %d)\n", static_cast<int>(total),
+                               static_cast<int>(first));
+    return true;
+}
+
+bool CProgram::prepareProgram()
+{
+    CProgramPhase& first = mPhases[mFirstProgramPhase];
+    if (mbSintering) {
+        const bool hotOrLow =
+            measuredTemperature() > 2000 ||
+            (first.getPhaseType() == CProgramPhase::PHASE_PLOR_HEATING1 && first.getStopTemperature() < 451);
+        first.setStartTemperature(first.getStartTemperature(),
+                                  hotOrLow ? CProgramPhase::CONDITION_AT_BEGIN : CProgramPhase::CONDITION_NONE);
+        first.setExecutionOrder(hotOrLow ? CProgramPhase::EXECUTION_TEMPERATURE_FIRST
+                                         : CProgramPhase::EXECUTION_LIFT_FIRST);
+    } else {
+        first.setStartTemperature(first.getStartTemperature(), CProgramPhase::CONDITION_AT_BEGIN);
+        ConsolePrintOut::printInfo("//Wait for %d \xC2\xB0"
+                                   "C at begin of program.\n",
+                                   first.getStartTemperature());
+    }
+    if (!mbSintering)
+        for (CProgramPhase& phase : mPhases)
+            if (phase.getPhaseType() == CProgramPhase::PHASE_PREDRY_VAC && phase.getDuration() != 0) {
+                ConsolePrintOut::printInfo(
+                    "//Predry vacuum phase found. Set condition to wait before lift closes here.\n");
+                phase.setLiftPosition(phase.getLiftPosition(), CProgramPhase::CONDITION_AT_BEGIN);
+                break;
+            }
+    bool heatingFound = false;
+    for (CProgramPhase& phase : mPhases)
+        if (isHeatingPhase(phase.getPhaseType(), mbSintering) && phase.getDuration() != 0) {
+            phase.setLiftPosition(phase.getLiftPosition(), CProgramPhase::CONDITION_AT_BEGIN);
+            heatingFound = true;
+            break;
+        }
+    if (!heatingFound) {
+        ConsolePrintOut::printInfo("//Error: A burn program without a heating phase was given\n");
+        raiseError(kErrorProgramInvalid);
+        interrupt();
+        return false;
+    }
+    for (std::size_t index = 0; index < mPhases.size(); ++index) {
+        CProgramPhase& phase = mPhases[index];
+        const std::int32_t type = phase.getPhaseType();
+        prepareHoldPhase(phase, mbSintering);
+        if (!mbSintering && type == CProgramPhase::PHASE_COOLDOWN) {
+            phase.setStartTemperature(phase.getStartTemperature(), CProgramPhase::CONDITION_AT_BEGIN);
+            phase.setExecutionOrder(CProgramPhase::EXECUTION_LIFT_FIRST);
+            if (index > 0)
+                mPhases[index - 1].setVacuum(mPhases[index - 1].getVacuum(), CProgramPhase::CONDITION_AT_END);
+        }
+        if (mbSintering && isCooldownGradient(type)) {
+            phase.setStartTemperature(phase.getStartTemperature(), CProgramPhase::CONDITION_NONE);
+            phase.setExecutionOrder(CProgramPhase::EXECUTION_LIFT_FIRST);
+        }
+        if (mbSintering && isCooldownHold(type)) {
+            phase.setExecutionOrder(CProgramPhase::EXECUTION_LIFT_FIRST);
+            const bool twoBeforeOff = index >= 2 && mPhases[index - 2].getExecute() == 0;
+            phase.setStartTemperature(phase.getStartTemperature(),
+                                      twoBeforeOff ? CProgramPhase::CONDITION_AT_BEGIN : CProgramPhase::CONDITION_NONE);
+        }
+    }
+    storeHeaderAndTaskData();
+    return true;
+}
+
+void CProgram::runPhases()
+{
+    bool firstExecuted = true;
+    const std::size_t count = mPhases.size();
+    for (std::size_t index = m_currentPhaseNumber; index < count; ++index) {
+        if (isInterrupted()) {
+            ConsolePrintOut::printInfo("//Burn program interrupted or aborted\n");
+            return;
+        }
+        if (!enterPhase(index, firstExecuted))
+            continue;
+        const CProgramPhase& phase = mPhases[index];
+        if (static_cast<std::int32_t>(index) >= mReconfiguredPhase)
+            beginPhase(phase);
+        if (mbFastCoolDown && phase.getVacuum() == 0) {
+            ConsolePrintOut::printInfo("//Turn off vacuum\n");
+            switchOffVacuum(true);
+            mbFastCoolDown = false;
+        }
+        runSeconds(phase);
+        endPhase();
+    }
+    if (mRemainingProgramTime != 0 && !isInterrupted())
+        ConsolePrintOut::printInfo("//There are still %d program seconds remaining. Invalid program?!\n",
+                                   static_cast<int>(mRemainingProgramTime));
+}
+
+// The entry steps of the phase at index; false when the phase is skipped.
+bool CProgram::enterPhase(std::size_t index, bool& firstExecuted)
+{
+    const CProgramPhase& phase = mPhases[index];
+    const int number = static_cast<int>(index);
+    const int count = static_cast<int>(mPhases.size());
+    const bool resumedHere = (mbRestarted && firstExecuted) || number == mReconfiguredPhase;
+    mCurrentPhaseType = phase.getPhaseType();
+    m_currentPhaseNumber = static_cast<std::uint16_t>(index);
+    if (!resumedHere) {
+        mRemainingPhaseTime = phase.getDuration();
+        mElapsedPhaseTime = 0;
+    }
+    if (phase.getDuration() == 0 && phase.getExecute() == 0) {
+        ConsolePrintOut::printInfo("//Ignore phase %d because of 0 second duration\n", number);
+        ConsolePrintOut::printInfo("Ignoring phase #%d (%d of %d) due to 0 duration\n", number, number + 1, count);
+        return false;
+    }
+    if (phase.getPhaseType() == CProgramPhase::PHASE_COOLDOWN && phase.getExecute() == 0) {
+        ConsolePrintOut::printInfo("Ignoring disabled phase #%d (%d of %d)\n", number, number + 1, count);
+        return false;
+    }
+    ConsolePrintOut::printInfo("Process phase #%d (%d of %d)...\n", number, number + 1, count);
+    SetPointLookAhead::enterPhase(mSetPoint, mPhases, number, mSetPointSource);
+    storeProgress();
+    if (mpPressure && mbFastCoolDown && measuredTemperature() > phase.getStartTemperature() * 10) {
+        ConsolePrintOut::printInfo("//Turn on vacuum\n");
+        switchOnVacuum(kLiftClosed, true);
+    }
+    const bool cooldownHold = mbSintering && isCooldownHold(phase.getPhaseType());
+    const bool cooldown = !mbSintering && phase.getPhaseType() == CProgramPhase::PHASE_COOLDOWN;
+    if (cooldownHold || cooldown) {
+        setStandbyRegulator(phase, cooldownHold ? "//Error while switch off Regulator!\n"
+                                                : "//processBurnProgram: tmu->setRegulator didnt work...\n");
+        if (cooldownHold)
+            ConsolePrintOut::printInfo("//Switch off Regulator in Cooldown Hold!\n");
+        mCycleControl.suppressOutput();
+    }
+    if (firstExecuted) {
+        setStandbyRegulator(phase, "//processBurnProgram: tmu->setRegulator didnt work....\n");
+        firstExecuted = false;
+    }
+    loadVacuumClock(phase);
+    return true;
+}
+
+void CProgram::setStandbyRegulator(const CProgramPhase& phase, const char* failure)
+{
+    const int tenths = mbSintering ? 0 : phase.getStartTemperature() * 10;
+    const int degrees = mbSintering ? 0 : phase.getStartTemperature();
+    const int seconds = mbSintering ? 0 : phase.getDuration();
+    if (!mCycleControl.setRegulator(EN_CU_PHASE_TYPE_STANDBY, tenths, tenths, tenths, degrees, degrees, seconds))
+        ConsolePrintOut::printInfo("%s", failure);
+}
+
+void CProgram::loadVacuumClock(const CProgramPhase& phase)
+{
+    mPhaseVacuum = phase.getVacuum();
+    if (phase.getVacuum() == 0) {
+        mRemainingVacuumTime = 0;
+        mElapsedVacuumTime = 0;
+        return;
+    }
+    if (phase.getPhaseType() == CProgramPhase::PHASE_PREDRY_VAC) {
+        mRemainingVacuumTime = phase.getDuration();
+        mElapsedVacuumTime = 0;
+        return;
+    }
+    const bool twoParts = mVacuumTimeFirst != 0 && mVacuumTimeSecond != 0;
+    const bool secondPart = twoParts && m_currentPhaseNumber >= 10;
+    if (secondPart && !mbSecondVacuumPartLoaded) {
+        mbSecondVacuumPartLoaded = true;
+        mRemainingVacuumTime = mVacuumTimeSecond;
+        mElapsedVacuumTime = 0;
+        return;
+    }
+    if (mRemainingVacuumTime != 0)
+        return;
+    mRemainingVacuumTime = secondPart || mVacuumTimeFirst == 0 ? mVacuumTimeSecond : mVacuumTimeFirst;
+    mElapsedVacuumTime = 0;
+}
+
+void CProgram::runSeconds(const CProgramPhase& phase)
+{
+    const std::uint64_t phaseStartMs = platform::Clock::instance().nowMs();
+    const std::uint32_t elapsedAtStart = mElapsedPhaseTime;
+    while (mRemainingPhaseTime != 0 && !isInterrupted()) {
+        runOneSecond(phase);
+        paceSecond(phaseStartMs, elapsedAtStart);
+    }
+}
+
+void CProgram::runOneSecond(const CProgramPhase& phase)
+{
+    const SetPointState::HeatOffMark mark = m_currentPhaseNumber < mSetPoint.heatOffMarks.size()
+                                                ? mSetPoint.heatOffMarks[m_currentPhaseNumber]
+                                                : SetPointState::HeatOffMark{};
+    const std::int32_t remaining = static_cast<std::int32_t>(mRemainingPhaseTime);
+    if (HeatOffProtection::coversSecond(mark, remaining)) {
+        ConsolePrintOut::printInfo("HEAT PROTECTION #5195: Remaining %d second%s\n", remaining,
+                                   remaining == 1 ? "" : "s");
+        if (remaining == mHeatOffSeconds) {
+            ConsolePrintOut::printInfo("HEAT PROTECTION #5195: Switching off heater!\n");
+            mCycleControl.suppressOutput();
+        }
+    } else {
+        if (!SetPointCalculator::computeSecond(mSetPoint, mPhases, m_currentPhaseNumber, remaining, mSetPointSource,
+                                               mCycleControl))
+            ConsolePrintOut::printInfo("//runOneSecond: tmu->setRegulator didnt work...\n");
+        mCycleControl.setRegulationEnabled(true);
+        if (mbRestarted && mbRecoveryCheckPending) {
+            mbRecoveryCheckPending = false;
+            const int difference = mSetPoint.finalSetPoint - measuredTemperature();
+            if (difference > mAllowedRecoveryLoss * 10) {
+                ConsolePrintOut::printInfo("USR_ERROR_RECOVER_FAILED: ALLOWED=%u\xC2\xB0"
+                                           "C DIFF=%d.%d\xC2\xB0"
+                                           "C\n",
+                                           static_cast<unsigned>(mAllowedRecoveryLoss), difference / 10,
+                                           std::abs(difference % 10));
+                raiseError(kErrorRecoverFailed);
+            }
+        }
+    }
+    superviseVacuum(phase);
+    mRegulatorTemperature = DisplayedSetTemperature::compute(phase, static_cast<std::int32_t>(mElapsedPhaseTime),
+                                                             mSetPoint.finalSetPoint, measuredTemperature());
+    ++mElapsedProgramTime;
+    if (mRemainingProgramTime != 0)
+        --mRemainingProgramTime;
+    --mRemainingPhaseTime;
+    ++mElapsedPhaseTime;
+    if (mRemainingVacuumTime != 0) {
+        --mRemainingVacuumTime;
+        ++mElapsedVacuumTime;
+    }
+    storeProgress();
+    writeProcessDataRow();
+}
+
+void CProgram::paceSecond(std::uint64_t phaseStartMs, std::uint32_t elapsedAtStart)
+{
+    const std::uint64_t realSeconds = (platform::Clock::instance().nowMs() - phaseStartMs) / kMsPerSecond;
+    const std::uint32_t counted = mElapsedPhaseTime - elapsedAtStart;
+    if (counted >= realSeconds) {
+        waitForCycle();
+        return;
+    }
+    ConsolePrintOut::printInfo("//elapsedTime is drifting (real:%lu count:%u) skipping sleep\n",
+                               static_cast<unsigned long>(realSeconds), counted);
+    platform::Clock::instance().sleepMs(kDriftSleepMs);
+}
+
+void CProgram::waitForCycle()
+{
+    mCycleControl.waitForCycle(&mCycleFlag);
+}
+
+void CProgram::endPhase()
+{
+    ConsolePrintOut::printInfo("//Process end of phase ...\n");
+    handleVacuum();
+    ConsolePrintOut::printInfo("//m_LastExecutedPhaseNumber[%d] <- m_currentPhaseNumber[%d]\n ",
+                               m_LastExecutedPhaseNumber, static_cast<int>(m_currentPhaseNumber));
+    m_LastExecutedPhaseNumber = m_currentPhaseNumber;
+}
+
+void CProgram::beginPhase(const CProgramPhase& phase)
+{
+    ConsolePrintOut::printInfo("//Process begin of phase ...\n");
+    switch (phase.getExecutionOrder()) {
+    case CProgramPhase::EXECUTION_TEMPERATURE_FIRST:
+        waitForTemperature(phase);
+        if (!isInterrupted())
+            moveLiftForPhase(phase);
+        break;
+    case CProgramPhase::EXECUTION_LIFT_FIRST:
+        moveLiftForPhase(phase);
+        if (!isInterrupted())
+            waitForTemperature(phase);
+        break;
+    default:
+        throw CBrx2Exception("Execution order not implemented yet!");
+    }
+    if (!vacuum2VacuumTransition(phase))
+        handleVacuum();
+}
+
+bool CProgram::vacuum2VacuumTransition(const CProgramPhase& phase) const
+{
+    bool transition = false;
+    if (m_LastExecutedPhaseNumber > 0 && m_LastExecutedPhaseNumber < m_currentPhaseNumber) {
+        const CProgramPhase& last = mPhases[static_cast<std::size_t>(m_LastExecutedPhaseNumber)];
+        transition = last.getVacuum() != 0 && phase.getVacuum() != 0 && last.getLiftPosition() > kLiftClosedAbove &&
+                     phase.getLiftPosition() > kLiftClosedAbove;
+    }
+    ConsolePrintOut::printInfo("//(#5582) Vacuum2VacuumTransition - %s\n", transition ? "YES" : "NO");
+    return transition;
+}
+
+void CProgram::waitForTemperature(const CProgramPhase& phase)
+{
+    int target = 0;
+    if (phase.getStartCondition() == CProgramPhase::CONDITION_AT_BEGIN && mRemainingPhaseTime != 0 &&
+        mElapsedPhaseTime == 0)
+        target = phase.getStartTemperature() * 10;
+    else if (mRemainingPhaseTime == 0 && phase.getStopCondition() == CProgramPhase::CONDITION_AT_END)
+        target = phase.getStopTemperature() * 10;
+    else
+        return;
+    const bool heating = measuredTemperature() < target;
+    if (heating) {
+        mCycleControl.setRegulator(EN_CU_PHASE_TYPE_HOLD, target, target, target, target / 10, target / 10, -1);
+        mCycleControl.setRegulationEnabled(true);
+    } else {
+        mCycleControl.suppressOutput();
+    }
+    int loggedDegrees = -1;
+    while (!isInterrupted()) {
+        const int measured = measuredTemperature();
+        if (heating ? measured > target - mStandbyReachedMargin : measured < target + mStandbyReachedMargin)
+            break;
+        if (mbRestarted && mbRecoveryCheckPending) {
+            mbRecoveryCheckPending = false;
+            const int difference = target - measured;
+            if (difference > mAllowedRecoveryLoss * 10) {
+                ConsolePrintOut::printInfo("USR_ERROR_RECOVER_FAILED: ALLOWED=%u\xC2\xB0"
+                                           "C DIFF=%d.%d\xC2\xB0"
+                                           "C\n",
+                                           static_cast<unsigned>(mAllowedRecoveryLoss), difference / 10,
+                                           std::abs(difference % 10));
+                raiseError(kErrorRecoverFailed);
+            }
+            break;
+        }
+        if (measured / 10 != loggedDegrees) {
+            loggedDegrees = measured / 10;
+            ConsolePrintOut::printInfo("Applying '%s' until %d.%d\xC2\xB0"
+                                       "C reached (currently %d.%d\xC2\xB0"
+                                       "C) within +/- %d.%d\xC2\xB0"
+                                       "C\n",
+                                       heating ? "heating" : "cooling", target / 10, target % 10, measured / 10,
+                                       std::abs(measured % 10), mStandbyReachedMargin / 10, mStandbyReachedMargin % 10);
+        }
+        mRegulatorTemperature = measured;
+        storeProgress();
+        writeProcessDataRow();
+        waitForCycle();
+    }
+    if (m_currentPhaseNumber >= kIfBoxWaitPhases || !mpPressure || !mFiles.ifboxFileExists())
+        return;
+    mStartTemperatureReached = 1;
+    mWaitTime = -1;
+    for (unsigned poll = 0; poll < kWaitTimePolls && mWaitTime < 0 && !isInterrupted(); ++poll) {
+        ConsolePrintOut::printInfo("//Wait for qLum... \n");
+        waitForCycle();
+    }
+    if (mWaitTime < 0)
+        mWaitTime = 0;
+    ConsolePrintOut::printInfo("//Wait Time is set: %d \n", static_cast<int>(mWaitTime));
+    if (!heating)
+        mCycleControl.setRegulator(EN_CU_PHASE_TYPE_HOLD, phase.getStartTemperature() * 10,
+                                   phase.getStartTemperature() * 10, phase.getStartTemperature() * 10,
+                                   phase.getStartTemperature(), phase.getStartTemperature(), -1);
+    while (mWaitTime > 0 && !isInterrupted()) {
+        ConsolePrintOut::printInfo("//Waiting before Program starts...%d %d \n", static_cast<int>(mWaitTime),
+                                   static_cast<int>(m_currentPhaseNumber));
+        waitForCycle();
+    }
+    mStartTemperatureReached = 0;
+}
+
+void CProgram::moveLiftForPhase(const CProgramPhase& phase)
+{
+    const int target = phase.getLiftPosition();
+    const int position = mLift.getLiftPosition();
+    if (mLift.getLiftState() == ICoreLift::LIFT_STATE_BLOCK || (phase.getDuration() == 0 && phase.getExecute() == 0) ||
+        position == target || (target == kLiftClosed && position > kLiftClosedAbove))
+        return;
+    ConsolePrintOut::printInfo("//Move lift to position %d\n", target);
+    if (target < position && position > kLiftReleaseVacuumAbove && mpPressure)
+        waitUntilVacuumExhausted();
+    if (mLift.moveLift(target) != 0) {
+        raiseError(kErrorLiftFailed);
+        return;
+    }
+    if (phase.getLiftCondition() != CProgramPhase::CONDITION_AT_BEGIN || mRemainingPhaseTime == 0)
+        return;
+    while (!isInterrupted() && mLift.getLiftPosition() < target - kLiftCloseTolerance) {
+        ConsolePrintOut::printInfo("//Wait until lift is closed (current %d %%)\n", mLift.getLiftPosition());
+        waitForCycle();
+    }
+}
+
+} // namespace OZR_BRX2

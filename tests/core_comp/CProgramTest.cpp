@@ -1,0 +1,266 @@
+#include "core_comp/CProgram.h"
+
+#include "core_comp/ISetPointSource.h"
+#include "tests/support/StdStreamCapture.h"
+#include "tests/support/board/CycleThreadRig.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using OZR_BRX2::ByteVector;
+using OZR_BRX2::CoreProgramDownload;
+using OZR_BRX2::CProgramPhase;
+
+namespace {
+
+// A control unit without smoothing or compensation.
+class PlainSetPointSource : public OZR_BRX2::ISetPointSource
+{
+public:
+    RegulatorRecord::Smoothing findSmoothing(int) override { return RegulatorRecord::Smoothing{}; }
+    std::vector<double> getGradientRatio() override { return {}; }
+    bool isCompensationSwitchOn() override { return false; }
+};
+
+CProgramPhase makePhase(std::int32_t type, int start, int stop, std::uint16_t seconds, std::uint8_t vacuum = 0,
+                        std::uint8_t lift = 100, std::uint8_t execute = 1)
+{
+    CProgramPhase phase;
+    phase.setPhaseType(type);
+    phase.setStartTemperature(start, CProgramPhase::CONDITION_NONE);
+    phase.setStopTemperature(stop, CProgramPhase::CONDITION_NONE);
+    phase.setDuration(seconds);
+    phase.setVacuum(vacuum, CProgramPhase::CONDITION_NONE);
+    phase.setLiftPosition(lift, CProgramPhase::CONDITION_NONE);
+    phase.setExecute(execute);
+    return phase;
+}
+
+// Heats from 20 to 30 degrees in 3 s and holds 2 s; the oven stands at 25.3.
+std::vector<CProgramPhase> simpleProgram()
+{
+    return {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 3), makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 2)};
+}
+
+const ByteVector kFinishedCommand{52, 0x0F, 0x00, 0x04};
+
+class CProgramTest : public ::testing::Test
+{
+protected:
+    ~CProgramTest() override
+    {
+        if (!program)
+            return;
+        program->stop();
+        rig.cycles.releaseAll();
+        program.reset();
+    }
+
+    void makeProgram(bool withPressure = false)
+    {
+        program = std::make_unique<OZR_BRX2::CProgram>(
+            OZR_BRX2::CProgram::Parts{rig.errorSetter(), rig.cycles, rig.fakes.controlUnit, source, rig.fakes.lift,
+                                      withPressure ? &rig.fakes.pressure : nullptr, *rig.sysConfig, nullptr});
+    }
+
+    void configure(const std::vector<CProgramPhase>& phases)
+    {
+        CoreProgramDownload download;
+        download.phases = phases;
+        download.taskData = {{"job", "42"}};
+        program->configureProgram(download, kFinishedCommand,
+                                  [this](const ByteVector& frame) { finishedFrames.push_back(frame); });
+    }
+
+    // Runs the configured program with every cycle passing at once.
+    void runToEnd()
+    {
+        rig.cycles.releaseAll();
+        program->start();
+        program->join();
+    }
+
+    bool programFilesExist() const { return QFile::exists(rig.dir.filePath("ovendata/burnprogram/program")); }
+    bool logged(const std::string& call) const { return rig.fakes.log.contains(call); }
+
+    coretest::CycleThreadRig rig;
+    PlainSetPointSource source;
+    testsupport::StdStreamCapture quiet{1};
+    std::unique_ptr<OZR_BRX2::CProgram> program;
+    std::vector<ByteVector> finishedFrames;
+};
+
+TEST_F(CProgramTest, SimpleProgramRunsToItsEndAndReportsTheFinishedCommand)
+{
+    makeProgram();
+    configure(simpleProgram());
+    runToEnd();
+
+    ASSERT_EQ(finishedFrames.size(), 1u);
+    EXPECT_EQ(finishedFrames[0], kFinishedCommand);
+    EXPECT_TRUE(rig.errors().empty());
+    EXPECT_TRUE(logged("lift.moveLift 0"));
+    EXPECT_TRUE(logged("lift.moveLift 100"));
+    EXPECT_GE(rig.fakes.log.count("cycle.setRegulationEnabled 1"), 5u);
+    EXPECT_TRUE(logged("controlUnit.setSupervisedRegulation 0"));
+    const OZR_BRX2::ICoreProgramRunner::Status status = program->getStatus();
+    EXPECT_EQ(status.programTimeElapsed, 5);
+    EXPECT_EQ(status.programTimeRemaining, 0);
+    EXPECT_EQ(status.phaseNumber, 1);
+    EXPECT_FALSE(programFilesExist());
+}
+
+TEST_F(CProgramTest, ProgramFilesExistFromConfigurationOn)
+{
+    makeProgram();
+    configure(simpleProgram());
+    EXPECT_TRUE(programFilesExist());
+}
+
+TEST_F(CProgramTest, InvalidProgramsRaise133AndDoNotFinish)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<CProgramPhase> phases;
+    };
+    const std::vector<Case> cases = {
+        {"all zero durations",
+         {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 0, 0, 100, 0),
+          makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 0, 0, 100, 0)}},
+        {"no heating phase", {makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 5)}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        finishedFrames.clear();
+        makeProgram();
+        const std::size_t before = rig.errors().size();
+        configure(test.phases);
+        runToEnd();
+        ASSERT_EQ(rig.errors().size(), before + 1);
+        EXPECT_EQ(rig.errors().back(), 133);
+        EXPECT_TRUE(finishedFrames.empty());
+        program.reset();
+    }
+}
+
+TEST_F(CProgramTest, DisabledCooldownWithADurationIsSkipped)
+{
+    std::vector<CProgramPhase> phases = simpleProgram();
+    phases.push_back(makePhase(CProgramPhase::PHASE_COOLDOWN, 30, 20, 7, 0, 0, 0));
+    makeProgram();
+    configure(phases);
+    runToEnd();
+
+    ASSERT_EQ(finishedFrames.size(), 1u);
+    const OZR_BRX2::ICoreProgramRunner::Status status = program->getStatus();
+    EXPECT_EQ(status.programTimeElapsed, 5);
+    EXPECT_EQ(status.programTimeRemaining, 7);
+    EXPECT_FALSE(logged("lift.moveLift 0 again")); // the lift stays where the burn left it
+    EXPECT_EQ(rig.fakes.log.count("lift.moveLift 0"), 1u);
+}
+
+TEST_F(CProgramTest, DamagedExecutionOrderRaises133AndALaterProgramRuns)
+{
+    std::vector<CProgramPhase> damaged = simpleProgram();
+    damaged[1].setExecutionOrder(1);
+    makeProgram();
+    configure(damaged);
+    runToEnd();
+    ASSERT_EQ(rig.errors(), std::vector<int>{133});
+    EXPECT_TRUE(finishedFrames.empty());
+
+    configure(simpleProgram());
+    runToEnd();
+    EXPECT_EQ(finishedFrames.size(), 1u);
+}
+
+TEST_F(CProgramTest, StopDuringTheRunSkipsTheFinishedCommandAndRemovesTheFiles)
+{
+    // The oven at 10 degrees: the runner waits for the start temperature.
+    rig.cycles.temperature = 100;
+    makeProgram();
+    configure(simpleProgram());
+    program->start();
+    ASSERT_TRUE(rig.cycles.awaitWaits(1));
+    EXPECT_TRUE(logged("cycle.setRegulator 2 200 200 200 20 20 -1"));
+    program->stop();
+    rig.cycles.releaseAll();
+    program->join();
+
+    EXPECT_TRUE(finishedFrames.empty());
+    EXPECT_FALSE(programFilesExist());
+}
+
+TEST_F(CProgramTest, ConsecutiveVacuumPhasesWithTheLiftClosedKeepTheVacuum)
+{
+    rig.fakes.pressure.pressure = 95;
+    makeProgram(true);
+    configure({makePhase(CProgramPhase::PHASE_PREDRY_LIFT1, 20, 20, 2, 0, 0),
+               makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90),
+               makePhase(CProgramPhase::PHASE_BRAND_VAC, 30, 30, 3, 90)});
+    runToEnd();
+
+    ASSERT_EQ(finishedFrames.size(), 1u);
+    EXPECT_TRUE(rig.errors().empty());
+    EXPECT_EQ(rig.fakes.log.count("pressure.vacuumOn"), 1u);
+    EXPECT_TRUE(logged("pressure.vacuumOff"));
+    const OZR_BRX2::ICoreProgramRunner::Status status = program->getStatus();
+    EXPECT_EQ(status.vacuumTimeElapsed, 6);
+}
+
+TEST_F(CProgramTest, VacuumBelowAThirdOfItsValueRaisesError4)
+{
+    rig.fakes.pressure.pressure = 29;
+    makeProgram(true);
+    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 27, 90)});
+    runToEnd();
+
+    const std::vector<int> errors = rig.errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front(), 4);
+}
+
+TEST_F(CProgramTest, InterfaceBoxVacuumStartIsRequestedAndConfirmed)
+{
+    rig.fakes.pressure.ifBoxMode = true;
+    rig.fakes.pressure.confirmRequests = true;
+    rig.fakes.pressure.pressure = 95;
+    makeProgram(true);
+    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
+    runToEnd();
+
+    EXPECT_TRUE(rig.errors().empty());
+    std::vector<std::uint8_t> vacuumStart;
+    for (const auto& flags : rig.fakes.pressure.flagWrites)
+        vacuumStart.push_back(flags.vacuumStart);
+    ASSERT_GE(vacuumStart.size(), 2u);
+    EXPECT_EQ(vacuumStart[0], 1);
+    EXPECT_EQ(vacuumStart[1], 0);
+    EXPECT_TRUE(logged("pressure.setOutValve 1"));
+    EXPECT_EQ(finishedFrames.size(), 1u);
+}
+
+TEST_F(CProgramTest, UnconfirmedInterfaceBoxRequestRaisesError4)
+{
+    rig.fakes.pressure.ifBoxMode = true;
+    rig.fakes.pressure.pressure = 95;
+    makeProgram(true);
+    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
+    runToEnd();
+
+    const std::vector<int> errors = rig.errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.front(), 4);
+    for (const auto& flags : rig.fakes.pressure.flagWrites)
+        EXPECT_NE(flags.vacuumStart, 2);
+    EXPECT_EQ(rig.fakes.pressure.flagWrites.back().vacuumStart, 0);
+}
+
+} // namespace
