@@ -80,6 +80,7 @@ CProgram::CProgram(const Parts& parts)
     , mbFastCoolDown(false)
     , mbNightBurn(false)
     , mReconfiguredPhase(-1)
+    , mbProgramReplaced(false)
     , mbStopRequested(false)
     , mFirstProgramPhase(0)
     , mbSecondVacuumPartLoaded(false)
@@ -159,7 +160,16 @@ void CProgram::clearForNewProgram()
     mbRestarted = false;
     mbSecondVacuumPartLoaded = false;
     mReconfiguredPhase = -1;
+    mbProgramReplaced = false;
     mRegulatorTemperature = measuredTemperature();
+}
+
+std::uint32_t CProgram::sumOfDurations() const
+{
+    std::uint32_t total = 0;
+    for (const CProgramPhase& phase : mPhases)
+        total += phase.getDuration();
+    return total;
 }
 
 void CProgram::computeVacuumParts()
@@ -222,6 +232,44 @@ void CProgram::configureProgramFromDisk(int outageSeconds, const ByteVector& fin
     computeVacuumParts();
     mbRestarted = true;
     ConsolePrintOut::printInfo("//Burn program configured\n");
+}
+
+void CProgram::reconfigureProgram(const CoreProgramDownload& download, FinishedCallback finished)
+{
+    ConsolePrintOut::printInfo("//Reconfigure burn program\n");
+    {
+        std::lock_guard<std::mutex> guard(mMutex);
+        mPhases = download.phases;
+        mTaskData = download.taskData;
+        mFinished = std::move(finished);
+        ConsolePrintOut::printInfo("//Burn program reinitialized with %lu phases\n",
+                                   static_cast<unsigned long>(mPhases.size()));
+        if (mPhases.empty())
+            ConsolePrintOut::printInfo("ERROR: Empty burn program\n");
+        mTotalTime = sumOfDurations();
+        ConsolePrintOut::printInfo("//Reconfigured burn program took %u seconds\n", static_cast<unsigned>(mTotalTime));
+        mRemainingProgramTime = mElapsedProgramTime > mTotalTime ? 0u : mTotalTime - mElapsedProgramTime;
+        mbFastCoolDown = download.fastCoolDown;
+        mbNightBurn = download.nightBurn;
+        storeHeaderAndTaskData();
+    }
+    mReconfiguredPhase = m_currentPhaseNumber;
+    ConsolePrintOut::printInfo("//Burn program reconfigured\n");
+}
+
+void CProgram::setProgramReplaced()
+{
+    mbProgramReplaced = true;
+}
+
+void CProgram::interruptProgram()
+{
+    interrupt();
+}
+
+void CProgram::waitForProgramEnd()
+{
+    join();
 }
 
 void CProgram::checkRestoredPhases()
@@ -354,8 +402,10 @@ void CProgram::performProgramEnd()
     ConsolePrintOut::printInfo("ENTER CProgram::performProgramEnd()\n");
     mReconfiguredPhase = -1;
     mbRestarted = false;
-    if (mpPressure)
+    // A replaced program goes on under the same vacuum.
+    if (mpPressure && !mbProgramReplaced)
         switchOffVacuum(false);
+    mbProgramReplaced = false;
     mControlUnit.setSupervisedRegulation(false);
     if (mbStopRequested) {
         ConsolePrintOut::printInfo("LEAVING CProgram::performProgramEnd() AFTER STOP REQUESTED\n");

@@ -56,6 +56,10 @@ public:
                           FinishedCallback finished) override;
     void configureProgramFromDisk(int outageSeconds, const ByteVector& finishedCommand, FinishedCallback finished,
                                   bool recoveryCheck, int allowedLoss) override;
+    void reconfigureProgram(const CoreProgramDownload& download, FinishedCallback finished) override;
+    void setProgramReplaced() override;
+    void interruptProgram() override;
+    void waitForProgramEnd() override;
     void checkRestoredPhases() override;
     void start() override;
     void setWaitTime(std::int32_t seconds) override;
@@ -68,6 +72,7 @@ public:
 private:
     // configuration and end (CProgram.cpp)
     void clearForNewProgram();
+    std::uint32_t sumOfDurations() const;
     void computeVacuumParts();
     void storeHeaderAndTaskData();
     void storeProgress();
@@ -147,6 +152,7 @@ private:
     FinishedCallback mFinished;
     ByteVector mFinishedCommand;
     std::int32_t mReconfiguredPhase;
+    std::atomic<bool> mbProgramReplaced;
     std::atomic<bool> mbStopRequested;
     std::uint16_t mFirstProgramPhase;
     // The second vacuum part has been loaded early in this program.

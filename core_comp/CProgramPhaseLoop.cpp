@@ -102,9 +102,7 @@ bool CProgram::startBurnProgram()
         interrupt();
         return false;
     }
-    std::uint32_t total = 0;
-    for (const CProgramPhase& phase : mPhases)
-        total += phase.getDuration();
+    const std::uint32_t total = sumOfDurations();
     mTotalTime = total;
     mRemainingProgramTime = total;
     mElapsedProgramTime = 0;

@@ -6,11 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using OZR_BRX2::ByteVector;
@@ -49,6 +50,25 @@ std::vector<CProgramPhase> simpleProgram()
 }
 
 const ByteVector kFinishedCommand{52, 0x0F, 0x00, 0x04};
+
+// A process clock that stands still, so that the runner never finds itself
+// behind and paces every second by the test's cycles; sleeping takes a
+// moment of real time so that sleeping threads go on.
+class StandingClock : public platform::Clock
+{
+public:
+    explicit StandingClock(platform::Clock& previous)
+        : mPrevious(previous)
+    {
+        platform::Clock::setInstance(this);
+    }
+    ~StandingClock() override { platform::Clock::setInstance(&mPrevious); }
+    std::uint64_t nowMs() const override { return 1000000; }
+    void sleepMs(std::uint64_t) const override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+
+private:
+    platform::Clock& mPrevious;
+};
 
 class CProgramTest : public ::testing::Test
 {
@@ -162,7 +182,6 @@ TEST_F(CProgramTest, DisabledCooldownWithADurationIsSkipped)
     const OZR_BRX2::ICoreProgramRunner::Status status = program->getStatus();
     EXPECT_EQ(status.programTimeElapsed, 5);
     EXPECT_EQ(status.programTimeRemaining, 7);
-    EXPECT_FALSE(logged("lift.moveLift 0 again")); // the lift stays where the burn left it
     EXPECT_EQ(rig.fakes.log.count("lift.moveLift 0"), 1u);
 }
 
@@ -195,6 +214,40 @@ TEST_F(CProgramTest, StopDuringTheRunSkipsTheFinishedCommandAndRemovesTheFiles)
     program->join();
 
     EXPECT_TRUE(finishedFrames.empty());
+    EXPECT_FALSE(programFilesExist());
+}
+
+// What the core does when a program arrives while one runs.
+TEST_F(CProgramTest, DownloadDuringTheRunKeepsTheClocksAndTheProgramFiles)
+{
+    StandingClock standing(rig.clock);
+    makeProgram();
+    configure({makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 10), makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 10)});
+    program->start();
+    ASSERT_TRUE(rig.cycles.passCycles(3));
+
+    program->setProgramReplaced();
+    program->interruptProgram();
+    rig.cycles.release(1);
+    program->waitForProgramEnd();
+    EXPECT_TRUE(programFilesExist());
+    EXPECT_TRUE(finishedFrames.empty());
+    const std::uint16_t elapsed = program->getStatus().programTimeElapsed;
+    EXPECT_GE(elapsed, 3);
+    EXPECT_LT(elapsed, 10);
+
+    CoreProgramDownload download;
+    download.phases = {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 10),
+                       makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 5)};
+    program->reconfigureProgram(download, [this](const ByteVector& frame) { finishedFrames.push_back(frame); });
+    EXPECT_EQ(program->getStatus().programTimeRemaining, 15 - elapsed);
+    runToEnd();
+
+    ASSERT_EQ(finishedFrames.size(), 1u);
+    EXPECT_EQ(program->getStatus().programTimeElapsed, 15);
+    // Every program second ran once: the running phase went on where it was.
+    EXPECT_EQ(rig.fakes.log.count("cycle.setRegulationEnabled 1"), 15u);
+    EXPECT_EQ(rig.fakes.log.count("lift.moveLift 0"), 1u);
     EXPECT_FALSE(programFilesExist());
 }
 

@@ -256,6 +256,35 @@ void FakeCoreParts::ProgramRunner::configureProgramFromDisk(int outageSeconds, c
     finished = std::move(callback);
 }
 
+void FakeCoreParts::ProgramRunner::reconfigureProgram(const OZR_BRX2::CoreProgramDownload& newDownload,
+                                                      FinishedCallback callback)
+{
+    log.add("programRunner.reconfigureProgram");
+    if (throwOnConfigure)
+        throw OZR_BRX2::CBrx2Exception("configure refused");
+    std::lock_guard<std::mutex> guard(mutex);
+    download = newDownload;
+    finished = std::move(callback);
+}
+
+void FakeCoreParts::ProgramRunner::setProgramReplaced()
+{
+    log.add("programRunner.setProgramReplaced");
+}
+
+void FakeCoreParts::ProgramRunner::interruptProgram()
+{
+    log.add("programRunner.interruptProgram");
+}
+
+void FakeCoreParts::ProgramRunner::waitForProgramEnd()
+{
+    running = false;
+    log.add("programRunner.waitForProgramEnd");
+    if (onStop)
+        onStop();
+}
+
 void FakeCoreParts::ProgramRunner::checkRestoredPhases()
 {
     log.add("programRunner.checkRestoredPhases");
