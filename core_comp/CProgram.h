@@ -86,6 +86,11 @@ private:
     // phase loop (CProgramPhaseLoop.cpp)
     void processBurnProgram();
     bool startBurnProgram();
+    void adjustForOutage();
+    bool leaveCoolingHold(std::int32_t type);
+    void restartAt(std::size_t position);
+    void restartInLastCooling();
+    void endProgramClocks();
     bool prepareProgram();
     void runPhases();
     bool enterPhase(std::size_t index, bool& firstExecuted);

@@ -10,6 +10,7 @@
 #include "core_comp/SetPointLookAhead.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace OZR_BRX2 {
@@ -24,6 +25,7 @@ constexpr int kErrorRecoverFailed = USR_ERROR_RECOVER_FAILED;
 // position of a full program.
 constexpr std::uint16_t kLastOvenPhasePosition = 14;
 constexpr std::uint16_t kOvenCooldownPosition = 9;
+constexpr std::uint16_t kLastSinteringPhasePosition = 16;
 constexpr int kLiftClosed = 100;
 constexpr int kLiftClosedAbove = 99;
 constexpr int kLiftReleaseVacuumAbove = 98;
@@ -47,6 +49,11 @@ bool isCooldownHold(std::int32_t type)
 {
     return type == CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD1 || type == CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD2 ||
            type == CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD3;
+}
+
+bool isSinteringCooling(std::int32_t type)
+{
+    return type >= CProgramPhase::PHASE_PLOR_COOLDOWN_GRAD1 && type <= CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD3;
 }
 
 bool isCooldownGradient(std::int32_t type)
@@ -79,18 +86,116 @@ void CProgram::processBurnProgram()
         return;
     ConsolePrintOut::printInfo("//Process burn program ...\n");
     m_LastExecutedPhaseNumber = -1;
+    if (mbRestarted) {
+        adjustForOutage();
+        ConsolePrintOut::printInfo("//CProgram::processBurnProgram    phase=%d\n",
+                                   static_cast<int>(m_currentPhaseNumber));
+    }
     if (mbRestarted)
         ConsolePrintOut::printInfo("//Restart at phase %d with remaining time %d and elapsed time %d\n",
                                    static_cast<int>(m_currentPhaseNumber), static_cast<int>(mRemainingPhaseTime),
                                    static_cast<int>(mElapsedPhaseTime));
-    if (!mbSintering && m_currentPhaseNumber >= kLastOvenPhasePosition) {
-        m_currentPhaseNumber = kOvenCooldownPosition;
-        mRemainingPhaseTime = 0;
-        mElapsedPhaseTime = 0;
-    }
+    if (!mbSintering && m_currentPhaseNumber >= kLastOvenPhasePosition)
+        restartAt(kOvenCooldownPosition);
+    if (mbSintering && m_currentPhaseNumber >= kLastSinteringPhasePosition)
+        restartInLastCooling();
     mSetPoint.heatOffMarks = HeatOffProtection::search(mPhases, mbHeatOffEnabled ? mHeatOffSeconds : 0).marks;
     SetPointLookAhead::startProgram(mSetPoint, mPhases, m_currentPhaseNumber, mSetPointSource);
     runPhases();
+}
+
+// A resumed program goes on at position with phase time 0.
+void CProgram::restartAt(std::size_t position)
+{
+    m_currentPhaseNumber = static_cast<std::uint16_t>(position);
+    mRemainingPhaseTime = 0;
+    mElapsedPhaseTime = 0;
+}
+
+// A sintering furnace resumed past the positions of its phases restarts in
+// the last cooling phase of its list; without one the program is over.
+void CProgram::restartInLastCooling()
+{
+    for (std::size_t index = mPhases.size(); index-- > 0;)
+        if (isSinteringCooling(mPhases[index].getPhaseType())) {
+            restartAt(index);
+            return;
+        }
+    endProgramClocks();
+}
+
+// The program counts as over: nothing remains and the loop runs no phase.
+void CProgram::endProgramClocks()
+{
+    mRemainingProgramTime = 0;
+    mElapsedProgramTime = mTotalTime.load();
+    m_currentPhaseNumber = static_cast<std::uint16_t>(mPhases.size());
+}
+
+// Counts the outage into the program clock of a resumed program.
+void CProgram::adjustForOutage()
+{
+    const std::uint32_t outage = static_cast<std::uint32_t>(std::max(mOutageSeconds, 0));
+    if (outage == 0 || mElapsedProgramTime == 0)
+        return;
+    if (m_currentPhaseNumber >= mPhases.size()) {
+        endProgramClocks();
+        return;
+    }
+    const CProgramPhase& phase = mPhases[m_currentPhaseNumber];
+    const std::int32_t type = phase.getPhaseType();
+    const bool notStarted = mElapsedPhaseTime == 0;
+    const bool belowStop = measuredTemperature() < phase.getStopTemperature() * 10;
+    const bool coolingHold = mbSintering && isCooldownHold(type);
+    if (outage >= mRemainingProgramTime) {
+        if (mbSintering) {
+            if (coolingHold && phase.getDuration() == 0 && belowStop)
+                leaveCoolingHold(type);
+            return;
+        }
+        const CProgramPhase& last = mPhases.back();
+        if (last.getPhaseType() != CProgramPhase::PHASE_COOLDOWN ||
+            (last.getExecute() == 0 && last.getDuration() == 0)) {
+            endProgramClocks();
+            return;
+        }
+        restartAt(mPhases.size() - 1);
+        mRemainingProgramTime = last.getDuration();
+        mRemainingPhaseTime = last.getDuration();
+        mElapsedProgramTime = mTotalTime - std::min<std::uint32_t>(mTotalTime, last.getDuration());
+        return;
+    }
+    std::uint32_t counted = outage;
+    if (!mbSintering && type == CProgramPhase::PHASE_COOLDOWN && notStarted)
+        counted = 0;
+    if (coolingHold && notStarted) {
+        if (phase.getDuration() != 0 && !belowStop)
+            counted = 0;
+        if (phase.getDuration() == 0) {
+            counted = 0;
+            if (belowStop && leaveCoolingHold(type))
+                return;
+        }
+    }
+    mRemainingProgramTime -= counted;
+    mElapsedProgramTime += counted;
+}
+
+// A cooling hold of 0 seconds whose stop temperature is already passed:
+// the program goes on with the next phase, or is over after the last hold.
+// True when the program is over.
+bool CProgram::leaveCoolingHold(std::int32_t type)
+{
+    if (type == CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD3) {
+        mRemainingProgramTime = 0;
+        mElapsedProgramTime = mTotalTime.load();
+        return true;
+    }
+    const std::size_t next = m_currentPhaseNumber + 1u;
+    restartAt(next);
+    if (next < mPhases.size())
+        mRemainingPhaseTime = mPhases[next].getDuration();
+    return false;
 }
 
 bool CProgram::startBurnProgram()

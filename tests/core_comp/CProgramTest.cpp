@@ -1,5 +1,6 @@
 #include "core_comp/CProgram.h"
 
+#include "core_comp/CBrx2Exception.h"
 #include "core_comp/ISetPointSource.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/board/CycleThreadRig.h"
@@ -215,6 +216,76 @@ TEST_F(CProgramTest, StopDuringTheRunSkipsTheFinishedCommandAndRemovesTheFiles)
 
     EXPECT_TRUE(finishedFrames.empty());
     EXPECT_FALSE(programFilesExist());
+}
+
+// Resumptions after a power failure of the program: heat 10 s, hold 10 s,
+// then an enabled COOLDOWN of 0 seconds (or none); the power failed in the
+// hold with 8 of its seconds left.
+TEST_F(CProgramTest, OutageIsCountedIntoTheResumedProgram)
+{
+    struct Case
+    {
+        const char* name;
+        int outage;
+        bool withCooldown;
+        int elapsedAtEnd;
+        int remainingAtEnd;
+        int phaseAtEnd;
+    };
+    const std::vector<Case> cases = {
+        {"no outage", 0, true, 20, 0, 2},
+        {"outage within the program", 3, true, 23, 0, 2},
+        {"outage beyond the program resumes the cooldown", 100, true, 20, 0, 2},
+        {"outage beyond the program without cooldown ends it", 100, false, 20, 0, 2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        finishedFrames.clear();
+        std::vector<CProgramPhase> phases = {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 10),
+                                             makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 10)};
+        if (test.withCooldown)
+            phases.push_back(makePhase(CProgramPhase::PHASE_COOLDOWN, 30, 20, 0, 0, 0, 1));
+        makeProgram();
+        configure(phases);
+        OZR_BRX2::CProgramProgress progress;
+        progress.phaseType = CProgramPhase::PHASE_BRAND;
+        progress.phaseNumber = 1;
+        progress.totalTime = 20;
+        progress.remainingTime = 8;
+        progress.elapsedTime = 12;
+        progress.phaseRemainingTime = 8;
+        progress.phaseElapsedTime = 2;
+        ASSERT_EQ(
+            OZR_BRX2::CProgramFiles(rig.dir.filePath("ovendata/burnprogram").toStdString()).storeProgress(progress), 0);
+
+        program = nullptr;
+        makeProgram();
+        program->configureProgramFromDisk(
+            test.outage, kFinishedCommand, [this](const ByteVector& frame) { finishedFrames.push_back(frame); }, false,
+            0);
+        program->checkRestoredPhases();
+        runToEnd();
+
+        EXPECT_EQ(finishedFrames.size(), 1u);
+        const OZR_BRX2::ICoreProgramRunner::Status status = program->getStatus();
+        EXPECT_EQ(status.programTimeElapsed, test.elapsedAtEnd);
+        EXPECT_EQ(status.programTimeRemaining, test.remainingAtEnd);
+        EXPECT_EQ(status.phaseNumber, test.phaseAtEnd);
+        program = nullptr;
+    }
+}
+
+TEST_F(CProgramTest, RestoredProgramWithFewerPhasesThanItsPositionIsRefused)
+{
+    makeProgram();
+    configure(simpleProgram());
+    OZR_BRX2::CProgramProgress progress;
+    progress.phaseNumber = 5;
+    progress.elapsedTime = 1;
+    ASSERT_EQ(OZR_BRX2::CProgramFiles(rig.dir.filePath("ovendata/burnprogram").toStdString()).storeProgress(progress),
+              0);
+    program->configureProgramFromDisk(0, kFinishedCommand, nullptr, false, 0);
+    EXPECT_THROW(program->checkRestoredPhases(), OZR_BRX2::CBrx2Exception);
 }
 
 // What the core does when a program arrives while one runs.
