@@ -25,6 +25,8 @@ const unsigned kFatalNoFinishedCallback = 44;
 constexpr int kErrorProgramInvalid = USR_ERROR_PROGRAM_START_FAILED;
 constexpr int kErrorRecoverFailed = USR_ERROR_RECOVER_FAILED;
 
+constexpr int kNightBurnEndTenths = 2000;
+
 // A program of this length has two vacuum parts around its first PLATEAU.
 constexpr std::size_t kTwoPartProgramPhases = 15;
 
@@ -414,7 +416,38 @@ void CProgram::performProgramEnd()
         m_LastExecutedPhaseNumber = -1;
         return;
     }
+    if (mbNightBurn && mRemainingProgramTime == 0) {
+        mFiles.removeProgramFiles(ifBoxMode());
+        endNightBurn();
+        mbNightBurn = false;
+    }
     ConsolePrintOut::printInfo("LEAVING CProgram::performProgramEnd() NORMALLY\n");
+}
+
+// After a night burn the heater is cut off, the lift opens and the runner
+// stays until the oven has cooled to 200 degrees.
+void CProgram::endNightBurn()
+{
+    if (OvenType::hasDelayedSecurityRelay(mSysConfig.getOvenConfiguration()->mFactory.mIdentType.value))
+        mControlUnit.requestSecurityRelayDelayed(false);
+    else
+        mControlUnit.requestSecuritySwitch(false);
+    if (mLift.getLiftPosition() != 0) {
+        if (mpPressure)
+            waitUntilVacuumExhausted();
+        mLift.openLift();
+    }
+    int measured = measuredTemperature();
+    while (measured > kNightBurnEndTenths && !isInterrupted()) {
+        ConsolePrintOut::printInfo("//Wait until night burn temp 200 \xC2\xB0"
+                                   "C is reached (current %d \xC2\xB0"
+                                   "C)\n",
+                                   measured / 10);
+        storeProgress();
+        writeProcessDataRow();
+        waitForCycle();
+        measured = measuredTemperature();
+    }
 }
 
 void CProgram::reportUnboundFinishedCallback()

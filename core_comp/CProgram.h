@@ -79,6 +79,7 @@ private:
     void startProcessData();
     void writeProcessDataRow();
     void performProgramEnd();
+    void endNightBurn();
     static void reportUnboundFinishedCallback();
     void raiseError(int error) const;
     int measuredTemperature() const;
@@ -86,6 +87,7 @@ private:
     // phase loop (CProgramPhaseLoop.cpp)
     void processBurnProgram();
     bool startBurnProgram();
+    bool awaitRecoveryWaitTime();
     void adjustForOutage();
     bool leaveCoolingHold(std::int32_t type);
     void restartAt(std::size_t position);

@@ -32,6 +32,7 @@ constexpr int kLiftReleaseVacuumAbove = 98;
 constexpr int kLiftCloseTolerance = 2;
 constexpr std::size_t kIfBoxWaitPhases = 6;
 constexpr unsigned kWaitTimePolls = 10;
+constexpr unsigned kRecoveryWaitTimePolls = 30;
 constexpr std::uint64_t kMsPerSecond = 1000;
 constexpr std::uint64_t kDriftSleepMs = 1;
 
@@ -82,6 +83,8 @@ void CProgram::processBurnProgram()
 {
     if (isStartedFirstTime() && !startBurnProgram())
         return;
+    if (mbRestarted && mFiles.ifboxFileExists() && !awaitRecoveryWaitTime())
+        return;
     if (!mbRestarted && !prepareProgram())
         return;
     ConsolePrintOut::printInfo("//Process burn program ...\n");
@@ -102,6 +105,23 @@ void CProgram::processBurnProgram()
     mSetPoint.heatOffMarks = HeatOffProtection::search(mPhases, mbHeatOffEnabled ? mHeatOffSeconds : 0).marks;
     SetPointLookAhead::startProgram(mSetPoint, mPhases, m_currentPhaseNumber, mSetPointSource);
     runPhases();
+}
+
+// A resumed program with the interface box goes on only once the panel has
+// confirmed with a wait time of 0.
+bool CProgram::awaitRecoveryWaitTime()
+{
+    mWaitTime = -1;
+    for (unsigned poll = 0; poll < kRecoveryWaitTimePolls && mWaitTime < 0 && !isInterrupted(); ++poll) {
+        ConsolePrintOut::printInfo("//RECOVER: Wait for qLum... \n");
+        waitForCycle();
+    }
+    if (mWaitTime == 0)
+        return true;
+    raiseError(kErrorRecoverFailed);
+    ConsolePrintOut::printWarning("USR_ERROR_RECOVER_FAILED @ CProgram::processBurnProgram()\n");
+    interrupt();
+    return false;
 }
 
 // A resumed program goes on at position with phase time 0.

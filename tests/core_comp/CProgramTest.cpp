@@ -275,6 +275,68 @@ TEST_F(CProgramTest, OutageIsCountedIntoTheResumedProgram)
     }
 }
 
+TEST_F(CProgramTest, NightBurnEndCutsTheHeaterOpensTheLiftAndWaitsFor200Degrees)
+{
+    StandingClock standing(rig.clock);
+    rig.cycles.temperature = 2500;
+    makeProgram();
+    CoreProgramDownload download;
+    download.phases = {makePhase(CProgramPhase::PHASE_HEATING, 250, 260, 2),
+                       makePhase(CProgramPhase::PHASE_BRAND, 260, 260, 2)};
+    download.nightBurn = true;
+    program->configureProgram(download, kFinishedCommand,
+                              [this](const ByteVector& frame) { finishedFrames.push_back(frame); });
+    program->start();
+    ASSERT_TRUE(rig.cycles.awaitWaits(1));
+    for (int cycle = 0; cycle < 10 && !logged("lift.openLift"); ++cycle)
+        ASSERT_TRUE(rig.cycles.passCycles(1));
+    ASSERT_TRUE(logged("lift.openLift"));
+    EXPECT_TRUE(logged("controlUnit.requestSecuritySwitch 0"));
+    EXPECT_TRUE(finishedFrames.empty());
+
+    rig.cycles.temperature = 1990;
+    runToEnd();
+    EXPECT_EQ(finishedFrames.size(), 1u);
+}
+
+TEST_F(CProgramTest, ResumptionWithTheInterfaceBoxWaitsForThePanelsWaitTime)
+{
+    struct Case
+    {
+        const char* name;
+        int waitTime; // -1: the panel sends none
+        bool finished;
+    };
+    const std::vector<Case> cases = {{"confirmed", 0, true}, {"not confirmed", -1, false}, {"waiting", 5, false}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        finishedFrames.clear();
+        const std::size_t errorsBefore = rig.errors().size();
+        makeProgram(true);
+        configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
+        program = nullptr;
+        makeProgram(true);
+        program->configureProgramFromDisk(
+            0, kFinishedCommand, [this](const ByteVector& frame) { finishedFrames.push_back(frame); }, false, 0);
+        program->start();
+        ASSERT_TRUE(rig.cycles.awaitWaits(static_cast<int>(rig.cycles.waits()) + 1));
+        if (test.waitTime >= 0)
+            program->setWaitTime(test.waitTime);
+        rig.fakes.pressure.pressure = 95;
+        rig.cycles.releaseAll();
+        program->join();
+        EXPECT_EQ(finishedFrames.size(), test.finished ? 1u : 0u);
+        const std::vector<int> errors = rig.errors();
+        if (test.finished) {
+            EXPECT_EQ(errors.size(), errorsBefore);
+        } else {
+            ASSERT_EQ(errors.size(), errorsBefore + 1);
+            EXPECT_EQ(errors.back(), 90);
+        }
+        program = nullptr;
+    }
+}
+
 TEST_F(CProgramTest, RestoredProgramWithFewerPhasesThanItsPositionIsRefused)
 {
     makeProgram();
