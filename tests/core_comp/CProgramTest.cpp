@@ -137,6 +137,56 @@ TEST_F(CProgramTest, SimpleProgramRunsToItsEndAndReportsTheFinishedCommand)
     EXPECT_FALSE(programFilesExist());
 }
 
+// The header on disk holds the phases as the runner prepared them.
+TEST_F(CProgramTest, PreparationSetsTheConditionsOfAnOrdinaryOven)
+{
+    StandingClock standing(rig.clock);
+    rig.cycles.temperature = 100; // the runner waits for the start temperature
+    std::vector<CProgramPhase> phases = {makePhase(CProgramPhase::PHASE_PREDRY_LIFT1, 20, 20, 0, 0, 0, 0),
+                                         makePhase(CProgramPhase::PHASE_PREDRY_VAC, 20, 20, 5, 50, 0),
+                                         makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 3),
+                                         makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 2),
+                                         makePhase(CProgramPhase::PHASE_COOLDOWN, 30, 20, 0, 0, 0, 1)};
+    phases[3].setStopTemperature(30, CProgramPhase::CONDITION_AT_END);
+    makeProgram();
+    configure(phases);
+    program->start();
+    ASSERT_TRUE(rig.cycles.awaitWaits(1));
+
+    std::vector<CProgramPhase> prepared;
+    std::uint8_t nightBurn = 0;
+    ASSERT_EQ(OZR_BRX2::CProgramFiles(rig.dir.filePath("ovendata/burnprogram").toStdString())
+                  .restoreProgramFromDisk(prepared, nightBurn),
+              0);
+    ASSERT_EQ(prepared.size(), phases.size());
+    struct Expected
+    {
+        std::int32_t startCondition;
+        std::int32_t stopCondition;
+        std::int32_t liftCondition;
+        std::int32_t vacuumCondition;
+        std::int32_t executionOrder;
+        std::int32_t holdFlag;
+    };
+    const std::vector<Expected> expected = {
+        {0, 0, 0, 0, 0, 0}, // no duration: not the first program phase
+        {1, 0, 1, 0, 0, 0}, // first program phase, first timed vacuum pre-drying
+        {0, 0, 1, 0, 0, 0}, // first heating phase
+        {0, 0, 0, 2, 0, 1}, // hold before the cooldown
+        {1, 0, 0, 0, 2, 0}, // cooldown
+    };
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(prepared[index].getStartCondition(), expected[index].startCondition);
+        EXPECT_EQ(prepared[index].getStopCondition(), expected[index].stopCondition);
+        EXPECT_EQ(prepared[index].getLiftCondition(), expected[index].liftCondition);
+        EXPECT_EQ(prepared[index].getVacuumCondition(), expected[index].vacuumCondition);
+        EXPECT_EQ(prepared[index].getExecutionOrder(), expected[index].executionOrder);
+        EXPECT_EQ(prepared[index].getHoldFlag(), expected[index].holdFlag);
+    }
+    EXPECT_TRUE(logged("cycle.setRegulator 2 200 200 200 20 20 -1"));
+}
+
 TEST_F(CProgramTest, ProgramFilesExistFromConfigurationOn)
 {
     makeProgram();
