@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <utility>
 
@@ -337,7 +338,7 @@ void CProgram::run()
         startProcessData();
         try {
             processBurnProgram();
-        } catch (const CBrx2Exception& exception) {
+        } catch (const std::exception& exception) {
             ConsolePrintOut::printWarning("//Burn program failed: %s\n", exception.what());
             raiseError(mbRestarted ? kErrorRecoverFailed : kErrorProgramInvalid);
             interrupt();

@@ -187,6 +187,29 @@ TEST_F(CProgramTest, PreparationSetsTheConditionsOfAnOrdinaryOven)
     EXPECT_TRUE(logged("cycle.setRegulator 2 200 200 200 20 20 -1"));
 }
 
+// The clocks count in 32 bits; the 16-bit status fields and the progress
+// file show them saturated, never wrapped.
+TEST_F(CProgramTest, ProgramTimesBeyond16BitsAreReportedSaturated)
+{
+    StandingClock standing(rig.clock);
+    makeProgram();
+    configure(
+        {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 40000), makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 40000)});
+    program->start();
+    ASSERT_TRUE(rig.cycles.awaitWaits(1));
+
+    const OZR_BRX2::ICoreProgramRunner::Status status = program->getStatus();
+    EXPECT_EQ(status.programTimeRemaining, 65535);
+    EXPECT_EQ(status.programTimeElapsed, 1);
+    EXPECT_EQ(status.phaseTimeRemaining, 39999);
+    OZR_BRX2::CProgramProgress progress;
+    ASSERT_EQ(OZR_BRX2::CProgramFiles(rig.dir.filePath("ovendata/burnprogram").toStdString())
+                  .restoreProgramProgressFromDisk(progress),
+              0);
+    EXPECT_EQ(progress.totalTime, 65535);
+    EXPECT_EQ(progress.remainingTime, 65535);
+}
+
 TEST_F(CProgramTest, ProgramFilesExistFromConfigurationOn)
 {
     makeProgram();
