@@ -62,6 +62,7 @@ CProgram::CProgram(const Parts& parts)
     , mSetPointSource(parts.setPointSource)
     , mLift(parts.lift)
     , mpPressure(parts.pressure)
+    , mpCompression(parts.compression)
     , mSysConfig(parts.sysConfig)
     , mFiles(programFolder(parts.sysConfig))
     , mProcessData(parts.sysConfig, parts.captureControl)
@@ -80,6 +81,11 @@ CProgram::CProgram(const Parts& parts)
     , mVacuumRunning(0)
     , mPhaseVacuum(0)
     , mRegulatorTemperature(0)
+    , mbPressProgram(false)
+    , mbPressStarted(false)
+    , mPellets(0)
+    , mLastPlungerWay(0)
+    , mPlungerTimeout(0)
     , mbFastCoolDown(false)
     , mbNightBurn(false)
     , mReconfiguredPhase(-1)
@@ -159,6 +165,8 @@ void CProgram::clearForNewProgram()
     mRemainingVacuumTime = 0;
     mElapsedVacuumTime = 0;
     mbStopRequested = false;
+    mbPressProgram = false;
+    mbPressStarted = false;
     mTotalTime = 0;
     mbRestarted = false;
     mbSecondVacuumPartLoaded = false;
@@ -320,6 +328,7 @@ ICoreProgramRunner::Status CProgram::getStatus()
     status.vacuumTimeRemaining = saturated(mRemainingVacuumTime);
     status.vacuumTimeElapsed = saturated(mElapsedVacuumTime);
     status.setTemperature = mRegulatorTemperature;
+    status.pellets = mPellets;
     status.startTemperatureReached = mStartTemperatureReached;
     status.pressureDesired = mPhaseVacuum;
     return status;
@@ -405,6 +414,7 @@ void CProgram::performProgramEnd()
     ConsolePrintOut::printInfo("ENTER CProgram::performProgramEnd()\n");
     mReconfiguredPhase = -1;
     mbRestarted = false;
+    mPellets = 0;
     // A replaced program goes on under the same vacuum.
     if (mpPressure && !mbProgramReplaced)
         switchOffVacuum(false);

@@ -20,6 +20,7 @@
 namespace OZR_BRX2 {
 
 class ICoreCaptureControl;
+class ICoreCompression;
 class ICoreControlUnit;
 class ICoreLift;
 class ISetPointSource;
@@ -44,6 +45,7 @@ public:
         ISetPointSource& setPointSource;
         ICoreLift& lift;
         ICorePressure* pressure;
+        ICoreCompression* compression;
         SysConfig& sysConfig;
         ICoreCaptureControl* captureControl;
     };
@@ -101,6 +103,10 @@ private:
     void endPhase();
     void loadVacuumClock(const CProgramPhase& phase);
     void beginPhase(const CProgramPhase& phase);
+    void beginPressPhase(const CProgramPhase& phase);
+    void preparePressPhases();
+    void superviseSecondOfPress(const CProgramPhase& phase);
+    void supervisePlunger();
     void waitForTemperature(const CProgramPhase& phase);
     void moveLiftForPhase(const CProgramPhase& phase);
     bool vacuum2VacuumTransition(const CProgramPhase& phase) const;
@@ -128,6 +134,7 @@ private:
     ISetPointSource& mSetPointSource;
     ICoreLift& mLift;
     ICorePressure* mpPressure;
+    ICoreCompression* mpCompression;
     SysConfig& mSysConfig;
     const CProgramFiles mFiles;
     CCoreProcessdata mProcessData;
@@ -152,6 +159,13 @@ private:
     std::atomic<std::uint8_t> mVacuumRunning;
     std::atomic<std::uint8_t> mPhaseVacuum;
     std::atomic<std::int32_t> mRegulatorTemperature;
+    bool mbPressProgram;
+    bool mbPressStarted;
+    std::atomic<std::uint8_t> mPellets;
+    // The plunger's last way in a COMPRESSION phase and the seconds it may
+    // still stand before the phase is cut short.
+    int mLastPlungerWay;
+    int mPlungerTimeout;
     std::vector<CProgramPhase> mPhases;
     std::map<std::string, std::string> mTaskData;
     bool mbFastCoolDown;

@@ -5,6 +5,7 @@
 #include "core_comp/CBrx2Exception.h"
 #include "core_comp/DisplayedSetTemperature.h"
 #include "core_comp/HeatOffProtection.h"
+#include "core_comp/ICoreCompression.h"
 #include "core_comp/ICoreLift.h"
 #include "core_comp/SetPointCalculator.h"
 #include "core_comp/SetPointLookAhead.h"
@@ -35,6 +36,15 @@ constexpr unsigned kWaitTimePolls = 10;
 constexpr unsigned kRecoveryWaitTimePolls = 30;
 constexpr std::uint64_t kMsPerSecond = 1000;
 constexpr std::uint64_t kDriftSleepMs = 1;
+
+// Seconds the plunger may stand in a COMPRESSION phase.
+constexpr int kPlungerTimeoutSeconds = 10;
+// Below this way the press status counts the pellets: below the status
+// limit two pellets lie under the plunger, else one.
+constexpr int kPelletWayLimit = 10;
+constexpr int kTwoPelletsStatusBelow = 251;
+// The press starts once the vacuum of the heating phase has reached this.
+constexpr int kPressStartVacuumPercent = 91;
 
 bool isHeatingPhase(std::int32_t type, bool sintering)
 {
@@ -103,6 +113,9 @@ void CProgram::processBurnProgram()
     if (mbSintering && m_currentPhaseNumber >= kLastSinteringPhasePosition)
         restartInLastCooling();
     mSetPoint.heatOffMarks = HeatOffProtection::search(mPhases, mbHeatOffEnabled ? mHeatOffSeconds : 0).marks;
+    mbPressProgram = std::any_of(mPhases.begin(), mPhases.end(), [](const CProgramPhase& phase) {
+        return phase.getPhaseType() == CProgramPhase::PHASE_COMPRESSION;
+    });
     SetPointLookAhead::startProgram(mSetPoint, mPhases, m_currentPhaseNumber, mSetPointSource);
     runPhases();
 }
@@ -284,6 +297,8 @@ bool CProgram::prepareProgram()
         interrupt();
         return false;
     }
+    if (mpCompression)
+        preparePressPhases();
     for (std::size_t index = 0; index < mPhases.size(); ++index) {
         CProgramPhase& phase = mPhases[index];
         const std::int32_t type = phase.getPhaseType();
@@ -307,6 +322,25 @@ bool CProgram::prepareProgram()
     }
     storeHeaderAndTaskData();
     return true;
+}
+
+// The vacuum is released at the end of every COMPRESSION2 phase, which
+// runs without temperature waits; the program then starts at once.
+void CProgram::preparePressPhases()
+{
+    for (std::size_t index = mPhases.size(); index-- > 0;) {
+        CProgramPhase& phase = mPhases[index];
+        if (phase.getPhaseType() != CProgramPhase::PHASE_COMPRESSION2)
+            continue;
+        ConsolePrintOut::printInfo(
+            "//Compression phase found.  Set condition to wait until vacuum exhausted at phase end.\n");
+        phase.setVacuum(phase.getVacuum(), CProgramPhase::CONDITION_AT_END);
+        phase.setStartTemperature(phase.getStartTemperature(), CProgramPhase::CONDITION_NONE);
+        phase.setStopTemperature(phase.getStopTemperature(), CProgramPhase::CONDITION_NONE);
+        phase.setHoldFlag(1);
+        CProgramPhase& first = mPhases[mFirstProgramPhase];
+        first.setStartTemperature(first.getStartTemperature(), CProgramPhase::CONDITION_NONE);
+    }
 }
 
 void CProgram::runPhases()
@@ -379,6 +413,8 @@ bool CProgram::enterPhase(std::size_t index, bool& firstExecuted)
         firstExecuted = false;
     }
     loadVacuumClock(phase);
+    mLastPlungerWay = 0;
+    mPlungerTimeout = kPlungerTimeoutSeconds;
     return true;
 }
 
@@ -460,6 +496,7 @@ void CProgram::runOneSecond(const CProgramPhase& phase)
         }
     }
     superviseVacuum(phase);
+    superviseSecondOfPress(phase);
     mRegulatorTemperature = DisplayedSetTemperature::compute(phase, static_cast<std::int32_t>(mElapsedPhaseTime),
                                                              mSetPoint.finalSetPoint, measuredTemperature());
     ++mElapsedProgramTime;
@@ -473,6 +510,42 @@ void CProgram::runOneSecond(const CProgramPhase& phase)
     }
     storeProgress();
     writeProcessDataRow();
+}
+
+void CProgram::superviseSecondOfPress(const CProgramPhase& phase)
+{
+    if (!mpCompression)
+        return;
+    if (mbPressStarted && mPellets == 0 && mpCompression->getCompressionWay() < kPelletWayLimit)
+        mPellets = mpCompression->getPressStatus() < kTwoPelletsStatusBelow ? 2 : 1;
+    const std::int32_t type = phase.getPhaseType();
+    if (type == CProgramPhase::PHASE_HEATING_VAC && mbPressProgram && !mbPressStarted && mpPressure &&
+        mpPressure->getPressure() >= kPressStartVacuumPercent) {
+        mpCompression->pressCommandC();
+        mbPressStarted = true;
+    }
+    if (type == CProgramPhase::PHASE_COMPRESSION)
+        supervisePlunger();
+}
+
+// A plunger that stands for the timeout's seconds ends the phase with the
+// next second; the skipped seconds count as program time.
+void CProgram::supervisePlunger()
+{
+    const int way = mpCompression->getCompressionWay();
+    if (way > mLastPlungerWay) {
+        mLastPlungerWay = way;
+        mPlungerTimeout = kPlungerTimeoutSeconds;
+        return;
+    }
+    ConsolePrintOut::printInfo("//plunger does not move: way=%d timeout=%d\n", way, mPlungerTimeout);
+    if (--mPlungerTimeout > 0 || mRemainingPhaseTime <= 1)
+        return;
+    const std::uint32_t cut = mRemainingPhaseTime - 1;
+    mElapsedPhaseTime += cut;
+    mElapsedProgramTime += cut;
+    mRemainingProgramTime -= std::min<std::uint32_t>(cut, mRemainingProgramTime);
+    mRemainingPhaseTime = 1;
 }
 
 void CProgram::paceSecond(std::uint64_t phaseStartMs, std::uint32_t elapsedAtStart)
@@ -505,6 +578,8 @@ void CProgram::endPhase()
 void CProgram::beginPhase(const CProgramPhase& phase)
 {
     ConsolePrintOut::printInfo("//Process begin of phase ...\n");
+    if (mpCompression)
+        beginPressPhase(phase);
     switch (phase.getExecutionOrder()) {
     case CProgramPhase::EXECUTION_TEMPERATURE_FIRST:
         waitForTemperature(phase);
@@ -521,6 +596,22 @@ void CProgram::beginPhase(const CProgramPhase& phase)
     }
     if (!vacuum2VacuumTransition(phase))
         handleVacuum();
+}
+
+void CProgram::beginPressPhase(const CProgramPhase& phase)
+{
+    const std::int32_t type = phase.getPhaseType();
+    if (type == CProgramPhase::PHASE_COMPRESSION || type == CProgramPhase::PHASE_COMPRESSION2) {
+        mpCompression->setJoint(phase.getJoint());
+        mpCompression->pressCommandA();
+    } else {
+        mpCompression->setJoint(1);
+        mpCompression->pressCommandB();
+    }
+    if (type == CProgramPhase::PHASE_HEATING_VAC && mbPressProgram) {
+        mLift.closeLift();
+        mpCompression->cyclePress();
+    }
 }
 
 bool CProgram::vacuum2VacuumTransition(const CProgramPhase& phase) const

@@ -1,6 +1,7 @@
 #include "core_comp/CProgram.h"
 
 #include "DevelopmentLog/ConsolePrintOut.h"
+#include "core_comp/ICoreCompression.h"
 #include "core_comp/ICoreLift.h"
 
 namespace OZR_BRX2 {
@@ -62,6 +63,10 @@ void CProgram::handleVacuum()
     }
     if (!switchOffAtPhaseEnd())
         return;
+    if (mpCompression) {
+        mpCompression->setJoint(1);
+        mpCompression->pressCommandB();
+    }
     ConsolePrintOut::printInfo("//CProgram:handleVacuum: Turn off vacuum\n");
     switchOffVacuum(false);
     if (phase.getVacuumCondition() == CProgramPhase::CONDITION_AT_END)

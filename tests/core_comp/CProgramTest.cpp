@@ -83,11 +83,12 @@ protected:
         program.reset();
     }
 
-    void makeProgram(bool withPressure = false)
+    void makeProgram(bool withPressure = false, bool withPress = false)
     {
         program = std::make_unique<OZR_BRX2::CProgram>(
             OZR_BRX2::CProgram::Parts{rig.errorSetter(), rig.cycles, rig.fakes.controlUnit, source, rig.fakes.lift,
-                                      withPressure ? &rig.fakes.pressure : nullptr, *rig.sysConfig, nullptr});
+                                      withPressure ? &rig.fakes.pressure : nullptr,
+                                      withPress ? &rig.fakes.compression : nullptr, *rig.sysConfig, nullptr});
     }
 
     void configure(const std::vector<CProgramPhase>& phases)
@@ -472,6 +473,30 @@ TEST_F(CProgramTest, ConsecutiveVacuumPhasesWithTheLiftClosedKeepTheVacuum)
     EXPECT_TRUE(logged("pressure.vacuumOff"));
     const OZR_BRX2::ICoreProgramRunner::Status status = program->getStatus();
     EXPECT_EQ(status.vacuumTimeElapsed, 6);
+}
+
+// The press starts under vacuum in the heating phase; a plunger that does
+// not move for 10 s cuts the COMPRESSION phase, whose skipped seconds still
+// count as program time.
+TEST_F(CProgramTest, PlungerStallCutsTheCompressionPhase)
+{
+    rig.fakes.pressure.pressure = 95;
+    makeProgram(true, true);
+    CProgramPhase press = makePhase(CProgramPhase::PHASE_COMPRESSION, 30, 30, 60, 90);
+    press.setJoint(2);
+    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90), press});
+    runToEnd();
+
+    ASSERT_EQ(finishedFrames.size(), 1u);
+    EXPECT_TRUE(rig.errors().empty());
+    for (const char* call :
+         {"compression.cyclePress", "compression.pressCommandC", "compression.setJoint 2", "compression.pressCommandA"})
+        EXPECT_TRUE(logged(call)) << call;
+    EXPECT_LT(rig.fakes.log.indexOf("compression.pressCommandC"), rig.fakes.log.indexOf("compression.pressCommandA"));
+    const OZR_BRX2::ICoreProgramRunner::Status status = program->getStatus();
+    EXPECT_EQ(status.programTimeElapsed, 63);
+    EXPECT_EQ(status.programTimeRemaining, 0);
+    EXPECT_EQ(rig.fakes.log.count("cycle.setRegulationEnabled 1"), 13u);
 }
 
 TEST_F(CProgramTest, VacuumBelowAThirdOfItsValueRaisesError4)

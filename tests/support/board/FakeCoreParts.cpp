@@ -228,6 +228,30 @@ int FakeCoreParts::Pressure::vacuumOff()
     return 0;
 }
 
+int FakeCoreParts::Compression::setJoint(int newJoint)
+{
+    log.add(withNumber("compression.setJoint", newJoint));
+    return 0;
+}
+
+int FakeCoreParts::Compression::pressCommandA()
+{
+    log.add("compression.pressCommandA");
+    return 0;
+}
+
+int FakeCoreParts::Compression::pressCommandC()
+{
+    log.add("compression.pressCommandC");
+    return 0;
+}
+
+int FakeCoreParts::Compression::cyclePress()
+{
+    log.add("compression.cyclePress");
+    return 0;
+}
+
 void FakeCoreParts::Compression::pressCommandB()
 {
     log.add("compression.pressCommandB");

@@ -172,8 +172,14 @@ public:
         std::uint8_t getJoint() override { return joint; }
         std::uint8_t getCompressionWay() override { return way; }
         void pressCommandB() override;
+        int setJoint(int joint) override;
+        int pressCommandA() override;
+        int pressCommandC() override;
+        int cyclePress() override;
+        int getPressStatus() override { return pressStatus; }
 
         CallLog& log;
+        std::atomic<int> pressStatus{0};
         std::atomic<std::uint32_t> compression{0};
         std::atomic<std::uint8_t> joint{1};
         std::atomic<std::uint8_t> way{0};
