@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
 
 #include <chrono>
@@ -209,6 +210,28 @@ TEST_F(CProgramTest, ProgramTimesBeyond16BitsAreReportedSaturated)
               0);
     EXPECT_EQ(progress.totalTime, 65535);
     EXPECT_EQ(progress.remainingTime, 65535);
+}
+
+// The process-data file has the task data, the program and one row per
+// program second.
+TEST_F(CProgramTest, ProcessDataFileHasARowPerProgramSecond)
+{
+    makeProgram();
+    configure(simpleProgram());
+    runToEnd();
+
+    QDirIterator files(rig.dir.path(), {"processdata_*"}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(files.hasNext());
+    QFile file(files.next());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains("recover;no\nblock;task_data\njob;42\nblock;burn_program\n"));
+    const QString header = "prg_seconds;temperature;pressure;compression;press_way\n";
+    ASSERT_TRUE(text.contains(header));
+    const QStringList rows = text.mid(text.indexOf(header) + header.size()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 5);
+    for (int second = 1; second <= 5; ++second)
+        EXPECT_TRUE(rows[second - 1].startsWith(QString::number(second) + ";25;")) << rows[second - 1].toStdString();
 }
 
 TEST_F(CProgramTest, ProgramFilesExistFromConfigurationOn)
