@@ -91,6 +91,12 @@ void prepareHoldPhase(CProgramPhase& phase, bool sintering)
 
 void CProgram::processBurnProgram()
 {
+    // Only an empty download or reconfiguration leaves no phase to run.
+    if (mPhases.empty()) {
+        ConsolePrintOut::printInfo("ERROR: Empty burn program\n");
+        interrupt();
+        return;
+    }
     if (isStartedFirstTime() && !startBurnProgram())
         return;
     if (mbRestarted && mFiles.ifboxFileExists() && !awaitRecoveryWaitTime())
@@ -261,6 +267,8 @@ bool CProgram::startBurnProgram()
 
 bool CProgram::prepareProgram()
 {
+    if (mFirstProgramPhase >= mPhases.size())
+        mFirstProgramPhase = 0;
     CProgramPhase& first = mPhases[mFirstProgramPhase];
     if (mbSintering) {
         const bool hotOrLow =

@@ -268,6 +268,15 @@ TEST_F(CProgramTest, InvalidProgramsRaise133AndDoNotFinish)
     }
 }
 
+TEST_F(CProgramTest, EmptyProgramRaises133OnceAndEndsWithoutFinishing)
+{
+    makeProgram();
+    configure({});
+    runToEnd();
+    EXPECT_EQ(rig.errors(), std::vector<int>{133});
+    EXPECT_TRUE(finishedFrames.empty());
+}
+
 TEST_F(CProgramTest, DisabledCooldownWithADurationIsSkipped)
 {
     std::vector<CProgramPhase> phases = simpleProgram();
