@@ -175,19 +175,24 @@ void CoreDownloadHandlers::logPhase(std::size_t index, const CProgramPhase& phas
                                CProgramPhase::getPhaseTypeName(phase.getPhaseType()), phase.getJoint());
 }
 
-// The running program takes the new phases at once.
+// The running program takes the new phases at once and goes on in its
+// current phase: its thread ends without a stop request, so that the program
+// files, the clocks and the vacuum stay, and the end of the new program
+// reaches the core through its internal command path.
 void CoreDownloadHandlers::restartRunningProgram(ICoreCommandContext& core)
 {
-    mParts.programRunner.stop();
+    ICoreProgramRunner& runner = mParts.programRunner;
+    runner.setProgramReplaced();
+    runner.interruptProgram();
+    runner.waitForProgramEnd();
     try {
-        mParts.programRunner.configureProgram(core.programDownload(), core.programFinishedFrame(),
-                                              core.programFinishedCallback());
+        runner.reconfigureProgram(core.programDownload(), core.programFinishedCallback());
     } catch (const CBrx2Exception& exception) {
         ConsolePrintOut::printWarning("//Burn program not restarted: %s\n", exception.what());
         return;
     }
     ConsolePrintOut::printInfo("//Restart burn program ...\n");
-    mParts.programRunner.start();
+    runner.start();
 }
 
 void CoreDownloadHandlers::Sig_SetTime(ICoreCommandContext& core, const ByteVector& frame)

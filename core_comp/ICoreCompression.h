@@ -14,6 +14,16 @@ public:
     virtual std::uint8_t getJoint() = 0;
     virtual std::uint8_t getCompressionWay() = 0;
     virtual void pressCommandB() = 0;
+
+    // What the program runner drives in a press program: the joint of the
+    // press, the press commands A and C, the stroke cycle that seats the
+    // pellets and the press status that tells how many lie under the
+    // plunger.
+    virtual int setJoint(int joint) = 0;
+    virtual int pressCommandA() = 0;
+    virtual int pressCommandC() = 0;
+    virtual int cyclePress() = 0;
+    virtual int getPressStatus() = 0;
 };
 
 } // namespace OZR_BRX2

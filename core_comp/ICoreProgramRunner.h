@@ -41,6 +41,17 @@ public:
     // Resumes the program of the program files after a power failure.
     virtual void configureProgramFromDisk(int outageSeconds, const ByteVector& finishedCommand,
                                           FinishedCallback finished, bool recoveryCheck, int allowedLoss) = 0;
+    // Replaces the phases of the program whose thread has been interrupted
+    // and waited for; the clocks and the program files are kept, and the
+    // program goes on in its current phase when the core starts it again.
+    virtual void reconfigureProgram(const CoreProgramDownload& download, FinishedCallback finished) = 0;
+    // The next end of the thread comes from a replacement of the program:
+    // it leaves the vacuum alone.
+    virtual void setProgramReplaced() = 0;
+    // Interrupts the thread without a stop request: the program files stay.
+    virtual void interruptProgram() = 0;
+    // Returns when the thread has ended.
+    virtual void waitForProgramEnd() = 0;
     // Throws CBrx2Exception when the restored files do not fit together.
     virtual void checkRestoredPhases() = 0;
     virtual void start() = 0;

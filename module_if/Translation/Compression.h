@@ -18,21 +18,20 @@ public:
     // opened on first use; throws CBrx2Exception when it cannot be created.
     static Compression* getSingleton();
 
-
     int getPressValue();
     // The compression and its way as the status record shows them.
     std::uint32_t getCompression() override;
     std::uint8_t getCompressionWay() override;
-    int pressCommandA();
+    int pressCommandA() override;
     void pressCommandB() override;
-    int pressCommandC();
+    int pressCommandC() override;
     std::uint8_t getJoint() override;
-    int setJoint(int joint);
+    int setJoint(int joint) override;
     int setPressValue(int value);
-    int getPressStatus();
+    int getPressStatus() override;
     // Three strokes of command A and command B with 500 ms between them,
     // waited on the platform clock; answers 0.
-    int cyclePress();
+    int cyclePress() override;
 
 private:
     // The process's instance; never deleted.

@@ -200,9 +200,14 @@ TEST_F(CoreDownloadHandlersTest, RunningProgramIsRestartedWithTheNewPhases)
 
     EXPECT_EQ(handlers.exchange(download({{300, 900, 6}})), kAccepted);
 
+    // No stop request: the program files and the vacuum stay.
     const auto& log = handlers.board->fakes.log;
-    EXPECT_LT(log.indexOf("programRunner.stop"), log.indexOf("programRunner.configureProgram"));
-    EXPECT_LT(log.indexOf("programRunner.configureProgram"), log.indexOf("programRunner.start"));
+    EXPECT_FALSE(log.contains("programRunner.stop"));
+    const std::vector<std::string> order = {"programRunner.setProgramReplaced", "programRunner.interruptProgram",
+                                            "programRunner.waitForProgramEnd", "programRunner.reconfigureProgram",
+                                            "programRunner.start"};
+    for (std::size_t step = 1; step < order.size(); ++step)
+        EXPECT_LT(log.indexOf(order[step - 1]), log.indexOf(order[step])) << order[step];
     std::lock_guard<std::mutex> guard(handlers.board->fakes.programRunner.mutex);
     EXPECT_EQ(handlers.board->fakes.programRunner.download.phases.size(), 1u);
 }

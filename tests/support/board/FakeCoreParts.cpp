@@ -228,6 +228,30 @@ int FakeCoreParts::Pressure::vacuumOff()
     return 0;
 }
 
+int FakeCoreParts::Compression::setJoint(int newJoint)
+{
+    log.add(withNumber("compression.setJoint", newJoint));
+    return 0;
+}
+
+int FakeCoreParts::Compression::pressCommandA()
+{
+    log.add("compression.pressCommandA");
+    return 0;
+}
+
+int FakeCoreParts::Compression::pressCommandC()
+{
+    log.add("compression.pressCommandC");
+    return 0;
+}
+
+int FakeCoreParts::Compression::cyclePress()
+{
+    log.add("compression.cyclePress");
+    return 0;
+}
+
 void FakeCoreParts::Compression::pressCommandB()
 {
     log.add("compression.pressCommandB");
@@ -254,6 +278,35 @@ void FakeCoreParts::ProgramRunner::configureProgramFromDisk(int outageSeconds, c
     std::lock_guard<std::mutex> guard(mutex);
     finishedCommand = command;
     finished = std::move(callback);
+}
+
+void FakeCoreParts::ProgramRunner::reconfigureProgram(const OZR_BRX2::CoreProgramDownload& newDownload,
+                                                      FinishedCallback callback)
+{
+    log.add("programRunner.reconfigureProgram");
+    if (throwOnConfigure)
+        throw OZR_BRX2::CBrx2Exception("configure refused");
+    std::lock_guard<std::mutex> guard(mutex);
+    download = newDownload;
+    finished = std::move(callback);
+}
+
+void FakeCoreParts::ProgramRunner::setProgramReplaced()
+{
+    log.add("programRunner.setProgramReplaced");
+}
+
+void FakeCoreParts::ProgramRunner::interruptProgram()
+{
+    log.add("programRunner.interruptProgram");
+}
+
+void FakeCoreParts::ProgramRunner::waitForProgramEnd()
+{
+    running = false;
+    log.add("programRunner.waitForProgramEnd");
+    if (onStop)
+        onStop();
 }
 
 void FakeCoreParts::ProgramRunner::checkRestoredPhases()

@@ -172,8 +172,14 @@ public:
         std::uint8_t getJoint() override { return joint; }
         std::uint8_t getCompressionWay() override { return way; }
         void pressCommandB() override;
+        int setJoint(int joint) override;
+        int pressCommandA() override;
+        int pressCommandC() override;
+        int cyclePress() override;
+        int getPressStatus() override { return pressStatus; }
 
         CallLog& log;
+        std::atomic<int> pressStatus{0};
         std::atomic<std::uint32_t> compression{0};
         std::atomic<std::uint8_t> joint{1};
         std::atomic<std::uint8_t> way{0};
@@ -189,6 +195,10 @@ public:
                               const OZR_BRX2::ByteVector& finishedCommand, FinishedCallback finished) override;
         void configureProgramFromDisk(int outageSeconds, const OZR_BRX2::ByteVector& finishedCommand,
                                       FinishedCallback finished, bool recoveryCheck, int allowedLoss) override;
+        void reconfigureProgram(const OZR_BRX2::CoreProgramDownload& download, FinishedCallback finished) override;
+        void setProgramReplaced() override;
+        void interruptProgram() override;
+        void waitForProgramEnd() override;
         void checkRestoredPhases() override;
         void start() override;
         void setWaitTime(std::int32_t seconds) override;
@@ -202,8 +212,8 @@ public:
         std::atomic<bool> running{false};
         std::atomic<bool> throwOnConfigure{false};
         std::atomic<bool> restoredPhasesCorrupted{false};
-        // Runs inside stop(), where the real runner joins its thread; set
-        // before the core may stop the runner.
+        // Runs inside stop() and waitForProgramEnd(), where the thread of
+        // the real runner ends; set before the core may stop the runner.
         std::function<void()> onStop;
         mutable std::mutex mutex; // the fields below
         Status status;
