@@ -120,11 +120,10 @@ private:
     void switchOnVacuum(int percent, bool fastCoolDown);
     void switchOffVacuum(bool fastCoolDown);
     bool ifBoxMode() const;
-    using RequestFlag = std::uint8_t ICorePressure::RequestFlags::*;
+    using RequestFlag = ICorePressure::RequestFlag;
     // The board requests with 1, the panel confirms with 2; polled once per
     // cycle, at most 10 times, then cleared to 0.
     bool awaitIfBoxConfirmation(RequestFlag flag, const char* waitLine);
-    void writeRequestFlag(RequestFlag flag, std::uint8_t value);
     void superviseVacuum(const CProgramPhase& phase);
     bool switchOffAtPhaseEnd() const;
 

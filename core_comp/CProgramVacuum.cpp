@@ -160,7 +160,7 @@ void CProgram::switchOffVacuum(bool fastCoolDown)
 
 bool CProgram::awaitIfBoxConfirmation(RequestFlag flag, const char* waitLine)
 {
-    writeRequestFlag(flag, kRequested);
+    mpPressure->setRequestFlag(flag, kRequested);
     bool confirmed = false;
     for (unsigned poll = 0; poll < kIfBoxPolls && !confirmed && !isInterrupted(); ++poll) {
         ConsolePrintOut::printInfo("%s", waitLine);
@@ -168,15 +168,8 @@ bool CProgram::awaitIfBoxConfirmation(RequestFlag flag, const char* waitLine)
         confirmed = mpPressure->getRequestFlags().*flag == kConfirmed;
     }
     // Cleared in both cases, so that the panel does not act on a stale request.
-    writeRequestFlag(flag, kNoRequest);
+    mpPressure->setRequestFlag(flag, kNoRequest);
     return confirmed;
-}
-
-void CProgram::writeRequestFlag(RequestFlag flag, std::uint8_t value)
-{
-    ICorePressure::RequestFlags flags = mpPressure->getRequestFlags();
-    flags.*flag = value;
-    mpPressure->setRequestFlags(flags);
 }
 
 } // namespace OZR_BRX2

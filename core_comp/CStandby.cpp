@@ -316,7 +316,7 @@ void CStandby::switchOffVacuum()
 
 bool CStandby::awaitIfBoxConfirmation(RequestFlag flag, const char* waitLine)
 {
-    writeRequestFlag(flag, kRequested);
+    mpPressure->setRequestFlag(flag, kRequested);
     bool confirmed = false;
     for (unsigned poll = 0; poll < kIfBoxPolls && !confirmed; ++poll) {
         ConsolePrintOut::printInfo("%s", waitLine);
@@ -324,15 +324,8 @@ bool CStandby::awaitIfBoxConfirmation(RequestFlag flag, const char* waitLine)
         confirmed = mpPressure->getRequestFlags().*flag == kConfirmed;
     }
     // Cleared in both cases, so that the panel does not act on a stale request.
-    writeRequestFlag(flag, kNoRequest);
+    mpPressure->setRequestFlag(flag, kNoRequest);
     return confirmed;
-}
-
-void CStandby::writeRequestFlag(RequestFlag flag, std::uint8_t value)
-{
-    ICorePressure::RequestFlags flags = mpPressure->getRequestFlags();
-    flags.*flag = value;
-    mpPressure->setRequestFlags(flags);
 }
 
 } // namespace OZR_BRX2

@@ -62,11 +62,10 @@ private:
     void stepFirstStandbyClose();
     int measuredTemperature();
 
-    using RequestFlag = std::uint8_t ICorePressure::RequestFlags::*;
+    using RequestFlag = ICorePressure::RequestFlag;
     // Requests the interface box's confirmation: the flag is set to 1, the
     // panel answers 2; polled once per second, at most 10 times, then 0.
     bool awaitIfBoxConfirmation(RequestFlag flag, const char* waitLine);
-    void writeRequestFlag(RequestFlag flag, std::uint8_t value);
 
     CoreThreadCallbacks mCallbacks;
     ICoreCycleControl& mCycleControl;

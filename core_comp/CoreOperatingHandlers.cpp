@@ -191,9 +191,7 @@ void CoreOperatingHandlers::ifBoxMode(ICoreCommandContext& core, const ByteVecto
 
 void CoreOperatingHandlers::setRequestFlag(std::uint8_t ICorePressure::RequestFlags::*flag)
 {
-    ICorePressure::RequestFlags flags = mParts.pressure->getRequestFlags();
-    flags.*flag = kRequestActive;
-    mParts.pressure->setRequestFlags(flags);
+    mParts.pressure->setRequestFlag(flag, kRequestActive);
 }
 
 void CoreOperatingHandlers::Sig_StartFlooding(ICoreCommandContext& core, const ByteVector& frame)

@@ -23,6 +23,11 @@ public:
     virtual int getPressure() = 0;
     virtual RequestFlags getRequestFlags() = 0;
     virtual void setRequestFlags(const RequestFlags& flags) = 0;
+    // One of the request flags.
+    using RequestFlag = std::uint8_t RequestFlags::*;
+    // Sets one request flag and leaves the others as they are, so that
+    // threads that change different flags never undo each other's change.
+    virtual void setRequestFlag(RequestFlag flag, std::uint8_t value) = 0;
     virtual int getLeakageResult() = 0;
     virtual void setCalibrationData(int value) = 0;
     // True when the mode was taken.

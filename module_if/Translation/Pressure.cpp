@@ -211,3 +211,15 @@ void Pressure::setRequestFlags(const RequestFlags& flags)
     mFastCoolDownStart.store(flags.fastCoolDownStart);
     mFastCoolDownStop.store(flags.fastCoolDownStop);
 }
+
+void Pressure::setRequestFlag(RequestFlag flag, std::uint8_t value)
+{
+    if (flag == &RequestFlags::vacuumStart)
+        mVacuumStart.store(value);
+    else if (flag == &RequestFlags::floodingStart)
+        mFloodingStart.store(value);
+    else if (flag == &RequestFlags::fastCoolDownStart)
+        mFastCoolDownStart.store(value);
+    else if (flag == &RequestFlags::fastCoolDownStop)
+        mFastCoolDownStop.store(value);
+}

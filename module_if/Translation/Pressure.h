@@ -65,6 +65,7 @@ public:
 
     RequestFlags getRequestFlags() override;
     void setRequestFlags(const RequestFlags& flags) override;
+    void setRequestFlag(RequestFlag flag, std::uint8_t value) override;
     std::uint8_t getVacuumStart() const { return mVacuumStart.load(); }
     void setVacuumStart(std::uint8_t value) { mVacuumStart.store(value); }
     std::uint8_t getFloodingStart() const { return mFloodingStart.load(); }

@@ -209,6 +209,22 @@ TEST_F(PressureTest, TheRequestFlagsAreStoredAsGiven)
     EXPECT_TRUE(translation.takeRequests().empty());
 }
 
+// Each flag is set on its own: a thread that confirms one request never
+// undoes another thread's change of a different flag.
+TEST_F(PressureTest, OneRequestFlagChangesOnlyItself)
+{
+    using Flags = OZR_BRX2::ICorePressure::RequestFlags;
+    const OZR_BRX2::ICorePressure::RequestFlag all[] = {&Flags::vacuumStart, &Flags::floodingStart,
+                                                         &Flags::fastCoolDownStart, &Flags::fastCoolDownStop};
+    for (const auto flag : all) {
+        pressure.setRequestFlags(Flags{1, 1, 1, 1});
+        pressure.setRequestFlag(flag, 2);
+        const Flags read = pressure.getRequestFlags();
+        for (const auto other : all)
+            EXPECT_EQ(read.*other, other == flag ? 2 : 1);
+    }
+}
+
 TEST(PressureSupportTest, SinteringFurnacesHaveNoVacuum)
 {
     for (int type = 0; type <= 6; ++type)

@@ -186,6 +186,14 @@ void FakeCoreParts::Pressure::setRequestFlags(const RequestFlags& requestFlags)
     log.add("pressure.setRequestFlags");
 }
 
+void FakeCoreParts::Pressure::setRequestFlag(RequestFlag flag, std::uint8_t value)
+{
+    std::lock_guard<std::mutex> guard(flagsMutex);
+    flags.*flag = value;
+    flagWrites.push_back(flags);
+    log.add("pressure.setRequestFlags");
+}
+
 void FakeCoreParts::Pressure::setCalibrationData(int value)
 {
     log.add(withNumber("pressure.setCalibrationData", value));

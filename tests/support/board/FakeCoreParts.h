@@ -139,6 +139,7 @@ public:
         int getPressure() override { return pressure; }
         RequestFlags getRequestFlags() override;
         void setRequestFlags(const RequestFlags& requestFlags) override;
+        void setRequestFlag(RequestFlag flag, std::uint8_t value) override;
         int getLeakageResult() override { return leakageResult; }
         void setCalibrationData(int value) override;
         bool setIfBoxMode(int mode) override;
