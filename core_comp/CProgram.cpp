@@ -7,9 +7,7 @@
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/OvenType.h"
 #include "module_if/SysConfig.h"
-#include "platform/SystemPaths.h"
 
-#include <QString>
 
 #include <algorithm>
 #include <exception>
@@ -30,15 +28,6 @@ constexpr int kNightBurnEndTenths = 2000;
 
 // A program of this length has two vacuum parts around its first PLATEAU.
 constexpr std::size_t kTwoPartProgramPhases = 15;
-
-std::string programFolder(SysConfig& sysConfig)
-{
-    const OvenConfiguration::SettingsBlock& settings = sysConfig.getOvenConfiguration()->mSettings;
-    return platform::SystemPaths::map(
-               QString::fromLocal8Bit((settings.mRunTimeFolder + settings.mProgramFolder).c_str()))
-        .toLocal8Bit()
-        .toStdString();
-}
 
 // The 16-bit fields of the status record and the progress file take the
 // 32-bit clocks saturated, never wrapped.
@@ -64,7 +53,7 @@ CProgram::CProgram(const Parts& parts)
     , mpPressure(parts.pressure)
     , mpCompression(parts.compression)
     , mSysConfig(parts.sysConfig)
-    , mFiles(programFolder(parts.sysConfig))
+    , mFiles(CProgramFiles::programFolder(parts.sysConfig.getOvenConfiguration()->mSettings))
     , mProcessData(parts.sysConfig, parts.captureControl)
     , mCurrentPhaseType(0)
     , m_currentPhaseNumber(0)

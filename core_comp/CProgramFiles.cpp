@@ -69,7 +69,11 @@ template <std::size_t N> std::array<std::uint8_t, N> recordAt(const QByteArray& 
 
 std::string CProgramFiles::programFolder()
 {
-    const OvenConfiguration::SettingsBlock& settings = OvenConfiguration::getSingleton()->mSettings;
+    return programFolder(OvenConfiguration::getSingleton()->mSettings);
+}
+
+std::string CProgramFiles::programFolder(const OvenConfiguration::SettingsBlock& settings)
+{
     return platform::SystemPaths::map(qName(settings.mRunTimeFolder + settings.mProgramFolder))
         .toLocal8Bit()
         .toStdString();

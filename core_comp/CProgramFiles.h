@@ -3,6 +3,7 @@
 #include "core_comp/ByteVector.h"
 #include "core_comp/CProgramPhase.h"
 #include "core_comp/CProgramProgress.h"
+#include "module_if/OvenConfiguration/OvenConfiguration.h"
 
 #include <QByteArray>
 
@@ -24,6 +25,7 @@ class CProgramFiles
 public:
     // The run-time folder of the settings followed by the program sub-folder.
     static std::string programFolder();
+    static std::string programFolder(const OvenConfiguration::SettingsBlock& settings);
 
     // Builds the names and resolves a save of each file that was
     // interrupted between its rename and the removal of the temporary name.

@@ -1,13 +1,12 @@
 #include "core_comp/CStandby.h"
 
 #include "DevelopmentLog/ConsolePrintOut.h"
+#include "core_comp/CProgramFiles.h"
 #include "core_comp/ICoreLift.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/OvenType.h"
 #include "module_if/SysConfig.h"
-#include "platform/SystemPaths.h"
 
-#include <QString>
 
 #include <exception>
 #include <pthread.h>
@@ -51,15 +50,6 @@ constexpr int kFirstStandbyBefore = 0;
 constexpr int kFirstStandbyRunning = 1;
 constexpr int kFirstStandbyDone = 2;
 
-std::string programFolder(SysConfig& sysConfig)
-{
-    const OvenConfiguration::SettingsBlock& settings = sysConfig.getOvenConfiguration()->mSettings;
-    return platform::SystemPaths::map(
-               QString::fromLocal8Bit((settings.mRunTimeFolder + settings.mProgramFolder).c_str()))
-        .toLocal8Bit()
-        .toStdString();
-}
-
 } // namespace
 
 std::atomic<int> CStandby::smFirstStandby{kFirstStandbyBefore};
@@ -72,7 +62,7 @@ CStandby::CStandby(CoreThreadCallbacks::StateGetter stateGetter, CoreThreadCallb
     , mLift(lift)
     , mpPressure(pressure)
     , mSysConfig(sysConfig)
-    , mMarker(programFolder(sysConfig))
+    , mMarker(CProgramFiles::programFolder(sysConfig.getOvenConfiguration()->mSettings))
     , mLiftClosed(0)
     , mStandbySeconds(0)
     , mFastCooldownMode(0)

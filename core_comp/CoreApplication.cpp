@@ -53,8 +53,8 @@ CoreApplication::CoreApplication(const CoreApplicationParts& parts, SysConfig& s
     , mLastError(USR_ERROR_NONE)
     , mStatusRecord()
     , mSplitter(*this)
-    , mProgramFiles(programFolder(sysConfig))
-    , mStandbyMarker(programFolder(sysConfig))
+    , mProgramFiles(CProgramFiles::programFolder(sysConfig.getOvenConfiguration()->mSettings))
+    , mStandbyMarker(CProgramFiles::programFolder(sysConfig.getOvenConfiguration()->mSettings))
     , mStatusWriter(parts.programRunner, parts.pressure, parts.compression)
     , mCoolingWatch(parts.lift, parts.pressure)
     , mRecovery(mProgramFiles, parts.pressure)
@@ -95,19 +95,9 @@ void CoreApplication::loadEsmTime()
     ConsolePrintOut::printInfo("FACTORY ESM: %d minutes (%d seconds)\n", minutes, mEsmCounter.esmTime());
 }
 
-// The run-time folder of the settings followed by the program sub-folder.
-std::string CoreApplication::programFolder(SysConfig& sysConfig)
-{
-    const OvenConfiguration::SettingsBlock& settings = sysConfig.getOvenConfiguration()->mSettings;
-    return platform::SystemPaths::map(
-               QString::fromLocal8Bit((settings.mRunTimeFolder + settings.mProgramFolder).c_str()))
-        .toLocal8Bit()
-        .toStdString();
-}
-
 void CoreApplication::createProgramFolder()
 {
-    const std::string folder = programFolder(mSysConfig);
+    const std::string folder = CProgramFiles::programFolder(mSysConfig.getOvenConfiguration()->mSettings);
     if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
         ConsolePrintOut::printWarning("Cannot create the program folder '%s'\n", folder.c_str());
 }

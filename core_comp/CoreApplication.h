@@ -146,7 +146,6 @@ private:
     void removeProgramFiles();
 
     // Start-up.
-    static std::string programFolder(SysConfig& sysConfig);
     void loadEsmTime();
     void createProgramFolder();
     void resetControlUnit();
