@@ -83,11 +83,7 @@ class FrontEndProcessTest : public TranslationFixture
 // once, opened, and their requests reach the simulated modules.
 TEST_F(FrontEndProcessTest, TheProcessFrontEndsForwardToTheTranslationLayer)
 {
-    testsupport::makeBoardFolders(dir);
-    loadShippedFactory("factory.xml");
-    QFile controlUnit(QStringLiteral(KILN_OVENBOARD_DATA "/etc/cu.xml"));
-    ASSERT_TRUE(controlUnit.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(dir.write("etc/cu.xml", controlUnit.readAll()));
+    prepareShippedBoard();
     const platform::ProcessResult result = testsupport::ChildProcess::run(
         [] {
             OvenConfiguration* store = OvenConfiguration::getSingleton();

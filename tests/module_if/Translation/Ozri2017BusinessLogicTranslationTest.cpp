@@ -449,11 +449,7 @@ TEST_F(TranslationTest, TheVacuumHoldSwitchesTheRegulation)
 
 TEST_F(TranslationTest, TheProcessInstanceIsCreatedAndLoadedOnceUntilItIsDestroyed)
 {
-    testsupport::makeBoardFolders(dir);
-    loadShippedFactory("factory.xml");
-    QFile controlUnit(QStringLiteral(KILN_OVENBOARD_DATA "/etc/cu.xml"));
-    ASSERT_TRUE(controlUnit.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(dir.write("etc/cu.xml", controlUnit.readAll()));
+    prepareShippedBoard();
     const platform::ProcessResult result = testsupport::ChildProcess::run(
         [] {
             OvenConfiguration* store = OvenConfiguration::getSingleton();

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "sim/SimScenario.h"
+#include "tests/support/board/BoardFolders.h"
 
 #include <QFile>
 
@@ -49,6 +50,15 @@ void TranslationFixture::loadShippedFactory(const char* fileName)
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     ASSERT_TRUE(dir.write("system/factory.xml", shipped.readAll()));
     ASSERT_TRUE(configuration.retrieveFactoryConfig());
+}
+
+void TranslationFixture::prepareShippedBoard()
+{
+    testsupport::makeBoardFolders(dir);
+    loadShippedFactory("factory.xml");
+    QFile controlUnit(QStringLiteral(KILN_OVENBOARD_DATA "/etc/cu.xml"));
+    ASSERT_TRUE(controlUnit.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(dir.write("etc/cu.xml", controlUnit.readAll()));
 }
 
 void TranslationFixture::loadDefaultFactory()

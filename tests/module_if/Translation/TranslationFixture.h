@@ -43,6 +43,9 @@ protected:
     // Writes the factory defaults to a file and reads them back, as the
     // board does with a missing factory file.
     void loadDefaultFactory();
+    // The board folders with the shipped factory and control-unit files, for
+    // a board process of its own.
+    void prepareShippedBoard();
     Ozri2017BusinessLogicTranslation& create();
     // Preloads the bus and opens the modules.
     Ozri2017BusinessLogicTranslation& createOpened();
