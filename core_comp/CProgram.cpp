@@ -289,6 +289,11 @@ bool CProgram::isStartedFirstTime() const
     return !mbRestarted && !reconfigured;
 }
 
+void CProgram::recordConnectionEvent(bool connected)
+{
+    mProcessData.addConnectionEvent(connected, std::string());
+}
+
 void CProgram::start()
 {
     Thread::start();

@@ -69,6 +69,9 @@ public:
     Status getStatus() override;
 
     bool isStartedFirstTime() const;
+    // A connect or disconnect of the panel, into the running program's
+    // process data; nothing while no program runs.
+    void recordConnectionEvent(bool connected);
     void run() override;
 
 private:

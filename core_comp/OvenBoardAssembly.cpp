@@ -3,6 +3,7 @@
 #include "DevelopmentLog/ConsolePrintOut.h"
 #include "controlUnit/BaseAutomaticControl.h"
 #include "controlUnit/CuCoreControlLoop.h"
+#include "controlUnit/CuSetPointSource.h"
 #include "core_comp/CBrx2Exception.h"
 #include "core_comp/CCoreMonitor.h"
 #include "core_comp/CStandby.h"
@@ -73,7 +74,7 @@ TransClassVacuum* firstVacuumModule(Ozri2017BusinessLogicTranslation& translatio
 
 } // namespace
 
-OvenBoardAssembly::OvenBoardAssembly(const CoreComConfig& comConfig, ICoreProgramRunner& programRunner)
+OvenBoardAssembly::OvenBoardAssembly(const CoreComConfig& comConfig, const OvenBoardRunnerFactory& runnerFactory)
     : mComConfig(comConfig)
     , mSysConfig(sysConfigInstance())
     , mTranslation(translationInstance())
@@ -81,17 +82,31 @@ OvenBoardAssembly::OvenBoardAssembly(const CoreComConfig& comConfig, ICoreProgra
     , mpCompression(optionalFrontEnd<Compression>("Press"))
     , mpPressure(optionalFrontEnd<Pressure>("Vacuum"))
     , mControlLoop(std::make_unique<CuCoreControlLoop>(mTranslation.getControlUnit()))
+    , mSetPointSource(std::make_unique<CuSetPointSource>(mTranslation.getControlUnit()))
 {
-    buildThreadsAndCore(programRunner);
+    buildRunner(runnerFactory);
+    buildThreadsAndCore();
     mApp->init();
     mTranslation.getControlUnit().setLiftFrontEnd(&mLift);
     mMonitor->start();
 }
 
+// The runner reports its errors to the core, which is built after it.
+void OvenBoardAssembly::buildRunner(const OvenBoardRunnerFactory& runnerFactory)
+{
+    BaseAutomaticControl& control = mTranslation.getControlUnit();
+    const CoreThreadCallbacks::ErrorSetter errorSetter = [this](CoreErrors error) { mApp->setCoreAppError(error); };
+    mRunner = runnerFactory(CProgram::Parts{errorSetter, control, control, *mSetPointSource, mLift, mpPressure,
+                                            mpCompression, mSysConfig, &mTranslation});
+    if (!mRunner.runner)
+        throw CBrx2Exception("No program runner");
+}
+
 // The threads report to the core through callbacks: they never wait for a
 // state change in progress, since a handler may join the standby thread.
-void OvenBoardAssembly::buildThreadsAndCore(ICoreProgramRunner& programRunner)
+void OvenBoardAssembly::buildThreadsAndCore()
 {
+    ICoreProgramRunner& programRunner = *mRunner.runner;
     BaseAutomaticControl& control = mTranslation.getControlUnit();
     TransClassLift& liftModule = firstModule(mTranslation.getLiftModules(), "No lift module");
     TransClassVacuum& vacuumModule = firstModule(mTranslation.getVacuumModules(), "No vacuum module");
@@ -117,13 +132,16 @@ void OvenBoardAssembly::buildThreadsAndCore(ICoreProgramRunner& programRunner)
 
 // A standby command that arrived while the transport was still running may
 // have started the standby thread again; it is stopped once more before the
-// core goes, since it reports to the core.
+// core goes, since it reports to the core. So does the runner, whose thread
+// ends when it goes; a program it was running stays on disk for the
+// resumption.
 OvenBoardAssembly::~OvenBoardAssembly()
 {
     mMonitor.reset();
     stopStandby();
     releaseTransport();
     stopStandby();
+    mRunner = OvenBoardRunner();
     mTranslation.getControlUnit().setLiftFrontEnd(nullptr);
     mApp.reset();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core_comp/CoreComConfig.h"
+#include "core_comp/OvenBoardRunner.h"
 
 #include <memory>
 
 class Compression;
 class CuCoreControlLoop;
+class CuSetPointSource;
 class Lift;
 class Ozri2017BusinessLogicTranslation;
 class Pressure;
@@ -19,24 +21,24 @@ class CoreApplication;
 class CoreCommandHandlers;
 class CoreOperatingDevices;
 class CoreUpdateControl;
-class ICoreProgramRunner;
 class SysConfig;
 
 // The whole oven board above the configuration: the translation layer's
 // instance (the bus, the modules and the control loop), the legacy
-// front-ends, the standby and monitor threads, the command handlers and the
-// core application, wired together and started. The communication loop
+// front-ends, the program runner, the standby and monitor threads, the
+// command handlers and the core application, wired together and started. The communication loop
 // uses the core and the transport made here; the translation layer's
 // instance stays with the caller, who destroys it after this object.
 class OvenBoardAssembly
 {
 public:
-    // Gets the translation layer's instance and the front-ends, builds the
-    // rest, runs the core's start-up and starts the monitor. Throws
-    // CBrx2Exception when the board cannot be built. The program runner is
-    // not owned.
-    OvenBoardAssembly(const CoreComConfig& comConfig, ICoreProgramRunner& programRunner);
-    // Stops the monitor, the standby thread and the transport, then the core.
+    // Gets the translation layer's instance and the front-ends, has the
+    // factory build the program runner over them, builds the rest, runs the
+    // core's start-up and starts the monitor. Throws CBrx2Exception when the
+    // board cannot be built.
+    OvenBoardAssembly(const CoreComConfig& comConfig, const OvenBoardRunnerFactory& runnerFactory);
+    // Stops the monitor, the standby thread, the transport and the program
+    // runner, then the core.
     ~OvenBoardAssembly();
 
     OvenBoardAssembly(const OvenBoardAssembly&) = delete;
@@ -44,6 +46,8 @@ public:
 
     CoreApplication& getCoreApplication() { return *mApp; }
     const CoreComConfig& getComConfig() const { return mComConfig; }
+    // The runner's hook for the panel's connects and disconnects.
+    const CommunicationLoop::ConnectionEventHook& getConnectionEvents() const { return mRunner.connectionEvents; }
 
     // The transport to the panel (connect mode, responder, receiving into the
     // core), created on the first call and handed the configuration again on
@@ -54,7 +58,8 @@ public:
     void releaseTransport();
 
 private:
-    void buildThreadsAndCore(ICoreProgramRunner& programRunner);
+    void buildRunner(const OvenBoardRunnerFactory& runnerFactory);
+    void buildThreadsAndCore();
     void stopStandby();
 
     CoreComConfig mComConfig;
@@ -64,6 +69,8 @@ private:
     Compression* mpCompression;
     Pressure* mpPressure;
     std::unique_ptr<CuCoreControlLoop> mControlLoop;
+    std::unique_ptr<CuSetPointSource> mSetPointSource;
+    OvenBoardRunner mRunner;
     std::unique_ptr<CStandby> mStandby;
     std::unique_ptr<CoreOperatingDevices> mDevices;
     std::unique_ptr<CoreUpdateControl> mUpdate;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace OZR_BRX2 {
 
@@ -84,8 +85,9 @@ void OvenBoardCommandLine::presetSettings(OvenConfiguration::SettingsBlock& sett
     settings.mRetries = 5;
 }
 
-OvenBoardCommandLine::OvenBoardCommandLine(OvenConfiguration::SettingsBlock& settings)
+OvenBoardCommandLine::OvenBoardCommandLine(OvenConfiguration::SettingsBlock& settings, std::string usageAppendix)
     : mSettings(settings)
+    , mUsageAppendix(std::move(usageAppendix))
 {}
 
 OvenBoardCommandLine::Outcome OvenBoardCommandLine::parse(int argc, const char* const* argv)
@@ -110,6 +112,7 @@ bool OvenBoardCommandLine::applyWord(const std::string& word)
 {
     if (word == "help") {
         std::fputs(mcszUsage, stdout);
+        std::fputs(mUsageAppendix.c_str(), stdout);
         return false;
     }
     if (word == "version") {

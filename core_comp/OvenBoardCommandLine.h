@@ -28,7 +28,9 @@ public:
     // construction set.
     static void presetSettings(OvenConfiguration::SettingsBlock& settings);
 
-    explicit OvenBoardCommandLine(OvenConfiguration::SettingsBlock& settings);
+    // usageAppendix is printed after the usage text.
+    explicit OvenBoardCommandLine(OvenConfiguration::SettingsBlock& settings,
+                                  std::string usageAppendix = std::string());
 
     // Applies the options and sets the firmware folder below the console-log
     // folder. "help" and "version" print on standard output and end the
@@ -48,6 +50,7 @@ private:
     static bool parseNumber(const std::string& text, std::uint32_t& value);
 
     OvenConfiguration::SettingsBlock& mSettings;
+    const std::string mUsageAppendix;
 };
 
 } // namespace OZR_BRX2

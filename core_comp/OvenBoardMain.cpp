@@ -4,7 +4,6 @@
 #include "core_comp/BoardSupportRevision.h"
 #include "core_comp/CBrx2Exception.h"
 #include "core_comp/CoreComConfig.h"
-#include "core_comp/ICoreProgramRunner.h"
 #include "core_comp/OvenBoardAssembly.h"
 #include "core_comp/OvenBoardCommandLine.h"
 #include "core_comp/OvenBoardSignals.h"
@@ -36,14 +35,14 @@ CoreComConfig comConfigOf(const OvenConfiguration::SettingsBlock& settings)
 
 // Command line and configuration up to the signal handlers; false when the
 // program ends here with exit code 1.
-bool startUp(int argc, const char* const* argv, OvenConfiguration& store)
+bool startUp(int argc, const char* const* argv, const std::string& usageAppendix, OvenConfiguration& store)
 {
     OvenConfiguration::SettingsBlock& settings = store.mSettings;
     OvenBoardCommandLine::presetSettings(settings);
     const BoardSupportRevision revision = BoardSupportRevision::read();
     settings.mBspRevision = revision.number;
     settings.mBspText = revision.text;
-    if (OvenBoardCommandLine(settings).parse(argc, argv) == OvenBoardCommandLine::Outcome::Exit)
+    if (OvenBoardCommandLine(settings, usageAppendix).parse(argc, argv) == OvenBoardCommandLine::Outcome::Exit)
         return false;
     const OvenBoardStartup startup(settings);
     startup.printControlParameters();
@@ -58,16 +57,12 @@ bool startUp(int argc, const char* const* argv, OvenConfiguration& store)
 }
 
 // The translation layer's instance comes first: its creation opens the bus
-// and starts the modules and the control loop. The runner outlives the
-// board built over it.
+// and starts the modules and the control loop.
 int serveBoard(const CoreComConfig& comConfig, const OvenBoardRunnerFactory& runnerFactory)
 {
     Ozri2017BusinessLogicTranslation::getSingleton();
-    const OvenBoardRunner runner = runnerFactory();
-    if (!runner.runner)
-        throw CBrx2Exception("No program runner");
-    OvenBoardAssembly board(comConfig, *runner.runner);
-    const int result = CommunicationLoop(board, runner.connectionEvents).run();
+    OvenBoardAssembly board(comConfig, runnerFactory);
+    const int result = CommunicationLoop(board, board.getConnectionEvents()).run();
     ConsolePrintOut::printInfo("//Core application exited with %d\n", result);
     return result;
 }
@@ -98,10 +93,11 @@ void cleanUp()
 
 } // namespace
 
-int runOvenBoard(int argc, const char* const* argv, const OvenBoardRunnerFactory& runnerFactory)
+int runOvenBoard(int argc, const char* const* argv, const OvenBoardRunnerFactory& runnerFactory,
+                 const std::string& usageAppendix)
 {
     OvenConfiguration* store = OvenConfiguration::getSingleton();
-    if (!startUp(argc, argv, *store))
+    if (!startUp(argc, argv, usageAppendix, *store))
         return 1;
     const int result = runCoreApplication(comConfigOf(store->mSettings), runnerFactory);
     cleanUp();

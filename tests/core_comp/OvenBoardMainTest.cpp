@@ -36,7 +36,7 @@ int runWith(const std::vector<std::string>& arguments, const OZR_BRX2::OvenBoard
 }
 
 // A factory for runs that must end before the board is built.
-OZR_BRX2::OvenBoardRunner noRunner()
+OZR_BRX2::OvenBoardRunner noRunner(const OZR_BRX2::CProgram::Parts&)
 {
     std::_Exit(kRunnerCreated);
 }
@@ -58,7 +58,7 @@ platform::ProcessResult runBelowRoot(const std::vector<std::string>& arguments,
             if (prepare)
                 prepare(dir);
             platform::SystemPaths::setRoot(dir.path());
-            return runWith(arguments, [] { return noRunner(); });
+            return runWith(arguments, noRunner);
         },
         kChildTimeoutMs);
 }
@@ -81,7 +81,7 @@ platform::ProcessResult runOnSimulatedOven(const std::function<void()>& whenConn
             arguments.push_back("--addr=127.0.0.1");
             arguments.push_back("--port=" + std::to_string(rig.peer.port()));
             arguments.push_back("--pace=1");
-            const int result = runWith(arguments, [&rig] {
+            const int result = runWith(arguments, [&rig](const OZR_BRX2::CProgram::Parts&) {
                 return OZR_BRX2::OvenBoardRunner{
                     std::make_unique<coretest::FakeCoreParts::ProgramRunner>(rig.fakes.log), {}};
             });

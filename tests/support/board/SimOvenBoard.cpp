@@ -37,7 +37,12 @@ QByteArray shippedFile(const char* path)
 
 SimOvenBoard::SimOvenBoard(const Options& options)
     : mConfigure(options.configure)
+    , mRunnerFactory(options.runnerFactory)
 {
+    if (!mRunnerFactory)
+        mRunnerFactory = [this](const OZR_BRX2::CProgram::Parts&) {
+            return OZR_BRX2::OvenBoardRunner{std::make_unique<coretest::FakeCoreParts::ProgramRunner>(fakes.log), {}};
+        };
     g_boardBuilt = true;
     SystemTime::setClockSetter([](const timeval&, const struct timezone*) { return 0; });
     prepareFolders(options);
@@ -86,7 +91,7 @@ bool SimOvenBoard::start()
     config.port = peer.port();
     config.pace = 1;
     try {
-        board = std::make_unique<OZR_BRX2::OvenBoardAssembly>(config, fakes.programRunner);
+        board = std::make_unique<OZR_BRX2::OvenBoardAssembly>(config, mRunnerFactory);
     } catch (const std::exception& exception) {
         mError = exception.what();
         return false;

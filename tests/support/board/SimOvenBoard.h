@@ -24,7 +24,8 @@ namespace boardtest {
 
 // The whole oven board on the simulated oven, built as the program builds
 // it (process-wide configuration, translation layer and front-ends) over a
-// recording program runner, with a loopback panel. The board's folders and
+// recording program runner (or the runner the options build), with a
+// loopback panel. The board's folders and
 // the shipped factory and control-unit files are below a temporary root;
 // oven time runs on a scaled clock. One board per process: the board's
 // instances live until the process ends.
@@ -43,6 +44,9 @@ public:
         // Changes the process's configuration store after its files were
         // prepared, before the board starts.
         std::function<void(OvenConfiguration&)> configure;
+        // Builds the program runner; empty: a recording runner that logs
+        // into the fakes' log.
+        OZR_BRX2::OvenBoardRunnerFactory runnerFactory;
     };
 
     // Offset of the core state and the lift position in a status frame.
@@ -105,6 +109,7 @@ private:
     void prepareFolders(const Options& options);
 
     std::function<void(OvenConfiguration&)> mConfigure;
+    OZR_BRX2::OvenBoardRunnerFactory mRunnerFactory;
     std::string mError;
 };
 

@@ -1,0 +1,46 @@
+// ovenboard-sim: the oven board's program on the simulated oven. Every path,
+// device file and tool of the board lies below the simulation root, and the
+// system clock is only recorded, so the host is never changed.
+
+#include "core_comp/OvenBoardMain.h"
+#include "sim/SimCommandLine.h"
+#include "sim/SimSystemClock.h"
+#include "sim/SimulationSession.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+int refuse(const std::string& reason)
+{
+    std::fprintf(stderr, "ovenboard-sim: %s\n", reason.c_str());
+    return 1;
+}
+
+int runBoard(const sim::SimCommandLine& commandLine)
+{
+    return OZR_BRX2::runOvenBoard(commandLine.getBoardArgc(), commandLine.getBoardArgv(),
+                                  OZR_BRX2::OvenBoardRunner::makeProgram, sim::SimCommandLine::usageText());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const sim::SimCommandLine commandLine(argc, argv);
+    if (commandLine.asksOnlyForText())
+        return runBoard(commandLine);
+    if (!commandLine.isValid())
+        return refuse(commandLine.getError());
+    if (!commandLine.hasRoot())
+        return refuse("no simulation root: --sim-root=<folder> is needed");
+    std::string error;
+    const std::unique_ptr<sim::SimulationSession> session =
+        sim::SimulationSession::create(commandLine.getOptions(), &error);
+    if (!session)
+        return refuse(error);
+    const sim::SimSystemClock clock(commandLine.getOptions().root);
+    return runBoard(commandLine);
+}
