@@ -1,3 +1,4 @@
+#include "core_comp/CoreDownloadFrame.h"
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
 #include "tests/support/board/HandlerBoard.h"
@@ -99,6 +100,33 @@ TEST_F(CoreDownloadHandlersTest, DownloadIsKeptWithFlagsTaskDataAndPhases)
     EXPECT_EQ(kept().phases[0], phaseOf({300, 900, 6}));
     EXPECT_EQ(kept().phases[1], phaseOf({900, 900, 7}));
     EXPECT_EQ(handlers.board->fakes.log.count("programRunner.start"), 0u);
+}
+
+// The panel's encoder and the board's reader agree on the whole frame.
+TEST_F(CoreDownloadHandlersTest, FrameOfTheSharedEncoderIsReadBackWhole)
+{
+    const std::vector<CProgramPhase> phases{phaseOf({300, 900, 6}), phaseOf({900, 900, 7, 80, 0})};
+    const auto request = OZR_BRX2::CoreDownloadFrame::build(phases, {{"user", "Ann"}, {"job", "7"}}, false, true);
+    ASSERT_TRUE(request.has_value());
+
+    EXPECT_EQ(handlers.exchange(*request), kAccepted);
+
+    EXPECT_FALSE(kept().fastCoolDown);
+    EXPECT_TRUE(kept().nightBurn);
+    EXPECT_EQ(kept().taskData, (std::map<std::string, std::string>{{"job", "7"}, {"user", "Ann"}}));
+    EXPECT_EQ(kept().phases, phases);
+}
+
+TEST(CoreDownloadFrameTest, TaskDataOrPhasesBeyondTheirCountFieldsGiveNoFrame)
+{
+    const std::vector<CProgramPhase> phase(1);
+    EXPECT_FALSE(OZR_BRX2::CoreDownloadFrame::build(phase, {{std::string(200, 'k'), std::string(54, 'v')}}, false,
+                                                    false)
+                     .has_value());
+    EXPECT_TRUE(OZR_BRX2::CoreDownloadFrame::build(phase, {{std::string(200, 'k'), std::string(53, 'v')}}, false,
+                                                   false)
+                    .has_value());
+    EXPECT_FALSE(OZR_BRX2::CoreDownloadFrame::build(std::vector<CProgramPhase>(256), {}, false, false).has_value());
 }
 
 TEST_F(CoreDownloadHandlersTest, EmptyDownloadEmptiesThePhaseList)
