@@ -2,7 +2,6 @@
 
 #include "core_comp/CTcpCoreCom.h"
 #include "core_comp/CoreApplication.h"
-#include "core_comp/CoreCommandTable.h"
 #include "core_comp/CoreProtocol.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/Translation/Ozri2017BusinessLogicTranslation.h"
@@ -10,14 +9,13 @@
 #include "platform/SystemTime.h"
 #include "sim/SimLiftModule.h"
 #include "sim/SimModuleDevice.h"
+#include "tests/support/PanelExchange.h"
 #include "tests/support/board/BoardFolders.h"
 
 #include <QFile>
 
 #include <atomic>
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 namespace boardtest {
 
@@ -143,34 +141,12 @@ sim::SimLiftModule& SimOvenBoard::simLift()
 
 OZR_BRX2::ByteVector SimOvenBoard::exchange(const OZR_BRX2::ByteVector& request, int waitMs)
 {
-    const std::uint8_t code = request.at(0);
-    const std::size_t before = peer.framesWithCode(code).size();
-    if (!peer.send(request))
-        return {};
-    OZR_BRX2::ByteVector reply;
-    waitUntil(
-        [&] {
-            const std::vector<OZR_BRX2::ByteVector> frames = peer.framesWithCode(code);
-            if (frames.size() <= before)
-                return false;
-            reply = frames[before];
-            return true;
-        },
-        waitMs);
-    return reply;
+    return testsupport::PanelExchange(peer).exchange(request, waitMs);
 }
 
 OZR_BRX2::ByteVector SimOvenBoard::request(std::uint8_t code, const OZR_BRX2::ByteVector& payload)
 {
-    const OZR_BRX2::CoreCommandInfo* info = OZR_BRX2::CoreCommandTable::find(code);
-    const std::size_t minimum = info ? info->minimumLength : OZR_BRX2::kFrameHeaderSize;
-    OZR_BRX2::ByteVector frame(std::max(minimum, OZR_BRX2::kFrameHeaderSize + payload.size()), 0);
-    frame[0] = code;
-    frame[1] = OZR_BRX2::kDirectionRequest;
-    frame[2] = static_cast<std::uint8_t>(frame.size() >> 8);
-    frame[3] = static_cast<std::uint8_t>(frame.size() & 0xFF);
-    std::copy(payload.begin(), payload.end(), frame.begin() + OZR_BRX2::kFrameHeaderSize);
-    return frame;
+    return testsupport::PanelExchange::request(code, payload);
 }
 
 std::uint64_t SimOvenBoard::ovenMs() const
@@ -180,13 +156,7 @@ std::uint64_t SimOvenBoard::ovenMs() const
 
 bool SimOvenBoard::waitUntil(const std::function<bool()>& condition, int waitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return testsupport::PanelExchange::waitUntil(condition, waitMs);
 }
 
 bool SimOvenBoard::replaceInFile(testsupport::TempDir& dir, const char* path, const QByteArray& from,
