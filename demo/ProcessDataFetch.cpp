@@ -75,7 +75,7 @@ std::string ProcessDataFetch::read(const std::string& path)
 
 std::optional<std::string> ProcessDataFetch::newestOf(const std::vector<std::string>& names)
 {
-    static const std::regex pattern("processdata_[0-9]+_[0-9]+_([0-9]+)");
+    static const std::regex pattern("processdata_[0-9]+_[0-9]+_([0-9]{1,9})");
     std::optional<std::string> newest;
     unsigned long highest = 0;
     for (const std::string& name : names) {
