@@ -11,8 +11,8 @@ namespace paneldemo {
 
 // The firing program the stand-in downloads, relative to the temperature
 // the oven stands at, so that the program starts without a long wait: the
-// full demonstration (pre-drying with the lift open and half closed, a
-// heating ramp, a ramp under vacuum, a hold under vacuum, cooling; about 14
+// full demonstration (pre-drying with the lift open and two thirds closed, a
+// heating ramp, a ramp under vacuum, a hold under vacuum, cooling; about 13
 // oven minutes) or a short one of the same kinds of phases (90 oven seconds)
 // for quick runs.
 class DemoProgram

@@ -44,7 +44,7 @@ std::string StandInOptions::usageText()
            "  (0: a free port, printed), accepts the oven board, downloads and starts a\n"
            "  program, prints its progress and reads the process-data file at the end.\n"
            "  --timeout      longest real time of the whole run, 300 otherwise\n"
-           "  --program      full (about 14 oven minutes, default) or short (90 oven seconds)\n"
+           "  --program      full (about 13 oven minutes, default) or short (90 oven seconds)\n"
            "  --print-every  status pushes between progress lines, 60 otherwise\n";
 }
 
