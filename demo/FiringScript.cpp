@@ -19,7 +19,7 @@ using namespace OZR_BRX2;
 const std::chrono::milliseconds kReplyWait(10000);
 const std::chrono::milliseconds kPushSilence(15000);
 
-// The board's state when it reports a fault.
+// A board in ERROR ends the firing.
 void requireNoError(const CoreStatusRecord& status)
 {
     if (status.coreState == ST_ERROR)

@@ -1,7 +1,6 @@
 #include "tests/demo/ScriptedBoard.h"
 
 #include "core_comp/CoreFrameBuilder.h"
-#include "core_comp/CoreStatusRecord.h"
 #include "demo/FrameCutter.h"
 
 #include <arpa/inet.h>
@@ -68,10 +67,20 @@ std::vector<ScriptedBoard::ByteVector> ScriptedBoard::requests() const
 
 ScriptedBoard::ByteVector ScriptedBoard::statusPush(std::uint8_t state, std::uint16_t phase)
 {
+    return statusPush(statusOf(state, phase));
+}
+
+OZR_BRX2::CoreStatusRecord ScriptedBoard::statusOf(std::uint8_t state, std::uint16_t phase)
+{
     OZR_BRX2::CoreStatusRecord status;
     std::memset(&status, 0, sizeof status);
     status.coreState = state;
     status.phaseNumber = phase;
+    return status;
+}
+
+ScriptedBoard::ByteVector ScriptedBoard::statusPush(const OZR_BRX2::CoreStatusRecord& status)
+{
     return OZR_BRX2::CoreFrameBuilder(OZR_BRX2::D_COMU_CMD_GET_STATUS, OZR_BRX2::kDirectionReply)
         .bytes(&status, sizeof status)
         .frame();

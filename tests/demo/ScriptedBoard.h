@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_comp/ByteVector.h"
+#include "core_comp/CoreStatusRecord.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,6 +38,8 @@ public:
 
     // A status push with the state and phase number, other fields 0.
     static ByteVector statusPush(std::uint8_t state, std::uint16_t phase = 0);
+    static ByteVector statusPush(const OZR_BRX2::CoreStatusRecord& status);
+    static OZR_BRX2::CoreStatusRecord statusOf(std::uint8_t state, std::uint16_t phase = 0);
 
 private:
     void serve();
