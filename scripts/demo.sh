@@ -20,17 +20,32 @@ cmake --build "$BUILD" -j "$(nproc)" --target ovenboard-sim panel-standin
 
 ROOT=$(mktemp -d)
 STANDIN_PID=
-BOARD_PID=
 TAIL_PID=
+WATCH_PID=
 
 stop() {
-    [ -n "$1" ] && kill -TERM "$1" 2>/dev/null && wait "$1" 2>/dev/null || true
+    if [ -n "$1" ]; then
+        kill -TERM "$1" 2>/dev/null || true
+    fi
+}
+
+stop_board() {
+    [ -n "$WATCH_PID" ] || return 0
+    : > "$ROOT/firing.over"
+    for _ in $(seq 50); do
+        [ -s "$ROOT/board.pid" ] && break
+        sleep 0.1
+    done
+    [ -s "$ROOT/board.pid" ] && stop "$(cat "$ROOT/board.pid")"
+    # The watcher ends when the board has ended.
+    wait "$WATCH_PID" 2>/dev/null || true
+    WATCH_PID=
 }
 
 cleanup() {
     stop "$STANDIN_PID"
-    stop "$BOARD_PID"
     stop "$TAIL_PID"
+    stop_board
     rm -rf "$ROOT"
 }
 trap cleanup EXIT
@@ -53,7 +68,6 @@ PORT=
 for _ in $(seq 100); do
     PORT=$(sed -n 's/^Waiting for the oven board on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$ROOT/standin.out")
     [ -n "$PORT" ] && break
-    kill -0 "$STANDIN_PID" 2>/dev/null || break
     sleep 0.1
 done
 if [ -z "$PORT" ]; then
@@ -61,9 +75,20 @@ if [ -z "$PORT" ]; then
     exit 1
 fi
 
-"$BUILD"/sim/ovenboard-sim --sim-root="$ROOT" --sim-timescale="$TIME_SCALE" \
-    --addr=127.0.0.1 --port="$PORT" > "$ROOT/board.log" 2>&1 &
-BOARD_PID=$!
+# The board runs under a watcher: a board that ends before the firing is
+# over ends the stand-in as well, instead of leaving it waiting.
+(
+    "$BUILD"/sim/ovenboard-sim --sim-root="$ROOT" --sim-timescale="$TIME_SCALE" \
+        --addr=127.0.0.1 --port="$PORT" > "$ROOT/board.log" 2>&1 &
+    echo $! > "$ROOT/board.pid"
+    BOARD_STATUS=0
+    wait $! || BOARD_STATUS=$?
+    if [ ! -e "$ROOT/firing.over" ]; then
+        echo "demo: ovenboard-sim ended early with status $BOARD_STATUS" >&2
+        kill -TERM "$STANDIN_PID" 2>/dev/null || true
+    fi
+) &
+WATCH_PID=$!
 
 STATUS=0
 wait "$STANDIN_PID" || STATUS=$?
@@ -71,8 +96,7 @@ STANDIN_PID=
 wait "$TAIL_PID" || true
 TAIL_PID=
 
-stop "$BOARD_PID"
-BOARD_PID=
+stop_board
 if [ "$STATUS" -ne 0 ]; then
     echo "demo: the firing failed ($STATUS); the last lines of the board's log:" >&2
     tail -n 30 "$ROOT/board.log" >&2
