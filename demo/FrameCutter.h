@@ -24,8 +24,6 @@ public:
     // The oldest complete frame; call only when hasFrame().
     ByteVector takeFrame();
 
-    bool isBroken() const { return mbBroken; }
-
 private:
     void cut();
 

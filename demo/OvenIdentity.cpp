@@ -12,7 +12,6 @@ namespace {
 const std::size_t kSerialNumber = 0;
 const std::size_t kName = 40;
 const std::size_t kOvenType = 128;
-const std::size_t kCoreStartTime = 132;
 
 std::string textAt(const OZR_BRX2::ByteVector& frame, std::size_t field)
 {
@@ -38,7 +37,6 @@ std::optional<OvenIdentity> OvenIdentity::fromReply(const OZR_BRX2::ByteVector& 
     identity.serialNumber = textAt(frame, kSerialNumber);
     identity.name = textAt(frame, kName);
     identity.ovenType = int32At(frame, kOvenType);
-    identity.coreStartTime = int32At(frame, kCoreStartTime);
     return identity;
 }
 

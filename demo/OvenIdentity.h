@@ -9,14 +9,12 @@
 namespace paneldemo {
 
 // What the panel shows of an oven from its system-configuration record,
-// the reply to command 5: serial number, name, oven type and the time the
-// board's core started.
+// the reply to command 5: serial number, name and oven type.
 struct OvenIdentity
 {
     std::string serialNumber;
     std::string name;
     std::int32_t ovenType = 0;
-    std::int32_t coreStartTime = 0;
 
     // From the whole reply frame (header, 352-byte record, one zero byte);
     // none for a frame of another length.

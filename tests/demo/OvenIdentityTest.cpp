@@ -23,9 +23,7 @@ ByteVector sysInfoReply()
     std::memset(frame.data() + 4 + 40, 'N', 32);
     frame[4 + 72] = 'x';
     const std::uint8_t type[] = {5, 0, 0, 0};
-    const std::uint8_t start[] = {0x78, 0x56, 0x34, 0x12};
     std::memcpy(frame.data() + 4 + 128, type, 4);
-    std::memcpy(frame.data() + 4 + 132, start, 4);
     return frame;
 }
 
@@ -38,7 +36,6 @@ TEST(OvenIdentityTest, ReadsTheFieldsOfTheRecord)
     EXPECT_EQ(oven->serialNumber, "KX-2104-0017");
     EXPECT_EQ(oven->name, std::string(32, 'N'));
     EXPECT_EQ(oven->ovenType, 5);
-    EXPECT_EQ(oven->coreStartTime, 0x12345678);
 }
 
 TEST(OvenIdentityTest, ReplyOfAnotherLengthGivesNothing)
