@@ -29,6 +29,9 @@ int runBoard(const sim::SimCommandLine& commandLine)
 
 int main(int argc, char* argv[])
 {
+    // The console goes out line by line also into a file or a pipe, so that
+    // whoever follows a simulated firing sees each line when it is printed.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     const sim::SimCommandLine commandLine(argc, argv);
     if (commandLine.asksOnlyForText())
         return runBoard(commandLine);
