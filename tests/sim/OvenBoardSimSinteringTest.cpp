@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QStringList>
 
 #include <csignal>
@@ -167,7 +166,10 @@ TEST_F(OvenBoardSimSinteringTest, AShortSinteringProgramRunsToReady)
     EXPECT_FALSE(programFilesExist());
     const QByteArray processData = this->processData();
     EXPECT_TRUE(processData.contains("recover;no\n")) << processData.left(500).constData();
-    EXPECT_TRUE(processData.contains("crown 11"));
+    EXPECT_TRUE(processData.contains("\njob;crown 11\n"));
+    // One row per program second up to the last one of the 140.
+    EXPECT_TRUE(processData.contains("\nprg_seconds;temperature\n"));
+    EXPECT_TRUE(processData.contains("\n140;")) << processData.right(300).constData();
     // No panel command ended the program: the runner's own finished command
     // never travels to the panel.
     EXPECT_TRUE(peer.framesWithCode(OZR_BRX2::D_COMU_CMD_STOP_PROGRAM).empty());
