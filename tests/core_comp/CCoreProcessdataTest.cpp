@@ -134,8 +134,11 @@ TEST_F(ProcessdataTest, FirstFileInEmptyFolderGetsNumberOneAndItsHeader)
     EXPECT_EQ(captures.reopened, 1);
 }
 
+// The factory's oven type counts, not the record's copy, which only the
+// panel's system-information request fills in.
 TEST_F(ProcessdataTest, DeviceLineFollowsTheOvenType)
 {
+    sysConfig->getRecord()->oven_type = 1;
     const std::pair<int, const char*> cases[] = {{0, "Brenvex 300 A"}, {1, "Brenvex 300 AP"}, {2, "Plorinax Extra"},
                                                  {3, "TOPAZ.GLOW"},    {4, "unknown"},        {5, "PLORINAX 310 AS"},
                                                  {9, "unknown"}};
