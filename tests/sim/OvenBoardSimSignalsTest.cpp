@@ -194,12 +194,13 @@ TEST(OvenBoardSimCommandLineTest, HelpListsTheSimulationOptionsAfterTheBoardsUsa
     EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
 }
 
-TEST(OvenBoardSimCommandLineTest, VersionPrintsTheBoardsTwoLines)
+// The version shows the revision file below the root, as a run does.
+TEST(OvenBoardSimCommandLineTest, VersionPrintsTheBoardsTwoLinesWithTheRootsRevision)
 {
     testsupport::TempDir dir;
+    ASSERT_TRUE(dir.write(QStringLiteral("etc/revision"), "01.02.345\n"));
     const DirectRun run = runDirectly({QStringLiteral("--sim-root=") + dir.path(), QStringLiteral("--version")});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.out.startsWith("OMB APP: [01.11-b210414.mb] compiled May  5 2021 07:07:10\nOMB BSP: "))
-        << run.out.constData();
-    EXPECT_EQ(run.out.count('\n'), 2);
+    EXPECT_EQ(run.out, "OMB APP: [01.11-b210414.mb] compiled May  5 2021 07:07:10\nOMB BSP: 01.02.345\n");
+    EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
 }
