@@ -108,6 +108,9 @@ TEST_F(OvenBoardSimSignalsTest, ExecuteRunsTheCommandAndWaitsForSigcontBeforeItE
     const QByteArray output = board.output();
     EXPECT_LT(output.indexOf("FINISHED\n"), output.indexOf("=== UPDATE REQUEST DETECTED ===\n"));
     EXPECT_TRUE(output.contains("=== CONTINUE REQUEST DETECTED ===\n")) << tail();
+    const QByteArray executed =
+        "IMPORTANT: Apparently terminating during execution of 'touch " + marker.toUtf8() + "'\n";
+    EXPECT_TRUE(output.contains(executed)) << tail();
     EXPECT_TRUE(peer.framesWithCode(OZR_BRX2::D_COMU_CMD_EXECUTE).empty());
 }
 
