@@ -110,6 +110,7 @@ std::string blockLine(const std::string& name)
 CCoreProcessdata::CCoreProcessdata(SysConfig& sysConfig, ICoreCaptureControl* captureControl)
     : miActiveBuffer(kBufferA)
     , mbExtended(false)
+    , miOvenType(0)
     , mbSintering(false)
     , mSysConfig(sysConfig)
     , mpCaptureControl(captureControl)
@@ -132,8 +133,8 @@ void CCoreProcessdata::startNewFile(bool restarted, bool firstStart)
     mbExtended = settings.mDevelopmentLevel != 0;
     mCounterpartAddress = settings.mCounterpartAddress;
     mProcessDataFolder = processDataFolder();
-    const int ovenType = mSysConfig.getRecord()->oven_type;
-    mbSintering = OvenType::isSintering(ovenType);
+    miOvenType = mSysConfig.getOvenConfiguration()->mFactory.mIdentType.value;
+    mbSintering = OvenType::isSintering(miOvenType);
     cleanupFolder();
 
     std::string newest;
@@ -317,7 +318,7 @@ std::vector<std::string> CCoreProcessdata::identityLines(const std::string& time
 {
     const SysConfigRecord& record = *mSysConfig.getRecord();
     return {std::string("serial_number;") + record.serial_number, "processdata_version=3", "date_time;" + timeText,
-            "device;" + deviceName(record.oven_type)};
+            "device;" + deviceName(miOvenType)};
 }
 
 std::vector<std::string> CCoreProcessdata::programLines(const std::vector<CProgramPhase>& phases) const

@@ -151,6 +151,9 @@ private:
     std::string mExtFileName;
     std::string mCounterpartAddress;
     std::string mProcessDataFolder;
+    // The factory's oven type: the record's copy is filled only when the
+    // panel asks for it, which a resumed program does not wait for.
+    int miOvenType;
     bool mbSintering;
     SysConfig& mSysConfig;
     ICoreCaptureControl* mpCaptureControl;

@@ -8,7 +8,6 @@
 #include "module_if/OvenType.h"
 #include "module_if/SysConfig.h"
 
-
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -291,6 +290,10 @@ bool CProgram::isStartedFirstTime() const
 
 void CProgram::recordConnectionEvent(bool connected)
 {
+    // The logger takes events from its construction on; a connection made
+    // before the program would otherwise land in the program's file.
+    if (!isRunning())
+        return;
     mProcessData.addConnectionEvent(connected, std::string());
 }
 

@@ -126,9 +126,11 @@ rtc_time toRtc(const struct tm& time)
 
 } // namespace
 
-void SystemTime::setClockSetter(ClockSetter setter)
+SystemTime::ClockSetter SystemTime::setClockSetter(ClockSetter setter)
 {
+    ClockSetter previous = std::move(clockSetter());
     clockSetter() = setter ? std::move(setter) : ClockSetter(setSystemClock);
+    return previous;
 }
 
 bool SystemTime::SetTime(const char* text)

@@ -18,8 +18,9 @@ public:
     // What sets the system clock: settimeofday(2) unless replaced. Returns 0
     // on success, otherwise -1 with errno set.
     using ClockSetter = std::function<int(const timeval& time, const struct timezone* zone)>;
-    // An empty setter restores the system call.
-    static void setClockSetter(ClockSetter setter);
+    // An empty setter restores the system call. Returns the setter that was
+    // installed before, so that a temporary one can put it back.
+    static ClockSetter setClockSetter(ClockSetter setter);
 
     static bool SetTime(const char* text);
     static bool SetDateTime(int year, int month, int day, int hour, int minutes, int seconds);

@@ -5,6 +5,7 @@ set -eu
 
 PACKAGES="
     g++
+    binutils
     cmake
     ninja-build
     ccache

@@ -3,6 +3,7 @@
 // system clock is only recorded, so the host is never changed.
 
 #include "core_comp/OvenBoardMain.h"
+#include "platform/SystemPaths.h"
 #include "sim/SimCommandLine.h"
 #include "sim/SimSystemClock.h"
 #include "sim/SimulationSession.h"
@@ -29,9 +30,16 @@ int runBoard(const sim::SimCommandLine& commandLine)
 
 int main(int argc, char* argv[])
 {
+    // The console goes out line by line also into a file or a pipe, so that
+    // whoever follows a simulated firing sees each line when it is printed.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     const sim::SimCommandLine commandLine(argc, argv);
-    if (commandLine.asksOnlyForText())
+    if (commandLine.asksOnlyForText()) {
+        // The revision that the version text shows is the root's, as in a run.
+        if (commandLine.hasRoot())
+            platform::SystemPaths::setRoot(commandLine.getOptions().root);
         return runBoard(commandLine);
+    }
     if (!commandLine.isValid())
         return refuse(commandLine.getError());
     if (!commandLine.hasRoot())

@@ -25,6 +25,7 @@ SimLiftModule::SimLiftModule(unsigned char address)
     , miPulses(0)
     , muErrorBits(0)
     , mReferenceRun(false)
+    , mbReferenceDown(false)
     , muLastMs(platform::Clock::instance().nowMs())
 {}
 
@@ -54,6 +55,7 @@ void SimLiftModule::setLiftError(unsigned bits)
     miRawState = MotLiftStatusType_Error;
     miTarget = getPosition();
     mReferenceRun = false;
+    mbReferenceDown = false;
 }
 
 int SimLiftModule::getSetting(unsigned long request) const
@@ -156,8 +158,9 @@ int SimLiftModule::startReferenceRun(bool start)
     if (miRawState == MotLiftStatusType_Error)
         return -EPERM;
     mReferenceRun = true;
+    mbReferenceDown = mdPosition > 0.0;
     miRawState = MotLiftStatusType_RefDriving;
-    miTarget = fullDistance();
+    miTarget = mbReferenceDown ? 0 : fullDistance();
     const int speed = getSetting(ENUM_MOT_MOD_SET_REF_SPEED_CLOSE);
     miMoveSpeed = speed > 0 ? speed : mciDefaultSpeed;
     return 0;
@@ -192,6 +195,7 @@ void SimLiftModule::stop()
     if (miRawState == MotLiftStatusType_Driving || miRawState == MotLiftStatusType_RefDriving)
         miRawState = mReferenceRun ? MotLiftStatusType_RefDriveRequired : MotLiftStatusType_Idle;
     mReferenceRun = false;
+    mbReferenceDown = false;
 }
 
 bool SimLiftModule::canMove() const
@@ -206,17 +210,33 @@ void SimLiftModule::advance()
     muLastMs = now;
     if (miRawState != MotLiftStatusType_Driving && miRawState != MotLiftStatusType_RefDriving)
         return;
-    const double step = seconds * miMoveSpeed * mciFullSpeedPerSecond / 100.0;
-    const double distance = miTarget - mdPosition;
-    if (std::fabs(distance) > step) {
-        mdPosition += distance > 0 ? step : -step;
+    double step = seconds * miMoveSpeed * mciFullSpeedPerSecond / 100.0;
+    if (!travel(step))
         return;
+    if (mbReferenceDown) {
+        mbReferenceDown = false;
+        miTarget = fullDistance();
+        if (!travel(step))
+            return;
     }
-    mdPosition = miTarget;
     miRawState = MotLiftStatusType_Idle;
     if (mReferenceRun)
         miPulses = static_cast<int>(mdPosition * mciPulseScale / distancePerPulse());
     mReferenceRun = false;
+}
+
+// Moves toward the target by at most step; true when the lift stands on
+// the target, with step reduced by the way it took.
+bool SimLiftModule::travel(double& step)
+{
+    const double distance = miTarget - mdPosition;
+    if (std::fabs(distance) > step) {
+        mdPosition += distance > 0 ? step : -step;
+        return false;
+    }
+    mdPosition = miTarget;
+    step -= std::fabs(distance);
+    return true;
 }
 
 int SimLiftModule::fullDistance() const

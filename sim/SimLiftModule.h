@@ -8,9 +8,9 @@
 namespace sim {
 
 // The lift module: the lift moves at the commanded speed toward its target
-// on the platform clock. It needs a reference run (it drives up to the upper
-// switch and counts the pulses) or a stored pulse count before it takes a
-// position. Error bits can be injected; they put the module into its error
+// on the platform clock. It needs a reference run (it drives down to the
+// lower end, then up to the upper switch and counts the pulses on the way)
+// or a stored pulse count before it takes a position. Error bits can be injected; they put the module into its error
 // state until they are reset.
 class SimLiftModule : public SimModule
 {
@@ -44,6 +44,7 @@ private:
     int moveTo(int target, int speed);
     void stop();
     void advance();
+    bool travel(double& step);
     int fullDistance() const;
     int distancePerPulse() const;
     bool canMove() const;
@@ -56,6 +57,8 @@ private:
     int miPulses;
     unsigned muErrorBits;
     bool mReferenceRun;
+    // The reference run still seeks the lower end.
+    bool mbReferenceDown;
     std::uint64_t muLastMs;
     std::map<unsigned long, int> mSettings;
 };

@@ -1,13 +1,13 @@
 #include "sim/SimSystemClock.h"
 
 #include "DevelopmentLog/ConsolePrintOut.h"
-#include "platform/SystemTime.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <utility>
 
 namespace sim {
 
@@ -15,13 +15,13 @@ const char* const SimSystemClock::mcszRelativePath = "simulation/clock.log";
 
 SimSystemClock::SimSystemClock(const QString& root)
     : mPath(QDir(root).absoluteFilePath(QString::fromLatin1(mcszRelativePath)))
-{
-    SystemTime::setClockSetter([this](const timeval& time, const struct timezone*) { return record(time); });
-}
+    , mPreviousSetter(
+          SystemTime::setClockSetter([this](const timeval& time, const struct timezone*) { return record(time); }))
+{}
 
 SimSystemClock::~SimSystemClock()
 {
-    SystemTime::setClockSetter(nullptr);
+    SystemTime::setClockSetter(std::move(mPreviousSetter));
 }
 
 int SimSystemClock::record(const timeval& time) const

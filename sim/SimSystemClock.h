@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SystemTime.h"
+
 #include <QString>
 
 #include <sys/time.h>
@@ -8,7 +10,8 @@ namespace sim {
 
 // Stands for the host's system clock while it exists: a time the board sets
 // is logged and appended, as seconds since the epoch, to a file below the
-// simulation root; the host's clock stays as it is.
+// simulation root; the host's clock stays as it is. The setter installed
+// before is put back when the object goes.
 class SimSystemClock
 {
 public:
@@ -24,6 +27,7 @@ private:
     int record(const timeval& time) const;
 
     const QString mPath;
+    SystemTime::ClockSetter mPreviousSetter;
 };
 
 } // namespace sim

@@ -59,7 +59,7 @@ protected:
         store->initFiles();
         sysConfig = std::make_unique<OZR_BRX2::SysConfig>(store.get());
         std::strcpy(sysConfig->getRecord()->serial_number, "SN-0042");
-        sysConfig->getRecord()->oven_type = 0;
+        store->mFactory.mIdentType.value = 0;
     }
 
     void TearDown() override { platform::SystemPaths::setRoot(QString()); }
@@ -134,13 +134,16 @@ TEST_F(ProcessdataTest, FirstFileInEmptyFolderGetsNumberOneAndItsHeader)
     EXPECT_EQ(captures.reopened, 1);
 }
 
+// The factory's oven type counts, not the record's copy, which only the
+// panel's system-information request fills in.
 TEST_F(ProcessdataTest, DeviceLineFollowsTheOvenType)
 {
+    sysConfig->getRecord()->oven_type = 1;
     const std::pair<int, const char*> cases[] = {{0, "Brenvex 300 A"}, {1, "Brenvex 300 AP"}, {2, "Plorinax Extra"},
                                                  {3, "TOPAZ.GLOW"},    {4, "unknown"},        {5, "PLORINAX 310 AS"},
                                                  {9, "unknown"}};
     for (const auto& entry : cases) {
-        sysConfig->getRecord()->oven_type = entry.first;
+        store->mFactory.mIdentType.value = entry.first;
         auto data = logger();
         data->startNewFile(false, true);
         EXPECT_TRUE(fileText(data->getMainFilePath()).endsWith(QByteArray("device;") + entry.second + "\n"))
@@ -291,7 +294,7 @@ TEST_F(ProcessdataTest, ExtendedRunWritesBothFilesAndUploadsThem)
 TEST_F(ProcessdataTest, SinteringFurnaceWritesItsNarrowerColumns)
 {
     store->mSettings.mDevelopmentLevel = 1;
-    sysConfig->getRecord()->oven_type = 2;
+    store->mFactory.mIdentType.value = 2;
     auto data = logger();
     data->startNewFile(false, true);
     data->writeProgramHeader(true, {}, kPhases);

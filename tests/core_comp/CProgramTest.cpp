@@ -110,6 +110,16 @@ protected:
     }
 
     bool programFilesExist() const { return QFile::exists(rig.dir.filePath("ovendata/burnprogram/program")); }
+
+    // The text of the (only) process-data file; empty when there is none.
+    QString processDataText() const
+    {
+        QDirIterator files(rig.dir.path(), {"processdata_*"}, QDir::Files, QDirIterator::Subdirectories);
+        if (!files.hasNext())
+            return QString();
+        QFile file(files.next());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
     bool logged(const std::string& call) const { return rig.fakes.log.contains(call); }
 
     coretest::CycleThreadRig rig;
@@ -220,11 +230,8 @@ TEST_F(CProgramTest, ProcessDataFileHasARowPerProgramSecond)
     configure(simpleProgram());
     runToEnd();
 
-    QDirIterator files(rig.dir.path(), {"processdata_*"}, QDir::Files, QDirIterator::Subdirectories);
-    ASSERT_TRUE(files.hasNext());
-    QFile file(files.next());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = processDataText();
+    ASSERT_FALSE(text.isEmpty());
     EXPECT_TRUE(text.contains("recover;no\nblock;task_data\njob;42\nblock;burn_program\n"));
     const QString header = "prg_seconds;temperature;pressure;compression;press_way\n";
     ASSERT_TRUE(text.contains(header));
@@ -232,6 +239,22 @@ TEST_F(CProgramTest, ProcessDataFileHasARowPerProgramSecond)
     ASSERT_EQ(rows.size(), 5);
     for (int second = 1; second <= 5; ++second)
         EXPECT_TRUE(rows[second - 1].startsWith(QString::number(second) + ";25;")) << rows[second - 1].toStdString();
+}
+
+// Connection events belong to the running program: those reported while
+// no program runs stay out of the next program's file.
+TEST_F(CProgramTest, ConnectionEventsWhileNoProgramRunsAreNotRecorded)
+{
+    makeProgram();
+    program->recordConnectionEvent(true);
+    program->recordConnectionEvent(false);
+    configure(simpleProgram());
+    runToEnd();
+    program->recordConnectionEvent(true);
+
+    const QString text = processDataText();
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_FALSE(text.contains("connect")) << text.toStdString();
 }
 
 TEST_F(CProgramTest, ProgramFilesExistFromConfigurationOn)

@@ -108,20 +108,30 @@ TEST_F(SimLiftModuleTest, AnInjectedErrorHoldsTheLiftUntilItIsReset)
     EXPECT_EQ(read(ENUM_MOT_MOD_GET_LIFT_ERROR), 0);
 }
 
+// A lift that lost its power in the middle seeks the lower end first and
+// counts the pulses of the whole way up, so the run takes its time.
 TEST_F(SimLiftModuleTest, ARestoredPositionAwaitsItsReferenceRunFromThere)
 {
+    ASSERT_EQ(request(ENUM_MOT_MOD_SET_DISTANCE_INC_PER_PULSE, 5000), 0);
     lift->restorePosition(600);
     EXPECT_EQ(read(ENUM_MOT_MOD_GET_POS), 600);
     EXPECT_EQ(read(ENUM_MOT_MOD_GET_STATE), MotLiftStatusType_RefDriveRequired);
     EXPECT_EQ(request(ENUM_MOT_MOD_POS, 100), -1);
     ASSERT_EQ(request(ENUM_MOT_MOD_REFERENCE_RUN, 1), 0);
-    // 400 tenths of a millimetre at 200 per second.
-    clock.advance(1900);
+    // 600 tenths of a millimetre down, then 1000 up, at 200 per second.
+    clock.advance(2900);
+    EXPECT_EQ(read(ENUM_MOT_MOD_GET_STATE), MotLiftStatusType_RefDriving);
+    EXPECT_EQ(read(ENUM_MOT_MOD_GET_POS), 20);
+    clock.advance(1000);
+    EXPECT_EQ(read(ENUM_MOT_MOD_GET_STATE), MotLiftStatusType_RefDriving);
+    EXPECT_EQ(read(ENUM_MOT_MOD_GET_POS), 180);
+    clock.advance(4000);
     EXPECT_EQ(read(ENUM_MOT_MOD_GET_STATE), MotLiftStatusType_RefDriving);
     EXPECT_EQ(read(ENUM_MOT_MOD_GET_POS), 980);
     clock.advance(100);
     EXPECT_EQ(read(ENUM_MOT_MOD_GET_STATE), MotLiftStatusType_Idle);
     EXPECT_EQ(read(ENUM_MOT_MOD_GET_POS), 1000);
+    EXPECT_EQ(read(ENUM_MOT_MOD_GET_ACTUAL_TOTAL_PULSES), 2000);
 }
 
 TEST(SimLiftScenarioTest, TheLiftScenarioHasALiftModuleAwaitingItsReferenceRun)
