@@ -113,7 +113,7 @@ void CProgram::switchOnVacuum(int percent, bool fastCoolDown)
     if (mpPressure->getPressure() == percent)
         return;
     if (!ifBoxMode()) {
-        if (mpPressure->vacuumOn() != 0)
+        if (mpPressure->setVacuum(percent) != 0)
             raiseError(kErrorVacuumModuleFailed);
         return;
     }

@@ -501,7 +501,9 @@ TEST_F(CProgramTest, ConsecutiveVacuumPhasesWithTheLiftClosedKeepTheVacuum)
 
     ASSERT_EQ(finishedFrames.size(), 1u);
     EXPECT_TRUE(rig.errors().empty());
-    EXPECT_EQ(rig.fakes.log.count("pressure.vacuumOn"), 1u);
+    // The phases' vacuum, regulated, not the pump at full power.
+    EXPECT_EQ(rig.fakes.log.count("pressure.setVacuum 90"), 1u);
+    EXPECT_FALSE(logged("pressure.vacuumOn"));
     EXPECT_TRUE(logged("pressure.vacuumOff"));
     const OZR_BRX2::ICoreProgramRunner::Status status = program->getStatus();
     EXPECT_EQ(status.vacuumTimeElapsed, 6);
