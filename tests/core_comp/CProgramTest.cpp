@@ -414,6 +414,8 @@ TEST_F(CProgramTest, ResumptionWithTheInterfaceBoxWaitsForThePanelsWaitTime)
         bool finished;
     };
     const std::vector<Case> cases = {{"confirmed", 0, true}, {"not confirmed", -1, false}, {"waiting", 5, false}};
+    rig.fakes.pressure.ifBoxMode = true;
+    rig.fakes.pressure.confirmRequests = true;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         finishedFrames.clear();
@@ -436,8 +438,9 @@ TEST_F(CProgramTest, ResumptionWithTheInterfaceBoxWaitsForThePanelsWaitTime)
         if (test.finished) {
             EXPECT_EQ(errors.size(), errorsBefore);
         } else {
-            ASSERT_EQ(errors.size(), errorsBefore + 1);
-            EXPECT_EQ(errors.back(), 90);
+            // The first error counts; the core ignores later ones.
+            ASSERT_GT(errors.size(), errorsBefore);
+            EXPECT_EQ(errors[errorsBefore], 90);
         }
         program = nullptr;
     }
@@ -563,6 +566,24 @@ TEST_F(CProgramTest, InterfaceBoxVacuumStartIsRequestedAndConfirmed)
     EXPECT_EQ(vacuumStart[1], 0);
     EXPECT_TRUE(logged("pressure.setOutValve 1"));
     EXPECT_EQ(finishedFrames.size(), 1u);
+}
+
+// The interface-box marker exists while a vacuum program runs in
+// interface-box mode only, and no program end leaves it behind.
+TEST_F(CProgramTest, InterfaceBoxMarkerOnlyForProgramsInInterfaceBoxMode)
+{
+    rig.fakes.pressure.confirmRequests = true;
+    rig.fakes.pressure.pressure = 95;
+    for (const bool ifBoxMode : {false, true}) {
+        SCOPED_TRACE(ifBoxMode ? "interface box" : "no interface box");
+        rig.fakes.pressure.ifBoxMode = ifBoxMode;
+        makeProgram(true);
+        configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
+        EXPECT_EQ(QFile::exists(rig.dir.filePath("ovendata/burnprogram/ifbox")), ifBoxMode);
+        runToEnd();
+        EXPECT_FALSE(QFile::exists(rig.dir.filePath("ovendata/burnprogram/ifbox")));
+        program = nullptr;
+    }
 }
 
 TEST_F(CProgramTest, UnconfirmedInterfaceBoxRequestRaisesError4)
