@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -566,6 +567,35 @@ TEST_F(CProgramTest, InterfaceBoxVacuumStartIsRequestedAndConfirmed)
     EXPECT_EQ(vacuumStart[1], 0);
     EXPECT_TRUE(logged("pressure.setOutValve 1"));
     EXPECT_EQ(finishedFrames.size(), 1u);
+}
+
+// A vacuum phase resumed after its 25th second starts from ambient pressure:
+// the supervision gives the pump its 25 seconds again, so a pump that never
+// pumps fails only in the last 5 of the 30 resumed seconds.
+TEST_F(CProgramTest, ResumedVacuumPhaseGivesThePumpItsTimeBeforeTheSupervision)
+{
+    rig.fakes.pressure.pressure = 0;
+    makeProgram(true);
+    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 60, 90)});
+    OZR_BRX2::CProgramProgress progress;
+    progress.phaseType = CProgramPhase::PHASE_HEATING_VAC;
+    progress.totalTime = 60;
+    progress.remainingTime = 30;
+    progress.elapsedTime = 30;
+    progress.phaseRemainingTime = 30;
+    progress.phaseElapsedTime = 30;
+    ASSERT_EQ(OZR_BRX2::CProgramFiles(rig.dir.filePath("ovendata/burnprogram").toStdString()).storeProgress(progress),
+              0);
+    program = nullptr;
+    makeProgram(true);
+    program->configureProgramFromDisk(
+        0, kFinishedCommand, [this](const ByteVector& frame) { finishedFrames.push_back(frame); }, false, 0);
+    program->checkRestoredPhases();
+    runToEnd();
+
+    const std::vector<int> errors = rig.errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), 4), 5);
+    EXPECT_EQ(program->getStatus().programTimeElapsed, 60);
 }
 
 // The interface-box marker exists while a vacuum program runs in
