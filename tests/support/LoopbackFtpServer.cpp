@@ -155,6 +155,11 @@ bool LoopbackFtpServer::installUploadTool(const QString& root) const
            QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
+QByteArray LoopbackFtpServer::uploaded(const QString& name) const
+{
+    return readFile(QDir(uploadFolder()).filePath(name));
+}
+
 QByteArray LoopbackFtpServer::waitForUpload(const QString& name, qint64 size, int waitMs) const
 {
     const QString path = QDir(uploadFolder()).filePath(name);

@@ -37,6 +37,8 @@ public:
     // uploads here. The server must listen.
     bool installUploadTool(const QString& root) const;
 
+    // The uploaded file as it is now; empty when there is none.
+    QByteArray uploaded(const QString& name) const;
     // The uploaded file once it holds size bytes; empty after waitMs.
     QByteArray waitForUpload(const QString& name, qint64 size, int waitMs = 10000) const;
 
