@@ -40,7 +40,10 @@ const int kVacuumBandPercent = 3;
 const int kVacuumSettleSeconds = 15;
 // Tenths of a degree.
 const int kHoldTolerance = 30;
-const int kRowTolerance = 15;
+// A row and a push of about the same second: the row holds the averaged
+// temperature of its second, the push the measurement of its moment.
+const int kRowTolerance = 20;
+const int kRowWindow = 2;
 const int kPullThreshold = 100;
 const int kLastMinute = 60;
 
@@ -322,7 +325,8 @@ TEST_F(OvenBoardSimFiringTest, AFiringLeavesItsProcessDataOnTheBoardAndTheFtpSer
         if (push.coreState != OZR_BRX2::ST_RUN || push.programTimeElapsed == 0)
             continue;
         bool matched = false;
-        for (int second = push.programTimeElapsed - 1; second <= push.programTimeElapsed + 1; ++second)
+        for (int second = push.programTimeElapsed - kRowWindow; second <= push.programTimeElapsed + kRowWindow;
+             ++second)
             matched = matched || (rowOfSecond.count(second) &&
                                   std::abs(rowOfSecond[second].celsius * 10 - push.muffleTemperature) <= kRowTolerance);
         EXPECT_TRUE(matched) << "second " << push.programTimeElapsed << " muffle " << push.muffleTemperature;

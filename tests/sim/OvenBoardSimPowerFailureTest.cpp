@@ -190,7 +190,14 @@ TEST(OvenBoardSimPowerFailureTest, AProgramKilledInItsHoldResumesAfterTheRestart
     EXPECT_TRUE(panel.processDataFile(files[1]).contains("\nrecover;yes\n"));
     for (const QString& name : files)
         EXPECT_TRUE(panel.waitForProcessDataUpload(name, kUploadMs)) << name.toStdString();
-    const QByteArray ftpLog = panel.ftp().log();
+    // The server logs a transfer once it has completed.
+    QByteArray ftpLog;
+    EXPECT_TRUE(testsupport::PanelExchange::waitUntil(
+        [&] {
+            ftpLog = panel.ftp().log();
+            return ftpLog.contains(files[1].toUtf8());
+        },
+        kUploadMs));
     EXPECT_LT(ftpLog.indexOf(files[0].toUtf8()), ftpLog.indexOf(files[1].toUtf8())) << ftpLog.constData();
 
     EXPECT_EQ(panel.endBoard(kExitMs), 0);
