@@ -135,7 +135,10 @@ void CProgram::configureProgram(const CoreProgramDownload& download, const ByteV
     computeVacuumParts();
     mbFastCoolDown = download.fastCoolDown;
     mbNightBurn = download.nightBurn;
-    if (mVacuumTimeFirst != 0 || mVacuumTimeSecond != 0)
+    // The marker tells a resumption to bring the interface box back; a
+    // program without the box must not leave one behind (it is removed in
+    // interface-box mode only).
+    if (ifBoxMode() && (mVacuumTimeFirst != 0 || mVacuumTimeSecond != 0))
         mFiles.storeIfbox();
     storeHeaderAndTaskData();
     guard.unlock();

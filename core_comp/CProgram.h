@@ -102,7 +102,8 @@ private:
     void runPhases();
     bool enterPhase(std::size_t index, bool& firstExecuted);
     void runSeconds(const CProgramPhase& phase);
-    void runOneSecond(const CProgramPhase& phase);
+    // secondsRun: seconds of the phase run since this thread began it.
+    void runOneSecond(const CProgramPhase& phase, std::uint32_t secondsRun);
     void endPhase();
     void loadVacuumClock(const CProgramPhase& phase);
     void beginPhase(const CProgramPhase& phase);
@@ -127,7 +128,7 @@ private:
     // The board requests with 1, the panel confirms with 2; polled once per
     // cycle, at most 10 times, then cleared to 0.
     bool awaitIfBoxConfirmation(RequestFlag flag, const char* waitLine);
-    void superviseVacuum(const CProgramPhase& phase);
+    void superviseVacuum(const CProgramPhase& phase, std::uint32_t secondsRun);
     bool switchOffAtPhaseEnd() const;
 
     CoreThreadCallbacks mCallbacks;

@@ -467,12 +467,12 @@ void CProgram::runSeconds(const CProgramPhase& phase)
     const std::uint64_t phaseStartMs = platform::Clock::instance().nowMs();
     const std::uint32_t elapsedAtStart = mElapsedPhaseTime;
     while (mRemainingPhaseTime != 0 && !isInterrupted()) {
-        runOneSecond(phase);
+        runOneSecond(phase, mElapsedPhaseTime - elapsedAtStart);
         paceSecond(phaseStartMs, elapsedAtStart);
     }
 }
 
-void CProgram::runOneSecond(const CProgramPhase& phase)
+void CProgram::runOneSecond(const CProgramPhase& phase, std::uint32_t secondsRun)
 {
     const SetPointState::HeatOffMark mark = m_currentPhaseNumber < mSetPoint.heatOffMarks.size()
                                                 ? mSetPoint.heatOffMarks[m_currentPhaseNumber]
@@ -503,7 +503,7 @@ void CProgram::runOneSecond(const CProgramPhase& phase)
             }
         }
     }
-    superviseVacuum(phase);
+    superviseVacuum(phase, secondsRun);
     superviseSecondOfPress(phase);
     mRegulatorTemperature = DisplayedSetTemperature::compute(phase, static_cast<std::int32_t>(mElapsedPhaseTime),
                                                              mSetPoint.finalSetPoint, measuredTemperature());

@@ -18,7 +18,9 @@ constexpr std::uint8_t kConfirmed = 2;
 constexpr unsigned kIfBoxPolls = 10;
 
 constexpr unsigned kVacuumReachSeconds = 45;
-// The vacuum is supervised from this second of a phase on.
+// The vacuum is supervised from this second of a phase on, counted from
+// when the runner began the phase: a phase resumed after a power failure
+// starts from ambient pressure and gives the pump the same time.
 constexpr std::uint32_t kVacuumSupervisionSecond = 25;
 constexpr int kVacuumExhaustedPercent = 2;
 constexpr unsigned kExhaustTrailingCycles = 3;
@@ -83,9 +85,9 @@ bool CProgram::switchOffAtPhaseEnd() const
     return mpPressure->getPressure() != 0;
 }
 
-void CProgram::superviseVacuum(const CProgramPhase& phase)
+void CProgram::superviseVacuum(const CProgramPhase& phase, std::uint32_t secondsRun)
 {
-    if (!mpPressure || phase.getVacuum() == 0 || mElapsedPhaseTime < kVacuumSupervisionSecond)
+    if (!mpPressure || phase.getVacuum() == 0 || secondsRun < kVacuumSupervisionSecond)
         return;
     if (mpPressure->getPressure() * 10 >= phase.getVacuum() * 10 / 3)
         return;
@@ -113,7 +115,7 @@ void CProgram::switchOnVacuum(int percent, bool fastCoolDown)
     if (mpPressure->getPressure() == percent)
         return;
     if (!ifBoxMode()) {
-        if (mpPressure->vacuumOn() != 0)
+        if (mpPressure->setVacuum(percent) != 0)
             raiseError(kErrorVacuumModuleFailed);
         return;
     }

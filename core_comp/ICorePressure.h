@@ -39,6 +39,10 @@ public:
     // The pump on (1) or off (0); 0 on success.
     virtual int vacuumOn() = 0;
     virtual int vacuumOff() = 0;
+    // The vacuum a phase asks for, in percent of the nominal vacuum: 0 the
+    // pump off, 100 on at full power, other values regulated to that share;
+    // 0 on success.
+    virtual int setVacuum(int percent) = 0;
 };
 
 } // namespace OZR_BRX2

@@ -29,7 +29,6 @@ public:
     // (at every call) and when it cannot be created.
     static Pressure* getSingleton();
 
-
     // Ovens of the sintering types have no vacuum.
     static bool isSupported(int ovenType);
 
@@ -43,7 +42,7 @@ public:
     int vacuumOff() override;
     // 0 switches the pump off, 100 on; other values regulate to that share
     // of the nominal vacuum.
-    int setVacuum(int percent);
+    int setVacuum(int percent) override;
     int calibrate();
     // Stores the value and reads the nominal vacuum again; a failed store
     // leaves the nominal vacuum as it was.

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -437,6 +438,8 @@ TEST_F(CProgramTest, ResumptionWithTheInterfaceBoxWaitsForThePanelsWaitTime)
         bool finished;
     };
     const std::vector<Case> cases = {{"confirmed", 0, true}, {"not confirmed", -1, false}, {"waiting", 5, false}};
+    rig.fakes.pressure.ifBoxMode = true;
+    rig.fakes.pressure.confirmRequests = true;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         finishedFrames.clear();
@@ -459,8 +462,9 @@ TEST_F(CProgramTest, ResumptionWithTheInterfaceBoxWaitsForThePanelsWaitTime)
         if (test.finished) {
             EXPECT_EQ(errors.size(), errorsBefore);
         } else {
-            ASSERT_EQ(errors.size(), errorsBefore + 1);
-            EXPECT_EQ(errors.back(), 90);
+            // The first error counts; the core ignores later ones.
+            ASSERT_GT(errors.size(), errorsBefore);
+            EXPECT_EQ(errors[errorsBefore], 90);
         }
         program = nullptr;
     }
@@ -524,7 +528,9 @@ TEST_F(CProgramTest, ConsecutiveVacuumPhasesWithTheLiftClosedKeepTheVacuum)
 
     ASSERT_EQ(finishedFrames.size(), 1u);
     EXPECT_TRUE(rig.errors().empty());
-    EXPECT_EQ(rig.fakes.log.count("pressure.vacuumOn"), 1u);
+    // The phases' vacuum, regulated, not the pump at full power.
+    EXPECT_EQ(rig.fakes.log.count("pressure.setVacuum 90"), 1u);
+    EXPECT_FALSE(logged("pressure.vacuumOn"));
     EXPECT_TRUE(logged("pressure.vacuumOff"));
     const OZR_BRX2::ICoreProgramRunner::Status status = program->getStatus();
     EXPECT_EQ(status.vacuumTimeElapsed, 6);
@@ -584,6 +590,53 @@ TEST_F(CProgramTest, InterfaceBoxVacuumStartIsRequestedAndConfirmed)
     EXPECT_EQ(vacuumStart[1], 0);
     EXPECT_TRUE(logged("pressure.setOutValve 1"));
     EXPECT_EQ(finishedFrames.size(), 1u);
+}
+
+// A vacuum phase resumed after its 25th second starts from ambient pressure:
+// the supervision gives the pump its 25 seconds again, so a pump that never
+// pumps fails only in the last 5 of the 30 resumed seconds.
+TEST_F(CProgramTest, ResumedVacuumPhaseGivesThePumpItsTimeBeforeTheSupervision)
+{
+    rig.fakes.pressure.pressure = 0;
+    makeProgram(true);
+    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 60, 90)});
+    OZR_BRX2::CProgramProgress progress;
+    progress.phaseType = CProgramPhase::PHASE_HEATING_VAC;
+    progress.totalTime = 60;
+    progress.remainingTime = 30;
+    progress.elapsedTime = 30;
+    progress.phaseRemainingTime = 30;
+    progress.phaseElapsedTime = 30;
+    ASSERT_EQ(OZR_BRX2::CProgramFiles(rig.dir.filePath("ovendata/burnprogram").toStdString()).storeProgress(progress),
+              0);
+    program = nullptr;
+    makeProgram(true);
+    program->configureProgramFromDisk(
+        0, kFinishedCommand, [this](const ByteVector& frame) { finishedFrames.push_back(frame); }, false, 0);
+    program->checkRestoredPhases();
+    runToEnd();
+
+    const std::vector<int> errors = rig.errors();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), 4), 5);
+    EXPECT_EQ(program->getStatus().programTimeElapsed, 60);
+}
+
+// The interface-box marker exists while a vacuum program runs in
+// interface-box mode only, and no program end leaves it behind.
+TEST_F(CProgramTest, InterfaceBoxMarkerOnlyForProgramsInInterfaceBoxMode)
+{
+    rig.fakes.pressure.confirmRequests = true;
+    rig.fakes.pressure.pressure = 95;
+    for (const bool ifBoxMode : {false, true}) {
+        SCOPED_TRACE(ifBoxMode ? "interface box" : "no interface box");
+        rig.fakes.pressure.ifBoxMode = ifBoxMode;
+        makeProgram(true);
+        configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
+        EXPECT_EQ(QFile::exists(rig.dir.filePath("ovendata/burnprogram/ifbox")), ifBoxMode);
+        runToEnd();
+        EXPECT_FALSE(QFile::exists(rig.dir.filePath("ovendata/burnprogram/ifbox")));
+        program = nullptr;
+    }
 }
 
 TEST_F(CProgramTest, UnconfirmedInterfaceBoxRequestRaisesError4)

@@ -230,6 +230,12 @@ int FakeCoreParts::Pressure::vacuumOn()
     return 0;
 }
 
+int FakeCoreParts::Pressure::setVacuum(int percent)
+{
+    log.add(withNumber("pressure.setVacuum", percent));
+    return 0;
+}
+
 int FakeCoreParts::Pressure::vacuumOff()
 {
     log.add("pressure.vacuumOff");

@@ -149,6 +149,7 @@ public:
         void ventForIfBox() override;
         int vacuumOn() override;
         int vacuumOff() override;
+        int setVacuum(int percent) override;
 
         CallLog& log;
         std::atomic<int> pressure{0};
