@@ -76,6 +76,7 @@ private:
     void clearForNewProgram();
     std::uint32_t sumOfDurations() const;
     void computeVacuumParts();
+    bool secondVacuumPartReached() const;
     void storeHeaderAndTaskData();
     void storeProgress();
     void startProcessData();

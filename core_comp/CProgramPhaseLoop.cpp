@@ -221,13 +221,12 @@ void CProgram::adjustForOutage()
 }
 
 // A cooling hold of 0 seconds whose stop temperature is already passed:
-// the program goes on with the next phase, or is over after the last hold.
-// True when the program is over.
+// the program goes on with the next phase, or is over after the last hold,
+// whose phase is then not entered again. True when the program is over.
 bool CProgram::leaveCoolingHold(std::int32_t type)
 {
     if (type == CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD3) {
-        mRemainingProgramTime = 0;
-        mElapsedProgramTime = mTotalTime.load();
+        endProgramClocks();
         return true;
     }
     const std::size_t next = m_currentPhaseNumber + 1u;
@@ -644,7 +643,11 @@ void CProgram::waitForTemperature(const CProgramPhase& phase)
         target = phase.getStopTemperature() * 10;
     else
         return;
-    const bool heating = measuredTemperature() < target;
+    // A COOLDOWN of 0 seconds resumed after a power failure only lets the
+    // oven cool; it never heats it up to its stop temperature.
+    const bool resumedCooldown = mbRestarted && !mbSintering && phase.getPhaseType() == CProgramPhase::PHASE_COOLDOWN &&
+                                 phase.getDuration() == 0;
+    const bool heating = !resumedCooldown && measuredTemperature() < target;
     if (heating) {
         mCycleControl.setRegulator(EN_CU_PHASE_TYPE_HOLD, target, target, target, target / 10, target / 10, -1);
         mCycleControl.setRegulationEnabled(true);

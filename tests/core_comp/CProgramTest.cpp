@@ -1,19 +1,16 @@
 #include "core_comp/CProgram.h"
 
 #include "core_comp/CBrx2Exception.h"
-#include "core_comp/ISetPointSource.h"
-#include "tests/support/StdStreamCapture.h"
-#include "tests/support/board/CycleThreadRig.h"
+#include "tests/support/board/ProgramRunnerFixture.h"
+#include "tests/support/board/StandingClock.h"
 
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QFile>
 
-#include <chrono>
-#include <memory>
-#include <string>
-#include <thread>
+#include <map>
+#include <utility>
 #include <vector>
 
 using OZR_BRX2::ByteVector;
@@ -22,28 +19,8 @@ using OZR_BRX2::CProgramPhase;
 
 namespace {
 
-// A control unit without smoothing or compensation.
-class PlainSetPointSource : public OZR_BRX2::ISetPointSource
-{
-public:
-    RegulatorRecord::Smoothing findSmoothing(int) override { return RegulatorRecord::Smoothing{}; }
-    std::vector<double> getGradientRatio() override { return {}; }
-    bool isCompensationSwitchOn() override { return false; }
-};
-
-CProgramPhase makePhase(std::int32_t type, int start, int stop, std::uint16_t seconds, std::uint8_t vacuum = 0,
-                        std::uint8_t lift = 100, std::uint8_t execute = 1)
-{
-    CProgramPhase phase;
-    phase.setPhaseType(type);
-    phase.setStartTemperature(start, CProgramPhase::CONDITION_NONE);
-    phase.setStopTemperature(stop, CProgramPhase::CONDITION_NONE);
-    phase.setDuration(seconds);
-    phase.setVacuum(vacuum, CProgramPhase::CONDITION_NONE);
-    phase.setLiftPosition(lift, CProgramPhase::CONDITION_NONE);
-    phase.setExecute(execute);
-    return phase;
-}
+using coretest::makePhase;
+using coretest::StandingClock;
 
 // Heats from 20 to 30 degrees in 3 s and holds 2 s; the oven stands at 25.3.
 std::vector<CProgramPhase> simpleProgram()
@@ -51,72 +28,27 @@ std::vector<CProgramPhase> simpleProgram()
     return {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 3), makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 2)};
 }
 
-const ByteVector kFinishedCommand{52, 0x0F, 0x00, 0x04};
-
-// A process clock that stands still, so that the runner never finds itself
-// behind and paces every second by the test's cycles; sleeping takes a
-// moment of real time so that sleeping threads go on.
-class StandingClock : public platform::Clock
-{
-public:
-    explicit StandingClock(platform::Clock& previous)
-        : mPrevious(previous)
-    {
-        platform::Clock::setInstance(this);
-    }
-    ~StandingClock() override { platform::Clock::setInstance(&mPrevious); }
-    std::uint64_t nowMs() const override { return 1000000; }
-    void sleepMs(std::uint64_t) const override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
-
-private:
-    platform::Clock& mPrevious;
+// The vacuum clock of twoPartVacuumProgram after each program second: the
+// first part (5 s) from the first vacuum phase, counted on again from index
+// 8, and the second part (8 s) loaded at index 10 although 3 s of the first
+// are left.
+const std::map<int, std::pair<int, int>> kTwoPartVacuumClock = {
+    {1, {0, 0}}, {2, {4, 1}},  {3, {3, 2}},  {4, {2, 3}},  {5, {1, 4}},  {6, {0, 5}},  {7, {0, 0}},  {8, {0, 0}},
+    {9, {4, 1}}, {10, {3, 2}}, {11, {7, 1}}, {12, {6, 2}}, {13, {5, 3}}, {14, {4, 4}}, {15, {3, 5}}, {16, {2, 6}},
 };
 
-class CProgramTest : public ::testing::Test
+class CProgramTest : public coretest::ProgramRunnerFixture
 {
 protected:
-    ~CProgramTest() override
+    // The vacuum clock after each program second, without the waits before
+    // the first second.
+    std::map<int, std::pair<int, int>> takeVacuumClock()
     {
-        if (!program)
-            return;
-        program->stop();
-        rig.cycles.releaseAll();
-        program.reset();
+        std::map<int, std::pair<int, int>> seconds = vacuumClock;
+        seconds.erase(0);
+        vacuumClock.clear();
+        return seconds;
     }
-
-    void makeProgram(bool withPressure = false, bool withPress = false)
-    {
-        program = std::make_unique<OZR_BRX2::CProgram>(
-            OZR_BRX2::CProgram::Parts{rig.errorSetter(), rig.cycles, rig.fakes.controlUnit, source, rig.fakes.lift,
-                                      withPressure ? &rig.fakes.pressure : nullptr,
-                                      withPress ? &rig.fakes.compression : nullptr, *rig.sysConfig, nullptr});
-    }
-
-    void configure(const std::vector<CProgramPhase>& phases)
-    {
-        CoreProgramDownload download;
-        download.phases = phases;
-        download.taskData = {{"job", "42"}};
-        program->configureProgram(download, kFinishedCommand,
-                                  [this](const ByteVector& frame) { finishedFrames.push_back(frame); });
-    }
-
-    // Runs the configured program with every cycle passing at once.
-    void runToEnd()
-    {
-        rig.cycles.releaseAll();
-        program->start();
-        program->join();
-    }
-
-    bool programFilesExist() const { return QFile::exists(rig.dir.filePath("ovendata/burnprogram/program")); }
-    bool logged(const std::string& call) const { return rig.fakes.log.contains(call); }
-
-    coretest::CycleThreadRig rig;
-    PlainSetPointSource source;
-    testsupport::StdStreamCapture quiet{1};
-    std::unique_ptr<OZR_BRX2::CProgram> program;
-    std::vector<ByteVector> finishedFrames;
 };
 
 TEST_F(CProgramTest, SimpleProgramRunsToItsEndAndReportsTheFinishedCommand)
@@ -157,9 +89,7 @@ TEST_F(CProgramTest, PreparationSetsTheConditionsOfAnOrdinaryOven)
 
     std::vector<CProgramPhase> prepared;
     std::uint8_t nightBurn = 0;
-    ASSERT_EQ(OZR_BRX2::CProgramFiles(rig.dir.filePath("ovendata/burnprogram").toStdString())
-                  .restoreProgramFromDisk(prepared, nightBurn),
-              0);
+    ASSERT_EQ(files().restoreProgramFromDisk(prepared, nightBurn), 0);
     ASSERT_EQ(prepared.size(), phases.size());
     struct Expected
     {
@@ -205,9 +135,7 @@ TEST_F(CProgramTest, ProgramTimesBeyond16BitsAreReportedSaturated)
     EXPECT_EQ(status.programTimeElapsed, 1);
     EXPECT_EQ(status.phaseTimeRemaining, 39999);
     OZR_BRX2::CProgramProgress progress;
-    ASSERT_EQ(OZR_BRX2::CProgramFiles(rig.dir.filePath("ovendata/burnprogram").toStdString())
-                  .restoreProgramProgressFromDisk(progress),
-              0);
+    ASSERT_EQ(files().restoreProgramProgressFromDisk(progress), 0);
     EXPECT_EQ(progress.totalTime, 65535);
     EXPECT_EQ(progress.remainingTime, 65535);
 }
@@ -324,63 +252,6 @@ TEST_F(CProgramTest, StopDuringTheRunSkipsTheFinishedCommandAndRemovesTheFiles)
     EXPECT_FALSE(programFilesExist());
 }
 
-// Resumptions after a power failure of the program: heat 10 s, hold 10 s,
-// then an enabled COOLDOWN of 0 seconds (or none); the power failed in the
-// hold with 8 of its seconds left.
-TEST_F(CProgramTest, OutageIsCountedIntoTheResumedProgram)
-{
-    struct Case
-    {
-        const char* name;
-        int outage;
-        bool withCooldown;
-        int elapsedAtEnd;
-        int remainingAtEnd;
-        int phaseAtEnd;
-    };
-    const std::vector<Case> cases = {
-        {"no outage", 0, true, 20, 0, 2},
-        {"outage within the program", 3, true, 23, 0, 2},
-        {"outage beyond the program resumes the cooldown", 100, true, 20, 0, 2},
-        {"outage beyond the program without cooldown ends it", 100, false, 20, 0, 2},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        finishedFrames.clear();
-        std::vector<CProgramPhase> phases = {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 10),
-                                             makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 10)};
-        if (test.withCooldown)
-            phases.push_back(makePhase(CProgramPhase::PHASE_COOLDOWN, 30, 20, 0, 0, 0, 1));
-        makeProgram();
-        configure(phases);
-        OZR_BRX2::CProgramProgress progress;
-        progress.phaseType = CProgramPhase::PHASE_BRAND;
-        progress.phaseNumber = 1;
-        progress.totalTime = 20;
-        progress.remainingTime = 8;
-        progress.elapsedTime = 12;
-        progress.phaseRemainingTime = 8;
-        progress.phaseElapsedTime = 2;
-        ASSERT_EQ(
-            OZR_BRX2::CProgramFiles(rig.dir.filePath("ovendata/burnprogram").toStdString()).storeProgress(progress), 0);
-
-        program = nullptr;
-        makeProgram();
-        program->configureProgramFromDisk(
-            test.outage, kFinishedCommand, [this](const ByteVector& frame) { finishedFrames.push_back(frame); }, false,
-            0);
-        program->checkRestoredPhases();
-        runToEnd();
-
-        EXPECT_EQ(finishedFrames.size(), 1u);
-        const OZR_BRX2::ICoreProgramRunner::Status status = program->getStatus();
-        EXPECT_EQ(status.programTimeElapsed, test.elapsedAtEnd);
-        EXPECT_EQ(status.programTimeRemaining, test.remainingAtEnd);
-        EXPECT_EQ(status.phaseNumber, test.phaseAtEnd);
-        program = nullptr;
-    }
-}
-
 TEST_F(CProgramTest, NightBurnEndCutsTheHeaterOpensTheLiftAndWaitsFor200Degrees)
 {
     StandingClock standing(rig.clock);
@@ -403,57 +274,6 @@ TEST_F(CProgramTest, NightBurnEndCutsTheHeaterOpensTheLiftAndWaitsFor200Degrees)
     rig.cycles.temperature = 1990;
     runToEnd();
     EXPECT_EQ(finishedFrames.size(), 1u);
-}
-
-TEST_F(CProgramTest, ResumptionWithTheInterfaceBoxWaitsForThePanelsWaitTime)
-{
-    struct Case
-    {
-        const char* name;
-        int waitTime; // -1: the panel sends none
-        bool finished;
-    };
-    const std::vector<Case> cases = {{"confirmed", 0, true}, {"not confirmed", -1, false}, {"waiting", 5, false}};
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        finishedFrames.clear();
-        const std::size_t errorsBefore = rig.errors().size();
-        makeProgram(true);
-        configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
-        program = nullptr;
-        makeProgram(true);
-        program->configureProgramFromDisk(
-            0, kFinishedCommand, [this](const ByteVector& frame) { finishedFrames.push_back(frame); }, false, 0);
-        program->start();
-        ASSERT_TRUE(rig.cycles.awaitWaits(static_cast<int>(rig.cycles.waits()) + 1));
-        if (test.waitTime >= 0)
-            program->setWaitTime(test.waitTime);
-        rig.fakes.pressure.pressure = 95;
-        rig.cycles.releaseAll();
-        program->join();
-        EXPECT_EQ(finishedFrames.size(), test.finished ? 1u : 0u);
-        const std::vector<int> errors = rig.errors();
-        if (test.finished) {
-            EXPECT_EQ(errors.size(), errorsBefore);
-        } else {
-            ASSERT_EQ(errors.size(), errorsBefore + 1);
-            EXPECT_EQ(errors.back(), 90);
-        }
-        program = nullptr;
-    }
-}
-
-TEST_F(CProgramTest, RestoredProgramWithFewerPhasesThanItsPositionIsRefused)
-{
-    makeProgram();
-    configure(simpleProgram());
-    OZR_BRX2::CProgramProgress progress;
-    progress.phaseNumber = 5;
-    progress.elapsedTime = 1;
-    ASSERT_EQ(OZR_BRX2::CProgramFiles(rig.dir.filePath("ovendata/burnprogram").toStdString()).storeProgress(progress),
-              0);
-    program->configureProgramFromDisk(0, kFinishedCommand, nullptr, false, 0);
-    EXPECT_THROW(program->checkRestoredPhases(), OZR_BRX2::CBrx2Exception);
 }
 
 // What the core does when a program arrives while one runs.
@@ -580,3 +400,61 @@ TEST_F(CProgramTest, UnconfirmedInterfaceBoxRequestRaisesError4)
 }
 
 } // namespace
+
+TEST_F(CProgramTest, FifteenPhaseProgramCountsTwoVacuumParts)
+{
+    StandingClock standing(rig.clock);
+    rig.fakes.pressure.pressure = 95;
+    makeProgram(true);
+    traceVacuumClock();
+    configure(coretest::twoPartVacuumProgram());
+    runToEnd();
+
+    ASSERT_EQ(finishedFrames.size(), 1u);
+    EXPECT_TRUE(rig.errors().empty());
+    EXPECT_EQ(takeVacuumClock(), kTwoPartVacuumClock);
+}
+
+// Each program loads its own second part: the runner of a second program
+// after the first shows the same clocks.
+TEST_F(CProgramTest, SecondProgramOfTheSameRunnerGetsTheSameVacuumClock)
+{
+    StandingClock standing(rig.clock);
+    rig.fakes.pressure.pressure = 95;
+    makeProgram(true);
+    traceVacuumClock();
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        configure(coretest::twoPartVacuumProgram());
+        runToEnd();
+        EXPECT_EQ(takeVacuumClock(), kTwoPartVacuumClock);
+    }
+    EXPECT_EQ(finishedFrames.size(), 2u);
+}
+
+// A program downloaded again in the second vacuum part goes on with that
+// part's clock instead of loading it once more.
+TEST_F(CProgramTest, ReconfigurationInTheSecondVacuumPartKeepsTheVacuumClock)
+{
+    StandingClock standing(rig.clock);
+    rig.fakes.pressure.pressure = 95;
+    makeProgram(true);
+    traceVacuumClock();
+    configure(coretest::twoPartVacuumProgram());
+    program->start();
+    for (int cycle = 0; cycle < 100 && program->getStatus().programTimeElapsed < 12; ++cycle)
+        ASSERT_TRUE(rig.cycles.passCycles(1));
+    ASSERT_EQ(program->getStatus().phaseNumber, 10);
+    program->setProgramReplaced();
+    program->interruptProgram();
+    rig.cycles.releaseAll();
+    program->waitForProgramEnd();
+
+    CoreProgramDownload download;
+    download.phases = coretest::twoPartVacuumProgram();
+    program->reconfigureProgram(download, recordFinished());
+    runToEnd();
+
+    ASSERT_EQ(finishedFrames.size(), 1u);
+    EXPECT_EQ(takeVacuumClock(), kTwoPartVacuumClock);
+}

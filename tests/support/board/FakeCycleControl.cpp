@@ -28,6 +28,8 @@ void FakeCycleControl::unregisterCycleFlag(CycleFlag*)
 
 void FakeCycleControl::waitForCycle(CycleFlag*)
 {
+    if (onWait)
+        onWait();
     std::unique_lock<std::mutex> lock(mMutex);
     const int wait = ++mWaits;
     mChanged.notify_all();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace coretest {
@@ -51,6 +52,9 @@ public:
     std::atomic<bool> outputKnown{true};
     std::atomic<int> powerCurrentStatus{0};
     std::atomic<int> controlUnitError{0};
+    // Runs on the waiting thread each time it enters waitForCycle, before it
+    // waits; set before the thread starts.
+    std::function<void()> onWait;
 
 private:
     mutable std::mutex mMutex;
