@@ -110,6 +110,7 @@ private:
     void supervisePlunger();
     void waitForTemperature(const CProgramPhase& phase);
     void moveLiftForPhase(const CProgramPhase& phase);
+    void waitPressWaitTime();
     bool vacuum2VacuumTransition(const CProgramPhase& phase) const;
     void paceSecond(std::uint64_t phaseStartMs, std::uint32_t elapsedAtStart);
     void waitForCycle();

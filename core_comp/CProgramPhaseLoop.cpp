@@ -686,7 +686,9 @@ void CProgram::waitForTemperature(const CProgramPhase& phase)
         writeProcessDataRow();
         waitForCycle();
     }
-    if (m_currentPhaseNumber >= kIfBoxWaitPhases || !mpPressure || !mFiles.ifboxFileExists())
+    // A press program waits for the panel's wait time once its lift has
+    // closed (moveLiftForPhase).
+    if (m_currentPhaseNumber >= kIfBoxWaitPhases || !mpPressure || mbPressProgram || !mFiles.ifboxFileExists())
         return;
     mStartTemperatureReached = 1;
     mWaitTime = -1;
@@ -727,6 +729,19 @@ void CProgram::moveLiftForPhase(const CProgramPhase& phase)
         return;
     while (!isInterrupted() && mLift.getLiftPosition() < target - kLiftCloseTolerance) {
         ConsolePrintOut::printInfo("//Wait until lift is closed (current %d %%)\n", mLift.getLiftPosition());
+        waitForCycle();
+    }
+    if (mbPressProgram && mFiles.ifboxFileExists())
+        waitPressWaitTime();
+}
+
+// The panel's wait time before a press program starts, counted down by the
+// core.
+void CProgram::waitPressWaitTime()
+{
+    ConsolePrintOut::printInfo("//PressProgram: Wait Time is set: %d \n", static_cast<int>(mWaitTime));
+    while (mWaitTime > 0 && !isInterrupted()) {
+        ConsolePrintOut::printInfo("//PressProgram: Waiting before Program starts... \n");
         waitForCycle();
     }
 }

@@ -1,6 +1,7 @@
 #include "core_comp/CProgram.h"
 
 #include "core_comp/CBrx2Exception.h"
+#include "tests/support/StdStreamCapture.h"
 #include "tests/support/board/ProgramRunnerFixture.h"
 #include "tests/support/board/StandingClock.h"
 
@@ -36,6 +37,17 @@ const std::map<int, std::pair<int, int>> kTwoPartVacuumClock = {
     {1, {0, 0}}, {2, {4, 1}},  {3, {3, 2}},  {4, {2, 3}},  {5, {1, 4}},  {6, {0, 5}},  {7, {0, 0}},  {8, {0, 0}},
     {9, {4, 1}}, {10, {3, 2}}, {11, {7, 1}}, {12, {6, 2}}, {13, {5, 3}}, {14, {4, 4}}, {15, {3, 5}}, {16, {2, 6}},
 };
+
+// The values a request flag was written with, repeats left out.
+std::vector<int> flagHistory(const std::vector<OZR_BRX2::ICorePressure::RequestFlags>& writes,
+                             OZR_BRX2::ICorePressure::RequestFlag flag)
+{
+    std::vector<int> values;
+    for (const OZR_BRX2::ICorePressure::RequestFlags& flags : writes)
+        if (values.empty() || values.back() != flags.*flag)
+            values.push_back(flags.*flag);
+    return values;
+}
 
 class CProgramTest : public coretest::ProgramRunnerFixture
 {
@@ -457,4 +469,127 @@ TEST_F(CProgramTest, ReconfigurationInTheSecondVacuumPartKeepsTheVacuumClock)
 
     ASSERT_EQ(finishedFrames.size(), 1u);
     EXPECT_EQ(takeVacuumClock(), kTwoPartVacuumClock);
+}
+
+// With fast cool-down the pump runs from the first phase on while the oven
+// is hotter than the phase's start temperature, and stops after the begin
+// steps of the first phase without vacuum, before its first second.
+TEST_F(CProgramTest, FastCoolDownRunsThePumpUntilTheFirstPhaseWithoutVacuum)
+{
+    using Flags = OZR_BRX2::ICorePressure::RequestFlags;
+    struct Case
+    {
+        const char* name;
+        bool ifBox;
+        bool confirmed;
+        std::vector<int> errors;
+    };
+    const std::vector<Case> cases = {
+        {"pump of the vacuum module", false, false, {}},
+        {"interface box confirms", true, true, {}},
+        // Also the flooding at the program end is not confirmed.
+        {"interface box does not confirm", true, false, {4, 4, 4}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        testsupport::StdStreamCapture output(1);
+        rig.fakes.log.clear();
+        rig.fakes.pressure.flagWrites.clear();
+        rig.fakes.pressure.ifBoxMode = test.ifBox;
+        rig.fakes.pressure.confirmRequests = test.confirmed;
+        const std::size_t errorsBefore = rig.errors().size();
+        makeProgram(true);
+        configure(simpleProgram(), true);
+        runToEnd();
+
+        const std::vector<int> errors = rig.errors();
+        EXPECT_EQ(std::vector<int>(errors.begin() + static_cast<long>(errorsBefore), errors.end()), test.errors);
+        const QByteArray text = output.text();
+        EXPECT_TRUE(text.contains("//Turn on vacuum\n"));
+        EXPECT_TRUE(text.contains("//Turn off vacuum\n"));
+        const int firstSecond = rig.fakes.log.indexOf("cycle.setRegulationEnabled 1");
+        if (test.ifBox) {
+            const auto& writes = rig.fakes.pressure.flagWrites;
+            EXPECT_EQ(flagHistory(writes, &Flags::fastCoolDownStart), (std::vector<int>{1, 0}));
+            EXPECT_EQ(flagHistory(writes, &Flags::fastCoolDownStop), (std::vector<int>{0, 1, 0}));
+            EXPECT_EQ(text.contains("//Start Fast Cool Down received !! \n"), test.confirmed);
+            EXPECT_EQ(text.contains("//Stop Fast CoolDown received !! \n"), test.confirmed);
+            const int open = rig.fakes.log.indexOf("pressure.setOutValve 1");
+            const int closed = rig.fakes.log.indexOf("pressure.setOutValve 0");
+            EXPECT_EQ(open >= 0 && open < closed && closed < firstSecond, test.confirmed);
+        } else {
+            EXPECT_EQ(rig.fakes.log.count("pressure.vacuumOn"), 1u);
+            EXPECT_LT(rig.fakes.log.indexOf("pressure.vacuumOn"), rig.fakes.log.indexOf("pressure.vacuumOff"));
+            EXPECT_LT(rig.fakes.log.indexOf("pressure.vacuumOff"), firstSecond);
+        }
+        EXPECT_EQ(finishedFrames.size(), 1u);
+        finishedFrames.clear();
+        program = nullptr;
+    }
+}
+
+TEST_F(CProgramTest, FastCoolDownStaysOffBelowTheStartTemperature)
+{
+    rig.cycles.temperature = 195; // below the 20 degrees the program starts at
+    makeProgram(true);
+    configure(simpleProgram(), true);
+    runToEnd();
+
+    EXPECT_FALSE(logged("pressure.vacuumOn"));
+    EXPECT_TRUE(rig.errors().empty());
+    EXPECT_EQ(finishedFrames.size(), 1u);
+}
+
+// A press program with the interface-box marker waits, once the lift has
+// closed, until the panel's wait time has run down; it does not wait for a
+// wait time at the start temperature.
+TEST_F(CProgramTest, PressProgramWaitsForThePanelsWaitTimeAfterTheLiftClosed)
+{
+    StandingClock standing(rig.clock);
+    rig.fakes.pressure.pressure = 95;
+    rig.fakes.lift.closeLiftReaches = 30; // the press cycle closes the lift slowly
+    makeProgram(true, true);
+    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90),
+               makePhase(CProgramPhase::PHASE_COMPRESSION, 30, 30, 3, 90)});
+    program->setWaitTime(3);
+    program->start();
+    ASSERT_TRUE(rig.cycles.awaitWaits(1));
+    ASSERT_TRUE(rig.cycles.passCycles(5));
+    EXPECT_TRUE(logged("lift.moveLift 100"));
+    EXPECT_EQ(program->getStatus().programTimeElapsed, 0);
+
+    program->setWaitTime(0);
+    runToEnd();
+    EXPECT_EQ(finishedFrames.size(), 1u);
+    EXPECT_EQ(program->getStatus().programTimeElapsed, 6);
+    const QByteArray text = quiet.text();
+    EXPECT_TRUE(text.contains("//PressProgram: Wait Time is set: 3 \n"));
+    // One line before each of the 6 cycles the runner waited.
+    EXPECT_EQ(text.count("//PressProgram: Waiting before Program starts... \n"), 6);
+    EXPECT_FALSE(text.contains("//Wait for qLum... \n"));
+}
+
+// A runner that falls behind the monotonic clock counts seconds without
+// waiting for the control loop until it has caught up.
+TEST_F(CProgramTest, RunnerBehindTheClockCountsSecondsWithoutWaiting)
+{
+    StandingClock standing(rig.clock);
+    makeProgram();
+    configure({makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 20)});
+    program->start();
+    ASSERT_TRUE(rig.cycles.awaitWaits(1));
+    ASSERT_TRUE(rig.cycles.passCycles(1));
+    ASSERT_EQ(program->getStatus().programTimeElapsed, 2);
+
+    standing.jump(5000);
+    ASSERT_TRUE(rig.cycles.passCycles(1));
+    EXPECT_EQ(program->getStatus().programTimeElapsed, 5);
+    runToEnd();
+
+    EXPECT_EQ(program->getStatus().programTimeElapsed, 20);
+    EXPECT_EQ(finishedFrames.size(), 1u);
+    const QByteArray text = quiet.text();
+    EXPECT_TRUE(text.contains("//elapsedTime is drifting (real:5 count:3) skipping sleep\n"));
+    EXPECT_TRUE(text.contains("//elapsedTime is drifting (real:5 count:4) skipping sleep\n"));
+    EXPECT_EQ(text.count("//elapsedTime is drifting"), 2);
 }

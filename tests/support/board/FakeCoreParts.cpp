@@ -147,7 +147,7 @@ int FakeCoreParts::Lift::openLift()
 
 int FakeCoreParts::Lift::closeLift()
 {
-    position = 100;
+    position = closeLiftReaches.load();
     log.add("lift.closeLift");
     return 0;
 }

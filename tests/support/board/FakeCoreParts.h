@@ -129,6 +129,8 @@ public:
         CallLog& log;
         std::atomic<int> state{0};
         std::atomic<int> position{0};
+        // Where closeLift leaves the lift: below 100 it is still on its way.
+        std::atomic<int> closeLiftReaches{100};
     };
 
     struct Pressure : OZR_BRX2::ICorePressure
