@@ -3,9 +3,9 @@
 #include "core_comp/CProgram.h"
 #include "core_comp/CProgramPhase.h"
 #include "core_comp/CProgramProgress.h"
-#include "core_comp/ISetPointSource.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/board/CycleThreadRig.h"
+#include "tests/support/board/PlainSetPointSource.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +35,6 @@ std::vector<OZR_BRX2::CProgramPhase> twoPartVacuumProgram();
 class ProgramRunnerFixture : public ::testing::Test
 {
 protected:
-    // A control unit without smoothing or compensation.
-    class PlainSetPointSource : public OZR_BRX2::ISetPointSource
-    {
-    public:
-        RegulatorRecord::Smoothing findSmoothing(int) override { return RegulatorRecord::Smoothing{}; }
-        std::vector<double> getGradientRatio() override { return {}; }
-        bool isCompensationSwitchOn() override { return false; }
-    };
-
     static const OZR_BRX2::ByteVector kFinishedCommand;
 
     ~ProgramRunnerFixture() override;
