@@ -312,4 +312,64 @@ TEST_F(CProgramResumeTest, ResumptionInTheSecondVacuumPartKeepsTheVacuumClock)
     EXPECT_EQ(seconds, expected);
 }
 
+// The first second after a resumption compares the set point with the oven
+// at 25.3 degrees: 4.7 degrees below the hold at 30 degrees, 14.7 below the
+// start temperature of 40 degrees that a heating phase not yet begun waits
+// for, where a loss within the allowed one ends the wait at once.
+TEST_F(CProgramResumeTest, RecoveryCheckComparesTheSetPointWithTheOven)
+{
+    // A heating phase that holds; a hold phase would be a burn phase, whose
+    // last seconds the heat-off protection runs without a set point.
+    const CProgramPhase hold = makePhase(CProgramPhase::PHASE_HEATING, 30, 30, 10);
+    CProgramPhase waiting = makePhase(CProgramPhase::PHASE_HEATING, 40, 50, 10);
+    waiting.setStartTemperature(40, CProgramPhase::CONDITION_AT_BEGIN);
+    struct Case
+    {
+        const char* name;
+        CProgramPhase phase;
+        CProgramProgress progress;
+        int allowedLoss;
+        std::vector<int> errors;
+    };
+    const std::vector<Case> cases = {
+        {"hold within the allowed loss", hold, progressAt(1, 20, 12, 8, 2), 5, {}},
+        {"hold beyond the allowed loss", hold, progressAt(1, 20, 12, 8, 2), 4, {90}},
+        {"start temperature within the allowed loss", waiting, progressAt(1, 20, 10, 10, 0), 15, {}},
+        {"start temperature beyond the allowed loss", waiting, progressAt(1, 20, 10, 10, 0), 14, {90}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        finishedFrames.clear();
+        const std::size_t errorsBefore = rig.errors().size();
+        resumeAfterOutage({makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 10), test.phase}, test.progress, 0, false,
+                          true, test.allowedLoss);
+
+        ASSERT_TRUE(runsToEndWithin(40));
+        const std::vector<int> errors = rig.errors();
+        EXPECT_EQ(std::vector<int>(errors.begin() + static_cast<long>(errorsBefore), errors.end()), test.errors);
+        EXPECT_EQ(program->getStatus().programTimeElapsed, 20);
+        program = nullptr;
+    }
+}
+
+// An ordinary oven resumed at position 14 or later restarts at position 9,
+// the COOLDOWN of a full program, with phase time 0.
+TEST_F(CProgramResumeTest, OrdinaryOvenResumedAtPhase14OrLaterRestartsAtTheCooldownPosition)
+{
+    std::vector<CProgramPhase> phases(15, makePhase(CProgramPhase::PHASE_NO_PHASE, 0, 0, 0, 0, 0, 0));
+    phases[0] = makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 5);
+    phases[1] = makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 5);
+    phases[9] = makePhase(CProgramPhase::PHASE_COOLDOWN, 30, 20, 5, 0, 20);
+    resumeAfterOutage(phases, progressAt(14, 15, 15, 0, 0), 0);
+
+    ASSERT_TRUE(runsToEndWithin(20));
+    EXPECT_EQ(finishedFrames.size(), 1u);
+    EXPECT_TRUE(logged("lift.moveLift 20"));
+    EXPECT_TRUE(logged("cycle.suppressOutput"));
+    EXPECT_EQ(secondsRun(), 0u);
+    const OZR_BRX2::ICoreProgramRunner::Status status = program->getStatus();
+    EXPECT_EQ(status.programTimeElapsed, 15);
+    EXPECT_EQ(status.phaseTimeRemaining, 0);
+}
+
 } // namespace

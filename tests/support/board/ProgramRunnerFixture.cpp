@@ -71,13 +71,14 @@ void ProgramRunnerFixture::configure(const std::vector<CProgramPhase>& phases, b
 }
 
 void ProgramRunnerFixture::resumeAfterOutage(const std::vector<CProgramPhase>& phases,
-                                             const OZR_BRX2::CProgramProgress& progress, int outage, bool withPressure)
+                                             const OZR_BRX2::CProgramProgress& progress, int outage, bool withPressure,
+                                             bool recoveryCheck, int allowedLoss)
 {
     makeProgram(withPressure);
     configure(phases);
     ASSERT_EQ(files().storeProgress(progress), 0);
     makeProgram(withPressure);
-    program->configureProgramFromDisk(outage, kFinishedCommand, recordFinished(), false, 0);
+    program->configureProgramFromDisk(outage, kFinishedCommand, recordFinished(), recoveryCheck, allowedLoss);
     program->checkRestoredPhases();
 }
 

@@ -44,9 +44,11 @@ protected:
     void configure(const std::vector<OZR_BRX2::CProgramPhase>& phases, bool fastCoolDown = false);
     // Configures phases, then stores progress over the runner's progress and
     // builds a fresh runner that resumes from disk after outage seconds, as
-    // the board does after a power failure.
+    // the board does after a power failure; with the recovery check, the
+    // temperature may have fallen by allowedLoss degrees.
     void resumeAfterOutage(const std::vector<OZR_BRX2::CProgramPhase>& phases,
-                           const OZR_BRX2::CProgramProgress& progress, int outage, bool withPressure = false);
+                           const OZR_BRX2::CProgramProgress& progress, int outage, bool withPressure = false,
+                           bool recoveryCheck = false, int allowedLoss = 0);
     // Runs the configured program with every cycle passing at once.
     void runToEnd();
     // Starts the program and lets cycles pass until it ends; false (and the
