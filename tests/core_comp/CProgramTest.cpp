@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <map>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -49,9 +50,58 @@ std::vector<int> flagHistory(const std::vector<OZR_BRX2::ICorePressure::RequestF
     return values;
 }
 
+// What the runner prepares in a phase.
+struct Conditions
+{
+    std::int32_t start;
+    std::int32_t stop;
+    std::int32_t lift;
+    std::int32_t vacuum;
+    std::int32_t executionOrder;
+    std::int32_t hold;
+
+    bool operator==(const Conditions& other) const
+    {
+        return start == other.start && stop == other.stop && lift == other.lift && vacuum == other.vacuum &&
+               executionOrder == other.executionOrder && hold == other.hold;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Conditions& conditions)
+{
+    return out << "{start " << conditions.start << ", stop " << conditions.stop << ", lift " << conditions.lift
+               << ", vacuum " << conditions.vacuum << ", order " << conditions.executionOrder << ", hold "
+               << conditions.hold << "}";
+}
+
+std::vector<Conditions> conditionsOf(const std::vector<CProgramPhase>& phases)
+{
+    std::vector<Conditions> conditions;
+    for (const CProgramPhase& phase : phases)
+        conditions.push_back({phase.getStartCondition(), phase.getStopCondition(), phase.getLiftCondition(),
+                              phase.getVacuumCondition(), phase.getExecutionOrder(), phase.getHoldFlag()});
+    return conditions;
+}
+
 class CProgramTest : public coretest::ProgramRunnerFixture
 {
 protected:
+    // Starts the program and returns the header it prepared and stored
+    // before it first waited for a cycle.
+    std::vector<CProgramPhase> prepare(const std::vector<CProgramPhase>& phases)
+    {
+        StandingClock standing(rig.clock);
+        configure(phases);
+        const int firstWait = rig.cycles.waits() + 1;
+        program->start();
+        std::vector<CProgramPhase> prepared;
+        std::uint8_t nightBurn = 0;
+        if (!rig.cycles.awaitWaits(firstWait) || files().restoreProgramFromDisk(prepared, nightBurn) != 0)
+            prepared.clear();
+        endProgram();
+        return prepared;
+    }
+
     // The vacuum clock after each program second, without the waits before
     // the first second.
     std::map<int, std::pair<int, int>> takeVacuumClock()
@@ -86,7 +136,6 @@ TEST_F(CProgramTest, SimpleProgramRunsToItsEndAndReportsTheFinishedCommand)
 // The header on disk holds the phases as the runner prepared them.
 TEST_F(CProgramTest, PreparationSetsTheConditionsOfAnOrdinaryOven)
 {
-    StandingClock standing(rig.clock);
     rig.cycles.temperature = 100; // the runner waits for the start temperature
     std::vector<CProgramPhase> phases = {makePhase(CProgramPhase::PHASE_PREDRY_LIFT1, 20, 20, 0, 0, 0, 0),
                                          makePhase(CProgramPhase::PHASE_PREDRY_VAC, 20, 20, 5, 50, 0),
@@ -95,40 +144,75 @@ TEST_F(CProgramTest, PreparationSetsTheConditionsOfAnOrdinaryOven)
                                          makePhase(CProgramPhase::PHASE_COOLDOWN, 30, 20, 0, 0, 0, 1)};
     phases[3].setStopTemperature(30, CProgramPhase::CONDITION_AT_END);
     makeProgram();
-    configure(phases);
-    program->start();
-    ASSERT_TRUE(rig.cycles.awaitWaits(1));
 
-    std::vector<CProgramPhase> prepared;
-    std::uint8_t nightBurn = 0;
-    ASSERT_EQ(files().restoreProgramFromDisk(prepared, nightBurn), 0);
-    ASSERT_EQ(prepared.size(), phases.size());
-    struct Expected
-    {
-        std::int32_t startCondition;
-        std::int32_t stopCondition;
-        std::int32_t liftCondition;
-        std::int32_t vacuumCondition;
-        std::int32_t executionOrder;
-        std::int32_t holdFlag;
-    };
-    const std::vector<Expected> expected = {
+    const std::vector<Conditions> expected = {
         {0, 0, 0, 0, 0, 0}, // no duration: not the first program phase
         {1, 0, 1, 0, 0, 0}, // first program phase, first timed vacuum pre-drying
         {0, 0, 1, 0, 0, 0}, // first heating phase
         {0, 0, 0, 2, 0, 1}, // hold before the cooldown
         {1, 0, 0, 0, 2, 0}, // cooldown
     };
-    for (std::size_t index = 0; index < expected.size(); ++index) {
-        SCOPED_TRACE(index);
-        EXPECT_EQ(prepared[index].getStartCondition(), expected[index].startCondition);
-        EXPECT_EQ(prepared[index].getStopCondition(), expected[index].stopCondition);
-        EXPECT_EQ(prepared[index].getLiftCondition(), expected[index].liftCondition);
-        EXPECT_EQ(prepared[index].getVacuumCondition(), expected[index].vacuumCondition);
-        EXPECT_EQ(prepared[index].getExecutionOrder(), expected[index].executionOrder);
-        EXPECT_EQ(prepared[index].getHoldFlag(), expected[index].holdFlag);
-    }
+    EXPECT_EQ(conditionsOf(prepare(phases)), expected);
     EXPECT_TRUE(logged("cycle.setRegulator 2 200 200 200 20 20 -1"));
+}
+
+TEST_F(CProgramTest, PreparationSetsTheConditionsOfASinteringFurnace)
+{
+    rig.store->mFactory.mIdentType.value = 5;
+    std::vector<CProgramPhase> phases = {
+        makePhase(CProgramPhase::PHASE_PLOR_HEATING1, 20, 450, 10),
+        makePhase(CProgramPhase::PHASE_PLOR_PLATEAU1, 450, 450, 10),
+        makePhase(CProgramPhase::PHASE_PLOR_HEATING2, 450, 800, 10),
+        makePhase(CProgramPhase::PHASE_PLOR_BRAND, 800, 800, 10),
+        makePhase(CProgramPhase::PHASE_PLOR_COOLDOWN_GRAD1, 800, 600, 10, 0, 40),
+        makePhase(CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD1, 600, 600, 0, 0, 40, 0),
+        makePhase(CProgramPhase::PHASE_PLOR_COOLDOWN_GRAD2, 600, 400, 10, 0, 40),
+        makePhase(CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD2, 400, 400, 10, 0, 40),
+    };
+    phases[1].setStopTemperature(450, CProgramPhase::CONDITION_AT_END);
+    phases[4].setStartTemperature(800, CProgramPhase::CONDITION_AT_BEGIN);
+    makeProgram();
+
+    const std::vector<Conditions> expected = {
+        {1, 0, 1, 0, 0, 0},                     // first heating phase, stops below 451 degrees
+        {0, 0, 0, 0, 0, 0},                     // hold
+        {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, // hold
+        {0, 0, 0, 0, 2, 0},                     // cooling gradient
+        {0, 0, 0, 0, 2, 0},                     // cooling hold, two places after an executed phase
+        {0, 0, 0, 0, 2, 0}, {1, 0, 0, 0, 2, 0}, // cooling hold, two places after a disabled phase
+    };
+    EXPECT_EQ(conditionsOf(prepare(phases)), expected);
+}
+
+// The first program phase of a sintering furnace waits for its start
+// temperature when the oven is hot or the phase heats below 451 degrees;
+// otherwise the lift moves first.
+TEST_F(CProgramTest, SinteringFirstPhaseWaitsForItsStartTemperatureWhenHotOrLow)
+{
+    struct Case
+    {
+        const char* name;
+        int temperature;
+        int stop;
+        Conditions first;
+    };
+    const std::vector<Case> cases = {
+        {"cold, low", 253, 450, {1, 0, 1, 0, 0, 0}},
+        {"cold, high", 253, 451, {0, 0, 1, 0, 2, 0}},
+        {"at 200 degrees, high", 2000, 451, {0, 0, 1, 0, 2, 0}},
+        {"above 200 degrees, high", 2001, 451, {1, 0, 1, 0, 0, 0}},
+    };
+    rig.store->mFactory.mIdentType.value = 5;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        rig.cycles.temperature = test.temperature;
+        makeProgram();
+        const std::vector<CProgramPhase> prepared =
+            prepare({makePhase(CProgramPhase::PHASE_PLOR_HEATING1, 20, test.stop, 10),
+                     makePhase(CProgramPhase::PHASE_PLOR_PLATEAU1, test.stop, test.stop, 10)});
+        ASSERT_FALSE(prepared.empty());
+        EXPECT_EQ(conditionsOf(prepared).front(), test.first);
+    }
 }
 
 // The clocks count in 32 bits; the 16-bit status fields and the progress

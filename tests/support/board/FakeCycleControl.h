@@ -40,6 +40,8 @@ public:
     bool passCycles(int count);
     // Lets count waits return without waiting for the next one.
     void release(int count);
+    // Lets the waits entered so far return, but no later one.
+    void releaseWaiting();
     // Every wait returns at once from now on, so that a thread can end.
     void releaseAll();
     int waits() const;

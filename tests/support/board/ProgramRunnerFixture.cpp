@@ -45,15 +45,14 @@ const OZR_BRX2::ByteVector ProgramRunnerFixture::kFinishedCommand{52, 0x0F, 0x00
 
 ProgramRunnerFixture::~ProgramRunnerFixture()
 {
-    if (!program)
-        return;
-    program->stop();
-    rig.cycles.releaseAll();
-    program.reset();
+    if (program)
+        endProgram();
 }
 
 void ProgramRunnerFixture::makeProgram(bool withPressure, bool withPress)
 {
+    if (program)
+        endProgram();
     program.reset();
     program = std::make_unique<OZR_BRX2::CProgram>(
         OZR_BRX2::CProgram::Parts{rig.errorSetter(), rig.cycles, rig.fakes.controlUnit, source, rig.fakes.lift,
@@ -98,12 +97,18 @@ bool ProgramRunnerFixture::runsToEndWithin(int cycles)
     while (program->isRunning() && rig.cycles.waits() <= limit && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const bool ended = !program->isRunning();
-    if (!ended) {
-        program->interruptProgram();
-        rig.cycles.releaseAll();
+    endProgram();
+    return ended;
+}
+
+void ProgramRunnerFixture::endProgram()
+{
+    program->interruptProgram();
+    while (program->isRunning()) {
+        rig.cycles.releaseWaiting();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     program->join();
-    return ended;
 }
 
 OZR_BRX2::ICoreProgramRunner::FinishedCallback ProgramRunnerFixture::recordFinished()

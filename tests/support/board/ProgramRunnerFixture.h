@@ -39,7 +39,7 @@ protected:
 
     ~ProgramRunnerFixture() override;
 
-    // A new runner; the previous one, if any, is stopped first.
+    // A new runner; the previous one, if any, is ended first.
     void makeProgram(bool withPressure = false, bool withPress = false);
     void configure(const std::vector<OZR_BRX2::CProgramPhase>& phases, bool fastCoolDown = false);
     // Configures phases, then stores progress over the runner's progress and
@@ -51,6 +51,9 @@ protected:
                            bool recoveryCheck = false, int allowedLoss = 0);
     // Runs the configured program with every cycle passing at once.
     void runToEnd();
+    // Interrupts the program and lets it end; the cycles the test allows
+    // stay as they were.
+    void endProgram();
     // Starts the program and lets cycles pass until it ends; false (and the
     // program stopped) when it still runs after that many cycles.
     bool runsToEndWithin(int cycles);
