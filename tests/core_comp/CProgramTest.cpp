@@ -676,4 +676,74 @@ TEST_F(CProgramTest, RunnerBehindTheClockCountsSecondsWithoutWaiting)
     EXPECT_EQ(text.count("//elapsedTime is drifting"), 2);
 }
 
+// Heat 3 s, then a hold of 5 s with the lift closed, a burn phase: with
+// 3 heat-off seconds its last 3 seconds get no set point, and the heater is
+// switched off when 3 seconds remain.
+TEST_F(CProgramTest, HeatOffProtectionRunsTheLastSecondsOfTheLastBurnPhaseWithoutSetPoint)
+{
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        std::size_t secondsWithSetPoint;
+        std::size_t suppressions;
+    };
+    // The oven above the start temperature suppresses the output once while
+    // it waits for it.
+    const std::vector<Case> cases = {{"enabled", true, 5, 2}, {"disabled", false, 8, 1}};
+    rig.store->mFactory.mProtectionHeatOff.value = 3;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        testsupport::StdStreamCapture output(1);
+        rig.fakes.log.clear();
+        rig.store->mFactory.mProtectionHeatOffEnable.value = test.enabled;
+        makeProgram();
+        configure(
+            {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 3), makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 5)});
+        runToEnd();
+
+        EXPECT_EQ(program->getStatus().programTimeElapsed, 8);
+        EXPECT_EQ(rig.fakes.log.count("cycle.setRegulationEnabled 1"), test.secondsWithSetPoint);
+        EXPECT_EQ(rig.fakes.log.count("cycle.suppressOutput"), test.suppressions);
+        const QByteArray text = output.text();
+        for (const char* line :
+             {"HEAT PROTECTION #5195: Remaining 3 seconds\n", "HEAT PROTECTION #5195: Remaining 2 seconds\n",
+              "HEAT PROTECTION #5195: Remaining 1 second\n", "HEAT PROTECTION #5195: Switching off heater!\n"})
+            EXPECT_EQ(text.contains(line), test.enabled) << line;
+        EXPECT_EQ(text.count("HEAT PROTECTION #5195: Remaining"), test.enabled ? 3 : 0);
+    }
+}
+
+// A lift that cannot move to the bottom at the start raises error 10 and
+// ends the program; one that cannot move to a phase's position raises it in
+// each phase that wants it there, and the program goes on.
+TEST_F(CProgramTest, LiftThatFailsToMoveRaisesError10)
+{
+    struct Case
+    {
+        const char* name;
+        int failingTarget;
+        std::vector<int> errors;
+        bool finished;
+        int elapsed;
+    };
+    const std::vector<Case> cases = {{"to the bottom at the start", 0, {10}, false, 0},
+                                     {"to the phases' position", 100, {10, 10}, true, 5}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        finishedFrames.clear();
+        rig.fakes.lift.position = 50;
+        rig.fakes.lift.failingTarget = test.failingTarget;
+        const std::size_t errorsBefore = rig.errors().size();
+        makeProgram();
+        configure(simpleProgram());
+        runToEnd();
+
+        const std::vector<int> errors = rig.errors();
+        EXPECT_EQ(std::vector<int>(errors.begin() + static_cast<long>(errorsBefore), errors.end()), test.errors);
+        EXPECT_EQ(finishedFrames.size(), test.finished ? 1u : 0u);
+        EXPECT_EQ(program->getStatus().programTimeElapsed, test.elapsed);
+    }
+}
+
 } // namespace

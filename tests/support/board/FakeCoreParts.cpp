@@ -154,8 +154,10 @@ int FakeCoreParts::Lift::closeLift()
 
 int FakeCoreParts::Lift::moveLift(int target)
 {
-    position = target;
     log.add(withNumber("lift.moveLift", target));
+    if (target == failingTarget)
+        return -1;
+    position = target;
     return 0;
 }
 
