@@ -15,7 +15,6 @@
 #include <vector>
 
 using OZR_BRX2::ByteVector;
-using OZR_BRX2::CProgramPhase;
 
 namespace {
 
@@ -65,8 +64,7 @@ TEST_F(CProgramCoreTest, NormalEndMovesTheCoreFromRunToCoolingWithoutACommandOnT
     ASSERT_TRUE(board.connect());
     board.app->changeState(OZR_BRX2::ST_READY);
     board.fakes.commandHandlers.replyDone = true;
-    board.app->programDownload().phases = {coretest::makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 3),
-                                           coretest::makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 2)};
+    board.app->programDownload().phases = coretest::simpleProgram();
 
     EXPECT_EQ(board.exchange(coretest::CoreBoard::request(6)), (std::vector<ByteVector>{{6, 0xFF, 0x00, 0x05, 0}}));
     ASSERT_TRUE(awaitState(OZR_BRX2::ST_COOLING));

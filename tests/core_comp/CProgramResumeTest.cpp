@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-using OZR_BRX2::ByteVector;
 using OZR_BRX2::CProgramPhase;
 using OZR_BRX2::CProgramProgress;
 
@@ -255,8 +254,7 @@ TEST_F(CProgramResumeTest, ResumptionWithTheInterfaceBoxWaitsForThePanelsWaitTim
         configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
         program = nullptr;
         makeProgram(true);
-        program->configureProgramFromDisk(
-            0, kFinishedCommand, [this](const ByteVector& frame) { finishedFrames.push_back(frame); }, false, 0);
+        program->configureProgramFromDisk(0, kFinishedCommand, recordFinished(), false, 0);
         program->start();
         ASSERT_TRUE(rig.cycles.awaitWaits(static_cast<int>(rig.cycles.waits()) + 1));
         if (test.waitTime >= 0)

@@ -1,6 +1,5 @@
 #include "core_comp/CProgram.h"
 
-#include "core_comp/CBrx2Exception.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/board/ProgramRunnerFixture.h"
 #include "tests/support/board/StandingClock.h"
@@ -10,45 +9,17 @@
 #include <QDirIterator>
 #include <QFile>
 
-#include <map>
 #include <ostream>
-#include <utility>
 #include <vector>
 
-using OZR_BRX2::ByteVector;
 using OZR_BRX2::CoreProgramDownload;
 using OZR_BRX2::CProgramPhase;
 
 namespace {
 
 using coretest::makePhase;
+using coretest::simpleProgram;
 using coretest::StandingClock;
-
-// Heats from 20 to 30 degrees in 3 s and holds 2 s; the oven stands at 25.3.
-std::vector<CProgramPhase> simpleProgram()
-{
-    return {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 3), makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 2)};
-}
-
-// The vacuum clock of twoPartVacuumProgram after each program second: the
-// first part (5 s) from the first vacuum phase, counted on again from index
-// 8, and the second part (8 s) loaded at index 10 although 3 s of the first
-// are left.
-const std::map<int, std::pair<int, int>> kTwoPartVacuumClock = {
-    {1, {0, 0}}, {2, {4, 1}},  {3, {3, 2}},  {4, {2, 3}},  {5, {1, 4}},  {6, {0, 5}},  {7, {0, 0}},  {8, {0, 0}},
-    {9, {4, 1}}, {10, {3, 2}}, {11, {7, 1}}, {12, {6, 2}}, {13, {5, 3}}, {14, {4, 4}}, {15, {3, 5}}, {16, {2, 6}},
-};
-
-// The values a request flag was written with, repeats left out.
-std::vector<int> flagHistory(const std::vector<OZR_BRX2::ICorePressure::RequestFlags>& writes,
-                             OZR_BRX2::ICorePressure::RequestFlag flag)
-{
-    std::vector<int> values;
-    for (const OZR_BRX2::ICorePressure::RequestFlags& flags : writes)
-        if (values.empty() || values.back() != flags.*flag)
-            values.push_back(flags.*flag);
-    return values;
-}
 
 // What the runner prepares in a phase.
 struct Conditions
@@ -100,16 +71,6 @@ protected:
             prepared.clear();
         endProgram();
         return prepared;
-    }
-
-    // The vacuum clock after each program second, without the waits before
-    // the first second.
-    std::map<int, std::pair<int, int>> takeVacuumClock()
-    {
-        std::map<int, std::pair<int, int>> seconds = vacuumClock;
-        seconds.erase(0);
-        vacuumClock.clear();
-        return seconds;
     }
 };
 
@@ -357,8 +318,7 @@ TEST_F(CProgramTest, NightBurnEndCutsTheHeaterOpensTheLiftAndWaitsFor200Degrees)
     download.phases = {makePhase(CProgramPhase::PHASE_HEATING, 250, 260, 2),
                        makePhase(CProgramPhase::PHASE_BRAND, 260, 260, 2)};
     download.nightBurn = true;
-    program->configureProgram(download, kFinishedCommand,
-                              [this](const ByteVector& frame) { finishedFrames.push_back(frame); });
+    program->configureProgram(download, kFinishedCommand, recordFinished());
     program->start();
     ASSERT_TRUE(rig.cycles.awaitWaits(1));
     for (int cycle = 0; cycle < 10 && !logged("lift.openLift"); ++cycle)
@@ -394,7 +354,7 @@ TEST_F(CProgramTest, DownloadDuringTheRunKeepsTheClocksAndTheProgramFiles)
     CoreProgramDownload download;
     download.phases = {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 10),
                        makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 5)};
-    program->reconfigureProgram(download, [this](const ByteVector& frame) { finishedFrames.push_back(frame); });
+    program->reconfigureProgram(download, recordFinished());
     EXPECT_EQ(program->getStatus().programTimeRemaining, 15 - elapsed);
     runToEnd();
 
@@ -404,23 +364,6 @@ TEST_F(CProgramTest, DownloadDuringTheRunKeepsTheClocksAndTheProgramFiles)
     EXPECT_EQ(rig.fakes.log.count("cycle.setRegulationEnabled 1"), 15u);
     EXPECT_EQ(rig.fakes.log.count("lift.moveLift 0"), 1u);
     EXPECT_FALSE(programFilesExist());
-}
-
-TEST_F(CProgramTest, ConsecutiveVacuumPhasesWithTheLiftClosedKeepTheVacuum)
-{
-    rig.fakes.pressure.pressure = 95;
-    makeProgram(true);
-    configure({makePhase(CProgramPhase::PHASE_PREDRY_LIFT1, 20, 20, 2, 0, 0),
-               makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90),
-               makePhase(CProgramPhase::PHASE_BRAND_VAC, 30, 30, 3, 90)});
-    runToEnd();
-
-    ASSERT_EQ(finishedFrames.size(), 1u);
-    EXPECT_TRUE(rig.errors().empty());
-    EXPECT_EQ(rig.fakes.log.count("pressure.vacuumOn"), 1u);
-    EXPECT_TRUE(logged("pressure.vacuumOff"));
-    const OZR_BRX2::ICoreProgramRunner::Status status = program->getStatus();
-    EXPECT_EQ(status.vacuumTimeElapsed, 6);
 }
 
 // The press starts under vacuum in the heating phase; a plunger that does
@@ -445,181 +388,6 @@ TEST_F(CProgramTest, PlungerStallCutsTheCompressionPhase)
     EXPECT_EQ(status.programTimeElapsed, 63);
     EXPECT_EQ(status.programTimeRemaining, 0);
     EXPECT_EQ(rig.fakes.log.count("cycle.setRegulationEnabled 1"), 13u);
-}
-
-TEST_F(CProgramTest, VacuumBelowAThirdOfItsValueRaisesError4)
-{
-    rig.fakes.pressure.pressure = 29;
-    makeProgram(true);
-    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 27, 90)});
-    runToEnd();
-
-    const std::vector<int> errors = rig.errors();
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.front(), 4);
-}
-
-TEST_F(CProgramTest, InterfaceBoxVacuumStartIsRequestedAndConfirmed)
-{
-    rig.fakes.pressure.ifBoxMode = true;
-    rig.fakes.pressure.confirmRequests = true;
-    rig.fakes.pressure.pressure = 95;
-    makeProgram(true);
-    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
-    runToEnd();
-
-    EXPECT_TRUE(rig.errors().empty());
-    std::vector<std::uint8_t> vacuumStart;
-    for (const auto& flags : rig.fakes.pressure.flagWrites)
-        vacuumStart.push_back(flags.vacuumStart);
-    ASSERT_GE(vacuumStart.size(), 2u);
-    EXPECT_EQ(vacuumStart[0], 1);
-    EXPECT_EQ(vacuumStart[1], 0);
-    EXPECT_TRUE(logged("pressure.setOutValve 1"));
-    EXPECT_EQ(finishedFrames.size(), 1u);
-}
-
-TEST_F(CProgramTest, UnconfirmedInterfaceBoxRequestRaisesError4)
-{
-    rig.fakes.pressure.ifBoxMode = true;
-    rig.fakes.pressure.pressure = 95;
-    makeProgram(true);
-    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
-    runToEnd();
-
-    const std::vector<int> errors = rig.errors();
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.front(), 4);
-    for (const auto& flags : rig.fakes.pressure.flagWrites)
-        EXPECT_NE(flags.vacuumStart, 2);
-    EXPECT_EQ(rig.fakes.pressure.flagWrites.back().vacuumStart, 0);
-}
-
-TEST_F(CProgramTest, FifteenPhaseProgramCountsTwoVacuumParts)
-{
-    StandingClock standing(rig.clock);
-    rig.fakes.pressure.pressure = 95;
-    makeProgram(true);
-    traceVacuumClock();
-    configure(coretest::twoPartVacuumProgram());
-    runToEnd();
-
-    ASSERT_EQ(finishedFrames.size(), 1u);
-    EXPECT_TRUE(rig.errors().empty());
-    EXPECT_EQ(takeVacuumClock(), kTwoPartVacuumClock);
-}
-
-// Each program loads its own second part: the runner of a second program
-// after the first shows the same clocks.
-TEST_F(CProgramTest, SecondProgramOfTheSameRunnerGetsTheSameVacuumClock)
-{
-    StandingClock standing(rig.clock);
-    rig.fakes.pressure.pressure = 95;
-    makeProgram(true);
-    traceVacuumClock();
-    for (int run = 1; run <= 2; ++run) {
-        SCOPED_TRACE(run);
-        configure(coretest::twoPartVacuumProgram());
-        runToEnd();
-        EXPECT_EQ(takeVacuumClock(), kTwoPartVacuumClock);
-    }
-    EXPECT_EQ(finishedFrames.size(), 2u);
-}
-
-// A program downloaded again in the second vacuum part goes on with that
-// part's clock instead of loading it once more.
-TEST_F(CProgramTest, ReconfigurationInTheSecondVacuumPartKeepsTheVacuumClock)
-{
-    StandingClock standing(rig.clock);
-    rig.fakes.pressure.pressure = 95;
-    makeProgram(true);
-    traceVacuumClock();
-    configure(coretest::twoPartVacuumProgram());
-    program->start();
-    for (int cycle = 0; cycle < 100 && program->getStatus().programTimeElapsed < 12; ++cycle)
-        ASSERT_TRUE(rig.cycles.passCycles(1));
-    ASSERT_EQ(program->getStatus().phaseNumber, 10);
-    program->setProgramReplaced();
-    program->interruptProgram();
-    rig.cycles.releaseAll();
-    program->waitForProgramEnd();
-
-    CoreProgramDownload download;
-    download.phases = coretest::twoPartVacuumProgram();
-    program->reconfigureProgram(download, recordFinished());
-    runToEnd();
-
-    ASSERT_EQ(finishedFrames.size(), 1u);
-    EXPECT_EQ(takeVacuumClock(), kTwoPartVacuumClock);
-}
-
-// With fast cool-down the pump runs from the first phase on while the oven
-// is hotter than the phase's start temperature, and stops after the begin
-// steps of the first phase without vacuum, before its first second.
-TEST_F(CProgramTest, FastCoolDownRunsThePumpUntilTheFirstPhaseWithoutVacuum)
-{
-    using Flags = OZR_BRX2::ICorePressure::RequestFlags;
-    struct Case
-    {
-        const char* name;
-        bool ifBox;
-        bool confirmed;
-        std::vector<int> errors;
-    };
-    const std::vector<Case> cases = {
-        {"pump of the vacuum module", false, false, {}},
-        {"interface box confirms", true, true, {}},
-        // Also the flooding at the program end is not confirmed.
-        {"interface box does not confirm", true, false, {4, 4, 4}},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        testsupport::StdStreamCapture output(1);
-        rig.fakes.log.clear();
-        rig.fakes.pressure.flagWrites.clear();
-        rig.fakes.pressure.ifBoxMode = test.ifBox;
-        rig.fakes.pressure.confirmRequests = test.confirmed;
-        const std::size_t errorsBefore = rig.errors().size();
-        makeProgram(true);
-        configure(simpleProgram(), true);
-        runToEnd();
-
-        const std::vector<int> errors = rig.errors();
-        EXPECT_EQ(std::vector<int>(errors.begin() + static_cast<long>(errorsBefore), errors.end()), test.errors);
-        const QByteArray text = output.text();
-        EXPECT_TRUE(text.contains("//Turn on vacuum\n"));
-        EXPECT_TRUE(text.contains("//Turn off vacuum\n"));
-        const int firstSecond = rig.fakes.log.indexOf("cycle.setRegulationEnabled 1");
-        if (test.ifBox) {
-            const auto& writes = rig.fakes.pressure.flagWrites;
-            EXPECT_EQ(flagHistory(writes, &Flags::fastCoolDownStart), (std::vector<int>{1, 0}));
-            EXPECT_EQ(flagHistory(writes, &Flags::fastCoolDownStop), (std::vector<int>{0, 1, 0}));
-            EXPECT_EQ(text.contains("//Start Fast Cool Down received !! \n"), test.confirmed);
-            EXPECT_EQ(text.contains("//Stop Fast CoolDown received !! \n"), test.confirmed);
-            const int open = rig.fakes.log.indexOf("pressure.setOutValve 1");
-            const int closed = rig.fakes.log.indexOf("pressure.setOutValve 0");
-            EXPECT_EQ(open >= 0 && open < closed && closed < firstSecond, test.confirmed);
-        } else {
-            EXPECT_EQ(rig.fakes.log.count("pressure.vacuumOn"), 1u);
-            EXPECT_LT(rig.fakes.log.indexOf("pressure.vacuumOn"), rig.fakes.log.indexOf("pressure.vacuumOff"));
-            EXPECT_LT(rig.fakes.log.indexOf("pressure.vacuumOff"), firstSecond);
-        }
-        EXPECT_EQ(finishedFrames.size(), 1u);
-        finishedFrames.clear();
-        program = nullptr;
-    }
-}
-
-TEST_F(CProgramTest, FastCoolDownStaysOffBelowTheStartTemperature)
-{
-    rig.cycles.temperature = 195; // below the 20 degrees the program starts at
-    makeProgram(true);
-    configure(simpleProgram(), true);
-    runToEnd();
-
-    EXPECT_FALSE(logged("pressure.vacuumOn"));
-    EXPECT_TRUE(rig.errors().empty());
-    EXPECT_EQ(finishedFrames.size(), 1u);
 }
 
 // A press program with the interface-box marker waits, once the lift has

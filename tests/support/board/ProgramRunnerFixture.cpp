@@ -28,6 +28,11 @@ CProgramPhase makePhase(std::int32_t type, int start, int stop, std::uint16_t se
     return phase;
 }
 
+std::vector<CProgramPhase> simpleProgram()
+{
+    return {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 3), makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 2)};
+}
+
 std::vector<CProgramPhase> twoPartVacuumProgram()
 {
     std::vector<CProgramPhase> phases(15, makePhase(CProgramPhase::PHASE_NO_PHASE, 0, 0, 0, 0, 0, 0));

@@ -22,6 +22,9 @@ namespace coretest {
 OZR_BRX2::CProgramPhase makePhase(std::int32_t type, int start, int stop, std::uint16_t seconds,
                                   std::uint8_t vacuum = 0, std::uint8_t lift = 100, std::uint8_t execute = 1);
 
+// Heats from 20 to 30 degrees in 3 s and holds 2 s.
+std::vector<OZR_BRX2::CProgramPhase> simpleProgram();
+
 // A program of 15 phases, whose vacuum clock has two parts around its first
 // PLATEAU (index 3): HEATING_VAC 3 s and PLATEAU_VAC 2 s before it (5 s),
 // HEATING_VAC 2 s at index 8, HEATING_VAC 4 s at index 10 and BRAND_VAC 2 s
