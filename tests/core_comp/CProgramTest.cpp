@@ -9,6 +9,7 @@
 #include <QDirIterator>
 #include <QFile>
 
+#include <algorithm>
 #include <ostream>
 #include <vector>
 
@@ -511,6 +512,80 @@ TEST_F(CProgramTest, LiftThatFailsToMoveRaisesError10)
         EXPECT_EQ(std::vector<int>(errors.begin() + static_cast<long>(errorsBefore), errors.end()), test.errors);
         EXPECT_EQ(finishedFrames.size(), test.finished ? 1u : 0u);
         EXPECT_EQ(program->getStatus().programTimeElapsed, test.elapsed);
+    }
+}
+
+// With the interface-box marker the first phases wait at their start
+// temperature for the panel's wait time, which the core counts down; after
+// a cooling wait the regulator holds the start temperature meanwhile.
+TEST_F(CProgramTest, StartTemperatureReachedWaitsForThePanelsWaitTime)
+{
+    StandingClock standing(rig.clock);
+    rig.fakes.pressure.pressure = 95;
+    makeProgram(true);
+    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
+    program->start();
+    ASSERT_TRUE(rig.cycles.awaitWaits(1));
+    EXPECT_EQ(program->getStatus().startTemperatureReached, 1);
+
+    program->setWaitTime(3);
+    ASSERT_TRUE(rig.cycles.passCycles(4));
+    EXPECT_EQ(program->getStatus().programTimeElapsed, 0);
+    EXPECT_EQ(program->getStatus().startTemperatureReached, 1);
+    EXPECT_TRUE(logged("cycle.setRegulator 2 200 200 200 20 20 -1"));
+    program->setWaitTime(0);
+    runToEnd();
+
+    EXPECT_EQ(finishedFrames.size(), 1u);
+    EXPECT_EQ(program->getStatus().startTemperatureReached, 0);
+    const QByteArray text = quiet.text();
+    EXPECT_EQ(text.count("//Wait for qLum... \n"), 1);
+    EXPECT_TRUE(text.contains("//Wait Time is set: 3 \n"));
+    EXPECT_EQ(text.count("//Waiting before Program starts...3 0 \n"), 4);
+}
+
+TEST_F(CProgramTest, StartTemperatureReachedGoesOnWithoutAWaitTimeAfterTenCycles)
+{
+    rig.fakes.pressure.pressure = 95;
+    makeProgram(true);
+    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
+    runToEnd();
+
+    EXPECT_EQ(finishedFrames.size(), 1u);
+    const QByteArray text = quiet.text();
+    EXPECT_EQ(text.count("//Wait for qLum... \n"), 10);
+    EXPECT_TRUE(text.contains("//Wait Time is set: 0 \n"));
+    EXPECT_FALSE(text.contains("//Waiting before Program starts"));
+}
+
+// Once the press has started, the press status counts the pellets under
+// the plunger while the plunger's way is below 10.
+TEST_F(CProgramTest, PressCountsThePelletsUnderThePlunger)
+{
+    struct Case
+    {
+        const char* name;
+        int way;
+        int status;
+        int pellets;
+    };
+    const std::vector<Case> cases = {{"two", 9, 250, 2}, {"one", 9, 251, 1}, {"plunger too far", 10, 250, 0}};
+    StandingClock standing(rig.clock);
+    rig.fakes.pressure.pressure = 95;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        rig.fakes.compression.way = static_cast<std::uint8_t>(test.way);
+        rig.fakes.compression.pressStatus = test.status;
+        makeProgram(true, true);
+        int pellets = 0;
+        rig.cycles.onWait = [this, &pellets] { pellets = std::max<int>(pellets, program->getStatus().pellets); };
+        configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90),
+                   makePhase(CProgramPhase::PHASE_COMPRESSION, 30, 30, 3, 90)});
+        runToEnd();
+        rig.cycles.onWait = nullptr;
+
+        EXPECT_EQ(pellets, test.pellets);
+        EXPECT_EQ(program->getStatus().pellets, 0); // cleared at the program end
     }
 }
 

@@ -245,4 +245,57 @@ TEST_F(CProgramVacuumTest, FastCoolDownStaysOffBelowTheStartTemperature)
     EXPECT_EQ(finishedFrames.size(), 1u);
 }
 
+// The vacuum phase before a COOLDOWN releases its vacuum at its end and
+// waits until it has gone; the lift opens only afterwards.
+TEST_F(CProgramVacuumTest, VacuumIsExhaustedBeforeTheCooldownOpensTheLift)
+{
+    StandingClock standing(rig.clock);
+    rig.fakes.pressure.pressure = 95;
+    makeProgram(true);
+    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90),
+               makePhase(CProgramPhase::PHASE_COOLDOWN, 30, 20, 0, 0, 0, 1)});
+    program->start();
+    for (int cycle = 0; cycle < 40 && !logged("pressure.vacuumOff"); ++cycle)
+        ASSERT_TRUE(rig.cycles.passCycles(1));
+    ASSERT_TRUE(logged("pressure.vacuumOff"));
+    ASSERT_TRUE(rig.cycles.passCycles(5));
+    EXPECT_EQ(program->getStatus().programTimeElapsed, 3);
+    EXPECT_EQ(rig.fakes.log.count("lift.moveLift 0"), 1u); // only at the start
+
+    rig.fakes.pressure.pressure = 2;
+    runToEnd();
+    EXPECT_EQ(rig.fakes.log.count("lift.moveLift 0"), 2u);
+    EXPECT_EQ(finishedFrames.size(), 1u);
+    EXPECT_TRUE(rig.errors().empty());
+    EXPECT_TRUE(quiet.text().contains("//CProgramm:handleVacuum: Wait until vacuum exhausted (current 95 %)\n"));
+}
+
+// A phase that waits for its vacuum at its begin gives the pump 45 cycles.
+TEST_F(CProgramVacuumTest, VacuumNotReachedAtThePhaseBeginRaisesError4)
+{
+    struct Case
+    {
+        const char* name;
+        int pressure;
+        std::vector<int> errors;
+        int waitLines;
+    };
+    const std::vector<Case> cases = {{"reached", 90, {}, 0}, {"not reached", 89, {4}, 45}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        testsupport::StdStreamCapture output(1);
+        rig.fakes.pressure.pressure = test.pressure;
+        const std::size_t errorsBefore = rig.errors().size();
+        CProgramPhase phase = makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90);
+        phase.setVacuum(90, CProgramPhase::CONDITION_AT_BEGIN);
+        makeProgram(true);
+        configure({phase});
+        runToEnd();
+
+        const std::vector<int> errors = rig.errors();
+        EXPECT_EQ(std::vector<int>(errors.begin() + static_cast<long>(errorsBefore), errors.end()), test.errors);
+        EXPECT_EQ(output.text().count("//Wait until vacuum reached (current"), test.waitLines);
+    }
+}
+
 } // namespace
