@@ -90,6 +90,7 @@ private:
     // phase loop (CProgramPhaseLoop.cpp)
     void processBurnProgram();
     bool startBurnProgram();
+    bool closeLiftForPreheat();
     bool awaitRecoveryWaitTime();
     void adjustForOutage();
     bool leaveCoolingHold(std::int32_t type);
@@ -119,7 +120,8 @@ private:
     // vacuum (CProgramVacuum.cpp)
     void handleVacuum();
     void waitUntilVacuumExhausted();
-    void switchOnVacuum(int percent, bool fastCoolDown);
+    // True when the vacuum runs or was started.
+    bool switchOnVacuum(int percent, bool fastCoolDown);
     void switchOffVacuum(bool fastCoolDown);
     bool ifBoxMode() const;
     using RequestFlag = ICorePressure::RequestFlag;

@@ -9,6 +9,8 @@
 #include "core_comp/ICoreLift.h"
 #include "core_comp/SetPointCalculator.h"
 #include "core_comp/SetPointLookAhead.h"
+#include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/SysConfig.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -27,7 +29,9 @@ constexpr int kErrorRecoverFailed = USR_ERROR_RECOVER_FAILED;
 constexpr std::uint16_t kLastOvenPhasePosition = 14;
 constexpr std::uint16_t kOvenCooldownPosition = 9;
 constexpr std::uint16_t kLastSinteringPhasePosition = 16;
+constexpr int kModularSinteringOvenType = 5;
 constexpr int kLiftClosed = 100;
+constexpr int kFastCoolDownVacuumPercent = 100;
 constexpr int kLiftClosedAbove = 99;
 constexpr int kLiftReleaseVacuumAbove = 98;
 constexpr int kLiftCloseTolerance = 2;
@@ -259,9 +263,32 @@ bool CProgram::startBurnProgram()
         return false;
     }
     mFirstProgramPhase = static_cast<std::uint16_t>(first);
+    if (mSysConfig.getOvenConfiguration()->mFactory.mIdentType.value == kModularSinteringOvenType &&
+        !closeLiftForPreheat())
+        return false;
     ConsolePrintOut::printInfo("//... done (%d seconds; first phase is %d)\n", static_cast<int>(total),
                                static_cast<int>(first));
     return true;
+}
+
+// The modular sintering furnace preheats with the lift closed when its
+// program starts with two executed phases of one second at 100 %: the lift
+// closes before the first phase.
+bool CProgram::closeLiftForPreheat()
+{
+    const auto isPreheat = [](const CProgramPhase& phase) {
+        return phase.getDuration() == 1 && phase.getLiftPosition() == kLiftClosed && phase.getExecute() != 0;
+    };
+    const bool preheat = mPhases.size() >= 2 && isPreheat(mPhases[0]) && isPreheat(mPhases[1]);
+    ConsolePrintOut::printInfo("plorinaxPreheatEnable %d \n", preheat ? 1 : 0);
+    if (!preheat)
+        return true;
+    ConsolePrintOut::printInfo("closing Lift \n");
+    if (mLift.moveLift(kLiftClosed) == 0)
+        return true;
+    raiseError(kErrorLiftFailed);
+    interrupt();
+    return false;
 }
 
 bool CProgram::prepareProgram()
@@ -404,7 +431,7 @@ bool CProgram::enterPhase(std::size_t index, bool& firstExecuted)
     storeProgress();
     if (mpPressure && mbFastCoolDown && measuredTemperature() > phase.getStartTemperature() * 10) {
         ConsolePrintOut::printInfo("//Turn on vacuum\n");
-        switchOnVacuum(kLiftClosed, true);
+        switchOnVacuum(kFastCoolDownVacuumPercent, true);
     }
     const bool cooldownHold = mbSintering && isCooldownHold(phase.getPhaseType());
     const bool cooldown = !mbSintering && phase.getPhaseType() == CProgramPhase::PHASE_COOLDOWN;

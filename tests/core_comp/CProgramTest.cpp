@@ -589,4 +589,54 @@ TEST_F(CProgramTest, PressCountsThePelletsUnderThePlunger)
     }
 }
 
+// The modular sintering furnace (oven type 5) closes its lift before the
+// first phase when the program starts with two executed phases of 1 s at
+// 100 %; the other phases would close it when they begin.
+TEST_F(CProgramTest, ModularSinteringFurnaceClosesTheLiftForAPreheat)
+{
+    struct Case
+    {
+        const char* name;
+        int ovenType;
+        std::uint16_t firstSeconds;
+        int failingTarget;
+        const char* line;
+        bool closedFirst; // the lift is moved to 100 % before the first phase
+        std::vector<int> errors;
+    };
+    const std::vector<Case> cases = {
+        {"preheat", 5, 1, -1, "plorinaxPreheatEnable 1 \n", true, {}},
+        {"no preheat", 5, 2, -1, "plorinaxPreheatEnable 0 \n", false, {}},
+        {"other sintering furnace", 2, 1, -1, nullptr, false, {}},
+        {"lift fails", 5, 1, 100, "plorinaxPreheatEnable 1 \n", true, {10}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        testsupport::StdStreamCapture output(1);
+        rig.fakes.log.clear();
+        finishedFrames.clear();
+        rig.store->mFactory.mIdentType.value = test.ovenType;
+        rig.fakes.lift.failingTarget = test.failingTarget;
+        const std::size_t errorsBefore = rig.errors().size();
+        makeProgram();
+        configure({makePhase(CProgramPhase::PHASE_PLOR_PREDRY, 20, 20, test.firstSeconds),
+                   makePhase(CProgramPhase::PHASE_PLOR_PREDRY, 20, 20, 1),
+                   makePhase(CProgramPhase::PHASE_PLOR_HEATING1, 20, 30, 3)});
+        runToEnd();
+
+        const QByteArray text = output.text();
+        if (test.line)
+            EXPECT_TRUE(text.contains(test.line));
+        else
+            EXPECT_FALSE(text.contains("plorinaxPreheatEnable"));
+        EXPECT_EQ(text.contains("closing Lift \n"), test.closedFirst);
+        const int closed = rig.fakes.log.indexOf("lift.moveLift 100");
+        const int firstPhase = rig.fakes.log.indexOf("cycle.setRegulator 0 0 0 0 0 0 0");
+        EXPECT_EQ(closed >= 0 && (firstPhase < 0 || closed < firstPhase), test.closedFirst);
+        const std::vector<int> errors = rig.errors();
+        EXPECT_EQ(std::vector<int>(errors.begin() + static_cast<long>(errorsBefore), errors.end()), test.errors);
+        EXPECT_EQ(finishedFrames.size(), test.errors.empty() ? 1u : 0u);
+    }
+}
+
 } // namespace

@@ -99,10 +99,11 @@ TEST_F(CProgramVacuumTest, InterfaceBoxVacuumStartIsRequestedAndConfirmed)
     EXPECT_EQ(vacuumStart[0], 1);
     EXPECT_EQ(vacuumStart[1], 0);
     EXPECT_TRUE(logged("pressure.setOutValve 1"));
+    EXPECT_LT(rig.fakes.log.indexOf("pressure.setOutValve 1"), rig.fakes.log.indexOf("lift.closeLift"));
     EXPECT_EQ(finishedFrames.size(), 1u);
 }
 
-TEST_F(CProgramVacuumTest, UnconfirmedInterfaceBoxRequestRaisesError4)
+TEST_F(CProgramVacuumTest, UnconfirmedInterfaceBoxRequestRaisesError4AndKeepsTheLift)
 {
     rig.fakes.pressure.ifBoxMode = true;
     rig.fakes.pressure.pressure = 95;
@@ -116,6 +117,8 @@ TEST_F(CProgramVacuumTest, UnconfirmedInterfaceBoxRequestRaisesError4)
     for (const auto& flags : rig.fakes.pressure.flagWrites)
         EXPECT_NE(flags.vacuumStart, 2);
     EXPECT_EQ(rig.fakes.pressure.flagWrites.back().vacuumStart, 0);
+    // The lift closes for a vacuum that has started only.
+    EXPECT_FALSE(logged("lift.closeLift"));
 }
 
 TEST_F(CProgramVacuumTest, FifteenPhaseProgramCountsTwoVacuumParts)
