@@ -115,7 +115,8 @@ private:
     bool vacuum2VacuumTransition(const CProgramPhase& phase) const;
     void paceSecond(std::uint64_t phaseStartMs, std::uint32_t elapsedAtStart);
     void waitForCycle();
-    void setStandbyRegulator(const CProgramPhase& phase, const char* failure);
+    // A standby at degrees for seconds; failure is logged when refused.
+    void setStandbyRegulator(int degrees, int seconds, const char* failure);
 
     // vacuum (CProgramVacuum.cpp)
     void handleVacuum();

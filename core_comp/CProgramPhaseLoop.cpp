@@ -436,14 +436,17 @@ bool CProgram::enterPhase(std::size_t index, bool& firstExecuted)
     const bool cooldownHold = mbSintering && isCooldownHold(phase.getPhaseType());
     const bool cooldown = !mbSintering && phase.getPhaseType() == CProgramPhase::PHASE_COOLDOWN;
     if (cooldownHold || cooldown) {
-        setStandbyRegulator(phase, cooldownHold ? "//Error while switch off Regulator!\n"
-                                                : "//processBurnProgram: tmu->setRegulator didnt work...\n");
+        setStandbyRegulator(phase.getStartTemperature(), phase.getDuration(),
+                            cooldownHold ? "//Error while switch off Regulator!\n"
+                                         : "//processBurnProgram: tmu->setRegulator didnt work...\n");
         if (cooldownHold)
             ConsolePrintOut::printInfo("//Switch off Regulator in Cooldown Hold!\n");
         mCycleControl.suppressOutput();
     }
     if (firstExecuted) {
-        setStandbyRegulator(phase, "//processBurnProgram: tmu->setRegulator didnt work....\n");
+        // The sintering furnace starts from a standby with all values 0.
+        setStandbyRegulator(mbSintering ? 0 : phase.getStartTemperature(), mbSintering ? 0 : phase.getDuration(),
+                            "//processBurnProgram: tmu->setRegulator didnt work....\n");
         firstExecuted = false;
     }
     loadVacuumClock(phase);
@@ -452,11 +455,9 @@ bool CProgram::enterPhase(std::size_t index, bool& firstExecuted)
     return true;
 }
 
-void CProgram::setStandbyRegulator(const CProgramPhase& phase, const char* failure)
+void CProgram::setStandbyRegulator(int degrees, int seconds, const char* failure)
 {
-    const int tenths = mbSintering ? 0 : phase.getStartTemperature() * 10;
-    const int degrees = mbSintering ? 0 : phase.getStartTemperature();
-    const int seconds = mbSintering ? 0 : phase.getDuration();
+    const int tenths = degrees * 10;
     if (!mCycleControl.setRegulator(EN_CU_PHASE_TYPE_STANDBY, tenths, tenths, tenths, degrees, degrees, seconds))
         ConsolePrintOut::printInfo("%s", failure);
 }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 #include <vector>
 
 using OZR_BRX2::CoreProgramDownload;
@@ -310,27 +311,53 @@ TEST_F(CProgramTest, StopDuringTheRunSkipsTheFinishedCommandAndRemovesTheFiles)
     EXPECT_FALSE(programFilesExist());
 }
 
+// The modular sintering furnace (oven type 5) switches its security relay
+// off with a delay, the other ovens at once.
 TEST_F(CProgramTest, NightBurnEndCutsTheHeaterOpensTheLiftAndWaitsFor200Degrees)
 {
+    struct Case
+    {
+        const char* name;
+        int ovenType;
+        std::int32_t heating;
+        std::int32_t hold;
+        const char* heaterOff;
+    };
+    const std::vector<Case> cases = {
+        {"ordinary oven", 3, CProgramPhase::PHASE_HEATING, CProgramPhase::PHASE_BRAND,
+         "controlUnit.requestSecuritySwitch 0"},
+        {"modular sintering furnace", 5, CProgramPhase::PHASE_PLOR_HEATING1, CProgramPhase::PHASE_PLOR_PLATEAU1,
+         "controlUnit.requestSecurityRelayDelayed 0"},
+    };
     StandingClock standing(rig.clock);
-    rig.cycles.temperature = 2500;
-    makeProgram();
-    CoreProgramDownload download;
-    download.phases = {makePhase(CProgramPhase::PHASE_HEATING, 250, 260, 2),
-                       makePhase(CProgramPhase::PHASE_BRAND, 260, 260, 2)};
-    download.nightBurn = true;
-    program->configureProgram(download, kFinishedCommand, recordFinished());
-    program->start();
-    ASSERT_TRUE(rig.cycles.awaitWaits(1));
-    for (int cycle = 0; cycle < 10 && !logged("lift.openLift"); ++cycle)
-        ASSERT_TRUE(rig.cycles.passCycles(1));
-    ASSERT_TRUE(logged("lift.openLift"));
-    EXPECT_TRUE(logged("controlUnit.requestSecuritySwitch 0"));
-    EXPECT_TRUE(finishedFrames.empty());
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        rig.fakes.log.clear();
+        finishedFrames.clear();
+        rig.cycles.temperature = 2500;
+        rig.store->mFactory.mIdentType.value = test.ovenType;
+        makeProgram();
+        CoreProgramDownload download;
+        download.phases = {makePhase(test.heating, 250, 260, 2), makePhase(test.hold, 260, 260, 2)};
+        download.nightBurn = true;
+        program->configureProgram(download, kFinishedCommand, recordFinished());
+        const int firstWait = rig.cycles.waits() + 1;
+        program->start();
+        ASSERT_TRUE(rig.cycles.awaitWaits(firstWait));
+        for (int cycle = 0; cycle < 10 && !logged("lift.openLift"); ++cycle)
+            ASSERT_TRUE(rig.cycles.passCycles(1));
+        ASSERT_TRUE(logged("lift.openLift"));
+        EXPECT_TRUE(logged(test.heaterOff));
+        EXPECT_EQ(rig.fakes.log.count("controlUnit.requestSecuritySwitch 0") +
+                      rig.fakes.log.count("controlUnit.requestSecurityRelayDelayed 0"),
+                  1u);
+        ASSERT_TRUE(rig.cycles.passCycles(3));
+        EXPECT_TRUE(finishedFrames.empty());
 
-    rig.cycles.temperature = 1990;
-    runToEnd();
-    EXPECT_EQ(finishedFrames.size(), 1u);
+        rig.cycles.temperature = 1990;
+        ASSERT_TRUE(runsToEndWithin(5));
+        EXPECT_EQ(finishedFrames.size(), 1u);
+    }
 }
 
 // What the core does when a program arrives while one runs.
@@ -636,6 +663,52 @@ TEST_F(CProgramTest, ModularSinteringFurnaceClosesTheLiftForAPreheat)
         const std::vector<int> errors = rig.errors();
         EXPECT_EQ(std::vector<int>(errors.begin() + static_cast<long>(errorsBefore), errors.end()), test.errors);
         EXPECT_EQ(finishedFrames.size(), test.errors.empty() ? 1u : 0u);
+    }
+}
+
+// A COOLDOWN, and a cooling hold of the sintering furnace, hand the
+// regulator a standby at their start temperature for their duration and
+// keep the heater off; the first phase of a sintering program gets a
+// standby with all values 0.
+TEST_F(CProgramTest, CoolingPhasesSetAStandbyRegulatorAndSuppressTheHeater)
+{
+    struct Case
+    {
+        const char* name;
+        int ovenType;
+        std::vector<CProgramPhase> phases;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {"cooldown",
+         3,
+         {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 2),
+          makePhase(CProgramPhase::PHASE_COOLDOWN, 30, 20, 2, 0, 0)},
+         {"cycle.setRegulator 0 200 200 200 20 20 2", "cycle.setRegulator 0 300 300 300 30 30 2",
+          "cycle.suppressOutput"}},
+        {"cooling hold",
+         5,
+         {makePhase(CProgramPhase::PHASE_PLOR_HEATING1, 20, 30, 2),
+          makePhase(CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD1, 30, 30, 2, 0, 0)},
+         {"cycle.setRegulator 0 0 0 0 0 0 0", "cycle.setRegulator 0 300 300 300 30 30 2", "cycle.suppressOutput"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        testsupport::StdStreamCapture output(1);
+        rig.fakes.log.clear();
+        rig.store->mFactory.mIdentType.value = test.ovenType;
+        makeProgram();
+        configure(test.phases);
+        runToEnd();
+
+        int last = -1;
+        for (const std::string& call : test.calls) {
+            const std::vector<std::string> calls = rig.fakes.log.calls();
+            const auto found = std::find(calls.begin() + last + 1, calls.end(), call);
+            ASSERT_NE(found, calls.end()) << call;
+            last = static_cast<int>(found - calls.begin());
+        }
+        EXPECT_EQ(output.text().contains("//Switch off Regulator in Cooldown Hold!\n"), test.ovenType == 5);
     }
 }
 
