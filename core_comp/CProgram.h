@@ -100,6 +100,7 @@ private:
     bool prepareProgram();
     void runPhases();
     bool enterPhase(std::size_t index, bool& firstExecuted);
+    void reportHeatOffPhase(std::size_t index) const;
     void runSeconds(const CProgramPhase& phase);
     void runOneSecond(const CProgramPhase& phase);
     void endPhase();

@@ -427,6 +427,7 @@ bool CProgram::enterPhase(std::size_t index, bool& firstExecuted)
         return false;
     }
     ConsolePrintOut::printInfo("Process phase #%d (%d of %d)...\n", number, number + 1, count);
+    reportHeatOffPhase(index);
     SetPointLookAhead::enterPhase(mSetPoint, mPhases, number, mSetPointSource);
     storeProgress();
     if (mpPressure && mbFastCoolDown && measuredTemperature() > phase.getStartTemperature() * 10) {
@@ -453,6 +454,19 @@ bool CProgram::enterPhase(std::size_t index, bool& firstExecuted)
     mLastPlungerWay = 0;
     mPlungerTimeout = kPlungerTimeoutSeconds;
     return true;
+}
+
+// A phase whose last seconds run with the heater off announces itself.
+void CProgram::reportHeatOffPhase(std::size_t index) const
+{
+    if (index >= mSetPoint.heatOffMarks.size() || mSetPoint.heatOffMarks[index].burnPhase == 0)
+        return;
+    const CProgramPhase& phase = mPhases[index];
+    ConsolePrintOut::printInfo(
+        "HEAT PROTECTION #5195: ENTERED LAST HEAT PHASE [%d] '%s' REMAINING %d LIFT %d VACUUM %d EXECUTE %s\n",
+        static_cast<int>(index), CProgramPhase::getPhaseTypeName(phase.getPhaseType()),
+        static_cast<int>(mSetPoint.heatOffMarks[index].seconds), static_cast<int>(phase.getLiftPosition()),
+        static_cast<int>(phase.getVacuum()), phase.getExecute() != 0 ? "true" : "false");
 }
 
 void CProgram::setStandbyRegulator(int degrees, int seconds, const char* failure)

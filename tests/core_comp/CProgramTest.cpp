@@ -507,6 +507,10 @@ TEST_F(CProgramTest, HeatOffProtectionRunsTheLastSecondsOfTheLastBurnPhaseWithou
               "HEAT PROTECTION #5195: Remaining 1 second\n", "HEAT PROTECTION #5195: Switching off heater!\n"})
             EXPECT_EQ(text.contains(line), test.enabled) << line;
         EXPECT_EQ(text.count("HEAT PROTECTION #5195: Remaining"), test.enabled ? 3 : 0);
+        const std::string entered = std::string("HEAT PROTECTION #5195: ENTERED LAST HEAT PHASE [1] '") +
+                                    CProgramPhase::getPhaseTypeName(CProgramPhase::PHASE_BRAND) +
+                                    "' REMAINING 3 LIFT 100 VACUUM 0 EXECUTE true\n";
+        EXPECT_EQ(text.contains(entered.c_str()), test.enabled);
     }
 }
 
