@@ -370,4 +370,19 @@ TEST_F(CProgramResumeTest, OrdinaryOvenResumedAtPhase14OrLaterRestartsAtTheCoold
     EXPECT_EQ(status.phaseTimeRemaining, 0);
 }
 
+// A damaged header brings an execution order the runner does not know: a
+// resumption ends with error 90, and the program files stay for the core.
+TEST_F(CProgramResumeTest, DamagedExecutionOrderOfAResumptionRaises90)
+{
+    CProgramPhase damaged = makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 10);
+    damaged.setExecutionOrder(1);
+    resumeAfterOutage({makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 10), damaged}, progressAt(1, 20, 12, 8, 2), 0);
+
+    ASSERT_TRUE(runsToEndWithin(20));
+    EXPECT_EQ(rig.errors(), std::vector<int>{90});
+    EXPECT_TRUE(finishedFrames.empty());
+    EXPECT_TRUE(programFilesExist());
+    EXPECT_EQ(program->getStatus().programTimeElapsed, 12);
+}
+
 } // namespace
