@@ -27,8 +27,6 @@ constexpr int kNightBurnEndTenths = 2000;
 
 // A program of this length has two vacuum parts around its first PLATEAU.
 constexpr std::size_t kTwoPartProgramPhases = 15;
-// Vacuum phases from this position on count the second part.
-constexpr std::size_t kSecondVacuumPartPosition = 10;
 
 // The 16-bit fields of the status record and the progress file take the
 // 32-bit clocks saturated, never wrapped.

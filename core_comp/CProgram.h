@@ -11,6 +11,7 @@
 #include "core_comp/Thread.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -72,6 +73,9 @@ public:
     void run() override;
 
 private:
+    // Vacuum phases from this position on count the second vacuum part.
+    static constexpr std::size_t kSecondVacuumPartPosition = 10;
+
     // configuration and end (CProgram.cpp)
     void clearForNewProgram();
     std::uint32_t sumOfDurations() const;

@@ -490,7 +490,7 @@ void CProgram::loadVacuumClock(const CProgramPhase& phase)
         return;
     }
     const bool twoParts = mVacuumTimeFirst != 0 && mVacuumTimeSecond != 0;
-    const bool secondPart = twoParts && m_currentPhaseNumber >= 10;
+    const bool secondPart = twoParts && m_currentPhaseNumber >= kSecondVacuumPartPosition;
     if (secondPart && !mbSecondVacuumPartLoaded) {
         mbSecondVacuumPartLoaded = true;
         mRemainingVacuumTime = mVacuumTimeSecond;
