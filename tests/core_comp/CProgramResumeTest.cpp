@@ -150,20 +150,21 @@ TEST_F(CProgramResumeTest, OutageAroundACoolingHoldOfTheSinteringFurnace)
         std::size_t secondsRun;
     };
     const std::vector<Case> cases = {
-        {"reached stop temperature: outage not counted", CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD1, 5, 20, 3, 29, true,
-         9},
-        {"above its stop temperature: outage counted", CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD1, 5, 30, 3, 32, true, 9},
-        {"empty hold passed: next phase, outage not counted", CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD1, 0, 30, 2, 24,
-         false, 4},
-        {"empty hold not passed: stays, outage not counted", CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD2, 0, 20, 2, 24,
+        {"oven above the stop temperature: outage not counted", CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD1, 5, 20, 3, 29,
+         true, 9},
+        {"oven below the stop temperature: outage counted", CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD1, 5, 30, 3, 32,
+         true, 9},
+        {"empty hold, oven below: next phase, outage not counted", CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD1, 0, 30, 2,
+         24, false, 4},
+        {"empty hold, oven above: stays, outage not counted", CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD2, 0, 20, 2, 24,
          true, 4},
-        {"empty last hold passed: program over", CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD3, 0, 30, 2, 24, false, 0},
+        {"empty last hold, oven below: program over", CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD3, 0, 30, 2, 24, false, 0},
         {"beyond the program: hold with a duration counts nothing", CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD1, 5, 30,
          100, 29, true, 9},
-        {"beyond the program: empty hold passed, next phase", CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD2, 0, 30, 100, 24,
-         false, 4},
-        {"beyond the program: empty last hold passed, program over", CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD3, 0, 30,
-         100, 24, false, 0},
+        {"beyond the program: empty hold, oven below, next phase", CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD2, 0, 30, 100,
+         24, false, 4},
+        {"beyond the program: empty last hold, oven below, program over", CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD3, 0,
+         30, 100, 24, false, 0},
     };
     rig.store->mFactory.mIdentType.value = 5;
     for (const Case& test : cases) {
