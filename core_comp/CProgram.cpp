@@ -198,6 +198,23 @@ void CProgram::computeVacuumParts()
     }
 }
 
+// Whether the restored program had entered a vacuum phase of its second
+// vacuum part, which loaded that part's clock: the resumption goes on with
+// the restored clock instead of loading the part once more.
+bool CProgram::secondVacuumPartReached() const
+{
+    if (mVacuumTimeFirst == 0 || mVacuumTimeSecond == 0)
+        return false;
+    const std::size_t last = std::min<std::size_t>(m_currentPhaseNumber, mPhases.size() - 1);
+    for (std::size_t index = kSecondVacuumPartPosition; index <= last; ++index) {
+        const CProgramPhase& phase = mPhases[index];
+        if (phase.getVacuum() != 0 && phase.getPhaseType() != CProgramPhase::PHASE_PREDRY_VAC &&
+            (phase.getDuration() != 0 || phase.getExecute() != 0))
+            return true;
+    }
+    return false;
+}
+
 void CProgram::storeHeaderAndTaskData()
 {
     mFiles.storeProgramHeader(mPhases, mbNightBurn);
@@ -232,6 +249,7 @@ void CProgram::configureProgramFromDisk(int outageSeconds, const ByteVector& fin
     mElapsedVacuumTime = progress.vacuumElapsedTime;
     mFirstProgramPhase = progress.firstProgramPhase;
     computeVacuumParts();
+    mbSecondVacuumPartLoaded = secondVacuumPartReached();
     mbRestarted = true;
     ConsolePrintOut::printInfo("//Burn program configured\n");
 }

@@ -11,6 +11,7 @@
 #include "core_comp/Thread.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -75,10 +76,14 @@ public:
     void run() override;
 
 private:
+    // Vacuum phases from this position on count the second vacuum part.
+    static constexpr std::size_t kSecondVacuumPartPosition = 10;
+
     // configuration and end (CProgram.cpp)
     void clearForNewProgram();
     std::uint32_t sumOfDurations() const;
     void computeVacuumParts();
+    bool secondVacuumPartReached() const;
     void storeHeaderAndTaskData();
     void storeProgress();
     void startProcessData();
@@ -92,6 +97,7 @@ private:
     // phase loop (CProgramPhaseLoop.cpp)
     void processBurnProgram();
     bool startBurnProgram();
+    bool closeLiftForPreheat();
     bool awaitRecoveryWaitTime();
     void adjustForOutage();
     bool leaveCoolingHold(std::int32_t type);
@@ -101,6 +107,7 @@ private:
     bool prepareProgram();
     void runPhases();
     bool enterPhase(std::size_t index, bool& firstExecuted);
+    void reportHeatOffPhase(std::size_t index) const;
     void runSeconds(const CProgramPhase& phase);
     // secondsRun: seconds of the phase run since this thread began it.
     void runOneSecond(const CProgramPhase& phase, std::uint32_t secondsRun);
@@ -113,15 +120,18 @@ private:
     void supervisePlunger();
     void waitForTemperature(const CProgramPhase& phase);
     void moveLiftForPhase(const CProgramPhase& phase);
+    void waitPressWaitTime();
     bool vacuum2VacuumTransition(const CProgramPhase& phase) const;
     void paceSecond(std::uint64_t phaseStartMs, std::uint32_t elapsedAtStart);
     void waitForCycle();
-    void setStandbyRegulator(const CProgramPhase& phase, const char* failure);
+    // A standby at degrees for seconds; failure is logged when refused.
+    void setStandbyRegulator(int degrees, int seconds, const char* failure);
 
     // vacuum (CProgramVacuum.cpp)
     void handleVacuum();
     void waitUntilVacuumExhausted();
-    void switchOnVacuum(int percent, bool fastCoolDown);
+    // True when the vacuum runs or was started.
+    bool switchOnVacuum(int percent, bool fastCoolDown);
     void switchOffVacuum(bool fastCoolDown);
     bool ifBoxMode() const;
     using RequestFlag = ICorePressure::RequestFlag;

@@ -9,6 +9,8 @@
 #include "core_comp/ICoreLift.h"
 #include "core_comp/SetPointCalculator.h"
 #include "core_comp/SetPointLookAhead.h"
+#include "module_if/OvenConfiguration/OvenConfiguration.h"
+#include "module_if/SysConfig.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -27,7 +29,9 @@ constexpr int kErrorRecoverFailed = USR_ERROR_RECOVER_FAILED;
 constexpr std::uint16_t kLastOvenPhasePosition = 14;
 constexpr std::uint16_t kOvenCooldownPosition = 9;
 constexpr std::uint16_t kLastSinteringPhasePosition = 16;
+constexpr int kModularSinteringOvenType = 5;
 constexpr int kLiftClosed = 100;
+constexpr int kFastCoolDownVacuumPercent = 100;
 constexpr int kLiftClosedAbove = 99;
 constexpr int kLiftReleaseVacuumAbove = 98;
 constexpr int kLiftCloseTolerance = 2;
@@ -221,13 +225,12 @@ void CProgram::adjustForOutage()
 }
 
 // A cooling hold of 0 seconds whose stop temperature is already passed:
-// the program goes on with the next phase, or is over after the last hold.
-// True when the program is over.
+// the program goes on with the next phase, or is over after the last hold,
+// whose phase is then not entered again. True when the program is over.
 bool CProgram::leaveCoolingHold(std::int32_t type)
 {
     if (type == CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD3) {
-        mRemainingProgramTime = 0;
-        mElapsedProgramTime = mTotalTime.load();
+        endProgramClocks();
         return true;
     }
     const std::size_t next = m_currentPhaseNumber + 1u;
@@ -260,9 +263,32 @@ bool CProgram::startBurnProgram()
         return false;
     }
     mFirstProgramPhase = static_cast<std::uint16_t>(first);
+    if (mSysConfig.getOvenConfiguration()->mFactory.mIdentType.value == kModularSinteringOvenType &&
+        !closeLiftForPreheat())
+        return false;
     ConsolePrintOut::printInfo("//... done (%d seconds; first phase is %d)\n", static_cast<int>(total),
                                static_cast<int>(first));
     return true;
+}
+
+// The modular sintering furnace preheats with the lift closed when its
+// program starts with two executed phases of one second at 100 %: the lift
+// closes before the first phase.
+bool CProgram::closeLiftForPreheat()
+{
+    const auto isPreheat = [](const CProgramPhase& phase) {
+        return phase.getDuration() == 1 && phase.getLiftPosition() == kLiftClosed && phase.getExecute() != 0;
+    };
+    const bool preheat = mPhases.size() >= 2 && isPreheat(mPhases[0]) && isPreheat(mPhases[1]);
+    ConsolePrintOut::printInfo("plorinaxPreheatEnable %d \n", preheat ? 1 : 0);
+    if (!preheat)
+        return true;
+    ConsolePrintOut::printInfo("closing Lift \n");
+    if (mLift.moveLift(kLiftClosed) == 0)
+        return true;
+    raiseError(kErrorLiftFailed);
+    interrupt();
+    return false;
 }
 
 bool CProgram::prepareProgram()
@@ -401,23 +427,27 @@ bool CProgram::enterPhase(std::size_t index, bool& firstExecuted)
         return false;
     }
     ConsolePrintOut::printInfo("Process phase #%d (%d of %d)...\n", number, number + 1, count);
+    reportHeatOffPhase(index);
     SetPointLookAhead::enterPhase(mSetPoint, mPhases, number, mSetPointSource);
     storeProgress();
     if (mpPressure && mbFastCoolDown && measuredTemperature() > phase.getStartTemperature() * 10) {
         ConsolePrintOut::printInfo("//Turn on vacuum\n");
-        switchOnVacuum(kLiftClosed, true);
+        switchOnVacuum(kFastCoolDownVacuumPercent, true);
     }
     const bool cooldownHold = mbSintering && isCooldownHold(phase.getPhaseType());
     const bool cooldown = !mbSintering && phase.getPhaseType() == CProgramPhase::PHASE_COOLDOWN;
     if (cooldownHold || cooldown) {
-        setStandbyRegulator(phase, cooldownHold ? "//Error while switch off Regulator!\n"
-                                                : "//processBurnProgram: tmu->setRegulator didnt work...\n");
+        setStandbyRegulator(phase.getStartTemperature(), phase.getDuration(),
+                            cooldownHold ? "//Error while switch off Regulator!\n"
+                                         : "//processBurnProgram: tmu->setRegulator didnt work...\n");
         if (cooldownHold)
             ConsolePrintOut::printInfo("//Switch off Regulator in Cooldown Hold!\n");
         mCycleControl.suppressOutput();
     }
     if (firstExecuted) {
-        setStandbyRegulator(phase, "//processBurnProgram: tmu->setRegulator didnt work....\n");
+        // The sintering furnace starts from a standby with all values 0.
+        setStandbyRegulator(mbSintering ? 0 : phase.getStartTemperature(), mbSintering ? 0 : phase.getDuration(),
+                            "//processBurnProgram: tmu->setRegulator didnt work....\n");
         firstExecuted = false;
     }
     loadVacuumClock(phase);
@@ -426,11 +456,22 @@ bool CProgram::enterPhase(std::size_t index, bool& firstExecuted)
     return true;
 }
 
-void CProgram::setStandbyRegulator(const CProgramPhase& phase, const char* failure)
+// A phase whose last seconds run with the heater off announces itself.
+void CProgram::reportHeatOffPhase(std::size_t index) const
 {
-    const int tenths = mbSintering ? 0 : phase.getStartTemperature() * 10;
-    const int degrees = mbSintering ? 0 : phase.getStartTemperature();
-    const int seconds = mbSintering ? 0 : phase.getDuration();
+    if (index >= mSetPoint.heatOffMarks.size() || mSetPoint.heatOffMarks[index].burnPhase == 0)
+        return;
+    const CProgramPhase& phase = mPhases[index];
+    ConsolePrintOut::printInfo(
+        "HEAT PROTECTION #5195: ENTERED LAST HEAT PHASE [%d] '%s' REMAINING %d LIFT %d VACUUM %d EXECUTE %s\n",
+        static_cast<int>(index), CProgramPhase::getPhaseTypeName(phase.getPhaseType()),
+        static_cast<int>(mSetPoint.heatOffMarks[index].seconds), static_cast<int>(phase.getLiftPosition()),
+        static_cast<int>(phase.getVacuum()), phase.getExecute() != 0 ? "true" : "false");
+}
+
+void CProgram::setStandbyRegulator(int degrees, int seconds, const char* failure)
+{
+    const int tenths = degrees * 10;
     if (!mCycleControl.setRegulator(EN_CU_PHASE_TYPE_STANDBY, tenths, tenths, tenths, degrees, degrees, seconds))
         ConsolePrintOut::printInfo("%s", failure);
 }
@@ -449,7 +490,7 @@ void CProgram::loadVacuumClock(const CProgramPhase& phase)
         return;
     }
     const bool twoParts = mVacuumTimeFirst != 0 && mVacuumTimeSecond != 0;
-    const bool secondPart = twoParts && m_currentPhaseNumber >= 10;
+    const bool secondPart = twoParts && m_currentPhaseNumber >= kSecondVacuumPartPosition;
     if (secondPart && !mbSecondVacuumPartLoaded) {
         mbSecondVacuumPartLoaded = true;
         mRemainingVacuumTime = mVacuumTimeSecond;
@@ -644,7 +685,11 @@ void CProgram::waitForTemperature(const CProgramPhase& phase)
         target = phase.getStopTemperature() * 10;
     else
         return;
-    const bool heating = measuredTemperature() < target;
+    // A COOLDOWN of 0 seconds resumed after a power failure only lets the
+    // oven cool; it never heats it up to its stop temperature.
+    const bool resumedCooldown = mbRestarted && !mbSintering && phase.getPhaseType() == CProgramPhase::PHASE_COOLDOWN &&
+                                 phase.getDuration() == 0;
+    const bool heating = !resumedCooldown && measuredTemperature() < target;
     if (heating) {
         mCycleControl.setRegulator(EN_CU_PHASE_TYPE_HOLD, target, target, target, target / 10, target / 10, -1);
         mCycleControl.setRegulationEnabled(true);
@@ -683,7 +728,9 @@ void CProgram::waitForTemperature(const CProgramPhase& phase)
         writeProcessDataRow();
         waitForCycle();
     }
-    if (m_currentPhaseNumber >= kIfBoxWaitPhases || !mpPressure || !mFiles.ifboxFileExists())
+    // A press program waits for the panel's wait time once its lift has
+    // closed (moveLiftForPhase).
+    if (m_currentPhaseNumber >= kIfBoxWaitPhases || !mpPressure || mbPressProgram || !mFiles.ifboxFileExists())
         return;
     mStartTemperatureReached = 1;
     mWaitTime = -1;
@@ -724,6 +771,19 @@ void CProgram::moveLiftForPhase(const CProgramPhase& phase)
         return;
     while (!isInterrupted() && mLift.getLiftPosition() < target - kLiftCloseTolerance) {
         ConsolePrintOut::printInfo("//Wait until lift is closed (current %d %%)\n", mLift.getLiftPosition());
+        waitForCycle();
+    }
+    if (mbPressProgram && mFiles.ifboxFileExists())
+        waitPressWaitTime();
+}
+
+// The panel's wait time before a press program starts, counted down by the
+// core.
+void CProgram::waitPressWaitTime()
+{
+    ConsolePrintOut::printInfo("//PressProgram: Wait Time is set: %d \n", static_cast<int>(mWaitTime));
+    while (mWaitTime > 0 && !isInterrupted()) {
+        ConsolePrintOut::printInfo("//PressProgram: Waiting before Program starts... \n");
         waitForCycle();
     }
 }

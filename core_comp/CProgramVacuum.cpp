@@ -41,8 +41,8 @@ void CProgram::handleVacuum()
         return;
     if (mRemainingPhaseTime != 0) {
         ConsolePrintOut::printInfo("//Set vacuum to %d\n", static_cast<int>(mPhaseVacuum));
-        switchOnVacuum(mPhaseVacuum, false);
-        if (isInterrupted())
+        // A vacuum that failed to start has raised its error already.
+        if (!switchOnVacuum(mPhaseVacuum, false) || isInterrupted())
             return;
         mLift.closeLift();
         if (phase.getVacuumCondition() != CProgramPhase::CONDITION_AT_BEGIN)
@@ -109,32 +109,34 @@ void CProgram::waitUntilVacuumExhausted()
         mpPressure->setOutValve(1);
 }
 
-void CProgram::switchOnVacuum(int percent, bool fastCoolDown)
+bool CProgram::switchOnVacuum(int percent, bool fastCoolDown)
 {
     ConsolePrintOut::printInfo("//switchOnVacuum ! \n ");
     if (mpPressure->getPressure() == percent)
-        return;
+        return true;
     if (!ifBoxMode()) {
-        if (mpPressure->setVacuum(percent) != 0)
-            raiseError(kErrorVacuumModuleFailed);
-        return;
+        if (mpPressure->setVacuum(percent) == 0)
+            return true;
+        raiseError(kErrorVacuumModuleFailed);
+        return false;
     }
     if (!fastCoolDown && mVacuumRunning) {
         ConsolePrintOut::printInfo("//Vakuum is already running !! ");
-        return;
+        return true;
     }
     const RequestFlag flag =
         fastCoolDown ? &ICorePressure::RequestFlags::fastCoolDownStart : &ICorePressure::RequestFlags::vacuumStart;
     if (!awaitIfBoxConfirmation(flag, "// handleVacuum Wait for qLum!! \n")) {
         ConsolePrintOut::printWarning("ERROR_USR_VACUUM_NOT_REACHED @ CProgram::switchOnVacuum()\n");
         raiseError(kErrorVacuumNotReached);
-        return;
+        return false;
     }
     ConsolePrintOut::printInfo(fastCoolDown ? "//Start Fast Cool Down received !! \n"
                                             : "//Start Vacuum received !! \n");
     if (!fastCoolDown)
         mVacuumRunning = 1;
     mpPressure->setOutValve(1);
+    return true;
 }
 
 void CProgram::switchOffVacuum(bool fastCoolDown)

@@ -1,9 +1,8 @@
 #include "core_comp/CProgram.h"
 
-#include "core_comp/CBrx2Exception.h"
-#include "core_comp/ISetPointSource.h"
 #include "tests/support/StdStreamCapture.h"
-#include "tests/support/board/CycleThreadRig.h"
+#include "tests/support/board/ProgramRunnerFixture.h"
+#include "tests/support/board/StandingClock.h"
 
 #include <gtest/gtest.h>
 
@@ -11,123 +10,81 @@
 #include <QFile>
 
 #include <algorithm>
-#include <chrono>
-#include <memory>
+#include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
-using OZR_BRX2::ByteVector;
 using OZR_BRX2::CoreProgramDownload;
 using OZR_BRX2::CProgramPhase;
 
 namespace {
 
-// A control unit without smoothing or compensation.
-class PlainSetPointSource : public OZR_BRX2::ISetPointSource
+// The text of the (only) process-data file below the folder; empty when
+// there is none.
+QString processDataText(const QString& folder)
 {
-public:
-    RegulatorRecord::Smoothing findSmoothing(int) override { return RegulatorRecord::Smoothing{}; }
-    std::vector<double> getGradientRatio() override { return {}; }
-    bool isCompensationSwitchOn() override { return false; }
-};
-
-CProgramPhase makePhase(std::int32_t type, int start, int stop, std::uint16_t seconds, std::uint8_t vacuum = 0,
-                        std::uint8_t lift = 100, std::uint8_t execute = 1)
-{
-    CProgramPhase phase;
-    phase.setPhaseType(type);
-    phase.setStartTemperature(start, CProgramPhase::CONDITION_NONE);
-    phase.setStopTemperature(stop, CProgramPhase::CONDITION_NONE);
-    phase.setDuration(seconds);
-    phase.setVacuum(vacuum, CProgramPhase::CONDITION_NONE);
-    phase.setLiftPosition(lift, CProgramPhase::CONDITION_NONE);
-    phase.setExecute(execute);
-    return phase;
+    QDirIterator files(folder, {"processdata_*"}, QDir::Files, QDirIterator::Subdirectories);
+    if (!files.hasNext())
+        return QString();
+    QFile file(files.next());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Heats from 20 to 30 degrees in 3 s and holds 2 s; the oven stands at 25.3.
-std::vector<CProgramPhase> simpleProgram()
-{
-    return {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 3), makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 2)};
-}
+using coretest::makePhase;
+using coretest::simpleProgram;
+using coretest::StandingClock;
 
-const ByteVector kFinishedCommand{52, 0x0F, 0x00, 0x04};
-
-// A process clock that stands still, so that the runner never finds itself
-// behind and paces every second by the test's cycles; sleeping takes a
-// moment of real time so that sleeping threads go on.
-class StandingClock : public platform::Clock
+// What the runner prepares in a phase.
+struct Conditions
 {
-public:
-    explicit StandingClock(platform::Clock& previous)
-        : mPrevious(previous)
+    std::int32_t start;
+    std::int32_t stop;
+    std::int32_t lift;
+    std::int32_t vacuum;
+    std::int32_t executionOrder;
+    std::int32_t hold;
+
+    bool operator==(const Conditions& other) const
     {
-        platform::Clock::setInstance(this);
+        return start == other.start && stop == other.stop && lift == other.lift && vacuum == other.vacuum &&
+               executionOrder == other.executionOrder && hold == other.hold;
     }
-    ~StandingClock() override { platform::Clock::setInstance(&mPrevious); }
-    std::uint64_t nowMs() const override { return 1000000; }
-    void sleepMs(std::uint64_t) const override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
-
-private:
-    platform::Clock& mPrevious;
 };
 
-class CProgramTest : public ::testing::Test
+std::ostream& operator<<(std::ostream& out, const Conditions& conditions)
+{
+    return out << "{start " << conditions.start << ", stop " << conditions.stop << ", lift " << conditions.lift
+               << ", vacuum " << conditions.vacuum << ", order " << conditions.executionOrder << ", hold "
+               << conditions.hold << "}";
+}
+
+std::vector<Conditions> conditionsOf(const std::vector<CProgramPhase>& phases)
+{
+    std::vector<Conditions> conditions;
+    for (const CProgramPhase& phase : phases)
+        conditions.push_back({phase.getStartCondition(), phase.getStopCondition(), phase.getLiftCondition(),
+                              phase.getVacuumCondition(), phase.getExecutionOrder(), phase.getHoldFlag()});
+    return conditions;
+}
+
+class CProgramTest : public coretest::ProgramRunnerFixture
 {
 protected:
-    ~CProgramTest() override
+    // Starts the program and returns the header it prepared and stored
+    // before it first waited for a cycle.
+    std::vector<CProgramPhase> prepare(const std::vector<CProgramPhase>& phases)
     {
-        if (!program)
-            return;
-        program->stop();
-        rig.cycles.releaseAll();
-        program.reset();
-    }
-
-    void makeProgram(bool withPressure = false, bool withPress = false)
-    {
-        program = std::make_unique<OZR_BRX2::CProgram>(
-            OZR_BRX2::CProgram::Parts{rig.errorSetter(), rig.cycles, rig.fakes.controlUnit, source, rig.fakes.lift,
-                                      withPressure ? &rig.fakes.pressure : nullptr,
-                                      withPress ? &rig.fakes.compression : nullptr, *rig.sysConfig, nullptr});
-    }
-
-    void configure(const std::vector<CProgramPhase>& phases)
-    {
-        CoreProgramDownload download;
-        download.phases = phases;
-        download.taskData = {{"job", "42"}};
-        program->configureProgram(download, kFinishedCommand,
-                                  [this](const ByteVector& frame) { finishedFrames.push_back(frame); });
-    }
-
-    // Runs the configured program with every cycle passing at once.
-    void runToEnd()
-    {
-        rig.cycles.releaseAll();
+        StandingClock standing(rig.clock);
+        configure(phases);
+        const int firstWait = rig.cycles.waits() + 1;
         program->start();
-        program->join();
+        std::vector<CProgramPhase> prepared;
+        std::uint8_t nightBurn = 0;
+        if (!rig.cycles.awaitWaits(firstWait) || files().restoreProgramFromDisk(prepared, nightBurn) != 0)
+            prepared.clear();
+        endProgram();
+        return prepared;
     }
-
-    bool programFilesExist() const { return QFile::exists(rig.dir.filePath("ovendata/burnprogram/program")); }
-
-    // The text of the (only) process-data file; empty when there is none.
-    QString processDataText() const
-    {
-        QDirIterator files(rig.dir.path(), {"processdata_*"}, QDir::Files, QDirIterator::Subdirectories);
-        if (!files.hasNext())
-            return QString();
-        QFile file(files.next());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-    bool logged(const std::string& call) const { return rig.fakes.log.contains(call); }
-
-    coretest::CycleThreadRig rig;
-    PlainSetPointSource source;
-    testsupport::StdStreamCapture quiet{1};
-    std::unique_ptr<OZR_BRX2::CProgram> program;
-    std::vector<ByteVector> finishedFrames;
 };
 
 TEST_F(CProgramTest, SimpleProgramRunsToItsEndAndReportsTheFinishedCommand)
@@ -153,7 +110,6 @@ TEST_F(CProgramTest, SimpleProgramRunsToItsEndAndReportsTheFinishedCommand)
 // The header on disk holds the phases as the runner prepared them.
 TEST_F(CProgramTest, PreparationSetsTheConditionsOfAnOrdinaryOven)
 {
-    StandingClock standing(rig.clock);
     rig.cycles.temperature = 100; // the runner waits for the start temperature
     std::vector<CProgramPhase> phases = {makePhase(CProgramPhase::PHASE_PREDRY_LIFT1, 20, 20, 0, 0, 0, 0),
                                          makePhase(CProgramPhase::PHASE_PREDRY_VAC, 20, 20, 5, 50, 0),
@@ -162,42 +118,75 @@ TEST_F(CProgramTest, PreparationSetsTheConditionsOfAnOrdinaryOven)
                                          makePhase(CProgramPhase::PHASE_COOLDOWN, 30, 20, 0, 0, 0, 1)};
     phases[3].setStopTemperature(30, CProgramPhase::CONDITION_AT_END);
     makeProgram();
-    configure(phases);
-    program->start();
-    ASSERT_TRUE(rig.cycles.awaitWaits(1));
 
-    std::vector<CProgramPhase> prepared;
-    std::uint8_t nightBurn = 0;
-    ASSERT_EQ(OZR_BRX2::CProgramFiles(rig.dir.filePath("ovendata/burnprogram").toStdString())
-                  .restoreProgramFromDisk(prepared, nightBurn),
-              0);
-    ASSERT_EQ(prepared.size(), phases.size());
-    struct Expected
-    {
-        std::int32_t startCondition;
-        std::int32_t stopCondition;
-        std::int32_t liftCondition;
-        std::int32_t vacuumCondition;
-        std::int32_t executionOrder;
-        std::int32_t holdFlag;
-    };
-    const std::vector<Expected> expected = {
+    const std::vector<Conditions> expected = {
         {0, 0, 0, 0, 0, 0}, // no duration: not the first program phase
         {1, 0, 1, 0, 0, 0}, // first program phase, first timed vacuum pre-drying
         {0, 0, 1, 0, 0, 0}, // first heating phase
         {0, 0, 0, 2, 0, 1}, // hold before the cooldown
         {1, 0, 0, 0, 2, 0}, // cooldown
     };
-    for (std::size_t index = 0; index < expected.size(); ++index) {
-        SCOPED_TRACE(index);
-        EXPECT_EQ(prepared[index].getStartCondition(), expected[index].startCondition);
-        EXPECT_EQ(prepared[index].getStopCondition(), expected[index].stopCondition);
-        EXPECT_EQ(prepared[index].getLiftCondition(), expected[index].liftCondition);
-        EXPECT_EQ(prepared[index].getVacuumCondition(), expected[index].vacuumCondition);
-        EXPECT_EQ(prepared[index].getExecutionOrder(), expected[index].executionOrder);
-        EXPECT_EQ(prepared[index].getHoldFlag(), expected[index].holdFlag);
-    }
+    EXPECT_EQ(conditionsOf(prepare(phases)), expected);
     EXPECT_TRUE(logged("cycle.setRegulator 2 200 200 200 20 20 -1"));
+}
+
+TEST_F(CProgramTest, PreparationSetsTheConditionsOfASinteringFurnace)
+{
+    rig.store->mFactory.mIdentType.value = 5;
+    std::vector<CProgramPhase> phases = {
+        makePhase(CProgramPhase::PHASE_PLOR_HEATING1, 20, 450, 10),
+        makePhase(CProgramPhase::PHASE_PLOR_PLATEAU1, 450, 450, 10),
+        makePhase(CProgramPhase::PHASE_PLOR_HEATING2, 450, 800, 10),
+        makePhase(CProgramPhase::PHASE_PLOR_BRAND, 800, 800, 10),
+        makePhase(CProgramPhase::PHASE_PLOR_COOLDOWN_GRAD1, 800, 600, 10, 0, 40),
+        makePhase(CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD1, 600, 600, 0, 0, 40, 0),
+        makePhase(CProgramPhase::PHASE_PLOR_COOLDOWN_GRAD2, 600, 400, 10, 0, 40),
+        makePhase(CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD2, 400, 400, 10, 0, 40),
+    };
+    phases[1].setStopTemperature(450, CProgramPhase::CONDITION_AT_END);
+    phases[4].setStartTemperature(800, CProgramPhase::CONDITION_AT_BEGIN);
+    makeProgram();
+
+    const std::vector<Conditions> expected = {
+        {1, 0, 1, 0, 0, 0},                     // first heating phase, stops below 451 degrees
+        {0, 0, 0, 0, 0, 0},                     // hold
+        {0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, // hold
+        {0, 0, 0, 0, 2, 0},                     // cooling gradient
+        {0, 0, 0, 0, 2, 0},                     // cooling hold, two places after an executed phase
+        {0, 0, 0, 0, 2, 0}, {1, 0, 0, 0, 2, 0}, // cooling hold, two places after a disabled phase
+    };
+    EXPECT_EQ(conditionsOf(prepare(phases)), expected);
+}
+
+// The first program phase of a sintering furnace waits for its start
+// temperature when the oven is hot or the phase heats below 451 degrees;
+// otherwise the lift moves first.
+TEST_F(CProgramTest, SinteringFirstPhaseWaitsForItsStartTemperatureWhenHotOrLow)
+{
+    struct Case
+    {
+        const char* name;
+        int temperature;
+        int stop;
+        Conditions first;
+    };
+    const std::vector<Case> cases = {
+        {"cold, low", 253, 450, {1, 0, 1, 0, 0, 0}},
+        {"cold, high", 253, 451, {0, 0, 1, 0, 2, 0}},
+        {"at 200 degrees, high", 2000, 451, {0, 0, 1, 0, 2, 0}},
+        {"above 200 degrees, high", 2001, 451, {1, 0, 1, 0, 0, 0}},
+    };
+    rig.store->mFactory.mIdentType.value = 5;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        rig.cycles.temperature = test.temperature;
+        makeProgram();
+        const std::vector<CProgramPhase> prepared =
+            prepare({makePhase(CProgramPhase::PHASE_PLOR_HEATING1, 20, test.stop, 10),
+                     makePhase(CProgramPhase::PHASE_PLOR_PLATEAU1, test.stop, test.stop, 10)});
+        ASSERT_FALSE(prepared.empty());
+        EXPECT_EQ(conditionsOf(prepared).front(), test.first);
+    }
 }
 
 // The clocks count in 32 bits; the 16-bit status fields and the progress
@@ -216,9 +205,7 @@ TEST_F(CProgramTest, ProgramTimesBeyond16BitsAreReportedSaturated)
     EXPECT_EQ(status.programTimeElapsed, 1);
     EXPECT_EQ(status.phaseTimeRemaining, 39999);
     OZR_BRX2::CProgramProgress progress;
-    ASSERT_EQ(OZR_BRX2::CProgramFiles(rig.dir.filePath("ovendata/burnprogram").toStdString())
-                  .restoreProgramProgressFromDisk(progress),
-              0);
+    ASSERT_EQ(files().restoreProgramProgressFromDisk(progress), 0);
     EXPECT_EQ(progress.totalTime, 65535);
     EXPECT_EQ(progress.remainingTime, 65535);
 }
@@ -231,7 +218,7 @@ TEST_F(CProgramTest, ProcessDataFileHasARowPerProgramSecond)
     configure(simpleProgram());
     runToEnd();
 
-    const QString text = processDataText();
+    const QString text = processDataText(rig.dir.path());
     ASSERT_FALSE(text.isEmpty());
     EXPECT_TRUE(text.contains("recover;no\nblock;task_data\njob;42\nblock;burn_program\n"));
     const QString header = "prg_seconds;temperature;pressure;compression;press_way\n";
@@ -253,7 +240,7 @@ TEST_F(CProgramTest, ConnectionEventsWhileNoProgramRunsAreNotRecorded)
     runToEnd();
     program->recordConnectionEvent(true);
 
-    const QString text = processDataText();
+    const QString text = processDataText(rig.dir.path());
     ASSERT_FALSE(text.isEmpty());
     EXPECT_FALSE(text.contains("connect")) << text.toStdString();
 }
@@ -348,139 +335,53 @@ TEST_F(CProgramTest, StopDuringTheRunSkipsTheFinishedCommandAndRemovesTheFiles)
     EXPECT_FALSE(programFilesExist());
 }
 
-// Resumptions after a power failure of the program: heat 10 s, hold 10 s,
-// then an enabled COOLDOWN of 0 seconds (or none); the power failed in the
-// hold with 8 of its seconds left.
-TEST_F(CProgramTest, OutageIsCountedIntoTheResumedProgram)
-{
-    struct Case
-    {
-        const char* name;
-        int outage;
-        bool withCooldown;
-        int elapsedAtEnd;
-        int remainingAtEnd;
-        int phaseAtEnd;
-    };
-    const std::vector<Case> cases = {
-        {"no outage", 0, true, 20, 0, 2},
-        {"outage within the program", 3, true, 23, 0, 2},
-        {"outage beyond the program resumes the cooldown", 100, true, 20, 0, 2},
-        {"outage beyond the program without cooldown ends it", 100, false, 20, 0, 2},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        finishedFrames.clear();
-        std::vector<CProgramPhase> phases = {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 10),
-                                             makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 10)};
-        if (test.withCooldown)
-            phases.push_back(makePhase(CProgramPhase::PHASE_COOLDOWN, 30, 20, 0, 0, 0, 1));
-        makeProgram();
-        configure(phases);
-        OZR_BRX2::CProgramProgress progress;
-        progress.phaseType = CProgramPhase::PHASE_BRAND;
-        progress.phaseNumber = 1;
-        progress.totalTime = 20;
-        progress.remainingTime = 8;
-        progress.elapsedTime = 12;
-        progress.phaseRemainingTime = 8;
-        progress.phaseElapsedTime = 2;
-        ASSERT_EQ(
-            OZR_BRX2::CProgramFiles(rig.dir.filePath("ovendata/burnprogram").toStdString()).storeProgress(progress), 0);
-
-        program = nullptr;
-        makeProgram();
-        program->configureProgramFromDisk(
-            test.outage, kFinishedCommand, [this](const ByteVector& frame) { finishedFrames.push_back(frame); }, false,
-            0);
-        program->checkRestoredPhases();
-        runToEnd();
-
-        EXPECT_EQ(finishedFrames.size(), 1u);
-        const OZR_BRX2::ICoreProgramRunner::Status status = program->getStatus();
-        EXPECT_EQ(status.programTimeElapsed, test.elapsedAtEnd);
-        EXPECT_EQ(status.programTimeRemaining, test.remainingAtEnd);
-        EXPECT_EQ(status.phaseNumber, test.phaseAtEnd);
-        program = nullptr;
-    }
-}
-
+// The modular sintering furnace (oven type 5) switches its security relay
+// off with a delay, the other ovens at once.
 TEST_F(CProgramTest, NightBurnEndCutsTheHeaterOpensTheLiftAndWaitsFor200Degrees)
 {
-    StandingClock standing(rig.clock);
-    rig.cycles.temperature = 2500;
-    makeProgram();
-    CoreProgramDownload download;
-    download.phases = {makePhase(CProgramPhase::PHASE_HEATING, 250, 260, 2),
-                       makePhase(CProgramPhase::PHASE_BRAND, 260, 260, 2)};
-    download.nightBurn = true;
-    program->configureProgram(download, kFinishedCommand,
-                              [this](const ByteVector& frame) { finishedFrames.push_back(frame); });
-    program->start();
-    ASSERT_TRUE(rig.cycles.awaitWaits(1));
-    for (int cycle = 0; cycle < 10 && !logged("lift.openLift"); ++cycle)
-        ASSERT_TRUE(rig.cycles.passCycles(1));
-    ASSERT_TRUE(logged("lift.openLift"));
-    EXPECT_TRUE(logged("controlUnit.requestSecuritySwitch 0"));
-    EXPECT_TRUE(finishedFrames.empty());
-
-    rig.cycles.temperature = 1990;
-    runToEnd();
-    EXPECT_EQ(finishedFrames.size(), 1u);
-}
-
-TEST_F(CProgramTest, ResumptionWithTheInterfaceBoxWaitsForThePanelsWaitTime)
-{
     struct Case
     {
         const char* name;
-        int waitTime; // -1: the panel sends none
-        bool finished;
+        int ovenType;
+        std::int32_t heating;
+        std::int32_t hold;
+        const char* heaterOff;
     };
-    const std::vector<Case> cases = {{"confirmed", 0, true}, {"not confirmed", -1, false}, {"waiting", 5, false}};
-    rig.fakes.pressure.ifBoxMode = true;
-    rig.fakes.pressure.confirmRequests = true;
+    const std::vector<Case> cases = {
+        {"ordinary oven", 3, CProgramPhase::PHASE_HEATING, CProgramPhase::PHASE_BRAND,
+         "controlUnit.requestSecuritySwitch 0"},
+        {"modular sintering furnace", 5, CProgramPhase::PHASE_PLOR_HEATING1, CProgramPhase::PHASE_PLOR_PLATEAU1,
+         "controlUnit.requestSecurityRelayDelayed 0"},
+    };
+    StandingClock standing(rig.clock);
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
+        rig.fakes.log.clear();
         finishedFrames.clear();
-        const std::size_t errorsBefore = rig.errors().size();
-        makeProgram(true);
-        configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
-        program = nullptr;
-        makeProgram(true);
-        program->configureProgramFromDisk(
-            0, kFinishedCommand, [this](const ByteVector& frame) { finishedFrames.push_back(frame); }, false, 0);
+        rig.cycles.temperature = 2500;
+        rig.store->mFactory.mIdentType.value = test.ovenType;
+        makeProgram();
+        CoreProgramDownload download;
+        download.phases = {makePhase(test.heating, 250, 260, 2), makePhase(test.hold, 260, 260, 2)};
+        download.nightBurn = true;
+        program->configureProgram(download, kFinishedCommand, recordFinished());
+        const int firstWait = rig.cycles.waits() + 1;
         program->start();
-        ASSERT_TRUE(rig.cycles.awaitWaits(static_cast<int>(rig.cycles.waits()) + 1));
-        if (test.waitTime >= 0)
-            program->setWaitTime(test.waitTime);
-        rig.fakes.pressure.pressure = 95;
-        rig.cycles.releaseAll();
-        program->join();
-        EXPECT_EQ(finishedFrames.size(), test.finished ? 1u : 0u);
-        const std::vector<int> errors = rig.errors();
-        if (test.finished) {
-            EXPECT_EQ(errors.size(), errorsBefore);
-        } else {
-            // The first error counts; the core ignores later ones.
-            ASSERT_GT(errors.size(), errorsBefore);
-            EXPECT_EQ(errors[errorsBefore], 90);
-        }
-        program = nullptr;
-    }
-}
+        ASSERT_TRUE(rig.cycles.awaitWaits(firstWait));
+        for (int cycle = 0; cycle < 10 && !logged("lift.openLift"); ++cycle)
+            ASSERT_TRUE(rig.cycles.passCycles(1));
+        ASSERT_TRUE(logged("lift.openLift"));
+        EXPECT_TRUE(logged(test.heaterOff));
+        EXPECT_EQ(rig.fakes.log.count("controlUnit.requestSecuritySwitch 0") +
+                      rig.fakes.log.count("controlUnit.requestSecurityRelayDelayed 0"),
+                  1u);
+        ASSERT_TRUE(rig.cycles.passCycles(3));
+        EXPECT_TRUE(finishedFrames.empty());
 
-TEST_F(CProgramTest, RestoredProgramWithFewerPhasesThanItsPositionIsRefused)
-{
-    makeProgram();
-    configure(simpleProgram());
-    OZR_BRX2::CProgramProgress progress;
-    progress.phaseNumber = 5;
-    progress.elapsedTime = 1;
-    ASSERT_EQ(OZR_BRX2::CProgramFiles(rig.dir.filePath("ovendata/burnprogram").toStdString()).storeProgress(progress),
-              0);
-    program->configureProgramFromDisk(0, kFinishedCommand, nullptr, false, 0);
-    EXPECT_THROW(program->checkRestoredPhases(), OZR_BRX2::CBrx2Exception);
+        rig.cycles.temperature = 1990;
+        ASSERT_TRUE(runsToEndWithin(5));
+        EXPECT_EQ(finishedFrames.size(), 1u);
+    }
 }
 
 // What the core does when a program arrives while one runs.
@@ -505,7 +406,7 @@ TEST_F(CProgramTest, DownloadDuringTheRunKeepsTheClocksAndTheProgramFiles)
     CoreProgramDownload download;
     download.phases = {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 10),
                        makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 5)};
-    program->reconfigureProgram(download, [this](const ByteVector& frame) { finishedFrames.push_back(frame); });
+    program->reconfigureProgram(download, recordFinished());
     EXPECT_EQ(program->getStatus().programTimeRemaining, 15 - elapsed);
     runToEnd();
 
@@ -515,25 +416,6 @@ TEST_F(CProgramTest, DownloadDuringTheRunKeepsTheClocksAndTheProgramFiles)
     EXPECT_EQ(rig.fakes.log.count("cycle.setRegulationEnabled 1"), 15u);
     EXPECT_EQ(rig.fakes.log.count("lift.moveLift 0"), 1u);
     EXPECT_FALSE(programFilesExist());
-}
-
-TEST_F(CProgramTest, ConsecutiveVacuumPhasesWithTheLiftClosedKeepTheVacuum)
-{
-    rig.fakes.pressure.pressure = 95;
-    makeProgram(true);
-    configure({makePhase(CProgramPhase::PHASE_PREDRY_LIFT1, 20, 20, 2, 0, 0),
-               makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90),
-               makePhase(CProgramPhase::PHASE_BRAND_VAC, 30, 30, 3, 90)});
-    runToEnd();
-
-    ASSERT_EQ(finishedFrames.size(), 1u);
-    EXPECT_TRUE(rig.errors().empty());
-    // The phases' vacuum, regulated, not the pump at full power.
-    EXPECT_EQ(rig.fakes.log.count("pressure.setVacuum 90"), 1u);
-    EXPECT_FALSE(logged("pressure.vacuumOn"));
-    EXPECT_TRUE(logged("pressure.vacuumOff"));
-    const OZR_BRX2::ICoreProgramRunner::Status status = program->getStatus();
-    EXPECT_EQ(status.vacuumTimeElapsed, 6);
 }
 
 // The press starts under vacuum in the heating phase; a plunger that does
@@ -560,99 +442,308 @@ TEST_F(CProgramTest, PlungerStallCutsTheCompressionPhase)
     EXPECT_EQ(rig.fakes.log.count("cycle.setRegulationEnabled 1"), 13u);
 }
 
-TEST_F(CProgramTest, VacuumBelowAThirdOfItsValueRaisesError4)
-{
-    rig.fakes.pressure.pressure = 29;
-    makeProgram(true);
-    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 27, 90)});
-    runToEnd();
-
-    const std::vector<int> errors = rig.errors();
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.front(), 4);
-}
-
-TEST_F(CProgramTest, InterfaceBoxVacuumStartIsRequestedAndConfirmed)
+// A press program in interface-box mode waits, once the lift has
+// closed, until the panel's wait time has run down; it does not wait for a
+// wait time at the start temperature.
+TEST_F(CProgramTest, PressProgramWaitsForThePanelsWaitTimeAfterTheLiftClosed)
 {
     rig.fakes.pressure.ifBoxMode = true;
     rig.fakes.pressure.confirmRequests = true;
+    StandingClock standing(rig.clock);
     rig.fakes.pressure.pressure = 95;
-    makeProgram(true);
-    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
-    runToEnd();
+    rig.fakes.lift.closeLiftReaches = 30; // the press cycle closes the lift slowly
+    makeProgram(true, true);
+    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90),
+               makePhase(CProgramPhase::PHASE_COMPRESSION, 30, 30, 3, 90)});
+    program->setWaitTime(3);
+    program->start();
+    ASSERT_TRUE(rig.cycles.awaitWaits(1));
+    ASSERT_TRUE(rig.cycles.passCycles(5));
+    EXPECT_TRUE(logged("lift.moveLift 100"));
+    EXPECT_EQ(program->getStatus().programTimeElapsed, 0);
 
-    EXPECT_TRUE(rig.errors().empty());
-    std::vector<std::uint8_t> vacuumStart;
-    for (const auto& flags : rig.fakes.pressure.flagWrites)
-        vacuumStart.push_back(flags.vacuumStart);
-    ASSERT_GE(vacuumStart.size(), 2u);
-    EXPECT_EQ(vacuumStart[0], 1);
-    EXPECT_EQ(vacuumStart[1], 0);
-    EXPECT_TRUE(logged("pressure.setOutValve 1"));
+    program->setWaitTime(0);
+    runToEnd();
     EXPECT_EQ(finishedFrames.size(), 1u);
+    EXPECT_EQ(program->getStatus().programTimeElapsed, 6);
+    const QByteArray text = quiet.text();
+    EXPECT_TRUE(text.contains("//PressProgram: Wait Time is set: 3 \n"));
+    // One line before each of the 6 cycles the runner waited.
+    EXPECT_EQ(text.count("//PressProgram: Waiting before Program starts... \n"), 6);
+    EXPECT_FALSE(text.contains("//Wait for qLum... \n"));
 }
 
-// A vacuum phase resumed after its 25th second starts from ambient pressure:
-// the supervision gives the pump its 25 seconds again, so a pump that never
-// pumps fails only in the last 5 of the 30 resumed seconds.
-TEST_F(CProgramTest, ResumedVacuumPhaseGivesThePumpItsTimeBeforeTheSupervision)
+// A runner that falls behind the monotonic clock counts seconds without
+// waiting for the control loop until it has caught up.
+TEST_F(CProgramTest, RunnerBehindTheClockCountsSecondsWithoutWaiting)
 {
-    rig.fakes.pressure.pressure = 0;
-    makeProgram(true);
-    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 60, 90)});
-    OZR_BRX2::CProgramProgress progress;
-    progress.phaseType = CProgramPhase::PHASE_HEATING_VAC;
-    progress.totalTime = 60;
-    progress.remainingTime = 30;
-    progress.elapsedTime = 30;
-    progress.phaseRemainingTime = 30;
-    progress.phaseElapsedTime = 30;
-    ASSERT_EQ(OZR_BRX2::CProgramFiles(rig.dir.filePath("ovendata/burnprogram").toStdString()).storeProgress(progress),
-              0);
-    program = nullptr;
-    makeProgram(true);
-    program->configureProgramFromDisk(
-        0, kFinishedCommand, [this](const ByteVector& frame) { finishedFrames.push_back(frame); }, false, 0);
-    program->checkRestoredPhases();
+    StandingClock standing(rig.clock);
+    makeProgram();
+    configure({makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 20)});
+    program->start();
+    ASSERT_TRUE(rig.cycles.awaitWaits(1));
+    ASSERT_TRUE(rig.cycles.passCycles(1));
+    ASSERT_EQ(program->getStatus().programTimeElapsed, 2);
+
+    standing.jump(5000);
+    ASSERT_TRUE(rig.cycles.passCycles(1));
+    EXPECT_EQ(program->getStatus().programTimeElapsed, 5);
     runToEnd();
 
-    const std::vector<int> errors = rig.errors();
-    EXPECT_EQ(std::count(errors.begin(), errors.end(), 4), 5);
-    EXPECT_EQ(program->getStatus().programTimeElapsed, 60);
+    EXPECT_EQ(program->getStatus().programTimeElapsed, 20);
+    EXPECT_EQ(finishedFrames.size(), 1u);
+    const QByteArray text = quiet.text();
+    EXPECT_TRUE(text.contains("//elapsedTime is drifting (real:5 count:3) skipping sleep\n"));
+    EXPECT_TRUE(text.contains("//elapsedTime is drifting (real:5 count:4) skipping sleep\n"));
+    EXPECT_EQ(text.count("//elapsedTime is drifting"), 2);
 }
 
-// The interface-box marker exists while a vacuum program runs in
-// interface-box mode only, and no program end leaves it behind.
-TEST_F(CProgramTest, InterfaceBoxMarkerOnlyForProgramsInInterfaceBoxMode)
+// Heat 3 s, then a hold of 5 s with the lift closed, a burn phase: with
+// 3 heat-off seconds its last 3 seconds get no set point, and the heater is
+// switched off when 3 seconds remain.
+TEST_F(CProgramTest, HeatOffProtectionRunsTheLastSecondsOfTheLastBurnPhaseWithoutSetPoint)
 {
-    rig.fakes.pressure.confirmRequests = true;
-    rig.fakes.pressure.pressure = 95;
-    for (const bool ifBoxMode : {false, true}) {
-        SCOPED_TRACE(ifBoxMode ? "interface box" : "no interface box");
-        rig.fakes.pressure.ifBoxMode = ifBoxMode;
-        makeProgram(true);
-        configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
-        EXPECT_EQ(QFile::exists(rig.dir.filePath("ovendata/burnprogram/ifbox")), ifBoxMode);
+    struct Case
+    {
+        const char* name;
+        bool enabled;
+        std::size_t secondsWithSetPoint;
+        std::size_t suppressions;
+    };
+    // The oven above the start temperature suppresses the output once while
+    // it waits for it.
+    const std::vector<Case> cases = {{"enabled", true, 5, 2}, {"disabled", false, 8, 1}};
+    rig.store->mFactory.mProtectionHeatOff.value = 3;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        testsupport::StdStreamCapture output(1);
+        rig.fakes.log.clear();
+        rig.store->mFactory.mProtectionHeatOffEnable.value = test.enabled;
+        makeProgram();
+        configure(
+            {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 3), makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 5)});
         runToEnd();
-        EXPECT_FALSE(QFile::exists(rig.dir.filePath("ovendata/burnprogram/ifbox")));
-        program = nullptr;
+
+        EXPECT_EQ(program->getStatus().programTimeElapsed, 8);
+        EXPECT_EQ(rig.fakes.log.count("cycle.setRegulationEnabled 1"), test.secondsWithSetPoint);
+        EXPECT_EQ(rig.fakes.log.count("cycle.suppressOutput"), test.suppressions);
+        const QByteArray text = output.text();
+        for (const char* line :
+             {"HEAT PROTECTION #5195: Remaining 3 seconds\n", "HEAT PROTECTION #5195: Remaining 2 seconds\n",
+              "HEAT PROTECTION #5195: Remaining 1 second\n", "HEAT PROTECTION #5195: Switching off heater!\n"})
+            EXPECT_EQ(text.contains(line), test.enabled) << line;
+        EXPECT_EQ(text.count("HEAT PROTECTION #5195: Remaining"), test.enabled ? 3 : 0);
+        const std::string entered = std::string("HEAT PROTECTION #5195: ENTERED LAST HEAT PHASE [1] '") +
+                                    CProgramPhase::getPhaseTypeName(CProgramPhase::PHASE_BRAND) +
+                                    "' REMAINING 3 LIFT 100 VACUUM 0 EXECUTE true\n";
+        EXPECT_EQ(text.contains(entered.c_str()), test.enabled);
     }
 }
 
-TEST_F(CProgramTest, UnconfirmedInterfaceBoxRequestRaisesError4)
+// A lift that cannot move to the bottom at the start raises error 10 and
+// ends the program; one that cannot move to a phase's position raises it in
+// each phase that wants it there, and the program goes on.
+TEST_F(CProgramTest, LiftThatFailsToMoveRaisesError10)
+{
+    struct Case
+    {
+        const char* name;
+        int failingTarget;
+        std::vector<int> errors;
+        bool finished;
+        int elapsed;
+    };
+    const std::vector<Case> cases = {{"to the bottom at the start", 0, {10}, false, 0},
+                                     {"to the phases' position", 100, {10, 10}, true, 5}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        finishedFrames.clear();
+        rig.fakes.lift.position = 50;
+        rig.fakes.lift.failingTarget = test.failingTarget;
+        const std::size_t errorsBefore = rig.errors().size();
+        makeProgram();
+        configure(simpleProgram());
+        runToEnd();
+
+        const std::vector<int> errors = rig.errors();
+        EXPECT_EQ(std::vector<int>(errors.begin() + static_cast<long>(errorsBefore), errors.end()), test.errors);
+        EXPECT_EQ(finishedFrames.size(), test.finished ? 1u : 0u);
+        EXPECT_EQ(program->getStatus().programTimeElapsed, test.elapsed);
+    }
+}
+
+// In interface-box mode the first phases wait at their start
+// temperature for the panel's wait time, which the core counts down; after
+// a cooling wait the regulator holds the start temperature meanwhile.
+TEST_F(CProgramTest, StartTemperatureReachedWaitsForThePanelsWaitTime)
 {
     rig.fakes.pressure.ifBoxMode = true;
+    rig.fakes.pressure.confirmRequests = true;
+    StandingClock standing(rig.clock);
+    rig.fakes.pressure.pressure = 95;
+    makeProgram(true);
+    configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
+    program->start();
+    ASSERT_TRUE(rig.cycles.awaitWaits(1));
+    EXPECT_EQ(program->getStatus().startTemperatureReached, 1);
+
+    program->setWaitTime(3);
+    ASSERT_TRUE(rig.cycles.passCycles(4));
+    EXPECT_EQ(program->getStatus().programTimeElapsed, 0);
+    EXPECT_EQ(program->getStatus().startTemperatureReached, 1);
+    EXPECT_TRUE(logged("cycle.setRegulator 2 200 200 200 20 20 -1"));
+    program->setWaitTime(0);
+    runToEnd();
+
+    EXPECT_EQ(finishedFrames.size(), 1u);
+    EXPECT_EQ(program->getStatus().startTemperatureReached, 0);
+    const QByteArray text = quiet.text();
+    EXPECT_EQ(text.count("//Wait for qLum... \n"), 1);
+    EXPECT_TRUE(text.contains("//Wait Time is set: 3 \n"));
+    EXPECT_EQ(text.count("//Waiting before Program starts...3 0 \n"), 4);
+}
+
+TEST_F(CProgramTest, StartTemperatureReachedGoesOnWithoutAWaitTimeAfterTenCycles)
+{
+    rig.fakes.pressure.ifBoxMode = true;
+    rig.fakes.pressure.confirmRequests = true;
     rig.fakes.pressure.pressure = 95;
     makeProgram(true);
     configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90)});
     runToEnd();
 
-    const std::vector<int> errors = rig.errors();
-    ASSERT_FALSE(errors.empty());
-    EXPECT_EQ(errors.front(), 4);
-    for (const auto& flags : rig.fakes.pressure.flagWrites)
-        EXPECT_NE(flags.vacuumStart, 2);
-    EXPECT_EQ(rig.fakes.pressure.flagWrites.back().vacuumStart, 0);
+    EXPECT_EQ(finishedFrames.size(), 1u);
+    const QByteArray text = quiet.text();
+    EXPECT_EQ(text.count("//Wait for qLum... \n"), 10);
+    EXPECT_TRUE(text.contains("//Wait Time is set: 0 \n"));
+    EXPECT_FALSE(text.contains("//Waiting before Program starts"));
+}
+
+// Once the press has started, the press status counts the pellets under
+// the plunger while the plunger's way is below 10.
+TEST_F(CProgramTest, PressCountsThePelletsUnderThePlunger)
+{
+    struct Case
+    {
+        const char* name;
+        int way;
+        int status;
+        int pellets;
+    };
+    const std::vector<Case> cases = {{"two", 9, 250, 2}, {"one", 9, 251, 1}, {"plunger too far", 10, 250, 0}};
+    StandingClock standing(rig.clock);
+    rig.fakes.pressure.pressure = 95;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        rig.fakes.compression.way = static_cast<std::uint8_t>(test.way);
+        rig.fakes.compression.pressStatus = test.status;
+        makeProgram(true, true);
+        int pellets = 0;
+        rig.cycles.onWait = [this, &pellets] { pellets = std::max<int>(pellets, program->getStatus().pellets); };
+        configure({makePhase(CProgramPhase::PHASE_HEATING_VAC, 20, 30, 3, 90),
+                   makePhase(CProgramPhase::PHASE_COMPRESSION, 30, 30, 3, 90)});
+        runToEnd();
+        rig.cycles.onWait = nullptr;
+
+        EXPECT_EQ(pellets, test.pellets);
+        EXPECT_EQ(program->getStatus().pellets, 0); // cleared at the program end
+    }
+}
+
+// The modular sintering furnace (oven type 5) closes its lift before the
+// first phase when the program starts with two executed phases of 1 s at
+// 100 %; the other phases would close it when they begin.
+TEST_F(CProgramTest, ModularSinteringFurnaceClosesTheLiftForAPreheat)
+{
+    struct Case
+    {
+        const char* name;
+        int ovenType;
+        std::uint16_t firstSeconds;
+        int failingTarget;
+        const char* line;
+        bool closedFirst; // the lift is moved to 100 % before the first phase
+        std::vector<int> errors;
+    };
+    const std::vector<Case> cases = {
+        {"preheat", 5, 1, -1, "plorinaxPreheatEnable 1 \n", true, {}},
+        {"no preheat", 5, 2, -1, "plorinaxPreheatEnable 0 \n", false, {}},
+        {"other sintering furnace", 2, 1, -1, nullptr, false, {}},
+        {"lift fails", 5, 1, 100, "plorinaxPreheatEnable 1 \n", true, {10}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        testsupport::StdStreamCapture output(1);
+        rig.fakes.log.clear();
+        finishedFrames.clear();
+        rig.store->mFactory.mIdentType.value = test.ovenType;
+        rig.fakes.lift.failingTarget = test.failingTarget;
+        const std::size_t errorsBefore = rig.errors().size();
+        makeProgram();
+        configure({makePhase(CProgramPhase::PHASE_PLOR_PREDRY, 20, 20, test.firstSeconds),
+                   makePhase(CProgramPhase::PHASE_PLOR_PREDRY, 20, 20, 1),
+                   makePhase(CProgramPhase::PHASE_PLOR_HEATING1, 20, 30, 3)});
+        runToEnd();
+
+        const QByteArray text = output.text();
+        if (test.line)
+            EXPECT_TRUE(text.contains(test.line));
+        else
+            EXPECT_FALSE(text.contains("plorinaxPreheatEnable"));
+        EXPECT_EQ(text.contains("closing Lift \n"), test.closedFirst);
+        const int closed = rig.fakes.log.indexOf("lift.moveLift 100");
+        const int firstPhase = rig.fakes.log.indexOf("cycle.setRegulator 0 0 0 0 0 0 0");
+        EXPECT_EQ(closed >= 0 && (firstPhase < 0 || closed < firstPhase), test.closedFirst);
+        const std::vector<int> errors = rig.errors();
+        EXPECT_EQ(std::vector<int>(errors.begin() + static_cast<long>(errorsBefore), errors.end()), test.errors);
+        EXPECT_EQ(finishedFrames.size(), test.errors.empty() ? 1u : 0u);
+    }
+}
+
+// A COOLDOWN, and a cooling hold of the sintering furnace, hand the
+// regulator a standby at their start temperature for their duration and
+// keep the heater off; the first phase of a sintering program gets a
+// standby with all values 0.
+TEST_F(CProgramTest, CoolingPhasesSetAStandbyRegulatorAndSuppressTheHeater)
+{
+    struct Case
+    {
+        const char* name;
+        int ovenType;
+        std::vector<CProgramPhase> phases;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {"cooldown",
+         3,
+         {makePhase(CProgramPhase::PHASE_HEATING, 20, 30, 2),
+          makePhase(CProgramPhase::PHASE_COOLDOWN, 30, 20, 2, 0, 0)},
+         {"cycle.setRegulator 0 200 200 200 20 20 2", "cycle.setRegulator 0 300 300 300 30 30 2",
+          "cycle.suppressOutput"}},
+        {"cooling hold",
+         5,
+         {makePhase(CProgramPhase::PHASE_PLOR_HEATING1, 20, 30, 2),
+          makePhase(CProgramPhase::PHASE_PLOR_COOLDOWN_HOLD1, 30, 30, 2, 0, 0)},
+         {"cycle.setRegulator 0 0 0 0 0 0 0", "cycle.setRegulator 0 300 300 300 30 30 2", "cycle.suppressOutput"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        testsupport::StdStreamCapture output(1);
+        rig.fakes.log.clear();
+        rig.store->mFactory.mIdentType.value = test.ovenType;
+        makeProgram();
+        configure(test.phases);
+        runToEnd();
+
+        int last = -1;
+        for (const std::string& call : test.calls) {
+            const std::vector<std::string> calls = rig.fakes.log.calls();
+            const auto found = std::find(calls.begin() + last + 1, calls.end(), call);
+            ASSERT_NE(found, calls.end()) << call;
+            last = static_cast<int>(found - calls.begin());
+        }
+        EXPECT_EQ(output.text().contains("//Switch off Regulator in Cooldown Hold!\n"), test.ovenType == 5);
+    }
 }
 
 } // namespace

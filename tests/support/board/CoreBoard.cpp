@@ -46,10 +46,12 @@ CoreBoard::CoreBoard(const Options& options)
     const OZR_BRX2::CoreApplicationParts fakeParts = fakes.parts(options.withPressure, options.withCompression);
     if (options.commandHandlers)
         handlers = options.commandHandlers(*this);
+    if (options.programRunner)
+        runner = options.programRunner(*this);
     const OZR_BRX2::CoreApplicationParts parts{fakeParts.translation, fakeParts.controlUnit,
                                                fakeParts.liftModule,  fakeParts.vacuumModule,
                                                fakeParts.lift,        fakeParts.pressure,
-                                               fakeParts.compression, fakeParts.programRunner,
+                                               fakeParts.compression, runner ? *runner : fakeParts.programRunner,
                                                fakeParts.standby,     handlers ? *handlers : fakeParts.commandHandlers};
     app = std::make_unique<OZR_BRX2::CoreApplication>(parts, *sysConfig);
     OZR_BRX2::CoreComConfig config;
@@ -64,6 +66,11 @@ CoreBoard::CoreBoard(const Options& options)
 
 CoreBoard::~CoreBoard()
 {
+    // A real runner's thread reports to the core: it ends first.
+    if (runner) {
+        runner->interruptProgram();
+        runner->waitForProgramEnd();
+    }
     app->setTransport(nullptr);
     transport.reset();
     app.reset();

@@ -33,6 +33,8 @@ public:
         std::function<void(OvenConfiguration&)> configure;
         // Real command handlers in place of the recording fake.
         std::function<std::unique_ptr<OZR_BRX2::ICoreCommandHandlers>(CoreBoard&)> commandHandlers;
+        // A real program runner in place of the recording fake.
+        std::function<std::unique_ptr<OZR_BRX2::ICoreProgramRunner>(CoreBoard&)> programRunner;
     };
 
     CoreBoard();
@@ -71,6 +73,7 @@ public:
     std::unique_ptr<OZR_BRX2::SysConfig> sysConfig;
     FakeCoreParts fakes;
     std::unique_ptr<OZR_BRX2::ICoreCommandHandlers> handlers;
+    std::unique_ptr<OZR_BRX2::ICoreProgramRunner> runner;
     std::unique_ptr<OZR_BRX2::CoreApplication> app;
     testsupport::PanelPeer peer;
     std::unique_ptr<OZR_BRX2::CTcpCoreCom> transport;

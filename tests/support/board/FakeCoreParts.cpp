@@ -147,15 +147,17 @@ int FakeCoreParts::Lift::openLift()
 
 int FakeCoreParts::Lift::closeLift()
 {
-    position = 100;
+    position = closeLiftReaches.load();
     log.add("lift.closeLift");
     return 0;
 }
 
 int FakeCoreParts::Lift::moveLift(int target)
 {
-    position = target;
     log.add(withNumber("lift.moveLift", target));
+    if (target == failingTarget)
+        return -1;
+    position = target;
     return 0;
 }
 

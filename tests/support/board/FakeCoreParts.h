@@ -129,6 +129,10 @@ public:
         CallLog& log;
         std::atomic<int> state{0};
         std::atomic<int> position{0};
+        // Where closeLift leaves the lift: below 100 it is still on its way.
+        std::atomic<int> closeLiftReaches{100};
+        // moveLift to this position fails and leaves the lift where it is.
+        std::atomic<int> failingTarget{-1};
     };
 
     struct Pressure : OZR_BRX2::ICorePressure

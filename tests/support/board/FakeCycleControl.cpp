@@ -1,5 +1,6 @@
 #include "tests/support/board/FakeCycleControl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -28,6 +29,8 @@ void FakeCycleControl::unregisterCycleFlag(CycleFlag*)
 
 void FakeCycleControl::waitForCycle(CycleFlag*)
 {
+    if (onWait)
+        onWait();
     std::unique_lock<std::mutex> lock(mMutex);
     const int wait = ++mWaits;
     mChanged.notify_all();
@@ -88,6 +91,13 @@ void FakeCycleControl::release(int count)
 {
     std::lock_guard<std::mutex> guard(mMutex);
     mPassed += count;
+    mChanged.notify_all();
+}
+
+void FakeCycleControl::releaseWaiting()
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    mPassed = std::max(mPassed, mWaits);
     mChanged.notify_all();
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace coretest {
@@ -39,6 +40,8 @@ public:
     bool passCycles(int count);
     // Lets count waits return without waiting for the next one.
     void release(int count);
+    // Lets the waits entered so far return, but no later one.
+    void releaseWaiting();
     // Every wait returns at once from now on, so that a thread can end.
     void releaseAll();
     int waits() const;
@@ -51,6 +54,9 @@ public:
     std::atomic<bool> outputKnown{true};
     std::atomic<int> powerCurrentStatus{0};
     std::atomic<int> controlUnitError{0};
+    // Runs on the waiting thread each time it enters waitForCycle, before it
+    // waits; set before the thread starts.
+    std::function<void()> onWait;
 
 private:
     mutable std::mutex mMutex;
