@@ -164,17 +164,19 @@ TEST_F(OvenBoardSimSinteringTest, AShortSinteringProgramRunsToReady)
     EXPECT_EQ(last->lastError, 0);
     EXPECT_TRUE(board.output().contains("//Burn program finished\n")) << tail(board);
     EXPECT_FALSE(programFilesExist());
+    // No panel command ended the program: the runner's own finished command
+    // never travels to the panel.
+    EXPECT_TRUE(peer.framesWithCode(OZR_BRX2::D_COMU_CMD_STOP_PROGRAM).empty());
+    board.signal(SIGTERM);
+    EXPECT_EQ(board.waitForExit(kExitMs), 0) << tail(board);
+    // The logger writes its last rows after the core has left RUN; once the
+    // board has ended, the file is complete.
     const QByteArray processData = this->processData();
     EXPECT_TRUE(processData.contains("recover;no\n")) << processData.left(500).constData();
     EXPECT_TRUE(processData.contains("\njob;crown 11\n"));
     // One row per program second up to the last one of the 140.
     EXPECT_TRUE(processData.contains("\nprg_seconds;temperature\n"));
     EXPECT_TRUE(processData.contains("\n140;")) << processData.right(300).constData();
-    // No panel command ended the program: the runner's own finished command
-    // never travels to the panel.
-    EXPECT_TRUE(peer.framesWithCode(OZR_BRX2::D_COMU_CMD_STOP_PROGRAM).empty());
-    board.signal(SIGTERM);
-    EXPECT_EQ(board.waitForExit(kExitMs), 0) << tail(board);
 }
 
 // The standby marker outlives a power failure: the restarted board goes
@@ -216,6 +218,8 @@ TEST_F(OvenBoardSimSinteringTest, TheProcessDataRecordADisconnectAndTheReconnect
     ASSERT_TRUE(peer.acceptBoard(kStartMs)) << tail(board);
     std::set<int> runPhases;
     ASSERT_TRUE(waitForProgramEnd(runPhases)) << tail(board);
+    board.signal(SIGTERM);
+    EXPECT_EQ(board.waitForExit(kExitMs), 0) << tail(board);
     const QByteArray processData = this->processData();
     const std::vector<QByteArray> disconnects = linesEndingWith(processData, ";disconnect");
     const std::vector<QByteArray> connects = linesEndingWith(processData, ";connect");
@@ -233,6 +237,4 @@ TEST_F(OvenBoardSimSinteringTest, TheProcessDataRecordADisconnectAndTheReconnect
     const double connected = connects.front().split(';').front().toDouble();
     EXPECT_GT(disconnected, 0.0);
     EXPECT_GE(connected, disconnected);
-    board.signal(SIGTERM);
-    EXPECT_EQ(board.waitForExit(kExitMs), 0) << tail(board);
 }
