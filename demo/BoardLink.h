@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core_comp/ByteVector.h"
-#include "demo/FrameCutter.h"
+#include "core_comp/CoreFrameCutter.h"
 
 #include <chrono>
 #include <cstdint>
@@ -11,7 +11,7 @@ namespace paneldemo {
 
 // The panel's end of the connection: listens on loopback, accepts the oven
 // board (the board connects as the client), sends frames and hands out the
-// frames the board sends, cut by FrameCutter. Failures of the connection
+// frames the board sends, cut by CoreFrameCutter. Failures of the connection
 // are thrown as std::runtime_error with a readable reason.
 class BoardLink
 {
@@ -41,7 +41,7 @@ private:
     int mListenFd;
     int mBoardFd;
     std::uint16_t mPort;
-    FrameCutter mCutter;
+    OZR_BRX2::CoreFrameCutter mCutter;
 };
 
 } // namespace paneldemo

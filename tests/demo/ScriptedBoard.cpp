@@ -1,7 +1,7 @@
 #include "tests/demo/ScriptedBoard.h"
 
 #include "core_comp/CoreFrameBuilder.h"
-#include "demo/FrameCutter.h"
+#include "core_comp/CoreFrameCutter.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -88,7 +88,7 @@ ScriptedBoard::ByteVector ScriptedBoard::statusPush(const OZR_BRX2::CoreStatusRe
 
 void ScriptedBoard::serve()
 {
-    paneldemo::FrameCutter cutter;
+    OZR_BRX2::CoreFrameCutter cutter;
     std::uint8_t chunk[4096];
     while (!mbStop) {
         pollfd entry{mFd, POLLIN, 0};

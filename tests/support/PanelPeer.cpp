@@ -14,13 +14,7 @@ namespace testsupport {
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 4;
 constexpr int kReceivePollMs = 20;
-
-std::size_t lengthField(const OZR_BRX2::ByteVector& bytes, std::size_t offset)
-{
-    return static_cast<std::size_t>(bytes[offset + 2] << 8) | bytes[offset + 3];
-}
 
 std::chrono::steady_clock::time_point deadlineAfter(int timeoutMs)
 {
@@ -68,7 +62,7 @@ bool PanelPeer::acceptBoard(int timeoutMs)
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     {
         std::lock_guard<std::mutex> guard(mMutex);
-        mPending.clear();
+        mCutter = OZR_BRX2::CoreFrameCutter();
         mbClosed = false;
         mbCorrupted = false;
     }
@@ -156,29 +150,12 @@ void PanelPeer::receiveLoop(int fd)
             mChanged.notify_all();
             return;
         }
-        mPending.insert(mPending.end(), buffer, buffer + got);
-        cutFrames();
+        if (!mCutter.append(buffer, static_cast<std::size_t>(got)))
+            mbCorrupted = true;
+        while (mCutter.hasFrame())
+            mFrames.push_back(mCutter.takeFrame());
         mChanged.notify_all();
     }
-}
-
-// Caller holds mMutex.
-void PanelPeer::cutFrames()
-{
-    std::size_t offset = 0;
-    while (!mbCorrupted && mPending.size() - offset >= kHeaderSize) {
-        const std::size_t length = lengthField(mPending, offset);
-        if (length < kHeaderSize) {
-            mbCorrupted = true;
-            break;
-        }
-        if (mPending.size() - offset < length)
-            break;
-        const auto begin = mPending.begin() + static_cast<std::ptrdiff_t>(offset);
-        mFrames.emplace_back(begin, begin + static_cast<std::ptrdiff_t>(length));
-        offset += length;
-    }
-    mPending.erase(mPending.begin(), mPending.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
 bool PanelPeer::waitForFrames(std::size_t count, int timeoutMs) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core_comp/ByteVector.h"
+#include "core_comp/CoreFrameCutter.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -56,7 +57,6 @@ public:
 
 private:
     void receiveLoop(int fd);
-    void cutFrames();
     void stopReceiver();
 
     int mListenFd;
@@ -67,7 +67,7 @@ private:
 
     mutable std::mutex mMutex;
     mutable std::condition_variable mChanged;
-    ByteVector mPending;
+    OZR_BRX2::CoreFrameCutter mCutter;
     std::vector<ByteVector> mFrames;
     bool mbCorrupted;
     bool mbClosed;

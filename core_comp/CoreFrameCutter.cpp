@@ -1,10 +1,10 @@
-#include "demo/FrameCutter.h"
+#include "core_comp/CoreFrameCutter.h"
 
 #include "core_comp/CoreProtocol.h"
 
-namespace paneldemo {
+namespace OZR_BRX2 {
 
-bool FrameCutter::append(const std::uint8_t* data, std::size_t length)
+bool CoreFrameCutter::append(const std::uint8_t* data, std::size_t length)
 {
     if (mbBroken)
         return false;
@@ -13,20 +13,20 @@ bool FrameCutter::append(const std::uint8_t* data, std::size_t length)
     return !mbBroken;
 }
 
-FrameCutter::ByteVector FrameCutter::takeFrame()
+ByteVector CoreFrameCutter::takeFrame()
 {
     ByteVector frame = std::move(mFrames.front());
     mFrames.pop_front();
     return frame;
 }
 
-void FrameCutter::cut()
+void CoreFrameCutter::cut()
 {
     std::size_t offset = 0;
-    while (mPending.size() - offset >= OZR_BRX2::kFrameHeaderSize) {
-        const std::size_t length = static_cast<std::size_t>(mPending[offset + OZR_BRX2::kFrameLengthOffset]) << 8 |
-                                   mPending[offset + OZR_BRX2::kFrameLengthOffset + 1];
-        if (length < OZR_BRX2::kFrameHeaderSize) {
+    while (mPending.size() - offset >= kFrameHeaderSize) {
+        const std::size_t length = static_cast<std::size_t>(mPending[offset + kFrameLengthOffset]) << 8 |
+                                   mPending[offset + kFrameLengthOffset + 1];
+        if (length < kFrameHeaderSize) {
             mbBroken = true;
             break;
         }
@@ -39,4 +39,4 @@ void FrameCutter::cut()
     mPending.erase(mPending.begin(), mPending.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
-} // namespace paneldemo
+} // namespace OZR_BRX2

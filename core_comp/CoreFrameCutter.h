@@ -4,18 +4,16 @@
 
 #include <deque>
 
-namespace paneldemo {
+namespace OZR_BRX2 {
 
-// Cuts the byte stream from the oven board into core-protocol frames by
-// their big-endian length field. Bytes of an incomplete frame wait for the
+// Cuts a received byte stream into core-protocol frames by their
+// big-endian length field. Bytes of an incomplete frame wait for the
 // next chunk. A length field below the header size breaks the stream: no
 // frame after it can be found, so the cutter reports it and takes nothing
 // more.
-class FrameCutter
+class CoreFrameCutter
 {
 public:
-    using ByteVector = OZR_BRX2::ByteVector;
-
     // Appends the chunk and cuts every frame it completes; false when the
     // stream is broken.
     bool append(const std::uint8_t* data, std::size_t length);
@@ -32,4 +30,4 @@ private:
     bool mbBroken = false;
 };
 
-} // namespace paneldemo
+} // namespace OZR_BRX2

@@ -1,9 +1,9 @@
-#include "demo/FrameCutter.h"
+#include "core_comp/CoreFrameCutter.h"
 
 #include <gtest/gtest.h>
 
 using OZR_BRX2::ByteVector;
-using paneldemo::FrameCutter;
+using OZR_BRX2::CoreFrameCutter;
 
 namespace {
 
@@ -12,7 +12,7 @@ const ByteVector kHeaderOnly{5, 0x0F, 0x00, 0x04};
 
 std::vector<ByteVector> cutAll(const std::vector<ByteVector>& chunks)
 {
-    FrameCutter cutter;
+    CoreFrameCutter cutter;
     for (const ByteVector& chunk : chunks)
         EXPECT_TRUE(cutter.append(chunk.data(), chunk.size()));
     std::vector<ByteVector> frames;
@@ -46,7 +46,7 @@ TEST(FrameCutterTest, CutsFramesWhateverTheChunks)
 
 TEST(FrameCutterTest, IncompleteFrameWaitsForItsRest)
 {
-    FrameCutter cutter;
+    CoreFrameCutter cutter;
     ASSERT_TRUE(cutter.append(kReply.data(), 4));
     EXPECT_FALSE(cutter.hasFrame());
     ASSERT_TRUE(cutter.append(kReply.data() + 4, 1));
@@ -60,7 +60,7 @@ TEST(FrameCutterTest, LengthBelowTheHeaderBreaksTheStream)
 {
     for (std::uint8_t length : {0, 3}) {
         SCOPED_TRACE(length);
-        FrameCutter cutter;
+        CoreFrameCutter cutter;
         ByteVector bytes = kReply;
         bytes.insert(bytes.end(), {4, 0xFF, 0x00, length, 1, 2, 3, 4});
         EXPECT_FALSE(cutter.append(bytes.data(), bytes.size()));
