@@ -6,7 +6,7 @@
 #include "DevelopmentLog/PacketCaptureControl.h"
 #include "module_if/Net/NetworkConfiguration.h"
 #include "module_if/SysConfig.h"
-#include "module_if/SysConfigRecord.h"
+#include "core_comp/SysConfigRecord.h"
 #include "platform/Clock.h"
 #include "platform/SystemPaths.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "module_if/OvenConfiguration/ConfigSlot.h"
-#include "module_if/SysConfigRecord.h"
+#include "core_comp/SysConfigRecord.h"
 
 #include <QString>
 
