@@ -50,7 +50,8 @@ bool BenchBoardProcess::start(std::uint16_t panelPort)
               << QStringLiteral("--sim-timescale=") + QString::number(mOptions.timeScale)
               << QStringLiteral("--addr=127.0.0.1") << QStringLiteral("--port=") + QString::number(panelPort)
               << QStringLiteral("--pace=1")
-              << QStringLiteral("--development=") + QString::number(mOptions.developmentLevel);
+              << QStringLiteral("--development=") + QString::number(mOptions.developmentLevel)
+              << mOptions.boardArguments;
     const QString program = arguments.takeFirst();
     mProcess.setProcessChannelMode(QProcess::MergedChannels);
     mProcess.setStandardOutputFile(QDir(mRoot).filePath(QString::fromLatin1(mcszOutputFile)));

@@ -22,6 +22,8 @@ public:
         QStringList prefix;
         double timeScale = 1.0;
         int developmentLevel = 0;
+        // Further board options, after those above.
+        QStringList boardArguments;
     };
 
     BenchBoardProcess(const QString& root, const Options& options);

@@ -19,6 +19,7 @@ PACKAGES="
     python3
     busybox
     python3-pyftpdlib
+    valgrind
 "
 
 missing=""
