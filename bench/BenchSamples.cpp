@@ -16,4 +16,10 @@ double BenchSamples::percentile(double percent) const
     return sorted[std::min(index, sorted.size() - 1)];
 }
 
+std::size_t BenchSamples::countBetween(double low, double high) const
+{
+    return static_cast<std::size_t>(
+        std::count_if(mValues.begin(), mValues.end(), [&](double value) { return value >= low && value <= high; }));
+}
+
 } // namespace bench

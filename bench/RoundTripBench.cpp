@@ -27,6 +27,10 @@ namespace {
 const int mciConnectMs = 30000;
 const int mciReadyMs = 180000;
 const int mciExitMs = 30000;
+// Gaps in this range are pushes held back until the panel's delayed
+// acknowledgement of the reply (40 ms on Linux).
+const double mcdNearDelayedAckLowMs = 35.0;
+const double mcdNearDelayedAckHighMs = 60.0;
 
 struct Settings
 {
@@ -97,9 +101,10 @@ bool measureBoard(const char* executable, const Settings& settings, Result& resu
 
 void printRow(const char* counterpart, const char* noDelay, const Result& result)
 {
-    std::printf("| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %zu/%zu |\n", counterpart, noDelay,
+    std::printf("| %s | %s | %.2f | %.2f | %.2f | %.2f | %.2f | %zu | %zu/%zu |\n", counterpart, noDelay,
                 result.roundTrips.median(), result.roundTrips.percentile(99.0), result.gaps.median(),
-                result.gaps.percentile(99.0), result.gaps.minimum(), result.gaps.count(),
+                result.gaps.percentile(99.0), result.gaps.minimum(),
+                result.gaps.countBetween(mcdNearDelayedAckLowMs, mcdNearDelayedAckHighMs), result.gaps.count(),
                 result.gaps.count() + result.crossed);
     std::fflush(stdout);
 }
@@ -114,7 +119,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     std::printf("| Counterpart | TCP_NODELAY | Round trip median ms | p99 ms | Reply to push median ms | p99 ms "
-                "| min ms | gap samples |\n|---|---|---|---|---|---|---|---|\n");
+                "| min ms | gaps of 35-60 ms | gap samples |\n|---|---|---|---|---|---|---|---|---|\n");
     for (const bool noDelay : {true, false}) {
         Result result;
         if (!measureEcho(noDelay, settings, result))

@@ -17,8 +17,12 @@ const std::size_t mcuCalibrationPushes = 6;
 const std::size_t mcuCalibrationRequests = 5;
 // Round-trip requests per push period, spread over its first part.
 const double mcdRoundTripOffsets[] = {0.15, 0.40, 0.65};
-// How long before the next push each gap request's reply is aimed at.
-const double mcdGapLeadsMs[] = {2.0, 5.0, 8.0, 11.0, 14.0, 17.0, 20.0};
+// How long before the next push each gap request's reply is aimed at. The
+// monitor's wait for the cycle ends on a grid of polls, so the push itself
+// comes up to about 15 ms later than the period predicts; a push held back
+// until the panel's delayed acknowledgement comes about 40 ms after the
+// reply instead.
+const double mcdGapLeadsMs[] = {2.0, 4.0, 6.0, 8.0, 10.0};
 const int mciUnpacedPauseMs = 10;
 
 const OZR_BRX2::ByteVector mcStatusRequest = {OZR_BRX2::D_COMU_CMD_GET_STATUS, 0x00, 0x00,
