@@ -94,8 +94,8 @@ bool BenchEchoBoard::answer()
     const ssize_t got = ::recv(mFd, buffer, sizeof buffer, 0);
     if (got <= 0)
         return false;
-    for (ssize_t request = 0; request + OZR_BRX2::kFrameHeaderSize <= static_cast<std::size_t>(got);
-         request += OZR_BRX2::kFrameHeaderSize)
+    const std::size_t requests = static_cast<std::size_t>(got) / OZR_BRX2::kFrameHeaderSize;
+    for (std::size_t request = 0; request < requests; ++request)
         if (!writeAll(mFd, statusFrame(0)) || !writeAll(mFd, statusFrame(mciPushMuffleTemperature)))
             return false;
     return true;

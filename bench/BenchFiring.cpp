@@ -113,7 +113,7 @@ bool BenchFiring::run(const Hooks& hooks, Result& result)
     const std::size_t first = mLink.frameCount();
     const auto started = std::chrono::steady_clock::now();
     long ready = -1;
-    if (!start() || !fire(ready))
+    if (!start() || !fire(first, ready))
         return false;
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (hooks.afterReady)
@@ -171,9 +171,10 @@ bool BenchFiring::start()
     return true;
 }
 
-bool BenchFiring::fire(long& ready)
+// A push may show RUN before the start's reply arrives.
+bool BenchFiring::fire(std::size_t from, long& ready)
 {
-    const long running = mLink.waitForFrame(mLink.frameCount(), inState(OZR_BRX2::ST_RUN), miWaitMs);
+    const long running = mLink.waitForFrame(from, inState(OZR_BRX2::ST_RUN), miWaitMs);
     if (running < 0)
         return fail("the program did not run");
     ready = mLink.waitForFrame(static_cast<std::size_t>(running), endOfFiring, miWaitMs);

@@ -45,8 +45,9 @@ private:
     bool greet();
     bool download();
     bool start();
-    // The index of the push that ends the firing.
-    bool fire(long& ready);
+    // The index of the push that ends the firing, searched from the frame
+    // with index `from` on.
+    bool fire(std::size_t from, long& ready);
     bool fail(const std::string& reason);
 
     BenchPanelLink& mLink;
