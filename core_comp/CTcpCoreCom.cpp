@@ -28,6 +28,14 @@ constexpr int kSendBufferSize = 2048;
 constexpr int kListenBacklog = 10;
 const char* const kLocalAddress = "127.0.0.1";
 constexpr short kErrorEvents = POLLERR | POLLHUP | POLLNVAL;
+// Frames are small and written whole; without TCP_NODELAY a second frame
+// waits for the peer's delayed acknowledgement of the first. The round-trip
+// benchmark builds a copy of the board with KILN_TCP_NODELAY=0 to measure
+// that wait; every program of the tree keeps it on.
+#ifndef KILN_TCP_NODELAY
+#define KILN_TCP_NODELAY 1
+#endif
+constexpr int kNoDelay = KILN_TCP_NODELAY;
 
 // Waits for events on fd; the result of poll(), revents filled in.
 int pollSocket(int fd, short events, int timeoutMs, short& revents)
@@ -275,9 +283,7 @@ void CTcpCoreCom::configureSocket(int fd)
     const linger lingering{1, 1};
     if (::setsockopt(fd, SOL_SOCKET, SO_LINGER, &lingering, sizeof lingering) != 0)
         std::printf("SO_LINGER %d + %d failed\n", lingering.l_onoff, lingering.l_linger);
-    // Frames are small and written whole; without this a second frame
-    // waits for the peer's delayed acknowledgement of the first.
-    const int noDelay = 1;
+    const int noDelay = kNoDelay;
     if (::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay) != 0)
         std::printf("TCP_NODELAY failed\n");
 }

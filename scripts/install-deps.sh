@@ -20,6 +20,7 @@ PACKAGES="
     python3
     busybox
     python3-pyftpdlib
+    valgrind
 "
 
 missing=""

@@ -19,6 +19,14 @@ void SimBusLine::appendTraffic(const std::string& bytes)
     if (!mRegistered)
         return;
     mTraffic += bytes;
+    // Dropping the oldest bytes only now and then keeps an append cheap
+    // while nobody reads the line; a reader sees no more than the limit.
+    if (mTraffic.size() > 2 * mcuTrafficLimit)
+        dropOldTraffic();
+}
+
+void SimBusLine::dropOldTraffic()
+{
     if (mTraffic.size() > mcuTrafficLimit)
         mTraffic.erase(0, mTraffic.size() - mcuTrafficLimit);
 }
@@ -54,6 +62,7 @@ int SimBusLine::ioctl(int, unsigned long request, std::intptr_t argument, std::o
 
 ssize_t SimBusLine::read(int, void* buffer, std::size_t size)
 {
+    dropOldTraffic();
     const std::size_t count = std::min(size, mTraffic.size());
     std::memcpy(buffer, mTraffic.data(), count);
     mTraffic.erase(0, count);

@@ -29,6 +29,8 @@ public:
     void closed(int handle) override;
 
 private:
+    void dropOldTraffic();
+
     int miDiscipline = 0;
     bool mRegistered = false;
     std::set<int> mNodes;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -86,4 +87,24 @@ TEST_F(SimBusLineTest, DeliversTheTrafficOfItsModulesBehindATimeStamp)
     // Closing the line removes the discipline with its nodes.
     ASSERT_EQ(DeviceIo::instance().close(line), 0);
     EXPECT_TRUE(oven.getConnectedNodes("/dev/ttyS4").empty());
+}
+
+// A line that nobody reads keeps only the newest bytes up to the limit.
+TEST(SimBusLineLimitTest, ReadersGetOnlyTheNewestTrafficUpToTheLimit)
+{
+    sim::SimBusLine line;
+    std::optional<int> output;
+    int discipline = sim::SimBusLine::mciLineDiscipline;
+    ASSERT_EQ(line.ioctl(0, TIOCSETD, reinterpret_cast<std::intptr_t>(&discipline), output), 0);
+    ASSERT_EQ(line.ioctl(0, RS485_LDISC_REGISTER, 0, output), 0);
+    const std::size_t records = 3 * sim::SimBusLine::mcuTrafficLimit / 4 + 5;
+    for (std::size_t index = 0; index < records; ++index)
+        line.appendTraffic(std::string(4, static_cast<char>(index % 251)));
+
+    std::vector<char> buffer(4 * sim::SimBusLine::mcuTrafficLimit);
+    ASSERT_EQ(line.read(0, buffer.data(), buffer.size()), static_cast<ssize_t>(sim::SimBusLine::mcuTrafficLimit));
+    const std::size_t firstKept = records - sim::SimBusLine::mcuTrafficLimit / 4;
+    EXPECT_EQ(buffer[0], static_cast<char>(firstKept % 251));
+    EXPECT_EQ(buffer[sim::SimBusLine::mcuTrafficLimit - 1], static_cast<char>((records - 1) % 251));
+    EXPECT_EQ(line.read(0, buffer.data(), buffer.size()), 0);
 }
