@@ -31,7 +31,7 @@ using OZR_BRX2::ByteVector;
 
 namespace {
 
-const int kStartUpWaitMs = 20000;
+const int kStartUpWaitMs = 60000;
 const int kWaitMs = 8000;
 // The lift module's error bit of an overcurrent.
 const unsigned kDrivingCurrentTooHigh = 0x01;

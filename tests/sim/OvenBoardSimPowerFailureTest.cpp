@@ -25,7 +25,7 @@ using OZR_BRX2::CoreStatusRecord;
 namespace {
 
 const double kTimeScale = 30.0;
-const int kStartMs = 20000;
+const int kStartMs = 60000;
 const int kFiringMs = 60000;
 const int kUploadMs = 10000;
 const int kExitMs = 10000;

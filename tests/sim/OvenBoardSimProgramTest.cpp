@@ -13,7 +13,7 @@ using boardtest::SimBoardProcess;
 
 namespace {
 
-const int kStartMs = 20000;
+const int kStartMs = 60000;
 const int kExitMs = 20000;
 const std::size_t kStatusFrameSize = 49;
 

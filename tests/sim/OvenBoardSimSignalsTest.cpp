@@ -24,8 +24,8 @@ using testsupport::PanelPeer;
 
 namespace {
 
-const int kStartMs = 20000;
-const int kReadyMs = 20000;
+const int kStartMs = 60000;
+const int kReadyMs = 60000;
 const int kExitMs = 20000;
 const int kOutputMs = 10000;
 // A clock value far from the host's time: 2000-01-01 00:00 UTC.

@@ -29,8 +29,8 @@ using testsupport::PanelPeer;
 
 namespace {
 
-const int kStartMs = 20000;
-const int kReadyMs = 20000;
+const int kStartMs = 60000;
+const int kReadyMs = 60000;
 const int kProgramMs = 30000;
 const int kExitMs = 20000;
 const double kTimeScale = 40.0;

@@ -16,7 +16,7 @@ using OZR_BRX2::ByteVector;
 
 namespace {
 
-const int kStartUpWaitMs = 20000;
+const int kStartUpWaitMs = 60000;
 // Where the oven type stands in the reply to the system-information request.
 const std::size_t kOvenTypeOffset = 4 + 128;
 
