@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -429,4 +433,35 @@ TEST_F(OvenTest, DisconnectedOvenHasTheListRebuiltOnce)
             EXPECT_TRUE(capture.messages().isEmpty());
         }
     }
+}
+
+// QML sees the properties with their enumerations, the job data through
+// the oven object, and new status values after a status refresh.
+TEST_F(OvenTest, QmlBindingsFollowTheStatusRefresh)
+{
+    source.set("getOvenMainState", 9);
+    source.set("getOvenCurrentRealTemp", 25);
+    oven.getBrandAdditionalInfos()->setJobNumber("0042");
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty("oven", &oven);
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.15\nimport OvenEnums 1.0\n"
+                      "QtObject {\n"
+                      "    property bool ready: oven.ovenMainState === OvenEnums.MS_READY\n"
+                      "    property int temperature: oven.ovenCurrentRealTemp\n"
+                      "    property string jobNumber: oven.getBrandAdditionalInfos().jobNumber\n"
+                      "}\n",
+                      QUrl::fromLocalFile("/nonexistent/View.qml"));
+    std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    EXPECT_FALSE(view->property("ready").toBool());
+    EXPECT_EQ(view->property("temperature").toInt(), 25);
+    EXPECT_EQ(view->property("jobNumber").toString(), "0042");
+
+    source.set("getOvenMainState", 0);
+    source.set("getOvenCurrentRealTemp", 851);
+    EXPECT_EQ(view->property("temperature").toInt(), 25);
+    oven.ovenStatusUpdate();
+    EXPECT_TRUE(view->property("ready").toBool());
+    EXPECT_EQ(view->property("temperature").toInt(), 851);
 }
