@@ -1,0 +1,541 @@
+#include "panel/oven/Oven.h"
+
+#include "panel/oven/OvenBrandAdditionalInfos.h"
+#include "panel/oven/OvenDebugFlag.h"
+#include "panel/oven/OvenValueSource.h"
+
+#include <QDebug>
+#include <QtQml>
+
+const int Oven::OvenMainStates_QTypeId = qRegisterMetaType<Oven::OvenMainStates>("Oven::OvenMainStates");
+const int Oven::SoundModes_QTypeId = qRegisterMetaType<Oven::SoundModes>("Oven::SoundModes");
+const int Oven::OvenStandByModes_QTypeId = qRegisterMetaType<Oven::OvenStandByModes>("Oven::OvenStandByModes");
+const int Oven::OvenCompressionJoints_QTypeId =
+    qRegisterMetaType<Oven::OvenCompressionJoints>("Oven::OvenCompressionJoints");
+const int Oven::OvenUpdateStates_QTypeId = qRegisterMetaType<Oven::OvenUpdateStates>("Oven::OvenUpdateStates");
+const int Oven::OvenType_QTypeId = qRegisterMetaType<Oven::OvenType>("Oven::OvenType");
+const int Oven::StartBurn_SBIssuesId = qRegisterMetaType<Oven::StartBurnIssues>("Oven::StartBurnIssues");
+const int Oven::QmlOvenEnumId =
+    qmlRegisterUncreatableType<Oven>("OvenEnums", 1, 0, "OvenEnums", QStringLiteral("something went wrong"));
+const int Oven::BrandAdditionalInfo_TypeId = qmlRegisterUncreatableType<OvenBrandAdditionalInfos>(
+    "OvenBrandAdditionalInfos", 1, 0, "Oven", QStringLiteral("unexpected error"));
+
+namespace {
+// The core state an oven reports before its first status arrives.
+const int mciCoreStateNotYetReported = 219;
+// The warmest chamber temperature at which a sintering oven shows it in
+// place of its set point.
+const int mciSinterChamberDisplayLimit = 219;
+} // namespace
+
+Oven::Oven(QObject* parent)
+    : QObject(parent)
+    , mOvenNumber(-1)
+    , mpBrandAdditionalInfos(new OvenBrandAdditionalInfos(this))
+{
+    connect(source().statusNotifier(), SIGNAL(statusHasToBeCollected()), this, SLOT(checkOvenConnection()));
+}
+
+Oven::~Oven()
+{
+    delete mpBrandAdditionalInfos;
+    mpBrandAdditionalInfos = nullptr;
+}
+
+OvenValueSource& Oven::source()
+{
+    OvenValueSource* instance = OvenValueSource::instance();
+    Q_ASSERT(instance);
+    return *instance;
+}
+
+bool Oven::loadActualConfig(bool autoUpdateAllConfigValues)
+{
+    const bool requested = source().loadActualConfig(mOvenNumber);
+    if (requested && autoUpdateAllConfigValues) {
+        emit ovenNumberIsChanged();
+        emit ovenTypeIsChanged();
+        emit ovenNameIsChanged();
+        emit ovenSerialNumberIsChanged();
+        emit ovenDateCleanFiringIsChanged();
+        emit ovenDateTempJustageIsChanged();
+        emit ovenDateVacJustageIsChanged();
+        emit ovenDateFirstRunIsChanged();
+        emit ovenFacTempOffsetIsChanged();
+        emit ovenLiftSpeedIsChanged();
+        emit ovenStandbyTempIsChanged();
+        emit ovenUserTempOffsetIsChanged();
+        emit ovenIsCleaningBrandIsChanged();
+        emit ovenOpMinutesChanged();
+        emit ovenBurningMinutesChanged();
+        emit ovenBurningMinutesMuffelChanged();
+        emit ovenBurningMinutesCleanChanged();
+        emit ovenNumberOfProgramsChanged();
+        emit ovenNumberOfProgramsVacChanged();
+        emit ovenNumberOfProgramsPressChanged();
+        emit ovenNumberOfProgramsSinterChanged();
+        emit ovenNumberOfProgramsSinterSpeedChanged();
+        emit ovenNumberOfProgramsCleanFiringChanged();
+        emit ovenNumberOfProgramsTempJustageChanged();
+        emit ovenSoftwareVersionChanged();
+        emit ovenStartTimeChanged();
+        emit ovenEvacTimesChanged();
+        emit ovenWarningOpLimitChanged();
+        emit ovenWarningBurnLimitChanged();
+        emit ovenEcoStandbyTempChanged();
+        emit ovenMinStandbyTempChanged();
+        emit ovenMaxStandbyTempChanged();
+        emit ovenActiveStandbyChanged();
+        emit ovenSoundChanged();
+        emit ovenVacuumCalibrationIsChanged();
+    }
+    return requested;
+}
+
+// The heater temperature and the press travel come after the status proper,
+// so that their bindings refresh on the same call.
+void Oven::ovenStatusUpdate()
+{
+    emit ovenCurrentPhaseNumberChanged();
+    emit ovenCurrentUserTempChanged();
+    emit ovenCurrentRealTempChanged();
+    emit ovenRemainingProgramTimeChanged();
+    emit ovenElapsedProgramTimeChanged();
+    emit ovenRemainingSectionTimeChanged();
+    emit ovenElapsedSectionTimeChanged();
+    emit ovenPressureChanged();
+    emit ovenRemainingVacTimeChanged();
+    emit ovenLiftPosChanged();
+    emit ovenLastErrorChanged();
+    emit ovenCompressionChanged();
+    emit ovenNumOfPelletsChanged();
+    emit ovenStartTempReachedChanged();
+    emit ovenVacuumStartChanged();
+    emit ovenFloodingStartChanged();
+    emit ovenFastCoolDownStartChanged();
+    emit ovenFastCoolDownStopChanged();
+    emit ovenPressureDesiredChanged();
+    emit ovenLeastLeakageTestChanged();
+    emit ovenMainStateChanged();
+    emit ovenCompressionJointChanged();
+    emit ovenCurrentHeaterTempChanged();
+    emit ovenCompressionWayChanged();
+}
+
+void Oven::setOvenNumber(int newOvenNumber)
+{
+    if (newOvenNumber == mOvenNumber)
+        return;
+    mOvenNumber = newOvenNumber;
+    emit ovenNumberIsChanged();
+}
+
+int Oven::getOvenNumber()
+{
+    return mOvenNumber;
+}
+
+Oven::OvenType Oven::getOvenType()
+{
+    const int type = source().getOvenType(mOvenNumber);
+    if (type >= OT_NormalOven && type <= OT_QuadrellPlorinax)
+        return static_cast<OvenType>(type);
+    qDebug() << "Invalid Oven Number !!";
+    return OT_NotDetected;
+}
+
+int Oven::getOvenCurrentUserTemp()
+{
+    const int type = source().getOvenType(mOvenNumber);
+    if (type == OT_Plorinax || type == OT_QuadrellPlorinax) {
+        const int chamber = source().getOvenCurrentRealTemp(mOvenNumber);
+        if (chamber <= mciSinterChamberDisplayLimit)
+            return chamber;
+    }
+    return source().getOvenCurrentUserTemp(mOvenNumber);
+}
+
+Oven::OvenMainStates Oven::getOvenMainState()
+{
+    const int state = source().getOvenMainState(mOvenNumber);
+    if (state >= MS_READY && state <= MS_ESM)
+        return static_cast<OvenMainStates>(state);
+    if (state != mciCoreStateNotYetReported && OvenDebugFlag::isSet())
+        qDebug() << "GetState of Oven " << mOvenNumber << " is no valid state (" << state << ")";
+    return MS_UNKNOWN;
+}
+
+Oven::OvenCompressionJoints Oven::getOvenCompressionJoint()
+{
+    const int joint = source().getOvenCompressionJoint(mOvenNumber);
+    if (joint >= CJ_Invalid && joint <= CJ_Pressure2)
+        return static_cast<OvenCompressionJoints>(joint);
+    if (OvenDebugFlag::isSet())
+        qDebug() << "GetCompressionJoint of Oven " << mOvenNumber << " is no valid Joint (" << joint << ")";
+    return CJ_Invalid;
+}
+
+QString Oven::getOvenName()
+{
+    return source().getOvenName(mOvenNumber);
+}
+
+QString Oven::getOvenSerialNumber()
+{
+    return source().getOvenSerialNumber(mOvenNumber);
+}
+
+QString Oven::getDateCleanFiring()
+{
+    return source().getDateCleanFiring(mOvenNumber);
+}
+
+QString Oven::getDateTempJustage()
+{
+    return source().getDateTempJustage(mOvenNumber);
+}
+
+QString Oven::getDateVacJustage()
+{
+    return source().getDateVacJustage(mOvenNumber);
+}
+
+QString Oven::getDateFirstRun()
+{
+    return source().getDateFirstRun(mOvenNumber);
+}
+
+int Oven::getOvenFacTempOffset()
+{
+    return source().getOvenFacTempOffset(mOvenNumber);
+}
+
+int Oven::getOvenVacuumCalibration()
+{
+    return source().getOvenVacuumCalibration(mOvenNumber);
+}
+
+int Oven::getOvenLiftSpeed()
+{
+    return source().getOvenLiftSpeed(mOvenNumber);
+}
+
+int Oven::getOvenStandbyTemp()
+{
+    return source().getOvenStandbyTemp(mOvenNumber);
+}
+
+int Oven::getOvenUserTempOffset()
+{
+    return source().getOvenUserTempOffset(mOvenNumber);
+}
+
+bool Oven::getOvenisCleaningBrand()
+{
+    return source().getOvenIsCleaningBrand(mOvenNumber) != 0;
+}
+
+int Oven::getOvenOpMinutes()
+{
+    return source().getOvenOpMinutes(mOvenNumber);
+}
+
+int Oven::getOvenBurningMinutes()
+{
+    return source().getOvenBurningMinutes(mOvenNumber);
+}
+
+int Oven::getOvenBurningMinutesMuffel()
+{
+    return source().getOvenBurningMinutesMuffel(mOvenNumber);
+}
+
+int Oven::getOvenBurningMinutesClean()
+{
+    return source().getOvenBurningMinutesClean(mOvenNumber);
+}
+
+int Oven::getOvenNumberOfProgram()
+{
+    return source().getOvenNumberOfProgram(mOvenNumber);
+}
+
+int Oven::getOvenNumberOfProgramVac()
+{
+    return source().getOvenNumberOfProgramVac(mOvenNumber);
+}
+
+int Oven::getOvenNumberOfProgramPress()
+{
+    return source().getOvenNumberOfProgramPress(mOvenNumber);
+}
+
+int Oven::getOvenNumberOfProgramSinter()
+{
+    return source().getOvenNumberOfProgramSinter(mOvenNumber);
+}
+
+int Oven::getOvenNumberOfProgramSinterSpeed()
+{
+    return source().getOvenNumberOfProgramSinterSpeed(mOvenNumber);
+}
+
+int Oven::getOvenNumberOfProgramCleanFiring()
+{
+    return source().getOvenNumberOfProgramCleanFiring(mOvenNumber);
+}
+
+int Oven::getOvenNumberOfProgramTempJustage()
+{
+    return source().getOvenNumberOfProgramTempJustage(mOvenNumber);
+}
+
+QString Oven::getOvenSoftwareVersion()
+{
+    return source().getOvenSoftwareVersion(mOvenNumber);
+}
+
+QString Oven::getOvenStartTime()
+{
+    return source().getOvenStartTime(mOvenNumber);
+}
+
+int Oven::getOvenEvacTimes()
+{
+    return source().getOvenEvacTimes(mOvenNumber);
+}
+
+int Oven::getOvenWarningOpLimit()
+{
+    return source().getOvenWarningOpLimit(mOvenNumber);
+}
+
+int Oven::getOvenWarningBurnLimit()
+{
+    return source().getOvenWarningBurnLimit(mOvenNumber);
+}
+
+int Oven::getOvenEcoStandbyTemp()
+{
+    return source().getOvenEcoStandbyTemp(mOvenNumber);
+}
+
+int Oven::getOvenMinStandbyTemp()
+{
+    return source().getOvenMinStandbyTemp(mOvenNumber);
+}
+
+int Oven::getOvenMaxStandbyTemp()
+{
+    return source().getOvenMaxStandbyTemp(mOvenNumber);
+}
+
+bool Oven::getOvenActiveStandby()
+{
+    return source().getOvenActiveStandby(mOvenNumber);
+}
+
+int Oven::getOvenSoundGroup()
+{
+    return source().getOvenSoundGroup(mOvenNumber);
+}
+
+bool Oven::getOvenIsStartSoundEnabled()
+{
+    return source().getOvenIsStartSoundEnabled(mOvenNumber);
+}
+
+bool Oven::getOvenIsStopSoundEnabled()
+{
+    return source().getOvenIsStopSoundEnabled(mOvenNumber);
+}
+
+bool Oven::getOvenIsErrorSoundEnabled()
+{
+    return source().getOvenIsErrorSoundEnabled(mOvenNumber);
+}
+
+int Oven::getOvenCurrentPhaseNumber()
+{
+    return source().getOvenCurrentPhaseNumber(mOvenNumber);
+}
+
+int Oven::getOvenCurrentRealTemp()
+{
+    return source().getOvenCurrentRealTemp(mOvenNumber);
+}
+
+int Oven::getOvenCurrentHeaterTemp()
+{
+    return source().getOvenCurrentHeaterTemp(mOvenNumber);
+}
+
+int Oven::getOvenRemainingProgramTime()
+{
+    return source().getOvenRemainingProgramTime(mOvenNumber);
+}
+
+int Oven::getOvenElapsedProgramTime()
+{
+    return source().getOvenElapsedProgramTime(mOvenNumber);
+}
+
+int Oven::getOvenRemainingSectionTime()
+{
+    return source().getOvenRemainingSectionTime(mOvenNumber);
+}
+
+int Oven::getOvenElapsedSectionTime()
+{
+    return source().getOvenElapsedSectionTime(mOvenNumber);
+}
+
+int Oven::getOvenPressure()
+{
+    return source().getOvenPressure(mOvenNumber);
+}
+
+int Oven::getOvenRemainingVacTime()
+{
+    return source().getOvenRemainingVacTime(mOvenNumber);
+}
+
+int Oven::getOvenLiftPos()
+{
+    return source().getOvenLiftPos(mOvenNumber);
+}
+
+int Oven::getOvenLastError()
+{
+    return source().getOvenLastError(mOvenNumber);
+}
+
+int Oven::getOvenCompression()
+{
+    return source().getOvenCompression(mOvenNumber);
+}
+
+int Oven::getOvenNumOfPellets()
+{
+    return source().getOvenNumOfPellets(mOvenNumber);
+}
+
+int Oven::getOvenCompressionWay()
+{
+    return source().getOvenCompressionWay(mOvenNumber);
+}
+
+bool Oven::getOvenStartTempReached()
+{
+    return source().getOvenStartTempReached(mOvenNumber) != 0;
+}
+
+bool Oven::getOvenVacuumStart()
+{
+    return source().getOvenVacuumStart(mOvenNumber) != 0;
+}
+
+bool Oven::getOvenFloodingStart()
+{
+    return source().getOvenFloodingStart(mOvenNumber) != 0;
+}
+
+bool Oven::getOvenFastCoolDownStart()
+{
+    return source().getOvenFastCoolDownStart(mOvenNumber) != 0;
+}
+
+bool Oven::getOvenFastCoolDownStop()
+{
+    return source().getOvenFastCoolDownStop(mOvenNumber) != 0;
+}
+
+int Oven::getOvenPressureDesired()
+{
+    return source().getOvenPressureDesired(mOvenNumber);
+}
+
+bool Oven::getOvenLeastLeakageTest()
+{
+    return source().getOvenLeastLeakageTest(mOvenNumber) != 0;
+}
+
+QString Oven::getOvenMissingModuleName()
+{
+    return source().getOvenMissingModuleName(mOvenNumber);
+}
+
+OvenBrandAdditionalInfos* Oven::getBrandAdditionalInfos()
+{
+    return mpBrandAdditionalInfos;
+}
+
+template <class Value>
+void Oven::write(const Value& value, Value (Oven::*getter)(), void (OvenValueSource::*send)(int, Value),
+                 void (Oven::*changed)())
+{
+    if ((this->*getter)() == value)
+        return;
+    (source().*send)(mOvenNumber, value);
+    emit(this->*changed)();
+}
+
+void Oven::setOvenName(QString value)
+{
+    write(value, &Oven::getOvenName, &OvenValueSource::setOvenName, &Oven::ovenNameIsChanged);
+}
+
+void Oven::setOvenSerialNumber(QString value)
+{
+    write(value, &Oven::getOvenSerialNumber, &OvenValueSource::setOvenSerialNumber, &Oven::ovenSerialNumberIsChanged);
+}
+
+void Oven::setOvenFacTempOffset(int value)
+{
+    write(value, &Oven::getOvenFacTempOffset, &OvenValueSource::setOvenFacTempOffset,
+          &Oven::ovenFacTempOffsetIsChanged);
+}
+
+void Oven::setOvenLiftSpeed(int value)
+{
+    write(value, &Oven::getOvenLiftSpeed, &OvenValueSource::setOvenLiftSpeed, &Oven::ovenLiftSpeedIsChanged);
+}
+
+void Oven::setOvenStandbyTemp(int value)
+{
+    write(value, &Oven::getOvenStandbyTemp, &OvenValueSource::setOvenStandbyTemp, &Oven::ovenStandbyTempIsChanged);
+}
+
+void Oven::setOvenUserTempOffset(int value)
+{
+    write(value, &Oven::getOvenUserTempOffset, &OvenValueSource::setOvenUserTempOffset,
+          &Oven::ovenUserTempOffsetIsChanged);
+}
+
+void Oven::setOvenIsCleaningBrand(bool value)
+{
+    write(value, &Oven::getOvenisCleaningBrand, &OvenValueSource::setOvenIsCleaningBrand,
+          &Oven::ovenIsCleaningBrandIsChanged);
+}
+
+void Oven::setOvenWarningOpLimit(int value)
+{
+    write(value, &Oven::getOvenWarningOpLimit, &OvenValueSource::setOvenWarningOpLimit,
+          &Oven::ovenWarningOpLimitChanged);
+}
+
+void Oven::setOvenWarningBurnLimit(int value)
+{
+    write(value, &Oven::getOvenWarningBurnLimit, &OvenValueSource::setOvenWarningBurnLimit,
+          &Oven::ovenWarningBurnLimitChanged);
+}
+
+void Oven::checkOvenConnection()
+{
+    if (source().isOvenConnected(mOvenNumber))
+        return;
+    if (OvenDebugFlag::isSet())
+        qDebug() << "Oven with Number: " << mOvenNumber << " was disconnected!!!!!";
+    source().emitConnectedOvenChaged();
+    disconnect(source().statusNotifier(), SIGNAL(statusHasToBeCollected()), this, SLOT(checkOvenConnection()));
+}
