@@ -7,6 +7,7 @@
 #include "panel/oven/KxOvenStatemachine.h"
 #include "tests/panel/oven/FakeOvenStateSource.h"
 #include "tests/panel/oven/OvenStateFactory.h"
+#include "tests/panel/oven/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

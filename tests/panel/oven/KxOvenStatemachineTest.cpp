@@ -5,6 +5,7 @@
 #include "panel/oven/KxStoredProgramFile.h"
 #include "platform/SystemPaths.h"
 #include "tests/panel/oven/FakeOvenStateSource.h"
+#include "tests/panel/oven/QStringPrinter.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 

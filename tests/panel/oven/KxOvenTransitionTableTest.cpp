@@ -10,6 +10,7 @@
 #include "platform/SystemPaths.h"
 #include "tests/panel/oven/FakeOvenStateSource.h"
 #include "tests/panel/oven/OvenStateFactory.h"
+#include "tests/panel/oven/QStringPrinter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

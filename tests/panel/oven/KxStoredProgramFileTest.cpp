@@ -1,6 +1,7 @@
 #include "panel/oven/KxStoredProgramFile.h"
 
 #include "platform/SystemPaths.h"
+#include "tests/panel/oven/QStringPrinter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
