@@ -1,0 +1,215 @@
+#include "panel/oven/KxAbstractOvenState.h"
+
+#include "panel/oven/KxBurnPressOvenState.h"
+#include "panel/oven/KxBurnStateChoice.h"
+#include "panel/oven/KxCalibrateOvenState.h"
+#include "panel/oven/KxESMOvenState.h"
+#include "panel/oven/KxErrorOvenState.h"
+#include "panel/oven/KxHeatOvenState.h"
+#include "panel/oven/KxInitOvenState.h"
+#include "panel/oven/KxLiftRROvenState.h"
+#include "panel/oven/KxModUpOvenState.h"
+#include "panel/oven/KxOvenEvent.h"
+#include "panel/oven/KxOvenStateSource.h"
+#include "panel/oven/KxOvenStatemachine.h"
+#include "panel/oven/KxReadyOvenState.h"
+#include "panel/oven/KxShutdownOvenState.h"
+#include "panel/oven/KxStCoolingOvenState.h"
+#include "panel/oven/KxStandbyOvenState.h"
+#include "panel/oven/KxStoredProgramFile.h"
+#include "panel/oven/KxUpdateOvenState.h"
+
+#include <QDebug>
+
+namespace {
+bool s_debugging = false;
+} // namespace
+
+KxAbstractOvenState::KxAbstractOvenState(KxOvenStatemachine* machine, KxOvenStateKind kind)
+    : mpStatemachine(machine)
+    , mpNextState(this)
+    , mRow(KxOvenTransitionTable::row(kind))
+{}
+
+void KxAbstractOvenState::setDebugging(bool on)
+{
+    s_debugging = on;
+}
+
+bool KxAbstractOvenState::debugging()
+{
+    return s_debugging;
+}
+
+void KxAbstractOvenState::debugLine(const QString& text)
+{
+    if (s_debugging)
+        qDebug().noquote() << text;
+}
+
+void KxAbstractOvenState::poll()
+{
+    if (mRow.relay)
+        relayBoxRequests();
+    perform(KxOvenTransitionTable::action(mRow, mpStatemachine->getOvenMainState()));
+}
+
+void KxAbstractOvenState::enter()
+{
+    if (mRow.enterLine)
+        debugLine(QStringLiteral("entering %1").arg(QLatin1String(metaObject()->className())));
+    if (mRow.connectedOnEnter)
+        source().emitConnectedOvenChaged();
+    enterAction();
+    debugLine(QStringLiteral("entering KxAbstractOvenState"));
+}
+
+void KxAbstractOvenState::exit()
+{
+    if (mRow.publishTypeOnExit)
+        source().publishOvenType(ovenIndex());
+}
+
+bool KxAbstractOvenState::handleEvent(QEvent* event)
+{
+    switch (static_cast<int>(event->type())) {
+    case KxOvenEvent::GoError:
+        goError();
+        return true;
+    case KxOvenEvent::GoShutdown:
+        goShutdown();
+        return true;
+    case KxOvenEvent::StartUpdate:
+        if (!mRow.takesUpdateEvent)
+            return false;
+        goUpdate();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void KxAbstractOvenState::perform(KxOvenAction action)
+{
+    switch (action) {
+    case KxOvenAction::Stay:
+    case KxOvenAction::RunningStep:
+    // The restore, the time-out and the error registry belong to the
+    // shutdown and error states, which perform them themselves.
+    case KxOvenAction::Restore:
+    case KxOvenAction::RestoreRecover:
+    case KxOvenAction::ShutdownTimeOut:
+    case KxOvenAction::ErrorRegistry:
+        break;
+    case KxOvenAction::Ready:
+        goReady();
+        break;
+    case KxOvenAction::Standby:
+        setNextState(new KxStandbyOvenState(mpStatemachine));
+        break;
+    case KxOvenAction::Error:
+        goError();
+        break;
+    case KxOvenAction::Shutdown:
+        goShutdown();
+        break;
+    case KxOvenAction::Calibrate:
+        setNextState(new KxCalibrateOvenState(mpStatemachine));
+        break;
+    case KxOvenAction::Heat:
+        setNextState(new KxHeatOvenState(mpStatemachine));
+        break;
+    case KxOvenAction::StCooling:
+        setNextState(new KxStCoolingOvenState(mpStatemachine));
+        break;
+    case KxOvenAction::Init:
+        setNextState(new KxInitOvenState(mpStatemachine));
+        break;
+    case KxOvenAction::LiftRR:
+        setNextState(new KxLiftRROvenState(mpStatemachine));
+        break;
+    case KxOvenAction::ModUp:
+        setNextState(new KxModUpOvenState(mpStatemachine));
+        break;
+    case KxOvenAction::ESM:
+        setNextState(new KxESMOvenState(mpStatemachine));
+        break;
+    case KxOvenAction::BurnPress:
+        setNextState(new KxBurnPressOvenState(mpStatemachine));
+        break;
+    case KxOvenAction::Burn:
+    case KxOvenAction::Recover:
+        goBurn();
+        break;
+    case KxOvenAction::DeleteThenReady:
+        KxStoredProgramFile::remove(ovenIndex());
+        goReady();
+        break;
+    case KxOvenAction::DeleteThenError:
+        KxStoredProgramFile::remove(ovenIndex());
+        goError();
+        break;
+    case KxOvenAction::BoxReadyThenReady:
+        sendBoxMessage(5);
+        goReady();
+        break;
+    }
+}
+
+void KxAbstractOvenState::goError()
+{
+    setNextState(new KxErrorOvenState(mpStatemachine));
+}
+
+void KxAbstractOvenState::goShutdown()
+{
+    setNextState(new KxShutdownOvenState(mpStatemachine));
+}
+
+void KxAbstractOvenState::goReady()
+{
+    setNextState(new KxReadyOvenState(mpStatemachine));
+}
+
+void KxAbstractOvenState::goUpdate()
+{
+    setNextState(new KxUpdateOvenState(mpStatemachine));
+}
+
+void KxAbstractOvenState::goBurn()
+{
+    const QVariantMap map = source().getRunningPrograms().value(ovenIndex());
+    if (map.isEmpty())
+        return;
+    // The map normally holds one key; the first in key order names the kind.
+    KxAbstractOvenState* burn = KxBurnStateChoice::create(map.firstKey(), mpStatemachine);
+    if (burn)
+        setNextState(burn);
+}
+
+int KxAbstractOvenState::ovenIndex() const
+{
+    return mpStatemachine->getOvenIndex();
+}
+
+KxOvenStateSource& KxAbstractOvenState::source() const
+{
+    return KxOvenStateSource::instance();
+}
+
+void KxAbstractOvenState::sendBoxMessage(int)
+{
+    // No interface box is driven by this panel: nothing is sent.
+}
+
+void KxAbstractOvenState::relayBoxRequests()
+{
+    // No interface box is driven by this panel: no request is relayed.
+}
+
+void KxAbstractOvenState::setNextState(KxAbstractOvenState* next)
+{
+    if (mpNextState != this)
+        delete mpNextState;
+    mpNextState = next;
+}

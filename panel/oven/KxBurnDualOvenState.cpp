@@ -1,0 +1,5 @@
+#include "panel/oven/KxBurnDualOvenState.h"
+
+KxBurnDualOvenState::KxBurnDualOvenState(KxOvenStatemachine* machine)
+    : KxAbstractOvenState(machine, KxOvenStateKind::Burn)
+{}

@@ -1,0 +1,5 @@
+#include "panel/oven/KxBurnOvenState.h"
+
+KxBurnOvenState::KxBurnOvenState(KxOvenStatemachine* machine)
+    : KxAbstractOvenState(machine, KxOvenStateKind::Burn)
+{}

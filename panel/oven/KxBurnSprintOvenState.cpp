@@ -1,0 +1,5 @@
+#include "panel/oven/KxBurnSprintOvenState.h"
+
+KxBurnSprintOvenState::KxBurnSprintOvenState(KxOvenStatemachine* machine)
+    : KxAbstractOvenState(machine, KxOvenStateKind::Burn)
+{}

@@ -1,0 +1,5 @@
+#include "panel/oven/KxESMOvenState.h"
+
+KxESMOvenState::KxESMOvenState(KxOvenStatemachine* machine)
+    : KxAbstractOvenState(machine, KxOvenStateKind::ESM)
+{}

@@ -1,0 +1,5 @@
+#include "panel/oven/KxLiftRROvenState.h"
+
+KxLiftRROvenState::KxLiftRROvenState(KxOvenStatemachine* machine)
+    : KxAbstractOvenState(machine, KxOvenStateKind::LiftRR)
+{}

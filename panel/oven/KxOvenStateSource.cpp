@@ -1,0 +1,33 @@
+#include "panel/oven/KxOvenStateSource.h"
+
+namespace {
+
+// Stands in while no facade is installed: every oven is missing.
+class MissingOvens : public KxOvenStateSource
+{
+public:
+    int getOvenMainState(int) override { return 5; }
+    int getOvenLastError(int) override { return -1; }
+    void publishOvenType(int) override {}
+    void emitConnectedOvenChaged() override {}
+    QVector<QVariantMap> getRunningPrograms() override { return QVector<QVariantMap>(4); }
+};
+
+MissingOvens s_missingOvens;
+KxOvenStateSource* s_instance = nullptr;
+
+} // namespace
+
+KxOvenStateSource::~KxOvenStateSource() = default;
+
+KxOvenStateSource& KxOvenStateSource::instance()
+{
+    if (s_instance)
+        return *s_instance;
+    return s_missingOvens;
+}
+
+void KxOvenStateSource::setInstance(KxOvenStateSource* source)
+{
+    s_instance = source;
+}

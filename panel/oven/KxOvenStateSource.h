@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QVariantMap>
+#include <QVector>
+
+// What the oven state machines read of an oven and ask of it, per oven
+// index 0 to 3. The per-oven facade implements it; the machines reach it
+// through the process-wide instance.
+class KxOvenStateSource
+{
+public:
+    virtual ~KxOvenStateSource();
+
+    // The core state byte of the oven's last status record; 5 (SHUTDOWN)
+    // for a missing oven or one whose connection is not ready.
+    virtual int getOvenMainState(int oven) = 0;
+    // The oven's last-error byte; -1 for an oven that is not connected.
+    virtual int getOvenLastError(int oven) = 0;
+    // Copies the oven's type into the data model.
+    virtual void publishOvenType(int oven) = 0;
+    // Announces that an oven's connection or state has changed.
+    virtual void emitConnectedOvenChaged() = 0;
+    // The running-program map of each oven index (one key, the program
+    // kind name; empty when no program was started).
+    virtual QVector<QVariantMap> getRunningPrograms() = 0;
+
+    // The installed instance; while none is installed, one that reads every
+    // oven as missing.
+    static KxOvenStateSource& instance();
+    // The caller keeps ownership; nullptr uninstalls.
+    static void setInstance(KxOvenStateSource* source);
+};

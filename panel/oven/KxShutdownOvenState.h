@@ -1,0 +1,25 @@
+#pragma once
+
+#include "panel/oven/KxAbstractOvenState.h"
+
+// The initial state of every machine and the state of an oven that is shut
+// down, missing or not connected (all read as SHUTDOWN 5). While the oven
+// stays away it counts polls and then, once per entry, resets the oven's
+// state and type in the data model to 0.
+class KxShutdownOvenState : public KxAbstractOvenState
+{
+    Q_OBJECT
+
+public:
+    explicit KxShutdownOvenState(KxOvenStatemachine* machine);
+
+protected:
+    void perform(KxOvenAction action) override;
+    void enterAction() override;
+
+private:
+    void countShutdownTimeOut();
+
+    int m_timeOutCount;
+    bool m_timeOutArmed;
+};

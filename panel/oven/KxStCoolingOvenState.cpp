@@ -1,0 +1,5 @@
+#include "panel/oven/KxStCoolingOvenState.h"
+
+KxStCoolingOvenState::KxStCoolingOvenState(KxOvenStatemachine* machine)
+    : KxAbstractOvenState(machine, KxOvenStateKind::StCooling)
+{}

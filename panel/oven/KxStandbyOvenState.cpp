@@ -1,0 +1,5 @@
+#include "panel/oven/KxStandbyOvenState.h"
+
+KxStandbyOvenState::KxStandbyOvenState(KxOvenStatemachine* machine)
+    : KxAbstractOvenState(machine, KxOvenStateKind::Standby)
+{}

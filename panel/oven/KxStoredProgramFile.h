@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The stored running program of an oven: the file the data store writes
+// when a firing starts and reads back after a panel restart.
+class KxStoredProgramFile
+{
+public:
+    // "/ovendata/log/storedProgram0<oven>.json" below the system root.
+    static QString path(int oven);
+    // Removes the file when it exists; a missing file is no error.
+    static void remove(int oven);
+};
