@@ -132,8 +132,6 @@ CBrx2Core::LoopEnd CBrx2Core::receiveLoop()
         case Wait::Readable:
             break;
         }
-        if (!isConnected())
-            return LoopEnd::Disconnected;
         if (mFill >= mBuffer.size())
             return LoopEnd::Broken;
         const ssize_t received = ::recv(rawSocket(), mBuffer.data() + mFill, mBuffer.size() - mFill, MSG_DONTWAIT);
@@ -166,6 +164,7 @@ CBrx2Core::Wait CBrx2Core::waitForData(Clock::time_point& greetingDue)
         const Clock::time_point now = Clock::now();
         if (mbGreetingPending && now >= greetingDue) {
             greetingDue = now + std::chrono::milliseconds(timing().greetingRepeatMs);
+            // A failed send has disconnected.
             if (!sendCMD(D_COMU_CMD_GET_SYSINFO))
                 return Wait::Interrupted;
         }

@@ -44,7 +44,13 @@ bool Com::send(OZR_BRX2::ByteVector& frame, bool lock)
         miLockedCode.store(frame[0]);
     if (writeAll(frame))
         return true;
-    disconnect();
+    // A sender that holds a connection lock must not take the table lock:
+    // it only closes the socket, and the receive loop, which sees the end
+    // of the stream, leaves the table.
+    if (LinkLockOrder::connectionDepth() > 0)
+        closeSocket();
+    else
+        disconnect();
     return false;
 }
 

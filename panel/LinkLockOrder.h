@@ -3,8 +3,8 @@
 // Checks, in debug builds, the lock order of the oven link: the slot-table
 // lock may be taken while no connection lock (record lock or socket mutex)
 // is held by the same thread; a thread that holds a connection lock must
-// never take the table lock. A violation is reported and aborts the
-// process. Release builds check nothing.
+// never take the table lock. Every build counts the connection locks a
+// thread holds; debug builds report a violation and abort the process.
 class LinkLockOrder
 {
 public:
@@ -16,6 +16,6 @@ public:
 
     static void acquiring(Kind kind);
     static void released(Kind kind);
-    // Connection locks the calling thread holds (debug builds; 0 otherwise).
+    // Connection locks the calling thread holds.
     static int connectionDepth();
 };

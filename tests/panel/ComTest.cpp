@@ -147,3 +147,24 @@ TEST(ComSend, SendToAClosedPeerFailsWithoutKillingTheProcess)
     // A closed connection refuses at once.
     EXPECT_FALSE(core->sendCMD(OZR_BRX2::D_COMU_CMD_GET_SYSINFO));
 }
+
+// A sender that holds the record lock must not take the table lock: the
+// failed send only closes the socket and the receive loop frees the slot.
+TEST(ComSend, FailedSendUnderTheRecordLockFreesTheSlotThroughTheReceiveLoop)
+{
+    LinkBench bench;
+    FakeOvenBoard board;
+    board.setReceiveBufferSize(4096);
+    auto core = bench.connect(board, 0);
+    ASSERT_TRUE(core);
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 2000));
+    board.setReading(false);
+    ByteVector frame = OZR_BRX2::CoreFrameBuilder(OZR_BRX2::D_COMU_CMD_FILE_WRITE).bytes(ByteVector(59996)).frame();
+    {
+        LinkMutex::Guard guard(core->recordLock());
+        EXPECT_FALSE(core->send(frame, false));
+        EXPECT_FALSE(core->isConnected());
+    }
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return bench.manager().countOvens() == 0; }, 2000));
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return core->isFinished(); }, 2000));
+}

@@ -3,12 +3,14 @@
 #include "core_comp/CoreProtocol.h"
 #include "panel/CBrx2Core.h"
 #include "tests/panel/LinkBench.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FakeOvenBoard.h"
 #include "tests/support/StdStreamCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -168,4 +170,53 @@ TEST(CoreComManager, HandleOutlivesTheSlotUntilReleased)
     EXPECT_FALSE(core->isConnected());
     EXPECT_FALSE(core->sendCMD(OZR_BRX2::D_COMU_CMD_GET_SYSINFO));
     EXPECT_EQ(core->GetName(), "Fake oven");
+}
+
+TEST(CoreComManager, EndingListenerReleasesItsConnections)
+{
+    FakeOvenBoard board;
+    std::weak_ptr<OZR_BRX2::CBrx2Core> released;
+    {
+        LinkBench bench;
+        released = bench.connect(board, 0);
+        ASSERT_FALSE(released.expired());
+    }
+    EXPECT_TRUE(released.expired());
+    EXPECT_TRUE(board.waitForClose(2000));
+}
+
+TEST(CoreComManager, ProcessInstanceTakesTheConfigurationGivenFirst)
+{
+    const platform::ProcessResult result = testsupport::ChildProcess::run(
+        [] {
+            if (!CoreComManager::createInstance(CoreLinkConfig{"0"}, LinkBench::shrunkTiming()))
+                return 2;
+            if (CoreComManager::createInstance(CoreLinkConfig{}, CoreLinkTiming()))
+                return 3;
+            CoreComManager& manager = CoreComManager::instance();
+            if (manager.timing().listenerWaitMs != 20)
+                return 4;
+            manager.init(4);
+            return manager.boundPort() != 0 && manager.boundPort() != 10822 ? 0 : 5;
+        },
+        5000);
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
+}
+
+TEST(CoreComManager, PortInUseEndsTheProcess)
+{
+    CoreComManager taken(CoreLinkConfig{"0"}, LinkBench::shrunkTiming());
+    taken.init(4);
+    const std::string port = std::to_string(taken.boundPort());
+    const platform::ProcessResult result = testsupport::ChildProcess::run(
+        [port] {
+            CoreComManager manager(CoreLinkConfig{port}, LinkBench::shrunkTiming());
+            manager.init(4);
+            return 0;
+        },
+        5000);
+    EXPECT_EQ(result.exitCode, EXIT_FAILURE);
+    EXPECT_NE(result.errors.indexOf("CoreComManager: bind: Address already in use\n"), -1)
+        << result.errors.toStdString();
+    EXPECT_NE(result.errors.indexOf("CoreComManager: failed to bind\n"), -1);
 }

@@ -12,9 +12,7 @@ TEST(LinkLockOrder, TableLockBeforeConnectionLocksIsAllowed)
     {
         LinkMutex::Guard recordGuard(record);
         LinkMutex::Guard again(record);
-#ifndef NDEBUG
         EXPECT_EQ(LinkLockOrder::connectionDepth(), 2);
-#endif
     }
     LinkMutex::Guard nested(table);
     EXPECT_EQ(LinkLockOrder::connectionDepth(), 0);
