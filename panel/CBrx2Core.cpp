@@ -95,9 +95,6 @@ void CBrx2Core::run()
 {
     if (!isConnected() || !greet())
         return;
-    mFill = 0;
-    miStallCount = 0;
-    mbGreetingPending = true;
     // A loop that ends on an interruption leaves the connection as it is;
     // every other end disconnects, so that no slot shows a frozen status.
     if (receiveLoop() == LoopEnd::Broken)

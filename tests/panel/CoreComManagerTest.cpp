@@ -101,33 +101,38 @@ TEST(CoreComManager, ReconnectFromTheSameAddressReplacesTheOldConnection)
     EXPECT_TRUE(LinkBench::waitUntil([&] { return released.expired(); }, 2000));
 }
 
+// The count is checked before a replacement: with four slots taken even a
+// board from the address of an occupied slot is refused.
 TEST(CoreComManager, FifthOvenIsRefusedAndTheOthersStay)
 {
-    LinkBench bench;
-    std::vector<std::unique_ptr<FakeOvenBoard>> boards;
-    std::vector<CoreComManager::Connection> cores;
-    for (int i = 0; i < 4; ++i) {
-        boards.push_back(std::make_unique<FakeOvenBoard>(addressOf(i)));
-        boards.back()->setConfig(FakeOvenBoard::makeConfig("Oven" + std::to_string(i), 1, i));
-        boards.back()->setPushInterval(20);
-        cores.push_back(bench.connect(*boards.back(), static_cast<unsigned>(i)));
-        ASSERT_TRUE(cores.back());
-    }
-    FakeOvenBoard fifth(addressOf(4));
-    fifth.setConfig(FakeOvenBoard::makeConfig("Fifth", 1, 0));
-    StdStreamCapture capture(2);
-    ASSERT_TRUE(fifth.connect(bench.port()));
+    for (int fifthAddress : {4, 0}) {
+        SCOPED_TRACE(fifthAddress);
+        LinkBench bench;
+        std::vector<std::unique_ptr<FakeOvenBoard>> boards;
+        std::vector<CoreComManager::Connection> cores;
+        for (int i = 0; i < 4; ++i) {
+            boards.push_back(std::make_unique<FakeOvenBoard>(addressOf(i)));
+            boards.back()->setConfig(FakeOvenBoard::makeConfig("Oven" + std::to_string(i), 1, i));
+            boards.back()->setPushInterval(20);
+            cores.push_back(bench.connect(*boards.back(), static_cast<unsigned>(i)));
+            ASSERT_TRUE(cores.back());
+        }
+        FakeOvenBoard fifth(addressOf(fifthAddress));
+        fifth.setConfig(FakeOvenBoard::makeConfig("Fifth", 1, 0));
+        StdStreamCapture capture(2);
+        ASSERT_TRUE(fifth.connect(bench.port()));
 
-    EXPECT_TRUE(fifth.waitForClose(2000));
-    EXPECT_NE(capture.text().toStdString().find(
-                  "virtual void OZR_BRX2::CBrx2Core::run(): cannot add oven to list, disconnecting\n"),
-              std::string::npos);
-    EXPECT_EQ(bench.manager().countOvens(), 4u);
-    for (unsigned i = 0; i < 4; ++i) {
-        EXPECT_EQ(bench.manager().getCore(i), cores[i]);
-        EXPECT_TRUE(cores[i]->isConnected());
-        EXPECT_FALSE(boards[i]->closedByPanel());
-        EXPECT_TRUE(LinkBench::waitUntil([&] { return cores[i]->GetCoreState() == 0; }, 2000));
+        EXPECT_TRUE(fifth.waitForClose(2000));
+        EXPECT_NE(capture.text().toStdString().find(
+                      "virtual void OZR_BRX2::CBrx2Core::run(): cannot add oven to list, disconnecting\n"),
+                  std::string::npos);
+        EXPECT_EQ(bench.manager().countOvens(), 4u);
+        for (unsigned i = 0; i < 4; ++i) {
+            EXPECT_EQ(bench.manager().getCore(i), cores[i]);
+            EXPECT_TRUE(cores[i]->isConnected());
+            EXPECT_FALSE(boards[i]->closedByPanel());
+            EXPECT_TRUE(LinkBench::waitUntil([&] { return cores[i]->GetCoreState() == 0; }, 2000));
+        }
     }
 }
 
