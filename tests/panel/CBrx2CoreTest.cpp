@@ -362,3 +362,48 @@ TEST(CBrx2CoreLink, DummyProgramHasItsNinePhases)
     EXPECT_EQ(phases[8].getPhaseType(), 9);
     ::close(sockets[1]);
 }
+
+TEST(CBrx2CoreLink, ConfigurationRepliesAfterTheGreetingAndTheirLines)
+{
+    LinkBench bench;
+    FakeOvenBoard board;
+    const SysConfigRecord config = FakeOvenBoard::makeConfig("Theta", 1, 0);
+    board.setConfig(config);
+    auto core = bench.connect(board, 0);
+    ASSERT_TRUE(core);
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 2000));
+    StdStreamCapture capture(1);
+    ASSERT_TRUE(board.sendRaw(configFrameOfLength(config, 400)));
+    ASSERT_TRUE(board.sendRaw(configFrameOfLength(config, 5)));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetName().empty(); }, 2000));
+    const std::string text = capture.text().toStdString();
+    EXPECT_NE(text.find("bool OZR_BRX2::CBrx2Core::processPacket(unsigned char*, int): (verify processPacket) "
+                        "uStructSize=395 sizeof(m_sysConfig)=352\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("bool OZR_BRX2::CBrx2Core::processPacket(unsigned char*, int): ??? (Ooops processPacket A) "
+                        "remote=0\n"),
+              std::string::npos);
+    EXPECT_EQ(core->GetOvenType(), 0);
+}
+
+TEST(CBrx2CoreLink, ShortStatusFillsOnlyTheBytesItCarries)
+{
+    LinkBench bench;
+    FakeOvenBoard board;
+    CoreStatusRecord status = statusInState(0, 1000);
+    status.heaterTemperature = 1234;
+    board.setStatus(status);
+    auto core = bench.connect(board, 0);
+    ASSERT_TRUE(core);
+    ASSERT_TRUE(board.pushStatus());
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetHeaterTemperature() == 1234; }, 2000));
+
+    ByteVector shortStatus = FakeOvenBoard::statusFrame(statusInState(1, 2000));
+    shortStatus.resize(OZR_BRX2::kFrameHeaderSize + 22);
+    shortStatus[3] = static_cast<std::uint8_t>(shortStatus.size());
+    ASSERT_TRUE(board.sendRaw(shortStatus));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetTemperature() == 2000; }, 2000));
+    EXPECT_EQ(core->GetCoreState(), 1);
+    EXPECT_EQ(core->GetHeaterTemperature(), 1234);
+}
