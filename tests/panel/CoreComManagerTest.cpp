@@ -225,3 +225,49 @@ TEST(CoreComManager, PortInUseEndsTheProcess)
         << result.errors.toStdString();
     EXPECT_NE(result.errors.indexOf("CoreComManager: failed to bind\n"), -1);
 }
+
+// Boards come and go, every third one replacing a stale connection from its
+// own address; afterwards only the connected boards hold connections.
+TEST(CoreComManager, ConnectionsComingAndGoingLeaveNothingBehind)
+{
+    LinkBench bench;
+    std::vector<std::weak_ptr<OZR_BRX2::CBrx2Core>> seen;
+    std::unique_ptr<FakeOvenBoard> stale;
+    for (int cycle = 0; cycle < 30; ++cycle) {
+        auto board = std::make_unique<FakeOvenBoard>(addressOf(cycle % 2));
+        board->setConfig(FakeOvenBoard::makeConfig("Cycle", 1, cycle % 2));
+        auto core = bench.connect(*board, static_cast<unsigned>(cycle % 2));
+        ASSERT_TRUE(core);
+        seen.push_back(core);
+        if (cycle % 3 == 0) {
+            stale = std::move(board);
+            continue;
+        }
+        board->close();
+    }
+    FakeOvenBoard last(addressOf(1));
+    last.setConfig(FakeOvenBoard::makeConfig("Last", 1, 1));
+    ASSERT_TRUE(last.connect(bench.port()));
+    // The stale connection from the same address holds slot 1 until the
+    // new one replaces it.
+    CoreComManager::Connection core;
+    ASSERT_TRUE(LinkBench::waitUntil(
+        [&] {
+            core = bench.manager().getCore(1);
+            return core && core->GetName() == "Last";
+        },
+        2000));
+    stale.reset();
+
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return bench.manager().countOvens() == 1; }, 2000));
+    EXPECT_TRUE(LinkBench::waitUntil(
+        [&] {
+            for (const auto& connection : seen) {
+                if (!connection.expired())
+                    return false;
+            }
+            return true;
+        },
+        3000));
+    EXPECT_EQ(bench.manager().getCore(1), core);
+}
