@@ -1,0 +1,176 @@
+#pragma once
+
+#include "core_comp/CProgramPhase.h"
+#include "core_comp/CoreStatusRecord.h"
+#include "core_comp/SysConfigRecord.h"
+#include "panel/Com.h"
+#include "panel/LinkMutex.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CoreComManager;
+
+namespace OZR_BRX2 {
+
+// The panel's side of one connected oven board. Its receive thread greets
+// the oven by asking for the system-configuration record, puts the oven
+// into a slot of its manager's table and from then on keeps local copies of
+// the oven's status and configuration records. Everything else reads them
+// through the getters, each under the record lock.
+//
+// Connections are shared: the listener, the slot table and every caller of
+// getCore hold a std::shared_ptr; the object ends when the last holder lets
+// go after it was marked finished.
+class CBrx2Core : public Com, public std::enable_shared_from_this<CBrx2Core>
+{
+public:
+    // The core-state value of the status copy before the first push.
+    static constexpr std::uint8_t mciNoCoreState = 219;
+    // The receive buffer: 21 status frames or one configuration frame.
+    static constexpr std::size_t mciReceiveBufferSize = 1030;
+
+    CBrx2Core(int socket, const std::string& peerAddress, CoreComManager& manager);
+    ~CBrx2Core() override;
+
+    void run() override;
+    // Leaves the slot table, then closes the socket.
+    void disconnect() override;
+    bool processPacket(unsigned char* frame, int length);
+
+    bool IsReady() const { return mbReady.load(); }
+    const std::string& peerAddress() const { return mPeerAddress; }
+
+    // Senders of the link itself.
+    bool sendCMD(int code);
+    bool sendCMDLocked(int code);
+    bool ReadSysConfig();
+    void SetTime(std::uint32_t secondsSinceEpoch);
+    void SetPosition(std::uint8_t slot);
+
+    // Status getters.
+    std::uint8_t GetLastError() const;
+    std::uint8_t GetPhaseType() const;
+    std::uint16_t GetPhaseNumber() const;
+    std::uint16_t GetRemainingProgramTime() const;
+    std::uint16_t GetElapsedProgramTime() const;
+    std::uint16_t GetRemainingPhaseTime() const;
+    std::uint16_t GetElapsedPhaseTime() const;
+    std::uint8_t GetPressure() const;
+    std::uint16_t GetRemainingVacuumTime() const;
+    std::uint8_t GetCoreState() const;
+    std::int32_t GetTemperature() const;
+    std::int32_t GetSetTemperature() const;
+    std::uint8_t GetLiftPosition() const;
+    std::uint32_t GetCompression() const;
+    std::uint8_t GetCompressionJoint() const;
+    std::uint8_t GetNumberOfPellets() const;
+    std::uint8_t GetCompressionWay() const;
+    std::uint8_t GetStartTempReached() const;
+    std::uint8_t GetVacuumStart() const;
+    std::uint8_t GetFloodingStart() const;
+    std::uint8_t GetFastCoolDownStart() const;
+    std::uint8_t GetFastCoolDownStop() const;
+    std::uint8_t GetPressureDesired() const;
+    std::uint8_t GetLeastLeakageTest() const;
+    std::int32_t GetHeaterTemperature() const;
+
+    // Configuration getters.
+    std::string GetSerialNumber() const;
+    int GetVacuumCalibration() const;
+    int GetFactoryOffset() const;
+    std::string GetName() const;
+    unsigned GetLiftSpeed() const;
+    int GetStandbyTemperature() const;
+    int GetSoundGroup() const;
+    bool IsStartSoundEnabled() const;
+    bool IsStopSoundEnabled() const;
+    bool IsErrorSoundEnabled() const;
+    int GetUserOffset() const;
+    bool IsCleaningEnabled() const;
+    int GetPosition() const;
+    int GetOperatingHours() const;
+    int GetBurningHours() const;
+    int GetBurningHoursMuffle() const;
+    int GetNumberOfPrograms() const;
+    std::uint64_t GetSoftwareVersion() const;
+    int GetOvenType() const;
+    int GetCoreStartTime() const;
+    int GetEvacTime() const;
+    int GetWarningOpLimit() const;
+    int GetWarningBurnLimit() const;
+    int GetEcoStandbyTemperature() const;
+    int GetActiveStandby() const;
+    int GetMinStandbyTemperature() const;
+    int GetMaxStandbyTemperature() const;
+    std::string GetMissingModule() const;
+    int GetNumberOfProgramsVacuum() const;
+    int GetNumberOfProgramsPress() const;
+    int GetNumberOfProgramsSinter() const;
+    int GetNumberOfProgramsSinterSpeed() const;
+    int GetNumberOfProgramsCleanFiring() const;
+    int GetNumberOfProgramsTempJustage() const;
+    std::string GetDateCleanFiring() const;
+    std::string GetDateTempJustage() const;
+    std::string GetDateVacJustage() const;
+    std::string GetDateFirstRun() const;
+
+    int GetCleaningHoursLeft() const;
+    // Appends a fixed test program to the phase list; the caller holds the
+    // record lock.
+    void CreateDummyProgram();
+    std::vector<CProgramPhase> phases() const;
+
+    LinkMutex& recordLock() const { return mRecordLock; }
+
+private:
+    enum class LoopEnd
+    {
+        Interrupted,
+        Disconnected,
+        Broken,
+    };
+    enum class Wait
+    {
+        Readable,
+        Silent,
+        Interrupted,
+        Failed,
+        Exception,
+    };
+
+    void setSocketOptions();
+    bool greet();
+    LoopEnd receiveLoop();
+    Wait waitForData(std::chrono::steady_clock::time_point& greetingDue);
+    bool countStall();
+    // Handles every complete frame in the buffer; false when the
+    // connection has been disconnected.
+    bool cutFrames();
+    bool handleGreetingFrame(unsigned char* frame, int length);
+    void fillSysConfig(const unsigned char* frame, int length, bool greeting);
+    void copyStatus(const unsigned char* frame, int length);
+    CoreStatusRecord statusCopy() const;
+    int configField(SysConfigRecordField field) const;
+    std::string configText(const char (SysConfigRecord::*field)[SysConfigRecord::kTextSize]) const;
+
+    CoreComManager& mManager;
+    CoreStatusRecord mStatus;
+    std::vector<CProgramPhase> mPhases;
+    SysConfigRecord m_sysConfig;
+    mutable LinkMutex mRecordLock;
+    std::atomic<bool> mbReady;
+    const std::string mPeerAddress;
+
+    // Receive-thread state.
+    std::vector<unsigned char> mBuffer;
+    std::size_t mFill;
+    int miStallCount;
+    bool mbGreetingPending;
+};
+
+} // namespace OZR_BRX2

@@ -1,0 +1,51 @@
+#include "tests/panel/LinkBench.h"
+
+#include "panel/CBrx2Core.h"
+
+#include <chrono>
+#include <thread>
+
+LinkBench::LinkBench(const CoreLinkTiming& timing)
+    : mManager(std::make_unique<CoreComManager>(CoreLinkConfig{"0"}, timing))
+{
+    mManager->init(4);
+    mManager->start();
+}
+
+LinkBench::~LinkBench() = default;
+
+CoreLinkTiming LinkBench::shrunkTiming()
+{
+    CoreLinkTiming timing;
+    timing.listenerWaitMs = 20;
+    timing.receiveWaitMs = 3000;
+    timing.sendWaitStepMs = 2;
+    timing.sendTimeoutMs = 300;
+    timing.renumberWaitMs = 50;
+    return timing;
+}
+
+bool LinkBench::waitUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+CoreComManager::Connection LinkBench::connect(testsupport::FakeOvenBoard& board, unsigned slot)
+{
+    if (!board.connect(port()))
+        return nullptr;
+    CoreComManager::Connection connection;
+    waitUntil(
+        [&] {
+            connection = mManager->getCore(slot);
+            return connection != nullptr;
+        },
+        3000);
+    return connection;
+}

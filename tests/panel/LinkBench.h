@@ -1,0 +1,30 @@
+#pragma once
+
+#include "panel/CoreComManager.h"
+#include "tests/support/FakeOvenBoard.h"
+
+#include <functional>
+#include <memory>
+
+// A started listener on a free loopback port with shrunk timing, for the
+// tests of the oven link.
+class LinkBench
+{
+public:
+    explicit LinkBench(const CoreLinkTiming& timing = shrunkTiming());
+    ~LinkBench();
+
+    // Short waits; the receive time-out stays long enough that a test
+    // never sees a stall it did not ask for.
+    static CoreLinkTiming shrunkTiming();
+    static bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
+
+    CoreComManager& manager() { return *mManager; }
+    std::uint16_t port() const { return mManager->boundPort(); }
+
+    // Connects the board and waits until its connection is ready in the slot.
+    CoreComManager::Connection connect(testsupport::FakeOvenBoard& board, unsigned slot);
+
+private:
+    std::unique_ptr<CoreComManager> mManager;
+};
