@@ -1,0 +1,81 @@
+#include "panel/PanelAssembly.h"
+
+#include "panel/KxDataModel.h"
+#include "panel/QQuickviewController.h"
+#include "standin/panel/DataExportController.h"
+#include "standin/panel/DataStoreAccess.h"
+#include "standin/panel/DataStoreParser.h"
+#include "standin/panel/DesktopAdmin.h"
+#include "standin/panel/ImageTransfer.h"
+#include "standin/panel/LanguageController.h"
+#include "standin/panel/UdpServer.h"
+#include "standin/panel/UpdateHelper.h"
+#include "standin/panel/VirtualInputHelper.h"
+#include "standin/panel/WLanInterface.h"
+#include "standin/panel/YzMmLogger.h"
+#include "standin/panel/YzMmMemInfo.h"
+
+#include <QGuiApplication>
+
+PanelAssembly::PanelAssembly(const PanelStartupSettings& settings)
+    : m_settings(settings)
+    , m_dataStore(nullptr)
+{}
+
+void PanelAssembly::registerQmlTypes()
+{
+    DataStoreParser::registerQmlTypes();
+    DesktopAdmin::registerQmlTypes();
+}
+
+void PanelAssembly::startOvenLink()
+{
+    // The four oven state machines are created before the current user is
+    // set; the per-oven facade (with the oven server listening on
+    // m_settings.linkService) and the start of its poll timer follow it.
+    KxDataModel::instance()->setCurrentUser(QStringLiteral("OZRI"));
+}
+
+int PanelAssembly::createContextObjects(QGuiApplication* application, QQmlEngine* engine, QQuickviewController* window)
+{
+    m_contextObjects.append(new LanguageController(application, engine));
+    m_dataStore = new DataStoreAccess(engine);
+    m_dataStore->init(m_settings.xsdFolder, QString(), QString(), m_settings.settingsFolder, m_settings.userFolder,
+                      m_settings.desktopFolder);
+    DataStoreParser* const parser = m_dataStore->getDataStoreParser();
+    m_contextObjects.append(new VirtualInputHelper(engine, window));
+    // "ovenInterface", the oven list (OvenControl over the engine), has its
+    // place here, between the input helper and the update helper.
+    m_contextObjects.append(new UpdateHelper(engine, parser, m_dataStore->getDesktopAdmin()));
+    m_contextObjects.append(new DataExportController(engine, parser));
+    m_contextObjects.append(new YzMmLogger(1000, 10, 10, window));
+    m_contextObjects.append(new WLanInterface(engine));
+    const int guiType = applyStoredSettings();
+    m_contextObjects.append(new ImageTransfer(engine, m_settings.mainViewFor(guiType), m_settings.desktopFolder));
+    m_contextObjects.append(new UdpServer(engine, parser));
+    return guiType;
+}
+
+int PanelAssembly::applyStoredSettings()
+{
+    DataStoreParser* const parser = m_dataStore->getDataStoreParser();
+    // The facade receives the data store and derives the panel type from
+    // the settings' device type here.
+    const int guiType = parser->getGuiType();
+    parser->setShowStatus(m_settings.showStatus);
+    return guiType;
+}
+
+void PanelAssembly::writeMemoryUsage()
+{
+    YzMmMemInfo::dump();
+}
+
+void PanelAssembly::releaseDataStore()
+{
+    if (!m_dataStore)
+        return;
+    m_dataStore->flushMessages();
+    delete m_dataStore;
+    m_dataStore = nullptr;
+}
