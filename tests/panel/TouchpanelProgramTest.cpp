@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QUrl>
 
 #include <csignal>
 
@@ -216,6 +217,26 @@ INSTANTIATE_TEST_SUITE_P(
             "PortNotANumber", {"--sim-root=/", "--sim-port=ten"}, "touchpanel-sim: port 'ten' is not a port number\n"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
+// Runs touchpanel-sim until its standard error shows the line, then sends
+// SIGTERM; returns the run with the whole standard error.
+ProgramRun terminateAfter(QProcess& process, const QByteArray& line)
+{
+    if (!process.waitForStarted(kRunMs))
+        return {-1, QByteArray(), QByteArray()};
+    QByteArray errors;
+    QElapsedTimer timer;
+    timer.start();
+    while (!errors.contains(line) && timer.elapsed() < kRunMs && process.state() == QProcess::Running) {
+        process.waitForReadyRead(200);
+        errors += process.readAllStandardError();
+    }
+    if (errors.contains(line))
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ProgramRun run = finish(process);
+    run.err = errors + run.err;
+    return run;
+}
+
 // SIGTERM once the view runs: the event loop ends, the data store's
 // diagnostics are written, then the termination line; status 0.
 TEST_F(TouchpanelProgramTest, SigtermEndsTheEventLoopInOrder)
@@ -223,18 +244,8 @@ TEST_F(TouchpanelProgramTest, SigtermEndsTheEventLoopInOrder)
     QProcess process;
     start(process, QStringLiteral(KILN_TOUCHPANEL_SIM),
           simArguments({QStringLiteral("--mainview=" KILN_STANDIN_MAIN_VIEW)}));
-    ASSERT_TRUE(process.waitForStarted(kRunMs));
-    QByteArray errors;
-    QElapsedTimer timer;
-    timer.start();
-    while (!errors.contains("qml: ovens: []") && timer.elapsed() < kRunMs && process.state() == QProcess::Running) {
-        process.waitForReadyRead(200);
-        errors += process.readAllStandardError();
-    }
-    ASSERT_TRUE(errors.contains("qml: ovens: []")) << errors.toStdString();
-    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-    const ProgramRun run = finish(process);
-    errors += run.err;
+    const ProgramRun run = terminateAfter(process, "qml: ovens: []");
+    const QByteArray& errors = run.err;
     EXPECT_EQ(run.exitCode, 0) << errors.toStdString();
     EXPECT_TRUE(errors.contains("YzMmMemInfo: "));
     const int flushed = errors.indexOf("DataStoreAccess: messages flushed\n");
@@ -242,6 +253,45 @@ TEST_F(TouchpanelProgramTest, SigtermEndsTheEventLoopInOrder)
     EXPECT_GE(flushed, 0) << errors.toStdString();
     EXPECT_GT(terminated, flushed);
     EXPECT_EQ(errors.count("TERMINATED FROM CONSOLE"), 1);
+}
+
+// Only the GUI-type-2 view exists and the GUI type is 0: the start-up goes
+// on with the (missing) main view as the window's source.
+TEST_F(TouchpanelProgramTest, OneExistingViewIsEnoughForTheStartUp)
+{
+    ASSERT_TRUE(dir.write(QStringLiteral("Ozri_Applikation3/MainView.qml"), "import QtQuick 2.15\nItem {}\n"));
+    QProcess process;
+    start(process, QStringLiteral(KILN_TOUCHPANEL_SIM), simArguments({}));
+    const ProgramRun run = terminateAfter(process, "YzMmMemInfo: ");
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(
+        QUrl::fromLocalFile(dir.filePath(QStringLiteral("Ozri_Applikation/MainView.qml"))).toEncoded() +
+        ": No such file or directory"))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains("No QML-Directory found"));
+}
+
+// The NEEDED entries of a program's dynamic section.
+QByteArray neededLibraries(const char* program)
+{
+    QProcess readelf;
+    readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QString::fromLatin1(program)});
+    readelf.waitForFinished(kRunMs);
+    QByteArray needed;
+    for (const QByteArray& line : readelf.readAllStandardOutput().split('\n'))
+        if (line.contains("(NEEDED)"))
+            needed += line + '\n';
+    return needed;
+}
+
+// Only the programs link the web engine; the panel library does not bring it.
+TEST(TouchpanelLinkTest, OnlyTheProgramsLinkTheWebEngine)
+{
+    EXPECT_TRUE(neededLibraries(KILN_TOUCHPANEL).contains("libQt5WebEngine.so"));
+    EXPECT_TRUE(neededLibraries(KILN_TOUCHPANEL_SIM).contains("libQt5WebEngine.so"));
+    const QByteArray tests = neededLibraries(KILN_PANEL_PROGRAM_TESTS);
+    EXPECT_TRUE(tests.contains("libQt5Quick.so"));
+    EXPECT_FALSE(tests.contains("libQt5WebEngine"));
 }
 
 } // namespace
