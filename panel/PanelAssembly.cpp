@@ -30,9 +30,11 @@ void PanelAssembly::registerQmlTypes()
 
 void PanelAssembly::startOvenLink()
 {
-    // The four oven state machines are created before the current user is
-    // set; the per-oven facade (with the oven server listening on
-    // m_settings.linkService) and the start of its poll timer follow it.
+    // The oven link starts in this order: the four oven state machines
+    // (KxOvenStatemachine::initAll), the data model's current user, the
+    // per-oven facade with its oven server on m_settings.linkService
+    // (KxUpdater::instance) and its poll timer (KxUpdater::start). Of these
+    // only the data model exists yet.
     KxDataModel::instance()->setCurrentUser(QStringLiteral("OZRI"));
 }
 
@@ -59,8 +61,9 @@ int PanelAssembly::createContextObjects(QGuiApplication* application, QQmlEngine
 int PanelAssembly::applyStoredSettings()
 {
     DataStoreParser* const parser = m_dataStore->getDataStoreParser();
-    // The facade receives the data store and derives the panel type from
-    // the settings' device type here.
+    // First the facade receives the data store (KxUpdater::setDataStore) and
+    // derives the panel type from parser->getDeviceType()
+    // (KxUpdater::setPanelTypeFromDeviceType); the facade does not exist yet.
     const int guiType = parser->getGuiType();
     parser->setShowStatus(m_settings.showStatus);
     return guiType;
