@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
@@ -57,11 +59,24 @@ ProgramRun finish(QProcess& process)
 class TouchpanelProgramTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("root")))); }
-
-    void start(QProcess& process, const QString& program, const QStringList& arguments,
-               const QProcessEnvironment& environment = programEnvironment()) const
+    void SetUp() override
     {
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("root"))));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("runtime"))));
+        ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    // Qt's per-user folders (QML cache, runtime folder) lie in the temporary
+    // folder as well.
+    void start(QProcess& process, const QString& program, const QStringList& arguments,
+               QProcessEnvironment environment = programEnvironment()) const
+    {
+        environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("home/.cache")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(dir.path());
         process.start(program, arguments);
