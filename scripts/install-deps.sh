@@ -12,6 +12,8 @@ PACKAGES="
     pkg-config
     qtbase5-dev
     qtdeclarative5-dev
+    qtwebengine5-dev
+    qml-module-qtquick2
     libarchive-dev
     libgtest-dev
     libgmock-dev

@@ -1,0 +1,84 @@
+#include "panel/PanelAssembly.h"
+
+#include "panel/KxDataModel.h"
+#include "panel/QQuickviewController.h"
+#include "standin/panel/DataExportController.h"
+#include "standin/panel/DataStoreAccess.h"
+#include "standin/panel/DataStoreParser.h"
+#include "standin/panel/DesktopAdmin.h"
+#include "standin/panel/ImageTransfer.h"
+#include "standin/panel/LanguageController.h"
+#include "standin/panel/UdpServer.h"
+#include "standin/panel/UpdateHelper.h"
+#include "standin/panel/VirtualInputHelper.h"
+#include "standin/panel/WLanInterface.h"
+#include "standin/panel/YzMmLogger.h"
+#include "standin/panel/YzMmMemInfo.h"
+
+#include <QGuiApplication>
+
+PanelAssembly::PanelAssembly(const PanelStartupSettings& settings)
+    : m_settings(settings)
+    , m_dataStore(nullptr)
+{}
+
+void PanelAssembly::registerQmlTypes()
+{
+    DataStoreParser::registerQmlTypes();
+    DesktopAdmin::registerQmlTypes();
+}
+
+void PanelAssembly::startOvenLink()
+{
+    // The oven link starts in this order: the four oven state machines
+    // (KxOvenStatemachine::initAll), the data model's current user, the
+    // per-oven facade with its oven server on m_settings.linkService
+    // (KxUpdater::instance) and its poll timer (KxUpdater::start). Of these
+    // only the data model exists yet.
+    KxDataModel::instance()->setCurrentUser(QStringLiteral("OZRI"));
+}
+
+int PanelAssembly::createContextObjects(QGuiApplication* application, QQmlEngine* engine, QQuickviewController* window)
+{
+    m_contextObjects.append(new LanguageController(application, engine));
+    m_dataStore = new DataStoreAccess(engine);
+    m_dataStore->init(m_settings.xsdFolder, QString(), QString(), m_settings.settingsFolder, m_settings.userFolder,
+                      m_settings.desktopFolder);
+    DataStoreParser* const parser = m_dataStore->getDataStoreParser();
+    m_contextObjects.append(new VirtualInputHelper(engine, window));
+    // "ovenInterface", the oven list (OvenControl over the engine), has its
+    // place here, between the input helper and the update helper.
+    m_contextObjects.append(new UpdateHelper(engine, parser, m_dataStore->getDesktopAdmin()));
+    m_contextObjects.append(new DataExportController(engine, parser));
+    m_contextObjects.append(new YzMmLogger(1000, 10, 10, window));
+    m_contextObjects.append(new WLanInterface(engine));
+    const int guiType = applyStoredSettings();
+    m_contextObjects.append(new ImageTransfer(engine, m_settings.mainViewFor(guiType), m_settings.desktopFolder));
+    m_contextObjects.append(new UdpServer(engine, parser));
+    return guiType;
+}
+
+int PanelAssembly::applyStoredSettings()
+{
+    DataStoreParser* const parser = m_dataStore->getDataStoreParser();
+    // First the facade receives the data store (KxUpdater::setDataStore) and
+    // derives the panel type from parser->getDeviceType()
+    // (KxUpdater::setPanelTypeFromDeviceType); the facade does not exist yet.
+    const int guiType = parser->getGuiType();
+    parser->setShowStatus(m_settings.showStatus);
+    return guiType;
+}
+
+void PanelAssembly::writeMemoryUsage()
+{
+    YzMmMemInfo::dump();
+}
+
+void PanelAssembly::releaseDataStore()
+{
+    if (!m_dataStore)
+        return;
+    m_dataStore->flushMessages();
+    delete m_dataStore;
+    m_dataStore = nullptr;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "panel/PanelStartupSettings.h"
+
+#include <QList>
+
+class DataStoreAccess;
+class QGuiApplication;
+class QObject;
+class QQmlEngine;
+class QQuickviewController;
+
+// Puts the panel together for QML in four steps, which main calls at fixed
+// points of the start-up: the QML types, the oven link, the context objects
+// (which also give the GUI type) and, after the event loop, the release of
+// the data store. Every object it creates but the data store lives until
+// the process ends; the assembly keeps them and never deletes them.
+class PanelAssembly
+{
+public:
+    explicit PanelAssembly(const PanelStartupSettings& settings);
+
+    // Step 1, before the GUI application exists.
+    static void registerQmlTypes();
+    // Step 2, after the main window exists.
+    void startOvenLink();
+    // Step 3: the QML context objects in their order; returns the GUI type
+    // of the settings. The picture viewer receives the main view that the
+    // GUI type selects.
+    int createContextObjects(QGuiApplication* application, QQmlEngine* engine, QQuickviewController* window);
+    // Writes the memory-usage line; main calls it just before the event loop.
+    static void writeMemoryUsage();
+    // Step 4: writes out the data store's diagnostics and deletes it.
+    void releaseDataStore();
+
+private:
+    int applyStoredSettings();
+
+    PanelStartupSettings m_settings;
+    DataStoreAccess* m_dataStore;
+    QList<QObject*> m_contextObjects;
+};

@@ -1,0 +1,102 @@
+#include "panel/TouchpanelVariant.h"
+
+#include "panel/PanelStartupSettings.h"
+#include "platform/SystemPaths.h"
+
+#include <QDir>
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+
+// The simulated panel, touchpanel-sim: "--sim-root=<folder>" puts every
+// fixed path and platform tool below the folder, so that a run never
+// changes the host, and "--sim-port=<port>" chooses the port the oven link
+// listens on. Of two equal options the first one counts.
+
+namespace {
+
+const char mcszRootOption[] = "sim-root=";
+const char mcszPortOption[] = "sim-port=";
+
+struct SimOptions
+{
+    QString root;
+    QString port = QStringLiteral("10822");
+    bool rootGiven = false;
+    bool portGiven = false;
+    bool asksForHelp = false;
+};
+
+SimOptions simOptions;
+
+const char* wordOf(const char* argument)
+{
+    while (*argument == '-')
+        ++argument;
+    return argument;
+}
+
+bool startsWith(const char* word, const char* prefix)
+{
+    return std::strncmp(word, prefix, std::strlen(prefix)) == 0;
+}
+
+void takeWord(const char* word, SimOptions& options)
+{
+    if (startsWith(word, mcszRootOption) && !options.rootGiven) {
+        options.root = QString::fromUtf8(word + std::strlen(mcszRootOption));
+        options.rootGiven = true;
+    } else if (startsWith(word, mcszPortOption) && !options.portGiven) {
+        options.port = QString::fromUtf8(word + std::strlen(mcszPortOption));
+        options.portGiven = true;
+    } else if (std::strcmp(word, "help") == 0) {
+        options.asksForHelp = true;
+    }
+}
+
+bool isPort(const QString& text)
+{
+    bool number = false;
+    const uint value = text.toUInt(&number);
+    return number && !text.startsWith(QLatin1Char('+')) && value <= 65535;
+}
+
+bool refuse(const QString& reason)
+{
+    std::fprintf(stderr, "touchpanel-sim: %s\n", reason.toLocal8Bit().constData());
+    return false;
+}
+
+} // namespace
+
+std::string TouchpanelVariant::usageAppendix()
+{
+    return "\nsimulated panel (touchpanel-sim only)\n"
+           "  --sim-root=<folder>\n"
+           "    <folder> stands for the panel's root file system: every fixed path and tool\n"
+           "    of the panel is taken below it (required)\n"
+           "  --sim-port=<port>\n"
+           "    the oven link listens on <port> instead of 10822\n";
+}
+
+bool TouchpanelVariant::prepare(int argc, const char* const* argv)
+{
+    for (int index = 1; index < argc; ++index)
+        takeWord(wordOf(argv[index]), simOptions);
+    if (simOptions.asksForHelp)
+        return true;
+    if (!isPort(simOptions.port))
+        return refuse(QStringLiteral("port '%1' is not a port number").arg(simOptions.port));
+    if (simOptions.root.isEmpty())
+        return refuse(QStringLiteral("no simulation root: --sim-root=<folder> is needed"));
+    if (!QDir(simOptions.root).exists())
+        return refuse(QStringLiteral("simulation root '%1' is not a folder").arg(simOptions.root));
+    platform::SystemPaths::setRoot(QDir(simOptions.root).absolutePath());
+    return true;
+}
+
+void TouchpanelVariant::complete(PanelStartupSettings& settings)
+{
+    settings.linkService = simOptions.port;
+}

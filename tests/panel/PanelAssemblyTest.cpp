@@ -1,0 +1,193 @@
+#include "panel/PanelAssembly.h"
+
+#include "panel/KxDataModel.h"
+#include "panel/QQuickviewController.h"
+#include "standin/panel/DataStoreAccess.h"
+#include "standin/panel/DataStoreParser.h"
+#include "standin/panel/ImageTransfer.h"
+#include "tests/support/QtMessageCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QRegularExpression>
+#include <QSGRendererInterface>
+#include <QStringList>
+
+#include <memory>
+
+namespace {
+
+// The context properties in the order they must come into being. The oven
+// list, "ovenInterface", takes its place after "virtualInputInterface".
+const QStringList kContextProperties{QStringLiteral("languageInterface"),
+                                     QStringLiteral("datastoreInterface"),
+                                     QStringLiteral("desktopInterface"),
+                                     QStringLiteral("virtualInputInterface"),
+                                     QStringLiteral("updateInterface"),
+                                     QStringLiteral("exportDataInterface"),
+                                     QStringLiteral("memoryInfoInterface"),
+                                     QStringLiteral("wlanInterface"),
+                                     QStringLiteral("imageInterface"),
+                                     QStringLiteral("pdfReader"),
+                                     QStringLiteral("udpServer")};
+
+PanelStartupSettings testSettings()
+{
+    PanelStartupSettings settings = PanelStartupSettings::defaults();
+    settings.mainView = QStringLiteral("/views/main/MainView.qml");
+    settings.quadrellView = QStringLiteral("/views/quadrell/MainView.qml");
+    settings.guiType2View = QStringLiteral("/views/type2/MainView.qml");
+    settings.xsdFolder = QStringLiteral("/x");
+    settings.settingsFolder = QStringLiteral("/s");
+    settings.userFolder = QStringLiteral("/u");
+    settings.desktopFolder = QStringLiteral("/d");
+    return settings;
+}
+
+// A QML object whose binding lists the context properties that exist. The
+// engine re-evaluates bindings whenever a context property is added, so the
+// log holds one entry per addition.
+QByteArray recorderSource()
+{
+    QByteArray checks;
+    for (const QString& name : kContextProperties)
+        checks +=
+            (checks.isEmpty() ? "" : ", ") + QStringLiteral("typeof %1 !== 'undefined' ? '%1' : ''").arg(name).toUtf8();
+    return "import QtQuick 2.15\nQtObject {\n"
+           "    property var log: []\n"
+           "    property string present: [" +
+           checks +
+           "].filter(function(n) { return n !== '' }).join(',')\n"
+           "    onPresentChanged: log.push(present)\n}\n";
+}
+
+class PanelAssemblyTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software); }
+
+    // The assembly and its objects live until the process ends, as in the
+    // program.
+    PanelAssembly& keptAssembly(const PanelStartupSettings& settings)
+    {
+        static PanelAssembly* assembly = nullptr;
+        assembly = new PanelAssembly(settings);
+        return *assembly;
+    }
+
+    QObject* contextObject(const char* name) const
+    {
+        return window.engine()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
+    }
+
+    QQuickviewController window;
+};
+
+TEST_F(PanelAssemblyTest, ContextPropertiesComeIntoBeingInOrder)
+{
+    QQmlComponent component(window.engine());
+    component.setData(recorderSource(), QUrl());
+    std::unique_ptr<QObject> recorder(component.create(window.engine()->rootContext()));
+    ASSERT_NE(recorder, nullptr) << component.errorString().toStdString();
+
+    keptAssembly(testSettings())
+        .createContextObjects(qobject_cast<QGuiApplication*>(QCoreApplication::instance()), window.engine(), &window);
+
+    QStringList added;
+    QStringList before;
+    for (const QVariant& entry : QQmlProperty::read(recorder.get(), QStringLiteral("log")).toList()) {
+        const QStringList present = entry.toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& name : present)
+            if (!before.contains(name))
+                added.append(name);
+        before = present;
+    }
+    EXPECT_EQ(added, kContextProperties);
+    for (const QString& name : kContextProperties)
+        EXPECT_NE(contextObject(name.toLatin1().constData()), nullptr) << name.toStdString();
+    EXPECT_EQ(contextObject("imageInterface"), contextObject("pdfReader"));
+}
+
+struct GuiTypeCase
+{
+    int guiType;
+    const char* mainView;
+};
+
+class PanelAssemblyGuiType : public PanelAssemblyTest, public ::testing::WithParamInterface<GuiTypeCase>
+{
+};
+
+// The data store's GUI type is given back and selects the path the picture
+// viewer receives; the data store was initialised with the settings'
+// folders and received the show-status flag.
+TEST_P(PanelAssemblyGuiType, SelectsTheMainViewForThePictureViewer)
+{
+    DataStoreParser::presetSettings(QStringLiteral("Medira2"), GetParam().guiType);
+    PanelStartupSettings settings = testSettings();
+    settings.showStatus = true;
+    const int guiType = keptAssembly(settings).createContextObjects(
+        qobject_cast<QGuiApplication*>(QCoreApplication::instance()), window.engine(), &window);
+    EXPECT_EQ(guiType, GetParam().guiType);
+    auto* const imageTransfer = qobject_cast<ImageTransfer*>(contextObject("imageInterface"));
+    ASSERT_NE(imageTransfer, nullptr);
+    EXPECT_EQ(imageTransfer->getMainViewPath(), QString::fromLatin1(GetParam().mainView));
+    EXPECT_EQ(imageTransfer->getDesktopFolder(), QStringLiteral("/d"));
+    ASSERT_NE(DataStoreAccess::mpMyselfDSA, nullptr);
+    EXPECT_EQ(DataStoreAccess::mpMyselfDSA->getInitArguments(), QStringList({"/x", "", "", "/s", "/u", "/d"}));
+    auto* const parser = qobject_cast<DataStoreParser*>(contextObject("datastoreInterface"));
+    ASSERT_NE(parser, nullptr);
+    EXPECT_TRUE(parser->getShowStatus());
+}
+
+INSTANTIATE_TEST_SUITE_P(GuiTypes, PanelAssemblyGuiType,
+                         ::testing::Values(GuiTypeCase{0, "/views/main/MainView.qml"},
+                                           GuiTypeCase{1, "/views/quadrell/MainView.qml"},
+                                           GuiTypeCase{2, "/views/type2/MainView.qml"},
+                                           GuiTypeCase{3, "/views/main/MainView.qml"}));
+
+TEST_F(PanelAssemblyTest, OvenLinkStartSelectsTheDefaultUser)
+{
+    keptAssembly(testSettings()).startOvenLink();
+    // The model's current user is stored: setting it again changes nothing.
+    struct Counter : KxDataModel::Observer
+    {
+        void changed() override { ++calls; }
+        int calls = 0;
+    } counter;
+    KxDataModel::instance()->addObserver(KxDataModelCurrentUser, &counter);
+    KxDataModel::instance()->setCurrentUser(QStringLiteral("OZRI"));
+    EXPECT_EQ(counter.calls, 0);
+    KxDataModel::instance()->setCurrentUser(QStringLiteral("other"));
+    EXPECT_EQ(counter.calls, 1);
+}
+
+// The release writes the data store's diagnostics once and deletes it; a
+// second release finds nothing to do.
+TEST_F(PanelAssemblyTest, ReleaseFlushesAndDeletesTheDataStoreOnce)
+{
+    PanelAssembly& assembly = keptAssembly(testSettings());
+    assembly.createContextObjects(qobject_cast<QGuiApplication*>(QCoreApplication::instance()), window.engine(),
+                                  &window);
+    testsupport::QtMessageCapture messages;
+    assembly.releaseDataStore();
+    assembly.releaseDataStore();
+    EXPECT_EQ(messages.count(QStringLiteral("DataStoreAccess: messages flushed")), 1);
+    EXPECT_EQ(DataStoreAccess::mpMyselfDSA, nullptr);
+}
+
+TEST_F(PanelAssemblyTest, MemoryUsageIsOneLine)
+{
+    testsupport::QtMessageCapture messages;
+    PanelAssembly::writeMemoryUsage();
+    ASSERT_EQ(messages.messages().size(), 1);
+    EXPECT_TRUE(messages.messages().front().contains(
+        QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d YzMmMemInfo: "))));
+}
+
+} // namespace
