@@ -5,10 +5,32 @@
 // Test entry point of the tests that need a GUI application (QML views,
 // input events). List this file among a test's sources: it takes the place
 // of the plain entry point of the test-support library. The tests run with
-// the offscreen platform and the software scene graph.
+// Qt's offscreen platform and the software scene graph, also when gtest
+// lists them at build time.
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
     ::testing::InitGoogleTest(&argc, argv);
     QGuiApplication application(argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// Leak-checker settings. Qt's offscreen platform plugin never frees its
+// screen objects, and Qt Quick keeps one pointer device per touch device for
+// good; the leak checker would report both at exit. Qt's libraries have no
+// frame pointers, so the allocation stacks are unwound in full to find the
+// platform's creation in them; only leaks allocated below them are
+// suppressed.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:QGuiApplicationPrivate::createPlatformIntegration\n"
+           "leak:QQuickPointerDevice::touchDevice\n";
 }
