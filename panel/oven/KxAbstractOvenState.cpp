@@ -1,5 +1,7 @@
 #include "panel/oven/KxAbstractOvenState.h"
 
+#include "panel/DebugHelper.h"
+
 #include "panel/oven/KxBurnPressOvenState.h"
 #include "panel/oven/KxBurnStateChoice.h"
 #include "panel/oven/KxCalibrateOvenState.h"
@@ -21,29 +23,15 @@
 
 #include <QDebug>
 
-namespace {
-bool s_debugging = false;
-} // namespace
-
 KxAbstractOvenState::KxAbstractOvenState(KxOvenStatemachine* machine, KxOvenStateKind kind)
     : mpStatemachine(machine)
     , mpNextState(this)
     , mRow(KxOvenTransitionTable::row(kind))
 {}
 
-void KxAbstractOvenState::setDebugging(bool on)
-{
-    s_debugging = on;
-}
-
-bool KxAbstractOvenState::debugging()
-{
-    return s_debugging;
-}
-
 void KxAbstractOvenState::debugLine(const QString& text)
 {
-    if (s_debugging)
+    if (DebugHelper::instance()->isDebuggingActivated())
         qDebug().noquote() << text;
 }
 

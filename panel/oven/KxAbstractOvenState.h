@@ -29,10 +29,6 @@ public:
     // The state itself until a factory chose another one.
     KxAbstractOvenState* nextState() const { return mpNextState; }
 
-    // The debug flag of the oven model's diagnostic lines.
-    static void setDebugging(bool on);
-    static bool debugging();
-
 protected:
     // Carries out one cell of the table.
     virtual void perform(KxOvenAction action);

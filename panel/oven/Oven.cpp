@@ -1,7 +1,7 @@
 #include "panel/oven/Oven.h"
 
 #include "panel/oven/OvenBrandAdditionalInfos.h"
-#include "panel/oven/OvenDebugFlag.h"
+#include "panel/DebugHelper.h"
 #include "panel/oven/OvenValueSource.h"
 
 #include <QDebug>
@@ -160,7 +160,7 @@ Oven::OvenMainStates Oven::getOvenMainState()
     const int state = source().getOvenMainState(mOvenNumber);
     if (state >= MS_READY && state <= MS_ESM)
         return static_cast<OvenMainStates>(state);
-    if (state != mciCoreStateNotYetReported && OvenDebugFlag::isSet())
+    if (state != mciCoreStateNotYetReported && DebugHelper::instance()->isDebuggingActivated())
         qDebug() << "GetState of Oven " << mOvenNumber << " is no valid state (" << state << ")";
     return MS_UNKNOWN;
 }
@@ -170,7 +170,7 @@ Oven::OvenCompressionJoints Oven::getOvenCompressionJoint()
     const int joint = source().getOvenCompressionJoint(mOvenNumber);
     if (joint >= CJ_Invalid && joint <= CJ_Pressure2)
         return static_cast<OvenCompressionJoints>(joint);
-    if (OvenDebugFlag::isSet())
+    if (DebugHelper::instance()->isDebuggingActivated())
         qDebug() << "GetCompressionJoint of Oven " << mOvenNumber << " is no valid Joint (" << joint << ")";
     return CJ_Invalid;
 }
@@ -534,7 +534,7 @@ void Oven::checkOvenConnection()
 {
     if (source().isOvenConnected(mOvenNumber))
         return;
-    if (OvenDebugFlag::isSet())
+    if (DebugHelper::instance()->isDebuggingActivated())
         qDebug() << "Oven with Number: " << mOvenNumber << " was disconnected!!!!!";
     source().emitConnectedOvenChaged();
     disconnect(source().statusNotifier(), SIGNAL(statusHasToBeCollected()), this, SLOT(checkOvenConnection()));

@@ -1,5 +1,6 @@
 #include "panel/oven/KxOvenStatemachine.h"
 
+#include "panel/DebugHelper.h"
 #include "panel/oven/KxAbstractOvenState.h"
 #include "panel/oven/KxOvenEvent.h"
 #include "panel/oven/KxStoredProgramFile.h"
@@ -23,7 +24,7 @@ class KxOvenStatemachineTest : public ::testing::Test
 protected:
     void TearDown() override
     {
-        KxAbstractOvenState::setDebugging(false);
+        DebugHelper::instance()->setDebuggingActivated(false);
         platform::SystemPaths::setRoot(QString());
         // Deletes the states the machines left.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -84,7 +85,7 @@ TEST_F(KxOvenStatemachineTest, ConnectingOvenWritesTheEnterLinesOnlyWithTheDebug
     KxOvenStatemachine::pollAll();
     EXPECT_EQ(currentClass(0), "KxShutdownOvenState");
 
-    KxAbstractOvenState::setDebugging(true);
+    DebugHelper::instance()->setDebuggingActivated(true);
     capture.clear();
     m_source.mainState[0] = 0;
     KxOvenStatemachine::pollAll();
@@ -95,7 +96,7 @@ TEST_F(KxOvenStatemachineTest, ConnectingOvenWritesTheEnterLinesOnlyWithTheDebug
 TEST_F(KxOvenStatemachineTest, FollowsTheBoardThroughItsStartUp)
 {
     KxOvenStatemachine::initAll();
-    KxAbstractOvenState::setDebugging(true);
+    DebugHelper::instance()->setDebuggingActivated(true);
     testsupport::QtMessageCapture capture;
     const struct
     {
@@ -152,7 +153,7 @@ TEST_F(KxOvenStatemachineTest, LeavingTheUpdateStateAnnouncesTheConnectionAgain)
     ASSERT_EQ(currentClass(2), "KxUpdateOvenState");
     EXPECT_EQ(m_source.connectedSignals, 2);
 
-    KxAbstractOvenState::setDebugging(true);
+    DebugHelper::instance()->setDebuggingActivated(true);
     testsupport::QtMessageCapture capture;
     m_source.mainState[2] = 5;
     KxOvenStatemachine::pollAll();

@@ -1,6 +1,6 @@
 #include "panel/oven/Oven.h"
 #include "panel/oven/OvenBrandAdditionalInfos.h"
-#include "panel/oven/OvenDebugFlag.h"
+#include "panel/DebugHelper.h"
 
 #include "FakeOvenValueSource.h"
 #include "SignalRecorder.h"
@@ -22,7 +22,7 @@ class OvenTest : public ::testing::Test
 {
 protected:
     OvenTest() { oven.setOvenNumber(2); }
-    ~OvenTest() override { OvenDebugFlag::set(false); }
+    ~OvenTest() override { DebugHelper::instance()->setDebuggingActivated(false); }
 
     FakeOvenValueSource source;
     Oven oven{nullptr};
@@ -177,7 +177,7 @@ TEST_F(OvenTest, CoreStateOutsideTheOvenStatesIsUnknown)
         {13, 13, true}, {200, 13, true}, {219, 13, false}, {-1, 13, true},
     };
     for (bool debugging : {false, true}) {
-        OvenDebugFlag::set(debugging);
+        DebugHelper::instance()->setDebuggingActivated(debugging);
         for (const Case& test : cases) {
             SCOPED_TRACE(QString("state %1 debugging %2").arg(test.given).arg(debugging).toStdString());
             testsupport::QtMessageCapture capture;
@@ -206,7 +206,7 @@ TEST_F(OvenTest, CompressionJointOutsideTheJointsIsInvalid)
     };
     const std::vector<Case> cases = {{0, 0, false}, {1, 1, false}, {2, 2, false}, {3, 0, true}, {-1, 0, true}};
     for (bool debugging : {false, true}) {
-        OvenDebugFlag::set(debugging);
+        DebugHelper::instance()->setDebuggingActivated(debugging);
         for (const Case& test : cases) {
             SCOPED_TRACE(QString("joint %1 debugging %2").arg(test.given).arg(debugging).toStdString());
             testsupport::QtMessageCapture capture;
@@ -401,7 +401,7 @@ TEST_F(OvenTest, MissingModuleNameComesFromTheOven)
 TEST_F(OvenTest, ConnectedOvenIsWatchedEverySecondWithoutEffect)
 {
     testsupport::QtMessageCapture capture;
-    OvenDebugFlag::set(true);
+    DebugHelper::instance()->setDebuggingActivated(true);
     emit source.statusHasToBeCollected();
     emit source.statusHasToBeCollected();
     EXPECT_EQ(source.reads(), (QStringList{"isOvenConnected 2", "isOvenConnected 2"}));
@@ -415,7 +415,7 @@ TEST_F(OvenTest, DisconnectedOvenHasTheListRebuiltOnce)
 {
     for (bool debugging : {false, true}) {
         SCOPED_TRACE(debugging);
-        OvenDebugFlag::set(debugging);
+        DebugHelper::instance()->setDebuggingActivated(debugging);
         FakeOvenValueSource ownSource;
         Oven watched(nullptr);
         watched.setOvenNumber(1);
