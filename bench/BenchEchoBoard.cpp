@@ -1,5 +1,7 @@
 #include "bench/BenchEchoBoard.h"
 
+#include "core_comp/SocketWriter.h"
+
 #include "core_comp/CoreFrameBuilder.h"
 #include "core_comp/CoreStatusRecord.h"
 
@@ -26,20 +28,6 @@ OZR_BRX2::ByteVector statusFrame(std::int32_t muffleTemperature)
     return OZR_BRX2::CoreFrameBuilder(OZR_BRX2::D_COMU_CMD_GET_STATUS, OZR_BRX2::kDirectionReply)
         .bytes(&record, sizeof record)
         .frame();
-}
-
-bool writeAll(int fd, const OZR_BRX2::ByteVector& frame)
-{
-    std::size_t written = 0;
-    while (written < frame.size()) {
-        const ssize_t sent = ::send(fd, frame.data() + written, frame.size() - written, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        written += static_cast<std::size_t>(sent);
-    }
-    return true;
 }
 
 } // namespace
@@ -96,7 +84,8 @@ bool BenchEchoBoard::answer()
         return false;
     const std::size_t requests = static_cast<std::size_t>(got) / OZR_BRX2::kFrameHeaderSize;
     for (std::size_t request = 0; request < requests; ++request)
-        if (!writeAll(mFd, statusFrame(0)) || !writeAll(mFd, statusFrame(mciPushMuffleTemperature)))
+        if (!OZR_BRX2::SocketWriter::writeAll(mFd, statusFrame(0)) ||
+            !OZR_BRX2::SocketWriter::writeAll(mFd, statusFrame(mciPushMuffleTemperature)))
             return false;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "bench/BenchPanelLink.h"
 
+#include "core_comp/SocketWriter.h"
+
 #include "core_comp/CoreProtocol.h"
 
 #include <arpa/inet.h>
@@ -72,16 +74,7 @@ bool BenchPanelLink::send(const ByteVector& frame, TimePoint* sentAt)
 {
     if (sentAt)
         *sentAt = std::chrono::steady_clock::now();
-    std::size_t written = 0;
-    while (written < frame.size()) {
-        const ssize_t sent = ::send(mBoardFd, frame.data() + written, frame.size() - written, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        written += static_cast<std::size_t>(sent);
-    }
-    return true;
+    return OZR_BRX2::SocketWriter::writeAll(mBoardFd, frame);
 }
 
 long BenchPanelLink::waitForFrame(std::size_t from, const std::function<bool(const ByteVector&)>& condition,

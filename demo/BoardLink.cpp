@@ -1,5 +1,7 @@
 #include "demo/BoardLink.h"
 
+#include "core_comp/SocketWriter.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -92,15 +94,8 @@ bool BoardLink::acceptBoard(Clock::time_point deadline)
 
 void BoardLink::send(const ByteVector& frame)
 {
-    std::size_t written = 0;
-    while (written < frame.size()) {
-        const ssize_t sent = ::send(mBoardFd, frame.data() + written, frame.size() - written, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            throw systemError("sending to the board failed");
-        written += static_cast<std::size_t>(sent);
-    }
+    if (!OZR_BRX2::SocketWriter::writeAll(mBoardFd, frame))
+        throw systemError("sending to the board failed");
 }
 
 std::optional<BoardLink::ByteVector> BoardLink::receive(Clock::time_point deadline)

@@ -1,5 +1,7 @@
 #include "tests/support/FakeOvenBoard.h"
 
+#include "core_comp/SocketWriter.h"
+
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
 #include "core_comp/CoreProtocol.h"
@@ -326,18 +328,7 @@ void FakeOvenBoard::sendDue()
 bool FakeOvenBoard::write(const ByteVector& bytes)
 {
     std::lock_guard<std::mutex> guard(mWriteMutex);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        if (mFd < 0)
-            return false;
-        const ssize_t result = ::send(mFd, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
-        if (result < 0 && errno == EINTR)
-            continue;
-        if (result <= 0)
-            return false;
-        written += static_cast<std::size_t>(result);
-    }
-    return true;
+    return mFd >= 0 && OZR_BRX2::SocketWriter::writeAll(mFd, bytes);
 }
 
 } // namespace testsupport

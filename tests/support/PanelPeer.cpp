@@ -1,5 +1,7 @@
 #include "tests/support/PanelPeer.h"
 
+#include "core_comp/SocketWriter.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -89,16 +91,7 @@ void PanelPeer::stopReceiver()
 
 bool PanelPeer::send(const ByteVector& bytes)
 {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t sent = ::send(mBoardFd, bytes.data() + written, bytes.size() - written, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        written += static_cast<std::size_t>(sent);
-    }
-    return true;
+    return OZR_BRX2::SocketWriter::writeAll(mBoardFd, bytes);
 }
 
 bool PanelPeer::sendParts(const std::vector<ByteVector>& parts, int pauseMs)
