@@ -12,6 +12,7 @@
 #include "panel/oven/KxReadyOvenState.h"
 #include "platform/SystemPaths.h"
 #include "tests/panel/LinkBench.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FakeOvenBoard.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
@@ -488,4 +489,39 @@ TEST_F(KxUpdaterTest, ThePollDrivesTheMachinesAndAsksForTheStatus)
     EXPECT_EQ(collections, afterStop);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     platform::SystemPaths::setRoot(QString());
+}
+
+TEST(KxUpdaterCreation, BindsTheLinkSetsPanelTypeFourAndLeavesThePollStopped)
+{
+    const platform::ProcessResult result = testsupport::ChildProcess::run(
+        [] {
+            KxDataModel::instance()->setPanelType(PanelType::Medira2);
+            if (!KxUpdater::createInstance(CoreLinkConfig{"0"}, LinkBench::shrunkTiming()))
+                return 2;
+            KxUpdater* facade = KxUpdater::instance();
+            if (KxDataModel::instance()->getPanelType() != PanelType::Standard)
+                return 3;
+            FakeOvenBoard board("127.0.0.2");
+            if (!board.connect(CoreComManager::instance().boundPort()) ||
+                !LinkBench::waitUntil([&] { return facade->isOvenConnected(0); }, 3000))
+                return 4;
+            int collections = 0;
+            QObject::connect(facade, &KxUpdater::statusHasToBeCollected, [&] { ++collections; });
+            const auto processFor = [](int ms) {
+                return LinkBench::waitUntil(
+                    [] {
+                        QCoreApplication::processEvents();
+                        return false;
+                    },
+                    ms);
+            };
+            processFor(1100);
+            if (collections != 0)
+                return 5;
+            facade->start();
+            processFor(1100);
+            return collections >= 1 ? 0 : 6;
+        },
+        10000);
+    EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
 }
