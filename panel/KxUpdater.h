@@ -40,8 +40,9 @@ public:
     // The facade, created with the link's default configuration on first use
     // unless createInstance came first.
     static KxUpdater* instance();
-    // Creates the facade over a link with this configuration and timing;
-    // false when the facade exists already.
+    // Creates the facade over a new link with this configuration and
+    // timing; false, creating nothing, when the facade or the link exists
+    // already.
     static bool createInstance(const CoreLinkConfig& config, const CoreLinkTiming& timing);
 
     void emitConnectedOvenChaged() override;
