@@ -1,0 +1,638 @@
+#include "panel/KxUpdater.h"
+
+#include "panel/CBrx2Core.h"
+#include "panel/KxDataModel.h"
+#include "panel/oven/KxOvenStatemachine.h"
+#include "panel/oven/Oven.h"
+
+#include <QDateTime>
+#include <QtDebug>
+
+#include <chrono>
+#include <thread>
+
+KxUpdater* KxUpdater::s_instance = nullptr;
+
+namespace {
+
+constexpr int kPollIntervalMs = 1000;
+// Facade type of a press oven.
+constexpr int kPressOven = Oven::OT_PressOven;
+// Status values given for a missing oven.
+constexpr int kNoRequestState = 255;
+// Board revisions above this carry a wider major number.
+constexpr quint64 kWideRevisionLimit = 1667442447ULL;
+constexpr int kCompressionSamples = 20;
+constexpr int kPanelTypeMedira2Error = 121;
+constexpr int kErrorShownAsMedira2Error = 120;
+
+// Tenths of a degree to whole degrees, truncated toward zero.
+int wholeDegrees(std::int32_t tenths)
+{
+    return static_cast<int>(tenths / 10.0);
+}
+
+QString latin1(const std::string& text)
+{
+    return QString::fromLatin1(text.c_str());
+}
+
+QString utf8(const std::string& text)
+{
+    return QString::fromUtf8(text.c_str());
+}
+
+// The board's type code as the facade's oven type; 0 for an unknown code.
+int facadeType(int typeCode)
+{
+    return (typeCode >= 0 && typeCode <= 5) ? typeCode + 1 : Oven::OT_NotDetected;
+}
+
+int compressionBase(int joint)
+{
+    if (joint == 1)
+        return 3000;
+    if (joint == 2)
+        return 5000;
+    return 0;
+}
+
+} // namespace
+
+KxUpdater* KxUpdater::instance()
+{
+    if (!s_instance)
+        s_instance = new KxUpdater();
+    return s_instance;
+}
+
+bool KxUpdater::createInstance(const CoreLinkConfig& config, const CoreLinkTiming& timing)
+{
+    if (s_instance || !CoreComManager::createInstance(config, timing))
+        return false;
+    instance();
+    return true;
+}
+
+KxUpdater::KxUpdater()
+    : QObject(nullptr)
+    , mTimer()
+    , mRunningPrograms()
+    , mpServer(&CoreComManager::instance())
+    , mpDataStore(nullptr)
+    , mbIfBoxInitialized(false)
+    , mCompressionSamples()
+    , mCompressionJoints()
+{
+    mpServer->init(mciOvenCount);
+    mRunningPrograms.resize(mciOvenCount);
+    KxDataModel::instance()->setPanelType(PanelType::Standard);
+    mpServer->start();
+    mTimer.setSingleShot(false);
+    connect(&mTimer, &QTimer::timeout, this, &KxUpdater::update);
+    mCompressionJoints.fill(0);
+    KxOvenStateSource::setInstance(this);
+    OvenValueSource::setInstance(this);
+}
+
+void KxUpdater::start()
+{
+    mTimer.start(kPollIntervalMs);
+}
+
+void KxUpdater::stop()
+{
+    mTimer.stop();
+}
+
+void KxUpdater::update()
+{
+    KxOvenStatemachine::pollAll();
+    emitStatusHasToBeCollected();
+}
+
+void KxUpdater::emitConnectedOvenChaged()
+{
+    emit connectedOvenChaged();
+}
+
+void KxUpdater::emitStatusHasToBeCollected()
+{
+    emit statusHasToBeCollected();
+}
+
+KxUpdater::Connection KxUpdater::slotCore(int oven) const
+{
+    if (oven < 0 || oven >= mciOvenCount)
+        return nullptr;
+    return mpServer->getCore(static_cast<unsigned>(oven));
+}
+
+KxUpdater::Connection KxUpdater::connectedCore(int oven) const
+{
+    Connection core = slotCore(oven);
+    if (core && core->isConnected())
+        return core;
+    return nullptr;
+}
+
+KxUpdater::Connection KxUpdater::errorFreeCore(int oven) const
+{
+    Connection core = connectedCore(oven);
+    if (core && core->GetLastError() == 0)
+        return core;
+    return nullptr;
+}
+
+template <class Value>
+Value KxUpdater::readConnected(int oven, Value fallback, const std::function<Value(const Core&)>& read)
+{
+    const Connection core = connectedCore(oven);
+    return core ? read(*core) : fallback;
+}
+
+template <class Value>
+Value KxUpdater::readErrorFree(int oven, Value fallback, const std::function<Value(const Core&)>& read)
+{
+    const Connection core = errorFreeCore(oven);
+    return core ? read(*core) : fallback;
+}
+
+int KxUpdater::readErrorFreeOrWarn(int oven, const std::function<int(const Core&)>& read)
+{
+    const Connection core = errorFreeCore(oven);
+    if (core)
+        return read(*core);
+    qWarning("Core %d is not connected or has errors!", oven);
+    return -1;
+}
+
+bool KxUpdater::isPressOven(int oven)
+{
+    return getOvenType(oven) == kPressOven;
+}
+
+bool KxUpdater::isOvenConnected(int oven)
+{
+    return connectedCore(oven) != nullptr;
+}
+
+bool KxUpdater::isOvenAvailable(int oven)
+{
+    return errorFreeCore(oven) != nullptr;
+}
+
+bool KxUpdater::loadActualConfig(int oven)
+{
+    const Connection core = connectedCore(oven);
+    return core ? core->ReadSysConfig() : false;
+}
+
+QString KxUpdater::getOvenMissingModuleName(int oven)
+{
+    const Connection core = connectedCore(oven);
+    if (!core)
+        return QString();
+    // The reply refills the record later, on the connection's thread; the
+    // text held now is returned at once.
+    core->ReadSysConfig();
+    return utf8(core->GetMissingModule());
+}
+
+int KxUpdater::getOvenType(int oven)
+{
+    const Connection core = connectedCore(oven);
+    if (!core)
+        return Oven::OT_NotDetected;
+    const int type = facadeType(core->GetOvenType());
+    if (type == Oven::OT_NotDetected)
+        qWarning("GetOvenType() of Core %d returned invalid value!", oven);
+    return type;
+}
+
+QString KxUpdater::getOvenName(int oven)
+{
+    return readConnected<QString>(oven, QString(), [](const Core& core) { return utf8(core.GetName()); });
+}
+
+QString KxUpdater::getOvenSerialNumber(int oven)
+{
+    return readConnected<QString>(oven, QString(), [](const Core& core) { return latin1(core.GetSerialNumber()); });
+}
+
+QString KxUpdater::getDateCleanFiring(int oven)
+{
+    return readConnected<QString>(oven, QString(), [](const Core& core) { return latin1(core.GetDateCleanFiring()); });
+}
+
+QString KxUpdater::getDateTempJustage(int oven)
+{
+    return readConnected<QString>(oven, QString(), [](const Core& core) { return latin1(core.GetDateTempJustage()); });
+}
+
+QString KxUpdater::getDateVacJustage(int oven)
+{
+    return readConnected<QString>(oven, QString(), [](const Core& core) { return latin1(core.GetDateVacJustage()); });
+}
+
+QString KxUpdater::getDateFirstRun(int oven)
+{
+    return readConnected<QString>(oven, QString(), [](const Core& core) { return latin1(core.GetDateFirstRun()); });
+}
+
+int KxUpdater::getOvenFacTempOffset(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetFactoryOffset(); });
+}
+
+int KxUpdater::getOvenVacuumCalibration(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetVacuumCalibration(); });
+}
+
+int KxUpdater::getOvenLiftSpeed(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return static_cast<int>(core.GetLiftSpeed()); });
+}
+
+int KxUpdater::getOvenStandbyTemp(int oven)
+{
+    return readErrorFree<int>(oven, -1, [](const Core& core) { return core.GetStandbyTemperature(); });
+}
+
+int KxUpdater::getOvenUserTempOffset(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetUserOffset(); });
+}
+
+int KxUpdater::getOvenIsCleaningBrand(int oven)
+{
+    return readConnected<int>(oven, 1, [](const Core& core) { return core.IsCleaningEnabled() ? 1 : 0; });
+}
+
+int KxUpdater::getOvenOpMinutes(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetOperatingHours(); });
+}
+
+int KxUpdater::getOvenBurningMinutes(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetBurningHours(); });
+}
+
+int KxUpdater::getOvenBurningMinutesMuffel(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetBurningHoursMuffle(); });
+}
+
+int KxUpdater::getOvenBurningMinutesClean(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetCleaningHoursLeft(); });
+}
+
+int KxUpdater::getOvenNumberOfProgram(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetNumberOfPrograms(); });
+}
+
+int KxUpdater::getOvenNumberOfProgramVac(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetNumberOfProgramsVacuum(); });
+}
+
+int KxUpdater::getOvenNumberOfProgramPress(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetNumberOfProgramsPress(); });
+}
+
+int KxUpdater::getOvenNumberOfProgramSinter(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetNumberOfProgramsSinter(); });
+}
+
+int KxUpdater::getOvenNumberOfProgramSinterSpeed(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetNumberOfProgramsSinterSpeed(); });
+}
+
+int KxUpdater::getOvenNumberOfProgramCleanFiring(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetNumberOfProgramsCleanFiring(); });
+}
+
+int KxUpdater::getOvenNumberOfProgramTempJustage(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetNumberOfProgramsTempJustage(); });
+}
+
+QString KxUpdater::getOvenSoftwareVersion(int oven)
+{
+    return readConnected<QString>(oven, QString(), [](const Core& core) {
+        const quint64 version = core.GetSoftwareVersion();
+        const int typeCode = core.GetOvenType();
+        if (typeCode < 3 || typeCode > 5)
+            return QString("%1").arg(version, 8, 16, QChar('0'));
+        if (version > kWideRevisionLimit)
+            return QString::asprintf("%02llu.%02llu.%llu", (version >> 32) & 0xFFULL, (version >> 24) & 0xFFULL,
+                                     version & 0xFFFFFFULL);
+        return QString::asprintf("%02llu.%02llu.%llu", (version >> 24) & 0xFFULL, (version >> 16) & 0xFFULL,
+                                 version & 0xFFFFULL);
+    });
+}
+
+QString KxUpdater::getOvenStartTime(int oven)
+{
+    return readErrorFree<QString>(oven, QStringLiteral("---"), [](const Core& core) {
+        return QDateTime::fromSecsSinceEpoch(core.GetCoreStartTime()).toString(QStringLiteral("hh:mm:ss"));
+    });
+}
+
+int KxUpdater::getOvenEvacTimes(int oven)
+{
+    return readErrorFree<int>(oven, -1, [](const Core& core) { return core.GetEvacTime(); });
+}
+
+int KxUpdater::getOvenWarningOpLimit(int oven)
+{
+    return readErrorFree<int>(oven, -1, [](const Core& core) { return core.GetWarningOpLimit(); });
+}
+
+int KxUpdater::getOvenWarningBurnLimit(int oven)
+{
+    return readErrorFree<int>(oven, -1, [](const Core& core) { return core.GetWarningBurnLimit(); });
+}
+
+int KxUpdater::getOvenEcoStandbyTemp(int oven)
+{
+    return readErrorFreeOrWarn(oven, [](const Core& core) { return core.GetEcoStandbyTemperature(); });
+}
+
+int KxUpdater::getOvenMinStandbyTemp(int oven)
+{
+    return readErrorFreeOrWarn(oven, [](const Core& core) { return core.GetMinStandbyTemperature(); });
+}
+
+int KxUpdater::getOvenMaxStandbyTemp(int oven)
+{
+    return readErrorFreeOrWarn(oven, [](const Core& core) { return core.GetMaxStandbyTemperature(); });
+}
+
+bool KxUpdater::getOvenActiveStandby(int oven)
+{
+    return readErrorFree<bool>(oven, true, [](const Core& core) { return core.GetActiveStandby() != 0; });
+}
+
+int KxUpdater::getOvenSoundGroup(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetSoundGroup(); });
+}
+
+bool KxUpdater::getOvenIsStartSoundEnabled(int oven)
+{
+    return readConnected<bool>(oven, false, [](const Core& core) { return core.IsStartSoundEnabled(); });
+}
+
+bool KxUpdater::getOvenIsStopSoundEnabled(int oven)
+{
+    return readConnected<bool>(oven, false, [](const Core& core) { return core.IsStopSoundEnabled(); });
+}
+
+bool KxUpdater::getOvenIsErrorSoundEnabled(int oven)
+{
+    return readConnected<bool>(oven, false, [](const Core& core) { return core.IsErrorSoundEnabled(); });
+}
+
+int KxUpdater::getOvenCurrentPhaseNumber(int oven)
+{
+    return readConnected<int>(oven, 0, [](const Core& core) { return core.GetPhaseNumber(); });
+}
+
+int KxUpdater::getOvenCurrentUserTemp(int oven)
+{
+    return readConnected<int>(oven, 0, [](const Core& core) { return wholeDegrees(core.GetSetTemperature()); });
+}
+
+int KxUpdater::getOvenCurrentRealTemp(int oven)
+{
+    return readConnected<int>(oven, 0, [](const Core& core) { return wholeDegrees(core.GetTemperature()); });
+}
+
+int KxUpdater::getOvenCurrentHeaterTemp(int oven)
+{
+    return readConnected<int>(oven, 0, [](const Core& core) {
+        // The reduced record of some core states carries no heater value.
+        const std::int32_t tenths = core.GetHeaterTemperature();
+        return tenths == OZR_BRX2::CoreStatusRecord::kNoHeaterTemperature ? 0 : wholeDegrees(tenths);
+    });
+}
+
+int KxUpdater::getOvenRemainingProgramTime(int oven)
+{
+    return readConnected<int>(oven, 0, [](const Core& core) { return core.GetRemainingProgramTime(); });
+}
+
+int KxUpdater::getOvenElapsedProgramTime(int oven)
+{
+    return readConnected<int>(oven, 0, [](const Core& core) { return core.GetElapsedProgramTime(); });
+}
+
+int KxUpdater::getOvenRemainingSectionTime(int oven)
+{
+    return readConnected<int>(oven, 0, [](const Core& core) { return core.GetRemainingPhaseTime(); });
+}
+
+int KxUpdater::getOvenElapsedSectionTime(int oven)
+{
+    return readConnected<int>(oven, 0, [](const Core& core) { return core.GetElapsedPhaseTime(); });
+}
+
+int KxUpdater::getOvenPressure(int oven)
+{
+    return readConnected<int>(oven, 0, [](const Core& core) {
+        const int pressure = core.GetPressure();
+        if (pressure > 200)
+            return 0;
+        return pressure >= 100 ? 100 : pressure;
+    });
+}
+
+int KxUpdater::getOvenRemainingVacTime(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) { return core.GetRemainingVacuumTime(); });
+}
+
+int KxUpdater::getOvenLiftPos(int oven)
+{
+    return readConnected<int>(oven, 0, [](const Core& core) { return core.GetLiftPosition(); });
+}
+
+int KxUpdater::getOvenLastError(int oven)
+{
+    return readConnected<int>(oven, -1, [](const Core& core) {
+        const int error = core.GetLastError();
+        if (error == kErrorShownAsMedira2Error && KxDataModel::instance()->getPanelType() == PanelType::Medira2)
+            return kPanelTypeMedira2Error;
+        return error;
+    });
+}
+
+int KxUpdater::getOvenCompression(int oven)
+{
+    if (!isPressOven(oven))
+        return -1;
+    return readConnected<int>(oven, -1, [](const Core& core) { return static_cast<int>(core.GetCompression()); });
+}
+
+int KxUpdater::getOvenNumOfPellets(int oven)
+{
+    if (!isPressOven(oven))
+        return 0;
+    return readConnected<int>(oven, 0, [](const Core& core) { return core.GetNumberOfPellets(); });
+}
+
+int KxUpdater::getOvenCompressionWay(int oven)
+{
+    if (!isPressOven(oven))
+        return 0;
+    return readConnected<int>(oven, 0, [](const Core& core) { return core.GetCompressionWay(); });
+}
+
+int KxUpdater::getOvenStartTempReached(int oven)
+{
+    return readConnected<int>(oven, kNoRequestState, [](const Core& core) { return core.GetStartTempReached(); });
+}
+
+int KxUpdater::getOvenVacuumStart(int oven)
+{
+    return readConnected<int>(oven, kNoRequestState, [](const Core& core) { return core.GetVacuumStart(); });
+}
+
+int KxUpdater::getOvenFloodingStart(int oven)
+{
+    return readConnected<int>(oven, kNoRequestState, [](const Core& core) { return core.GetFloodingStart(); });
+}
+
+int KxUpdater::getOvenFastCoolDownStart(int oven)
+{
+    return readConnected<int>(oven, kNoRequestState, [](const Core& core) { return core.GetFastCoolDownStart(); });
+}
+
+int KxUpdater::getOvenFastCoolDownStop(int oven)
+{
+    return readConnected<int>(oven, kNoRequestState, [](const Core& core) { return core.GetFastCoolDownStop(); });
+}
+
+int KxUpdater::getOvenPressureDesired(int oven)
+{
+    return readConnected<int>(oven, kNoRequestState, [](const Core& core) { return core.GetPressureDesired(); });
+}
+
+int KxUpdater::getOvenLeastLeakageTest(int oven)
+{
+    return readConnected<int>(oven, kNoRequestState, [](const Core& core) { return core.GetLeastLeakageTest(); });
+}
+
+int KxUpdater::getOvenMainState(int oven)
+{
+    return readConnected<int>(oven, mciShutdownState, [](const Core& core) { return core.GetCoreState(); });
+}
+
+int KxUpdater::getOvenCompressionJoint(int oven)
+{
+    return readConnected<int>(oven, 0, [](const Core& core) { return core.GetCompressionJoint(); });
+}
+
+int KxUpdater::getAverageCompression(int oven)
+{
+    if (!isPressOven(oven))
+        return 0;
+    const Connection core = errorFreeCore(oven);
+    if (!core)
+        return 0;
+    const int joint = core->GetCompressionJoint();
+    const int force = static_cast<int>(core->GetCompression());
+    QQueue<int>& samples = mCompressionSamples[static_cast<std::size_t>(oven)];
+    int& lastJoint = mCompressionJoints[static_cast<std::size_t>(oven)];
+    if (joint != lastJoint) {
+        samples.clear();
+        lastJoint = joint;
+    }
+    samples.enqueue(force);
+    if (samples.size() > kCompressionSamples)
+        samples.dequeue();
+    if (samples.size() < kCompressionSamples)
+        return 0;
+    qint64 sum = 0;
+    for (int sample : samples)
+        sum += sample;
+    return static_cast<int>((sum / kCompressionSamples - compressionBase(joint)) / 100);
+}
+
+// The settings below have no sender on the link yet: they send nothing.
+void KxUpdater::setOvenName(int, QString) {}
+void KxUpdater::setOvenSerialNumber(int, QString) {}
+void KxUpdater::setOvenFacTempOffset(int, int) {}
+void KxUpdater::setOvenLiftSpeed(int, int) {}
+void KxUpdater::setOvenStandbyTemp(int, int) {}
+void KxUpdater::setOvenUserTempOffset(int, int) {}
+void KxUpdater::setOvenIsCleaningBrand(int, bool) {}
+void KxUpdater::setOvenWarningOpLimit(int, int) {}
+void KxUpdater::setOvenWarningBurnLimit(int, int) {}
+
+int KxUpdater::updateOvenNumber(int oven, int newNumber)
+{
+    const Connection core = connectedCore(oven);
+    if (!core)
+        return -1;
+    core->SetPosition(static_cast<std::uint8_t>(newNumber));
+    std::this_thread::sleep_for(std::chrono::milliseconds(mpServer->timing().renumberWaitMs));
+    core->disconnect();
+    emitConnectedOvenChaged();
+    return 0;
+}
+
+void KxUpdater::reconnectOven(int oven)
+{
+    const Connection core = connectedCore(oven);
+    if (!core)
+        return;
+    core->disconnect();
+    emitConnectedOvenChaged();
+}
+
+void KxUpdater::publishOvenType(int oven)
+{
+    KxDataModel::instance()->setOvenTypesInx(oven, getOvenType(oven));
+}
+
+void KxUpdater::setDateTimeOfAllOvens()
+{
+    for (int oven = 0; oven < mciOvenCount; ++oven) {
+        const Connection core = slotCore(oven);
+        if (core)
+            core->SetTime(static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch()));
+    }
+}
+
+void KxUpdater::setIfBoxInitialized(bool initialized)
+{
+    mbIfBoxInitialized = initialized;
+}
+
+void KxUpdater::setRunningProgram(int oven, const QVariantMap& program)
+{
+    if (oven < 0 || oven >= mciOvenCount)
+        return;
+    mRunningPrograms[oven] = program;
+}
+
+void KxUpdater::setPanelTypeFromDeviceType(const QString& deviceType)
+{
+    const bool medira2 = deviceType == QLatin1String("Medira2");
+    KxDataModel::instance()->setPanelType(medira2 ? PanelType::Medira2 : PanelType::Standard);
+}
+
+QVariantList KxUpdater::restoreProgram(int)
+{
+    return QVariantList();
+}

@@ -1,0 +1,198 @@
+#pragma once
+
+#include "panel/CoreComManager.h"
+#include "panel/oven/KxOvenStateSource.h"
+#include "panel/oven/OvenValueSource.h"
+
+#include <QObject>
+#include <QQueue>
+#include <QString>
+#include <QTimer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QVector>
+
+#include <array>
+#include <functional>
+
+class DataStoreParser;
+
+// The one entry through which the panel reaches its ovens. Every caller
+// names an oven by its slot number 0 to 3; the facade looks the connection
+// up, checks that it may be used (slot, connected or error-free gate) and
+// reads a value of the oven's records or sends a command. A gate that fails
+// sends nothing and gives the operation's fallback value. The facade also
+// owns the one-second poll that drives the oven state machines and tells
+// the oven objects to refresh.
+//
+// The facade is created once and never deleted; creating it binds the
+// link's port and starts the link's listener. It installs itself as the
+// state machines' and the oven objects' source.
+class KxUpdater : public QObject, public KxOvenStateSource, public OvenValueSource
+{
+    Q_OBJECT
+
+public:
+    static constexpr int mciOvenCount = 4;
+    // The core state given for a missing oven (SHUTDOWN).
+    static constexpr int mciShutdownState = 5;
+
+    // The facade, created with the link's default configuration on first use
+    // unless createInstance came first.
+    static KxUpdater* instance();
+    // Creates the facade over a new link with this configuration and
+    // timing; false, creating nothing, when the facade or the link exists
+    // already.
+    static bool createInstance(const CoreLinkConfig& config, const CoreLinkTiming& timing);
+
+    void emitConnectedOvenChaged() override;
+    void emitStatusHasToBeCollected();
+    QObject* statusNotifier() override { return this; }
+
+    bool isOvenConnected(int oven) override;
+    bool isOvenAvailable(int oven);
+    bool loadActualConfig(int oven) override;
+    QString getOvenMissingModuleName(int oven) override;
+
+    // Configuration of the oven.
+    int getOvenType(int oven) override;
+    QString getOvenName(int oven) override;
+    QString getOvenSerialNumber(int oven) override;
+    QString getDateCleanFiring(int oven) override;
+    QString getDateTempJustage(int oven) override;
+    QString getDateVacJustage(int oven) override;
+    QString getDateFirstRun(int oven) override;
+    int getOvenFacTempOffset(int oven) override;
+    int getOvenVacuumCalibration(int oven) override;
+    int getOvenLiftSpeed(int oven) override;
+    int getOvenStandbyTemp(int oven) override;
+    int getOvenUserTempOffset(int oven) override;
+    int getOvenIsCleaningBrand(int oven) override;
+    int getOvenOpMinutes(int oven) override;
+    int getOvenBurningMinutes(int oven) override;
+    int getOvenBurningMinutesMuffel(int oven) override;
+    int getOvenBurningMinutesClean(int oven) override;
+    int getOvenNumberOfProgram(int oven) override;
+    int getOvenNumberOfProgramVac(int oven) override;
+    int getOvenNumberOfProgramPress(int oven) override;
+    int getOvenNumberOfProgramSinter(int oven) override;
+    int getOvenNumberOfProgramSinterSpeed(int oven) override;
+    int getOvenNumberOfProgramCleanFiring(int oven) override;
+    int getOvenNumberOfProgramTempJustage(int oven) override;
+    QString getOvenSoftwareVersion(int oven) override;
+    QString getOvenStartTime(int oven) override;
+    int getOvenEvacTimes(int oven) override;
+    int getOvenWarningOpLimit(int oven) override;
+    int getOvenWarningBurnLimit(int oven) override;
+    int getOvenEcoStandbyTemp(int oven) override;
+    int getOvenMinStandbyTemp(int oven) override;
+    int getOvenMaxStandbyTemp(int oven) override;
+    bool getOvenActiveStandby(int oven) override;
+    int getOvenSoundGroup(int oven) override;
+    bool getOvenIsStartSoundEnabled(int oven) override;
+    bool getOvenIsStopSoundEnabled(int oven) override;
+    bool getOvenIsErrorSoundEnabled(int oven) override;
+
+    // Status of the oven (temperatures in whole degrees, truncated).
+    int getOvenCurrentPhaseNumber(int oven) override;
+    int getOvenCurrentUserTemp(int oven) override;
+    int getOvenCurrentRealTemp(int oven) override;
+    int getOvenCurrentHeaterTemp(int oven) override;
+    int getOvenRemainingProgramTime(int oven) override;
+    int getOvenElapsedProgramTime(int oven) override;
+    int getOvenRemainingSectionTime(int oven) override;
+    int getOvenElapsedSectionTime(int oven) override;
+    int getOvenPressure(int oven) override;
+    int getOvenRemainingVacTime(int oven) override;
+    int getOvenLiftPos(int oven) override;
+    int getOvenLastError(int oven) override;
+    int getOvenCompression(int oven) override;
+    int getOvenNumOfPellets(int oven) override;
+    int getOvenCompressionWay(int oven) override;
+    int getOvenStartTempReached(int oven) override;
+    int getOvenVacuumStart(int oven) override;
+    int getOvenFloodingStart(int oven) override;
+    int getOvenFastCoolDownStart(int oven) override;
+    int getOvenFastCoolDownStop(int oven) override;
+    int getOvenPressureDesired(int oven) override;
+    int getOvenLeastLeakageTest(int oven) override;
+    int getOvenMainState(int oven) override;
+    int getOvenCompressionJoint(int oven) override;
+    // The press force averaged over the last 20 calls at the same joint,
+    // less the joint's base force, in hundreds; 0 until 20 samples exist.
+    int getAverageCompression(int oven);
+
+    // Settings: the link has no senders for them yet, so they send nothing.
+    void setOvenName(int oven, QString name) override;
+    void setOvenSerialNumber(int oven, QString serialNumber) override;
+    void setOvenFacTempOffset(int oven, int offset) override;
+    void setOvenLiftSpeed(int oven, int speed) override;
+    void setOvenStandbyTemp(int oven, int temperature) override;
+    void setOvenUserTempOffset(int oven, int offset) override;
+    void setOvenIsCleaningBrand(int oven, bool enabled) override;
+    void setOvenWarningOpLimit(int oven, int limit) override;
+    void setOvenWarningBurnLimit(int oven, int limit) override;
+
+    // Tells the oven its new slot, waits, then drops the connection so that
+    // the oven reconnects into that slot; -1 for an oven that is not
+    // connected. Blocks the calling thread for the link's renumber wait.
+    int updateOvenNumber(int oven, int newNumber);
+    // Drops the oven's connection; the oven connects again by itself.
+    void reconnectOven(int oven);
+    void publishOvenType(int oven) override;
+
+    // Sends the current time to every oven that holds a slot.
+    void setDateTimeOfAllOvens();
+    bool getIfBoxInitialized() const { return mbIfBoxInitialized; }
+    void setIfBoxInitialized(bool initialized);
+    QVector<QVariantMap> getRunningPrograms() override { return mRunningPrograms; }
+    // Stores a copy of the map as the oven's running program; an oven
+    // number outside 0 to 3 is ignored.
+    void setRunningProgram(int oven, const QVariantMap& program);
+    void setDataStore(DataStoreParser* dataStore) { mpDataStore = dataStore; }
+    DataStoreParser* dataStore() const { return mpDataStore; }
+    // Panel type 2 for the device type "Medira2", else 4.
+    void setPanelTypeFromDeviceType(const QString& deviceType);
+    QVariantList restoreProgram(int oven);
+
+signals:
+    void connectedOvenChaged();
+    void statusHasToBeCollected();
+
+public slots:
+    void stop();
+    void start();
+
+private slots:
+    void update();
+
+private:
+    using Connection = CoreComManager::Connection;
+    using Core = OZR_BRX2::CBrx2Core;
+
+    KxUpdater();
+
+    // The ready connection in the oven's slot, else null.
+    Connection slotCore(int oven) const;
+    // The slot's connection while its socket is open, else null.
+    Connection connectedCore(int oven) const;
+    // The connected connection while the oven reports no error, else null.
+    Connection errorFreeCore(int oven) const;
+    bool isPressOven(int oven);
+
+    template <class Value> Value readConnected(int oven, Value fallback, const std::function<Value(const Core&)>& read);
+    template <class Value> Value readErrorFree(int oven, Value fallback, const std::function<Value(const Core&)>& read);
+    // An error-free reading that warns when the oven cannot give it.
+    int readErrorFreeOrWarn(int oven, const std::function<int(const Core&)>& read);
+
+    static KxUpdater* s_instance;
+
+    QTimer mTimer;
+    QVector<QVariantMap> mRunningPrograms;
+    CoreComManager* mpServer;
+    DataStoreParser* mpDataStore;
+    bool mbIfBoxInitialized;
+    // The press-force samples and the joint they were taken at, per oven.
+    std::array<QQueue<int>, mciOvenCount> mCompressionSamples;
+    std::array<int, mciOvenCount> mCompressionJoints;
+};
