@@ -1,6 +1,10 @@
 #include "panel/PanelAssembly.h"
 
+#include "panel/CoreLinkConfig.h"
+#include "panel/CoreLinkTiming.h"
 #include "panel/KxDataModel.h"
+#include "panel/KxUpdater.h"
+#include "panel/oven/KxOvenStatemachine.h"
 #include "panel/QQuickviewController.h"
 #include "standin/panel/DataExportController.h"
 #include "standin/panel/DataStoreAccess.h"
@@ -28,14 +32,15 @@ void PanelAssembly::registerQmlTypes()
     DesktopAdmin::registerQmlTypes();
 }
 
+// The oven link starts in this order: the four oven state machines, the
+// data model's current user, the per-oven facade with its oven server on the
+// settings' service, and the facade's poll timer.
 void PanelAssembly::startOvenLink()
 {
-    // The oven link starts in this order: the four oven state machines
-    // (KxOvenStatemachine::initAll), the data model's current user, the
-    // per-oven facade with its oven server on m_settings.linkService
-    // (KxUpdater::instance) and its poll timer (KxUpdater::start). Of these
-    // only the data model exists yet.
+    KxOvenStatemachine::initAll();
     KxDataModel::instance()->setCurrentUser(QStringLiteral("OZRI"));
+    KxUpdater::createInstance(CoreLinkConfig{m_settings.linkService.toStdString()}, CoreLinkTiming());
+    KxUpdater::instance()->start();
 }
 
 int PanelAssembly::createContextObjects(QGuiApplication* application, QQmlEngine* engine, QQuickviewController* window)
@@ -61,9 +66,9 @@ int PanelAssembly::createContextObjects(QGuiApplication* application, QQmlEngine
 int PanelAssembly::applyStoredSettings()
 {
     DataStoreParser* const parser = m_dataStore->getDataStoreParser();
-    // First the facade receives the data store (KxUpdater::setDataStore) and
-    // derives the panel type from parser->getDeviceType()
-    // (KxUpdater::setPanelTypeFromDeviceType); the facade does not exist yet.
+    KxUpdater* const facade = KxUpdater::instance();
+    facade->setDataStore(parser);
+    facade->setPanelTypeFromDeviceType(parser->getDeviceType());
     const int guiType = parser->getGuiType();
     parser->setShowStatus(m_settings.showStatus);
     return guiType;

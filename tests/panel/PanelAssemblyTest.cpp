@@ -1,6 +1,8 @@
 #include "panel/PanelAssembly.h"
 
+#include "panel/CoreComManager.h"
 #include "panel/KxDataModel.h"
+#include "panel/oven/KxOvenStatemachine.h"
 #include "panel/QQuickviewController.h"
 #include "standin/panel/DataStoreAccess.h"
 #include "standin/panel/DataStoreParser.h"
@@ -46,6 +48,7 @@ PanelStartupSettings testSettings()
     settings.settingsFolder = QStringLiteral("/s");
     settings.userFolder = QStringLiteral("/u");
     settings.desktopFolder = QStringLiteral("/d");
+    settings.linkService = QStringLiteral("0");
     return settings;
 }
 
@@ -77,6 +80,8 @@ protected:
     {
         static PanelAssembly* assembly = nullptr;
         assembly = new PanelAssembly(settings);
+        // As in the program, the oven link starts before the context objects.
+        assembly->startOvenLink();
         return *assembly;
     }
 
@@ -151,9 +156,14 @@ INSTANTIATE_TEST_SUITE_P(GuiTypes, PanelAssemblyGuiType,
                                            GuiTypeCase{2, "/views/type2/MainView.qml"},
                                            GuiTypeCase{3, "/views/main/MainView.qml"}));
 
-TEST_F(PanelAssemblyTest, OvenLinkStartSelectsTheDefaultUser)
+// The oven link's start creates the four machines, selects the default
+// user and starts the facade with its oven server on the settings' service.
+TEST_F(PanelAssemblyTest, OvenLinkStartCreatesMachinesUserAndFacade)
 {
-    keptAssembly(testSettings()).startOvenLink();
+    keptAssembly(testSettings());
+    for (int oven = 0; oven < 4; ++oven)
+        EXPECT_NE(KxOvenStatemachine::getInstance(oven), nullptr);
+    EXPECT_GT(CoreComManager::instance().boundPort(), 0);
     // The model's current user is stored: setting it again changes nothing.
     struct Counter : KxDataModel::Observer
     {
