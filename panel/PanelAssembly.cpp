@@ -5,6 +5,7 @@
 #include "panel/KxDataModel.h"
 #include "panel/KxUpdater.h"
 #include "panel/oven/KxOvenStatemachine.h"
+#include "panel/oven/OvenControl.h"
 #include "panel/QQuickviewController.h"
 #include "standin/panel/DataExportController.h"
 #include "standin/panel/DataStoreAccess.h"
@@ -51,8 +52,7 @@ int PanelAssembly::createContextObjects(QGuiApplication* application, QQmlEngine
                       m_settings.desktopFolder);
     DataStoreParser* const parser = m_dataStore->getDataStoreParser();
     m_contextObjects.append(new VirtualInputHelper(engine, window));
-    // "ovenInterface", the oven list (OvenControl over the engine), has its
-    // place here, between the input helper and the update helper.
+    m_contextObjects.append(new OvenControl(engine));
     m_contextObjects.append(new UpdateHelper(engine, parser, m_dataStore->getDesktopAdmin()));
     m_contextObjects.append(new DataExportController(engine, parser));
     m_contextObjects.append(new YzMmLogger(1000, 10, 10, window));

@@ -1,9 +1,59 @@
 #pragma once
 
-// The oven list for QML. Its unit registers the oven object at program
-// start as the uncreatable QML type "Oven" of module "OvenControl".
-class OvenControl
+#include <QList>
+#include <QObject>
+#include <QQmlListProperty>
+#include <QTimer>
+#include <QVariantList>
+
+class Oven;
+class QQmlEngine;
+
+// The QML context object "ovenInterface": the list of the connected ovens as
+// Oven objects, rebuilt when the number of occupied slots changes, and the
+// facade's once-a-second refresh passed on to QML. Its unit registers the
+// oven object at program start as the uncreatable QML type "Oven" of module
+// "OvenControl". Lives on the GUI thread.
+class OvenControl : public QObject
 {
+    Q_OBJECT
+    Q_PROPERTY(QQmlListProperty<Oven> installedOvenList READ installedOvenList NOTIFY ovenListChanged)
+
 public:
     static const int Oven_TypeId;
+
+    // Registers itself in the engine's root context, follows the facade's
+    // signals and runs the first interface-box detection step.
+    OvenControl(QQmlEngine* engine, QObject* parent = nullptr);
+    ~OvenControl() override;
+
+    QQmlListProperty<Oven> installedOvenList();
+
+signals:
+    void ovenListChanged();
+    void updateStatusOfCurrentOven();
+
+public slots:
+    void updateOvenList();
+    void collectStatusOfCurrentOven();
+
+private slots:
+    // One interface-box detection step; the interface box is not part of
+    // the panel yet, so there is nothing to detect.
+    void pollIfBox();
+
+public:
+    // Always empty; with the debug flag the call is logged as deprecated.
+    Q_INVOKABLE QVariantList restoreProgram(int oven);
+    Q_INVOKABLE QList<Oven*> getOvenList() const;
+
+private:
+    static int countConnectedOvens();
+    void rebuildOvens();
+
+    QQmlEngine* mpEngine;
+    QList<Oven*> mOvens;
+    QQmlListProperty<Oven> mOvenListProperty;
+    int mOvenCount;
+    QTimer mDetectionTimer;
 };

@@ -24,12 +24,12 @@
 
 namespace {
 
-// The context properties in the order they must come into being. The oven
-// list, "ovenInterface", takes its place after "virtualInputInterface".
+// The context properties in the order they must come into being.
 const QStringList kContextProperties{QStringLiteral("languageInterface"),
                                      QStringLiteral("datastoreInterface"),
                                      QStringLiteral("desktopInterface"),
                                      QStringLiteral("virtualInputInterface"),
+                                     QStringLiteral("ovenInterface"),
                                      QStringLiteral("updateInterface"),
                                      QStringLiteral("exportDataInterface"),
                                      QStringLiteral("memoryInfoInterface"),
