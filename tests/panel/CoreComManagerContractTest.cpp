@@ -36,6 +36,10 @@ const std::uint8_t kStateShutdown = 5;
 const std::uint8_t kStateVacCalibrate = 6;
 const std::uint8_t kStateInit = 9;
 const std::uint8_t kStateLiftReferenceRun = 10;
+// The board's console line for a connection to the panel.
+const char* const kConnected = "Connection successfull";
+// The board's console line when it serves the request for its record.
+const char* const kRecordServed = "//Sig_GetSysConf";
 // The panel's copy before the board's first push.
 const std::uint8_t kStateBeforeFirstPush = 219;
 
@@ -193,16 +197,19 @@ TEST_F(CoreComManagerContractTest, StoppedSimReplacedOnItsPositionLeavesOneOven)
 
 // A board in VAC_CALIBRATE does not serve the request for its record, one in
 // SHUTDOWN echoes it: neither ever fills the panel's copy with zeros, not on
-// a request during the connection nor in the greeting of a reconnect.
+// a request during the connection nor in the greeting of a reconnect. The
+// greeting repeats its request, so the calibrating board is listed with its
+// whole record once it has finished; the shut-down one is never listed.
 TEST_F(CoreComManagerContractTest, SimThatDoesNotServeTheRecordNeverGivesAZeroedOne)
 {
     struct Case
     {
         std::uint8_t command;
         std::uint8_t state;
+        bool listedAfterwards;
     };
-    for (const Case& entry : {Case{OZR_BRX2::D_COMU_CMD_VAC_CALIBRATE, kStateVacCalibrate},
-                              Case{OZR_BRX2::D_COMU_CMD_SHUTDOWN, kStateShutdown}}) {
+    for (const Case& entry : {Case{OZR_BRX2::D_COMU_CMD_VAC_CALIBRATE, kStateVacCalibrate, true},
+                              Case{OZR_BRX2::D_COMU_CMD_SHUTDOWN, kStateShutdown, false}}) {
         SCOPED_TRACE(static_cast<int>(entry.command));
         LinkBench bench(contractTiming());
         SimOnRoot board;
@@ -221,17 +228,24 @@ TEST_F(CoreComManagerContractTest, SimThatDoesNotServeTheRecordNeverGivesAZeroed
         EXPECT_EQ(core->GetSerialNumber(), setup.serialNumber);
         EXPECT_EQ(core->GetPosition(), 3);
 
-        // The board reconnects in its state; whatever the panel lists carries
-        // the whole record.
+        // The board reconnects in its state.
         core->disconnect();
-        const auto watchEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < watchEnd) {
-            const auto listed = bench.manager().getCore(3);
-            if (listed && listed != core) {
-                EXPECT_EQ(listed->GetName(), setup.name);
-                EXPECT_EQ(listed->GetSerialNumber(), setup.serialNumber);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return board.sim.console().count(kConnected) >= 2; }, kConnectMs))
+            << tail(board.sim);
+        const int servedBefore = board.sim.console().count(kRecordServed);
+        CoreComManager::Connection listed;
+        const bool listedAgain = LinkBench::waitUntil(
+            [&] {
+                listed = bench.manager().getCore(3);
+                return listed && listed != core;
+            },
+            entry.listedAfterwards ? kReadyMs : 2000);
+        EXPECT_EQ(listedAgain, entry.listedAfterwards) << tail(board.sim);
+        if (listedAgain) {
+            EXPECT_EQ(listed->GetName(), setup.name);
+            EXPECT_EQ(listed->GetSerialNumber(), setup.serialNumber);
+            EXPECT_EQ(listed->GetPosition(), 3);
+            EXPECT_GT(board.sim.console().count(kRecordServed), servedBefore);
         }
         EXPECT_EQ(board.sim.stop(kStopMs), 0) << tail(board.sim);
     }
