@@ -161,6 +161,7 @@ TEST_F(CoreComManagerContractTest, StartUpStatesReachTheStatusCopy)
     const std::vector<std::uint8_t> withInit{kStateInit, kStateLiftReferenceRun, kStateReady};
     const std::vector<std::uint8_t> withoutInit{kStateLiftReferenceRun, kStateReady};
     EXPECT_TRUE(states == withInit || states == withoutInit) << ::testing::PrintToString(states);
+    EXPECT_TRUE(board.sim.waitForConsole("=== CoreApplication::changeState ==> [READY]", kConnectMs));
 }
 
 // A board that stops answering is replaced by a new board from the same
