@@ -40,6 +40,8 @@ const std::uint8_t kStateLiftReferenceRun = 10;
 const char* const kConnected = "Connection successfull";
 // The board's console line when it serves the request for its record.
 const char* const kRecordServed = "//Sig_GetSysConf";
+// The board's console line when it sets its clock.
+const char* const kClockSet = "=== SystemTime::SetTime(";
 // The panel's copy before the board's first push.
 const std::uint8_t kStateBeforeFirstPush = 219;
 
@@ -103,37 +105,54 @@ protected:
     LinkBench mBench;
 };
 
+// The record comes from the board's configuration files (identity, user and
+// run-time counters); the type code and the start time are filled in by the
+// board. The clock command follows the greeting.
 TEST_F(CoreComManagerContractTest, GreetingGivesTheSimsRecordAndTheClockFollows)
 {
-    SimOnRoot board;
-    BoardSim::Setup setup = setupAt(2);
-    setup.name = "Lab <West> & \"Co\"";
-    setup.counters.operatingMinutes = 7230;
-    setup.counters.burningMinutesDevice = 3000;
-    setup.counters.burningMinutesMuffle = 1830;
-    setup.counters.burningMinutesClean = 1200;
-    setup.counters.programs = 67;
-    const auto before = static_cast<int>(std::time(nullptr));
-    ASSERT_TRUE(board.sim.start(setup, mBench.port()));
+    struct Case
+    {
+        const char* scenario;
+        int ovenType;
+        int cleaningHoursLeft;
+    };
+    for (const Case& entry : {Case{"default", 1, 80}, Case{"sintering", 5, 280}}) {
+        SCOPED_TRACE(entry.scenario);
+        LinkBench bench(contractTiming());
+        SimOnRoot board;
+        BoardSim::Setup setup = setupAt(2);
+        setup.scenario = entry.scenario;
+        setup.ovenType = entry.ovenType;
+        setup.name = "Lab <West> & \"Co\"";
+        setup.counters.operatingMinutes = 7230;
+        setup.counters.burningMinutesDevice = 3000;
+        setup.counters.burningMinutesMuffle = 1830;
+        setup.counters.burningMinutesClean = 1200;
+        setup.counters.programs = 67;
+        const auto before = static_cast<int>(std::time(nullptr));
+        ASSERT_TRUE(board.sim.start(setup, bench.port()));
 
-    const auto core = waitForSlot(2, kConnectMs);
-    ASSERT_TRUE(core) << tail(board.sim);
-    EXPECT_EQ(core->GetName(), setup.name);
-    EXPECT_EQ(core->GetSerialNumber(), setup.serialNumber);
-    EXPECT_EQ(core->GetPosition(), 2);
-    EXPECT_EQ(core->GetOvenType(), setup.ovenType);
-    EXPECT_EQ(core->GetOperatingHours(), 120);
-    EXPECT_EQ(core->GetBurningHours(), 50);
-    EXPECT_EQ(core->GetBurningHoursMuffle(), 30);
-    EXPECT_EQ(core->GetCleaningHoursLeft(), 80);
-    EXPECT_EQ(core->GetNumberOfPrograms(), 67);
-    // The board stamps its start on its own clock, which runs scaled from
-    // the wall clock at the start.
-    EXPECT_GE(core->GetCoreStartTime(), before - 60);
-    EXPECT_LE(core->GetCoreStartTime(), static_cast<int>(std::time(nullptr)) + 3600);
-    EXPECT_EQ(mBench.manager().countOvens(), 1u);
-    EXPECT_TRUE(board.sim.waitForConsole("=== SystemTime::SetTime(", kConnectMs)) << tail(board.sim);
-    EXPECT_EQ(board.sim.stop(kStopMs), 0) << tail(board.sim);
+        CoreComManager::Connection core;
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return (core = bench.manager().getCore(2)) != nullptr; }, kConnectMs))
+            << tail(board.sim);
+        EXPECT_EQ(core->GetName(), setup.name);
+        EXPECT_EQ(core->GetSerialNumber(), setup.serialNumber);
+        EXPECT_EQ(core->GetPosition(), 2);
+        EXPECT_EQ(core->GetOvenType(), entry.ovenType);
+        EXPECT_EQ(core->GetOperatingHours(), 120);
+        EXPECT_EQ(core->GetBurningHours(), 50);
+        EXPECT_EQ(core->GetBurningHoursMuffle(), 30);
+        EXPECT_EQ(core->GetCleaningHoursLeft(), entry.cleaningHoursLeft);
+        EXPECT_EQ(core->GetNumberOfPrograms(), 67);
+        // The board stamps its start on its own clock, which runs scaled
+        // from the wall clock at its start.
+        EXPECT_GE(core->GetCoreStartTime(), before - 60);
+        EXPECT_LE(core->GetCoreStartTime(), static_cast<int>(std::time(nullptr)) + 3600);
+        EXPECT_EQ(bench.manager().countOvens(), 1u);
+        ASSERT_TRUE(board.sim.waitForConsole(kClockSet, kConnectMs)) << tail(board.sim);
+        EXPECT_LT(board.sim.console().indexOf(kRecordServed), board.sim.console().indexOf(kClockSet));
+        EXPECT_EQ(board.sim.stop(kStopMs), 0) << tail(board.sim);
+    }
 }
 
 // The board runs its start-up (INIT, the lift's reference run) to READY, and
