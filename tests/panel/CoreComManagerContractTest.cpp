@@ -220,56 +220,62 @@ TEST_F(CoreComManagerContractTest, StoppedSimReplacedOnItsPositionLeavesOneOven)
 // a request during the connection nor in the greeting of a reconnect. The
 // greeting repeats its request, so the calibrating board is listed with its
 // whole record once it has finished; the shut-down one is never listed.
-TEST_F(CoreComManagerContractTest, SimThatDoesNotServeTheRecordNeverGivesAZeroedOne)
+struct UnservedRecordCase
 {
-    struct Case
-    {
-        std::uint8_t command;
-        std::uint8_t state;
-        bool listedAfterwards;
-    };
-    for (const Case& entry : {Case{OZR_BRX2::D_COMU_CMD_VAC_CALIBRATE, kStateVacCalibrate, true},
-                              Case{OZR_BRX2::D_COMU_CMD_SHUTDOWN, kStateShutdown, false}}) {
-        SCOPED_TRACE(static_cast<int>(entry.command));
-        LinkBench bench(contractTiming());
-        SimOnRoot board;
-        const BoardSim::Setup setup = setupAt(3);
-        ASSERT_TRUE(board.sim.start(setup, bench.port()));
-        CoreComManager::Connection core;
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return (core = bench.manager().getCore(3)) != nullptr; }, kConnectMs))
-            << tail(board.sim);
-        ASSERT_TRUE(waitForState(core, kStateReady, kReadyMs)) << tail(board.sim);
-        ASSERT_TRUE(core->sendCMD(entry.command));
-        ASSERT_TRUE(waitForState(core, entry.state, kConnectMs)) << tail(board.sim);
+    std::uint8_t command;
+    std::uint8_t state;
+    bool listedAfterwards;
+};
 
-        ASSERT_TRUE(core->ReadSysConfig());
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        EXPECT_EQ(core->GetName(), setup.name);
-        EXPECT_EQ(core->GetSerialNumber(), setup.serialNumber);
-        EXPECT_EQ(core->GetPosition(), 3);
+class CoreComManagerContractRecordTest : public CoreComManagerContractTest,
+                                         public ::testing::WithParamInterface<UnservedRecordCase>
+{
+};
 
-        // The board reconnects in its state.
-        core->disconnect();
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return board.sim.console().count(kConnected) >= 2; }, kConnectMs))
-            << tail(board.sim);
-        const int servedBefore = board.sim.console().count(kRecordServed);
-        CoreComManager::Connection listed;
-        const bool listedAgain = LinkBench::waitUntil(
-            [&] {
-                listed = bench.manager().getCore(3);
-                return listed && listed != core;
-            },
-            entry.listedAfterwards ? kReadyMs : 2000);
-        EXPECT_EQ(listedAgain, entry.listedAfterwards) << tail(board.sim);
-        if (listedAgain) {
-            EXPECT_EQ(listed->GetName(), setup.name);
-            EXPECT_EQ(listed->GetSerialNumber(), setup.serialNumber);
-            EXPECT_EQ(listed->GetPosition(), 3);
-            EXPECT_GT(board.sim.console().count(kRecordServed), servedBefore);
-        }
-        EXPECT_EQ(board.sim.stop(kStopMs), 0) << tail(board.sim);
+TEST_P(CoreComManagerContractRecordTest, SimThatDoesNotServeTheRecordNeverGivesAZeroedOne)
+{
+    const UnservedRecordCase& entry = GetParam();
+    SimOnRoot board;
+    const BoardSim::Setup setup = setupAt(3);
+    ASSERT_TRUE(board.sim.start(setup, mBench.port()));
+    const auto core = waitForSlot(3, kConnectMs);
+    ASSERT_TRUE(core) << tail(board.sim);
+    ASSERT_TRUE(waitForState(core, kStateReady, kReadyMs)) << tail(board.sim);
+    ASSERT_TRUE(core->sendCMD(entry.command));
+    ASSERT_TRUE(waitForState(core, entry.state, kConnectMs)) << tail(board.sim);
+
+    ASSERT_TRUE(core->ReadSysConfig());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(core->GetName(), setup.name);
+    EXPECT_EQ(core->GetSerialNumber(), setup.serialNumber);
+    EXPECT_EQ(core->GetPosition(), 3);
+
+    // The board reconnects in its state.
+    core->disconnect();
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return board.sim.console().count(kConnected) >= 2; }, kConnectMs))
+        << tail(board.sim);
+    const int servedBefore = board.sim.console().count(kRecordServed);
+    CoreComManager::Connection listed;
+    const bool listedAgain = LinkBench::waitUntil(
+        [&] {
+            listed = mBench.manager().getCore(3);
+            return listed && listed != core;
+        },
+        entry.listedAfterwards ? kReadyMs : 2000);
+    EXPECT_EQ(listedAgain, entry.listedAfterwards) << tail(board.sim);
+    if (listedAgain) {
+        EXPECT_EQ(listed->GetName(), setup.name);
+        EXPECT_EQ(listed->GetSerialNumber(), setup.serialNumber);
+        EXPECT_EQ(listed->GetPosition(), 3);
+        EXPECT_GT(board.sim.console().count(kRecordServed), servedBefore);
     }
+    EXPECT_EQ(board.sim.stop(kStopMs), 0) << tail(board.sim);
 }
+
+INSTANTIATE_TEST_SUITE_P(CalibratingAndShutDown, CoreComManagerContractRecordTest,
+                         ::testing::Values(UnservedRecordCase{OZR_BRX2::D_COMU_CMD_VAC_CALIBRATE, kStateVacCalibrate,
+                                                              true},
+                                           UnservedRecordCase{OZR_BRX2::D_COMU_CMD_SHUTDOWN, kStateShutdown, false}));
 
 // Four boards on one loopback address with positions 0-3 take the four slots
 // at once; a fifth board is refused and closed, and the four keep their slots
