@@ -228,14 +228,19 @@ TEST_F(SystemTimeTest, RefusedClockIsReported)
 TEST_F(SystemTimeTest, TimeZoneOffsetIsHandedToTheClockWithTheCurrentTime)
 {
     StdStreamCapture out(STDOUT_FILENO);
-    const time_t before = time(nullptr);
+    // The bounds come from the clock the setter reads; time() may lag it by
+    // a tick across a second boundary.
+    timeval before{};
+    gettimeofday(&before, nullptr);
     ASSERT_TRUE(SystemTime::SetTimeZoneOffset(-3600));
+    timeval after{};
+    gettimeofday(&after, nullptr);
     ASSERT_EQ(mCalls.size(), 1u);
     EXPECT_TRUE(mCalls[0].hasZone);
     EXPECT_EQ(mCalls[0].zone.tz_minuteswest, -60);
     EXPECT_EQ(mCalls[0].zone.tz_dsttime, 1);
-    EXPECT_GE(mCalls[0].time.tv_sec, before);
-    EXPECT_LE(mCalls[0].time.tv_sec, time(nullptr));
+    EXPECT_GE(mCalls[0].time.tv_sec, before.tv_sec);
+    EXPECT_LE(mCalls[0].time.tv_sec, after.tv_sec);
 }
 
 TEST_F(SystemTimeTest, SetTimeZoneChangesTheLocalZone)
