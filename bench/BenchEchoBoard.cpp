@@ -1,5 +1,7 @@
 #include "bench/BenchEchoBoard.h"
 
+#include "core_comp/LoopbackSocket.h"
+
 #include "core_comp/SocketWriter.h"
 
 #include "core_comp/CoreFrameBuilder.h"
@@ -49,12 +51,8 @@ BenchEchoBoard::~BenchEchoBoard()
 
 bool BenchEchoBoard::connectTo(std::uint16_t port)
 {
-    mFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (mFd < 0 || ::connect(mFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    mFd = OZR_BRX2::LoopbackSocket::connectTo(port);
+    if (mFd < 0)
         return false;
     const int noDelay = mbNoDelay ? 1 : 0;
     ::setsockopt(mFd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);

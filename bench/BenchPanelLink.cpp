@@ -1,5 +1,6 @@
 #include "bench/BenchPanelLink.h"
 
+#include "core_comp/LoopbackSocket.h"
 #include "core_comp/SocketWriter.h"
 
 #include "core_comp/CoreProtocol.h"
@@ -27,20 +28,13 @@ std::size_t lengthField(const OZR_BRX2::ByteVector& bytes, std::size_t offset)
 } // namespace
 
 BenchPanelLink::BenchPanelLink()
-    : mListenFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    : mListenFd(-1)
     , mPort(0)
     , mBoardFd(-1)
     , mbStop(false)
     , mbClosed(false)
 {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (mListenFd < 0 || ::bind(mListenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(mListenFd, 4) != 0 || ::getsockname(mListenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return;
-    mPort = ntohs(address.sin_port);
+    mListenFd = OZR_BRX2::LoopbackSocket::listenOn(mPort, 4);
 }
 
 BenchPanelLink::~BenchPanelLink()

@@ -1,5 +1,6 @@
 #include "demo/BoardLink.h"
 
+#include "core_comp/LoopbackSocket.h"
 #include "core_comp/SocketWriter.h"
 
 #include <arpa/inet.h>
@@ -51,26 +52,13 @@ bool waitReadable(int fd, BoardLink::Clock::time_point deadline)
 } // namespace
 
 BoardLink::BoardLink(std::uint16_t port)
-    : mListenFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    : mListenFd(-1)
     , mBoardFd(-1)
-    , mPort(0)
+    , mPort(port)
 {
+    mListenFd = OZR_BRX2::LoopbackSocket::listenOn(mPort, 1);
     if (mListenFd < 0)
-        throw systemError("cannot create the listening socket");
-    const int on = 1;
-    ::setsockopt(mListenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    socklen_t length = sizeof address;
-    if (::bind(mListenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(mListenFd, 1) != 0 ||
-        ::getsockname(mListenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        const std::runtime_error error = systemError("cannot listen on 127.0.0.1:" + std::to_string(port));
-        ::close(mListenFd);
-        throw error;
-    }
-    mPort = ntohs(address.sin_port);
+        throw systemError("cannot listen on 127.0.0.1:" + std::to_string(port));
 }
 
 BoardLink::~BoardLink()

@@ -1,5 +1,7 @@
 #include "tests/demo/ScriptedBoard.h"
 
+#include "core_comp/LoopbackSocket.h"
+
 #include "core_comp/CoreFrameBuilder.h"
 #include "core_comp/CoreFrameCutter.h"
 
@@ -32,12 +34,8 @@ ScriptedBoard::~ScriptedBoard()
 
 bool ScriptedBoard::connectTo(std::uint16_t port)
 {
-    mFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (mFd < 0 || ::connect(mFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    mFd = OZR_BRX2::LoopbackSocket::connectTo(port);
+    if (mFd < 0)
         return false;
     mServer = std::thread(&ScriptedBoard::serve, this);
     return true;
