@@ -23,7 +23,7 @@ using OZR_BRX2::CProgramPhase;
 
 namespace {
 
-const double kTimeScale = 30.0;
+const double kTimeScale = 20.0;
 const int kStartMs = 60000;
 const int kFiringMs = 60000;
 const int kUploadMs = 10000;
