@@ -1,104 +1,245 @@
 #!/bin/sh
-# Installs what is missing, builds the optimised simulated oven board and the
-# panel stand-in, and runs one simulated firing: the stand-in plays the
-# operator panel, ovenboard-sim plays the oven on a temporary root file
-# system. Needs no input; exits with the stand-in's status.
+# Installs what is missing, builds the optimised simulated panel and oven
+# board, and runs touchpanel-sim with two simulated ovens on temporary root
+# file systems: an ordinary oven at position 0 and a press oven at position
+# 1, both connecting to the panel on 127.0.0.1:10822. The panel shows its
+# stand-in view, which lists the connected ovens.
+#
+# Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the panel runs
+# offscreen, the view's "ovens: [...]" lines are printed as they come, and
+# all three programs are stopped with SIGTERM some seconds after both ovens
+# are listed in READY; the status is 0 when that happened and every program
+# ended cleanly. With a display the window stays until it is closed or
+# Ctrl-C; then the boards are stopped.
 set -eu
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
 
 BUILD=build-demo
-# Oven time runs this many times faster than real time: the firing of about
-# 13 oven minutes takes one to two minutes.
+PORT=10822
+VIEW=$(pwd)/data/touchpanel/standin/MainView.qml
+# Oven time runs this many times faster than real time.
 TIME_SCALE=10
-# The longest real time the stand-in waits for the whole firing, seconds.
-TIMEOUT=600
+# The longest real time, in seconds, for both ovens to be listed in READY.
+READY_TIMEOUT=120
+# How long, in seconds, the panel keeps running after that without a display.
+SHOW_TIME=10
+# How long, in seconds, a program may take to end after SIGTERM.
+STOP_TIMEOUT=20
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKILN_BUILD_TESTS=OFF
-cmake --build "$BUILD" -j "$(nproc)" --target ovenboard-sim panel-standin
+cmake --build "$BUILD" -j "$(nproc)" --target touchpanel touchpanel-sim ovenboard-sim
 
-ROOT=$(mktemp -d)
-STANDIN_PID=
-TAIL_PID=
-WATCH_PID=
+say() {
+    echo "demo: $*"
+}
 
-stop() {
-    if [ -n "$1" ]; then
-        kill -TERM "$1" 2>/dev/null || true
+# True when a listening socket could take the port, as the panel's does.
+port_is_free() {
+    python3 - "$1" <<'EOF'
+import socket
+import sys
+
+probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+try:
+    probe.bind(("", int(sys.argv[1])))
+    probe.listen(1)
+except OSError:
+    sys.exit(1)
+EOF
+}
+
+if ! port_is_free "$PORT"; then
+    say "port $PORT is taken by another program; the panel listens on it, so the demo cannot run" >&2
+    exit 1
+fi
+
+TMP=$(mktemp -d)
+# The children: each runs under a watcher subshell that writes the child's
+# process id to <name>.pid and its exit status to <name>.status.
+CHILDREN=
+WATCHERS=
+PRINTER_PID=
+
+# start_child <name> <command...>: output to <name>.log.
+start_child() {
+    name=$1
+    shift
+    (
+        "$@" > "$TMP/$name.log" 2>&1 &
+        echo $! > "$TMP/$name.pid"
+        status=0
+        wait $! || status=$?
+        echo "$status" > "$TMP/$name.status"
+    ) &
+    WATCHERS="$WATCHERS $!"
+    CHILDREN="$CHILDREN $name"
+    for _ in $(seq 50); do
+        [ -s "$TMP/$name.pid" ] && return 0
+        sleep 0.1
+    done
+    say "$name did not start" >&2
+    exit 1
+}
+
+is_running() {
+    [ -s "$TMP/$1.pid" ] && [ ! -e "$TMP/$1.status" ]
+}
+
+status_of() {
+    cat "$TMP/$1.status"
+}
+
+# SIGTERM, then SIGKILL for a program that has not ended within the bound.
+stop_child() {
+    is_running "$1" || return 0
+    kill -TERM "$(cat "$TMP/$1.pid")" 2>/dev/null || true
+    for _ in $(seq $((STOP_TIMEOUT * 10))); do
+        is_running "$1" || return 0
+        sleep 0.1
+    done
+    say "$1 did not end within $STOP_TIMEOUT s of SIGTERM; killed" >&2
+    kill -KILL "$(cat "$TMP/$1.pid")" 2>/dev/null || true
+}
+
+stop_all() {
+    for child in $CHILDREN; do
+        stop_child "$child"
+    done
+    for watcher in $WATCHERS; do
+        wait "$watcher" 2>/dev/null || true
+    done
+    WATCHERS=
+    # The printer ends with the panel, after the panel's last lines.
+    if [ -n "$PRINTER_PID" ]; then
+        wait "$PRINTER_PID" 2>/dev/null || true
+        PRINTER_PID=
     fi
 }
 
-stop_board() {
-    [ -n "$WATCH_PID" ] || return 0
-    : > "$ROOT/firing.over"
-    for _ in $(seq 50); do
-        [ -s "$ROOT/board.pid" ] && break
-        sleep 0.1
-    done
-    [ -s "$ROOT/board.pid" ] && stop "$(cat "$ROOT/board.pid")"
-    # The watcher ends when the board has ended.
-    wait "$WATCH_PID" 2>/dev/null || true
-    WATCH_PID=
-}
-
 cleanup() {
-    stop "$STANDIN_PID"
-    stop "$TAIL_PID"
-    stop_board
-    rm -rf "$ROOT"
+    stop_all
+    rm -rf "$TMP"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The board's folders and the shipped factory and control-unit files.
-mkdir -p "$ROOT/system" "$ROOT/etc" "$ROOT/ovendata" "$ROOT/data"
-cp data/ovenboard/system/factory.xml "$ROOT/system/factory.xml"
-cp data/ovenboard/etc/cu.xml "$ROOT/etc/cu.xml"
+show_log_tail() {
+    say "the last lines of $1's log:" >&2
+    tail -n 15 "$TMP/$1.log" | sed 's/^/    /' >&2
+}
 
-# The stand-in listens on a free port and names it in its first line; its
-# output is shown as it comes.
-: > "$ROOT/standin.out"
-"$BUILD"/demo/panel-standin --port=0 --timeout="$TIMEOUT" > "$ROOT/standin.out" 2>&1 &
-STANDIN_PID=$!
-tail -n +1 -f --pid="$STANDIN_PID" "$ROOT/standin.out" &
-TAIL_PID=$!
+# prepare_board <folder> <factory file> <type code> <position> <name> <serial number>
+# The board's folders with the shipped factory and control-unit files, the
+# oven's identity in the factory file and its name and position in the user
+# file.
+prepare_board() {
+    mkdir -p "$1/system" "$1/etc" "$1/ovendata" "$1/data"
+    sed "s|<Ident [^>]*/>|<Ident Rev=\"0\" SN=\"$6\" Type=\"$3\" />|" \
+        "data/ovenboard/system/$2" > "$1/system/factory.xml"
+    cp data/ovenboard/etc/cu.xml data/ovenboard/etc/cu.plorinax.xml "$1/etc/"
+    printf '<?xml version="1.0" encoding="utf-8"?>\n<ns:User>\n\t<Config Name="%s" Pos="%s" />\n</ns:User>\n' \
+        "$5" "$4" > "$1/system/user.xml"
+}
 
-PORT=
-for _ in $(seq 100); do
-    PORT=$(sed -n 's/^Waiting for the oven board on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$ROOT/standin.out")
-    [ -n "$PORT" ] && break
-    sleep 0.1
-done
-if [ -z "$PORT" ]; then
-    echo "demo: the panel stand-in did not start listening" >&2
+# start_board <name> <scenario> <folder>
+start_board() {
+    start_child "$1" "$BUILD"/sim/ovenboard-sim --sim-root="$3" --sim-scenario="$2" \
+        --sim-timescale="$TIME_SCALE" --addr=127.0.0.1 --port="$PORT" --pace=1
+}
+
+# True when one of the view's lines lists both ovens in READY.
+both_ovens_ready() {
+    grep 'ovens: \[' "$TMP/touchpanel-sim.log" | grep 'oven 0 READY' | grep -q 'oven 1 READY'
+}
+
+ended_early() {
+    say "$1 ended early with status $(status_of "$1")" >&2
+    if grep -q 'CoreComManager: failed to bind' "$TMP/$1.log"; then
+        say "port $PORT was taken before the panel could listen on it" >&2
+    fi
+    show_log_tail "$1"
+}
+
+# Waits until both ovens are listed in READY; fails when a program ends
+# before or the bound passes.
+wait_for_ready() {
+    for _ in $(seq $((READY_TIMEOUT * 5))); do
+        both_ovens_ready && return 0
+        for child in $CHILDREN; do
+            is_running "$child" || {
+                ended_early "$child"
+                return 1
+            }
+        done
+        sleep 0.2
+    done
+    say "the panel did not list both ovens in READY within $READY_TIMEOUT s" >&2
+    show_log_tail oven-0
+    show_log_tail oven-1
+    return 1
+}
+
+# Ends all three programs and reports how each ended; true when each ended
+# with status 0.
+stop_and_report() {
+    stop_all
+    # The panel's own last lines when it ends on SIGTERM.
+    grep -E '^(DataStoreAccess: messages flushed|TERMINATED FROM CONSOLE)$' "$TMP/touchpanel-sim.log" |
+        sed 's/^/touchpanel-sim: /' || true
+    result=0
+    for child in $CHILDREN; do
+        status=$(status_of "$child")
+        say "$child ended with status $status"
+        [ "$status" -eq 0 ] || result=1
+    done
+    return $result
+}
+
+prepare_board "$TMP/oven-0" factory.xml 0 0 "Demo oven" KX-2104-0017
+prepare_board "$TMP/oven-1" factory.press.xml 1 1 "Demo press" KX-2104-0018
+mkdir -p "$TMP/panel" "$TMP/cache" "$TMP/runtime"
+chmod 700 "$TMP/runtime"
+
+HEADLESS=false
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    HEADLESS=true
+    export QT_QPA_PLATFORM=offscreen
+    export QT_QUICK_BACKEND=software
+    export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$TMP/runtime}"
+fi
+# The panel's QML cache stays in the temporary folder.
+export XDG_CACHE_HOME="$TMP/cache"
+
+say "touchpanel-sim listens on port $PORT; its root is $TMP/panel"
+start_child touchpanel-sim "$BUILD"/panel/touchpanel-sim --sim-root="$TMP/panel" --sim-port="$PORT" \
+    --mainview="$VIEW" --quadrellview="$VIEW" --guiTyp2View="$VIEW"
+tail -n +1 -f --pid="$(cat "$TMP/touchpanel-sim.pid")" "$TMP/touchpanel-sim.log" |
+    sed -un 's/^.*\(ovens: \[.*\]\)$/view: \1/p' &
+PRINTER_PID=$!
+
+say "two ovenboard-sim at time scale $TIME_SCALE: an oven at position 0 and a press oven at position 1"
+start_board oven-0 default "$TMP/oven-0"
+start_board oven-1 press "$TMP/oven-1"
+
+if [ "$HEADLESS" = false ]; then
+    say "close the panel's window or press Ctrl-C to end the demo"
+    while is_running touchpanel-sim; do
+        sleep 0.5
+    done
+    say "touchpanel-sim has ended"
+    stop_and_report || exit 1
+    exit 0
+fi
+
+if ! wait_for_ready; then
+    stop_all
     exit 1
 fi
-
-# The board runs under a watcher: a board that ends before the firing is
-# over ends the stand-in as well, instead of leaving it waiting.
-(
-    "$BUILD"/sim/ovenboard-sim --sim-root="$ROOT" --sim-timescale="$TIME_SCALE" \
-        --addr=127.0.0.1 --port="$PORT" > "$ROOT/board.log" 2>&1 &
-    echo $! > "$ROOT/board.pid"
-    BOARD_STATUS=0
-    wait $! || BOARD_STATUS=$?
-    if [ ! -e "$ROOT/firing.over" ]; then
-        echo "demo: ovenboard-sim ended early with status $BOARD_STATUS" >&2
-        kill -TERM "$STANDIN_PID" 2>/dev/null || true
-    fi
-) &
-WATCH_PID=$!
-
-STATUS=0
-wait "$STANDIN_PID" || STATUS=$?
-STANDIN_PID=
-wait "$TAIL_PID" || true
-TAIL_PID=
-
-stop_board
-if [ "$STATUS" -ne 0 ]; then
-    echo "demo: the firing failed ($STATUS); the last lines of the board's log:" >&2
-    tail -n 30 "$ROOT/board.log" >&2
-fi
-exit "$STATUS"
+say "both ovens are READY; the demo ends in $SHOW_TIME s"
+sleep "$SHOW_TIME"
+say "stopping the panel and the boards with SIGTERM"
+stop_and_report || exit 1
+say "done"
