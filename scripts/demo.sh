@@ -20,7 +20,7 @@ BUILD=build-demo
 PORT=10822
 VIEW=$(pwd)/data/touchpanel/standin/MainView.qml
 # Oven time runs this many times faster than real time.
-TIME_SCALE=10
+TIME_SCALE=2
 # The longest real time, in seconds, for both ovens to be listed in READY.
 READY_TIMEOUT=120
 # How long, in seconds, the panel keeps running after that without a display.
