@@ -94,16 +94,15 @@ TEST_F(OvenControlTest, ListsTheConnectedOvensInSlotOrder)
 TEST_F(OvenControlTest, QmlSeesTheOvenComeAndGo)
 {
     QQmlComponent component(&engine);
-    component.setData(
-        "import QtQml 2.15\n"
-        "import OvenEnums 1.0\n"
-        "QtObject {\n"
-        "    property int count: ovenInterface.installedOvenList.length\n"
-        "    property bool ready: count > 0\n"
-        "        && ovenInterface.installedOvenList[0].ovenMainState === OvenEnums.MS_READY\n"
-        "    property int temperature: count > 0 ? ovenInterface.installedOvenList[0].ovenCurrentRealTemp : -1\n"
-        "}\n",
-        QUrl());
+    component.setData("import QtQml 2.15\n"
+                      "import OvenEnums 1.0\n"
+                      "QtObject {\n"
+                      "    property int count: ovenInterface.installedOvenList.length\n"
+                      "    property bool ready: count > 0\n"
+                      "        && ovenInterface.installedOvenList[0].ovenMainState === OvenEnums.MS_READY\n"
+                      "    property int temperature: count > 0 ? ovenInterface.installedOvenList[0].ovenCurrentRealTemp : -1\n"
+                      "}\n",
+                      QUrl());
     std::unique_ptr<QObject> view(component.create());
     ASSERT_TRUE(view) << component.errorString().toStdString();
     EXPECT_EQ(view->property("count").toInt(), 0);
