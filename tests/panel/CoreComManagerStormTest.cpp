@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -29,21 +27,6 @@ constexpr int kLanes = 3;
 constexpr unsigned kSteadySlot = 3;
 // Bounds only: a loaded machine may be slow, a sound link never needs them.
 constexpr int kSettleMs = 10000;
-
-// The threads of this process.
-int threadCount()
-{
-    DIR* tasks = opendir("/proc/self/task");
-    if (!tasks)
-        return -1;
-    int count = 0;
-    while (const dirent* entry = readdir(tasks)) {
-        if (entry->d_name[0] != '.')
-            ++count;
-    }
-    closedir(tasks);
-    return count;
-}
 
 // Silence is counted after 300 ms, so a silent board is dropped within a
 // second; pushing boards never come near it.
@@ -80,36 +63,31 @@ protected:
     // The base is taken before the listener starts.
     void SetUp() override
     {
-        baseThreads = threadCount();
+        baseThreads = LinkBench::threadCount();
         bench = std::make_unique<LinkBench>(stormTiming());
     }
 
-    // The link holds these ovens and nothing else: one connection object and
-    // one receive thread per oven (each board runs a thread of its own too),
-    // beside the listener.
-    bool settlesAt(unsigned ovens)
+    // What the link holds, in the order of the expectation.
+    std::vector<int> holdings() const
     {
-        const int expectedThreads = baseThreads + 1 + 2 * static_cast<int>(ovens);
-        const bool settled = LinkBench::waitUntil(
-            [&] {
-                return bench->manager().countOvens() == ovens && OZR_BRX2::CBrx2Core::existingCount() == ovens &&
-                       threadCount() == expectedThreads;
-            },
-            kSettleMs);
-        EXPECT_EQ(bench->manager().countOvens(), ovens);
-        EXPECT_EQ(OZR_BRX2::CBrx2Core::existingCount(), ovens);
-        EXPECT_EQ(threadCount(), expectedThreads);
-        return settled;
-    }
-
-    unsigned occupiedSlots()
-    {
-        unsigned occupied = 0;
+        int occupied = 0;
         for (unsigned slot = 0; slot < 4; ++slot) {
             if (bench->manager().getCore(slot))
                 ++occupied;
         }
-        return occupied;
+        return {static_cast<int>(bench->manager().countOvens()), occupied,
+                static_cast<int>(OZR_BRX2::CBrx2Core::existingCount()), LinkBench::threadCount() - baseThreads - 1};
+    }
+
+    // The count, the occupied slots and the connection objects come to
+    // these ovens, and so do the threads beside the listener: a receive
+    // thread per oven and the board's own.
+    bool settlesAt(int ovens)
+    {
+        const std::vector<int> expected{ovens, ovens, ovens, 2 * ovens};
+        const bool settled = LinkBench::waitUntil([&] { return holdings() == expected; }, kSettleMs);
+        EXPECT_EQ(holdings(), expected);
+        return settled;
     }
 
     int baseThreads = 0;
@@ -158,7 +136,6 @@ TEST_F(CoreComManagerStormTest, LinkHoldsOnlyTheConnectedOvensAfterAStorm)
         ASSERT_TRUE(bench->connect(*boards.back(), static_cast<unsigned>(lane)));
     }
     ASSERT_TRUE(settlesAt(4));
-    EXPECT_EQ(occupiedSlots(), 4u);
     for (int lane = 0; lane < kLanes; ++lane)
         EXPECT_EQ(bench->manager().getCore(static_cast<unsigned>(lane))->peerAddress(),
                   ReconnectStorm::laneAddress(lane));
@@ -168,9 +145,8 @@ TEST_F(CoreComManagerStormTest, LinkHoldsOnlyTheConnectedOvensAfterAStorm)
     steady.reset();
     boards.clear();
     EXPECT_TRUE(settlesAt(0));
-    EXPECT_EQ(occupiedSlots(), 0u);
 
     // The listener ends with the link.
     bench.reset();
-    EXPECT_EQ(threadCount(), baseThreads);
+    EXPECT_EQ(LinkBench::threadCount(), baseThreads);
 }

@@ -1,7 +1,8 @@
 // A reconnect storm under the oven list for QML: while hundreds of fake
 // boards connect, greet and drop, the GUI thread runs the facade's poll as
 // the program does, which drives the oven machines, the Oven objects'
-// connection watch and the list's rebuilds. Afterwards the list, the Oven
+// connection watch and the list's rebuilds, and sends commands to the
+// ovens and drops some of them. Afterwards the list, the Oven
 // objects still alive and the link agree on the connected ovens.
 #include "panel/oven/OvenControl.h"
 
@@ -40,6 +41,7 @@ namespace {
 constexpr int kCycles = 500;
 constexpr int kLanes = 3;
 constexpr unsigned kSteadySlot = 3;
+constexpr int kReconnectEvery = 25;
 // Bounds only: a loaded machine may be slow, a sound link never needs them.
 constexpr int kSettleMs = 10000;
 
@@ -96,6 +98,7 @@ protected:
     // The machines' file operations stay in the temporary folder.
     void SetUp() override
     {
+        baseThreads = LinkBench::threadCount();
         platform::SystemPaths::setRoot(root.path());
         ASSERT_TRUE(KxUpdater::createInstance(CoreLinkConfig{"0"}, stormTiming()));
         KxOvenStatemachine::initAll();
@@ -114,6 +117,19 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // What the GUI thread asks of the ovens meanwhile: a configuration
+    // reload and the clock of every oven on each turn (both locked requests),
+    // and now and then a reconnect of one of the storm's slots.
+    static void command(int turn)
+    {
+        KxUpdater* const facade = KxUpdater::instance();
+        for (int oven = 0; oven < 4; ++oven)
+            facade->loadActualConfig(oven);
+        facade->setDateTimeOfAllOvens();
+        if (turn % kReconnectEvery == 0)
+            facade->reconnectOven(turn / kReconnectEvery % kLanes);
+    }
+
     static bool pumpUntil(const std::function<bool()>& condition, int timeoutMs)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -127,28 +143,29 @@ protected:
         }
     }
 
-    int listed() const { return control->getOvenList().size(); }
-
-    // The list, the living Oven objects and the link hold these ovens.
-    bool settlesAt(unsigned ovens)
+    // What the link and the list hold, in the order of the expectation.
+    std::vector<int> holdings() const
     {
-        CoreComManager& link = CoreComManager::instance();
-        const bool settled = pumpUntil(
-            [&] {
-                return link.countOvens() == ovens && OZR_BRX2::CBrx2Core::existingCount() == ovens &&
-                       listed() == static_cast<int>(ovens) && census->alive() == ovens &&
-                       control->findChildren<Oven*>(QString(), Qt::FindDirectChildrenOnly).size() ==
-                           static_cast<int>(ovens);
-            },
-            kSettleMs);
-        EXPECT_EQ(link.countOvens(), ovens);
-        EXPECT_EQ(OZR_BRX2::CBrx2Core::existingCount(), ovens);
-        EXPECT_EQ(listed(), static_cast<int>(ovens));
-        EXPECT_EQ(census->alive(), ovens);
-        EXPECT_EQ(control->findChildren<Oven*>(QString(), Qt::FindDirectChildrenOnly).size(), static_cast<int>(ovens));
+        return {static_cast<int>(CoreComManager::instance().countOvens()),
+                static_cast<int>(OZR_BRX2::CBrx2Core::existingCount()),
+                LinkBench::threadCount() - baseThreads - 1,
+                control->getOvenList().size(),
+                static_cast<int>(census->alive()),
+                control->findChildren<Oven*>(QString(), Qt::FindDirectChildrenOnly).size()};
+    }
+
+    // Slots, connection objects, threads (beside the listener: a receive
+    // thread per oven and the board's own), listed and living Oven objects
+    // and the list's children all come to these ovens.
+    bool settlesAt(int ovens)
+    {
+        const std::vector<int> expected{ovens, ovens, 2 * ovens, ovens, ovens, ovens};
+        const bool settled = pumpUntil([&] { return holdings() == expected; }, kSettleMs);
+        EXPECT_EQ(holdings(), expected);
         return settled;
     }
 
+    int baseThreads = 0;
     testsupport::TempDir root;
     QQmlEngine engine;
     std::unique_ptr<OvenControl> control;
@@ -173,7 +190,8 @@ TEST_F(OvenControlStormTest, OvenObjectsFollowTheConnectedOvensThroughAStorm)
         storm.run(kCycles);
         stormOver = true;
     });
-    while (!stormOver) {
+    for (int turn = 1; !stormOver; ++turn) {
+        command(turn);
         pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
