@@ -176,6 +176,7 @@ protected:
 
 TEST_F(OvenControlStormTest, OvenObjectsFollowTheConnectedOvensThroughAStorm)
 {
+    // The rebuilds log every empty slot; those lines stay out of the output.
     testsupport::QtMessageCapture messages;
     auto steady = pushingBoard("127.0.0.9", kSteadySlot);
     ASSERT_TRUE(steady->connect(CoreComManager::instance().boundPort()));
