@@ -80,7 +80,7 @@ void ReconnectStorm::runLane(int lane, int cycles)
             cycle = (index > 0 && !stallSeen) ? Cycle::Stall : chooseCycle(random);
         Board board = makeBoard(lane, cycle);
         if (!connect(*board)) {
-            ADD_FAILURE() << laneAddress(lane) << ": cycle " << index << " was never greeted";
+            ADD_FAILURE() << laneAddress(lane) << ": cycle " << index << " was never asked for its record";
             continue;
         }
         const bool greeted = play(cycle, *board);
