@@ -23,6 +23,8 @@ constexpr int kWaitSliceMs = 100;
 
 using Clock = std::chrono::steady_clock;
 
+std::atomic<unsigned> gExistingConnections{0};
+
 int frameLength(const unsigned char* frame)
 {
     return (frame[kFrameLengthOffset] << 8) | frame[kFrameLengthOffset + 1];
@@ -60,6 +62,7 @@ CBrx2Core::CBrx2Core(int socket, const std::string& peerAddress, CoreComManager&
     , miStallCount(0)
     , mbGreetingPending(true)
 {
+    ++gExistingConnections;
     mStatus.coreState = mciNoCoreState;
     setSocketOptions();
     std::printf("CBrx2Core created: %p (%s)\n", static_cast<void*>(this), mPeerAddress.c_str());
@@ -70,6 +73,12 @@ CBrx2Core::~CBrx2Core()
 {
     interrupt();
     join();
+    --gExistingConnections;
+}
+
+unsigned CBrx2Core::existingCount()
+{
+    return gExistingConnections.load();
 }
 
 void CBrx2Core::setSocketOptions()

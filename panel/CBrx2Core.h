@@ -43,6 +43,11 @@ public:
     bool processPacket(unsigned char* frame, int length);
 
     bool IsReady() const { return mbReady.load(); }
+    // The number of connection objects that exist in the process. Each one
+    // keeps its socket and receive thread for its whole life, so this is
+    // what the link holds at the moment, whoever holds the handles.
+    // Read-only, for diagnostics and tests.
+    static unsigned existingCount();
     const std::string& peerAddress() const { return mPeerAddress; }
 
     // Senders of the link itself.

@@ -25,6 +25,11 @@ OvenControl::OvenControl(QQmlEngine* engine, QObject* parent)
     mpEngine->rootContext()->setContextProperty(QStringLiteral("ovenInterface"), this);
     KxUpdater* const facade = KxUpdater::instance();
     connect(facade, &KxUpdater::connectedOvenChaged, this, &OvenControl::updateOvenList);
+    // The poll compares the count as well: an oven can leave unannounced.
+    // One that arrived while another left kept the count, so no listed
+    // object watches it, and its machine leaves for a state that says
+    // nothing. The list is rebuilt before QML is asked to refresh.
+    connect(facade, &KxUpdater::statusHasToBeCollected, this, &OvenControl::updateOvenList);
     connect(facade, &KxUpdater::statusHasToBeCollected, this, &OvenControl::collectStatusOfCurrentOven);
     connect(&mDetectionTimer, &QTimer::timeout, this, &OvenControl::pollIfBox);
     mDetectionTimer.setSingleShot(true);

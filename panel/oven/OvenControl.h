@@ -10,8 +10,9 @@ class Oven;
 class QQmlEngine;
 
 // The QML context object "ovenInterface": the list of the connected ovens as
-// Oven objects, rebuilt when the number of occupied slots changes, and the
-// facade's once-a-second refresh passed on to QML. Its unit registers the
+// Oven objects, rebuilt when the number of occupied slots changes (looked at
+// on the facade's signal and on each of its polls), and the facade's
+// once-a-second refresh passed on to QML. Its unit registers the
 // oven object at program start as the uncreatable QML type "Oven" of module
 // "OvenControl". Lives on the GUI thread.
 class OvenControl : public QObject

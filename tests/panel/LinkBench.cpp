@@ -3,6 +3,7 @@
 #include "panel/CBrx2Core.h"
 
 #include <chrono>
+#include <dirent.h>
 #include <thread>
 
 LinkBench::LinkBench(const CoreLinkTiming& timing)
@@ -34,6 +35,20 @@ bool LinkBench::waitUntil(const std::function<bool()>& condition, int timeoutMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+int LinkBench::threadCount()
+{
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return -1;
+    int count = 0;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] != '.')
+            ++count;
+    }
+    closedir(tasks);
+    return count;
 }
 
 CoreComManager::Connection LinkBench::connect(testsupport::FakeOvenBoard& board, unsigned slot)

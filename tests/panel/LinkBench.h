@@ -18,6 +18,9 @@ public:
     // never sees a stall it did not ask for.
     static CoreLinkTiming shrunkTiming();
     static bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
+    // The threads of this process (-1 when they cannot be read), to see
+    // the link's threads come and go.
+    static int threadCount();
 
     CoreComManager& manager() { return *mManager; }
     std::uint16_t port() const { return mManager->boundPort(); }

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -122,4 +124,35 @@ TEST_F(OvenControlTest, QmlSeesTheOvenComeAndGo)
     ASSERT_TRUE(LinkBench::waitUntil([&] { return !KxUpdater::instance()->isOvenConnected(1); }, kWaitMs));
     control->updateOvenList();
     EXPECT_EQ(view->property("count").toInt(), 0);
+}
+
+// An oven that arrives while another leaves keeps the count, so the list
+// keeps its objects and the gone oven's object spends its connection watch.
+// When the newcomer leaves too, no listed object watches it: the poll still
+// brings the list down to the ovens that are connected.
+TEST_F(OvenControlTest, PollRebuildsTheListWhenAnOvenLeavesUnannounced)
+{
+    auto first = std::make_unique<FakeOvenBoard>("127.0.0.2");
+    ASSERT_TRUE(connect(*first, 0));
+    control->updateOvenList();
+    ASSERT_EQ(numbersOf(control->getOvenList()), std::vector<int>{0});
+    const QPointer<Oven> kept = control->getOvenList().front();
+    int announced = 0;
+    QObject::connect(control.get(), &OvenControl::ovenListChanged, [&] { ++announced; });
+
+    first.reset();
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return !KxUpdater::instance()->isOvenConnected(0); }, kWaitMs));
+    auto second = std::make_unique<FakeOvenBoard>("127.0.0.3");
+    ASSERT_TRUE(connect(*second, 1));
+    KxUpdater::instance()->emitStatusHasToBeCollected();
+    EXPECT_EQ(control->getOvenList(), QList<Oven*>{kept.data()});
+    EXPECT_EQ(announced, 0);
+
+    second.reset();
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return !KxUpdater::instance()->isOvenConnected(1); }, kWaitMs));
+    KxUpdater::instance()->emitStatusHasToBeCollected();
+    EXPECT_TRUE(control->getOvenList().isEmpty());
+    EXPECT_EQ(announced, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(kept.isNull());
 }
