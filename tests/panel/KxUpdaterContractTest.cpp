@@ -7,11 +7,11 @@
 #include "panel/CoreComManager.h"
 #include "panel/oven/Oven.h"
 #include "tests/panel/PanelSimBench.h"
+#include "tests/panel/oven/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 
-#include <QStringList>
-
+#include <string>
 #include <vector>
 
 using testsupport::BoardSim;
@@ -28,9 +28,14 @@ const int kLastCoreState = 12;
 // cannot miss it.
 const double kStartUpTimeScale = 3.0;
 
-std::string joined(const QStringList& classes)
+const char* const kReadyState = "KxReadyOvenState";
+
+std::string joined(const std::vector<std::string>& classes)
 {
-    return classes.join(QLatin1String(" -> ")).toStdString();
+    std::string text;
+    for (const std::string& name : classes)
+        text += (text.empty() ? "" : " -> ") + name;
+    return text;
 }
 
 } // namespace
@@ -59,32 +64,32 @@ TEST_F(KxUpdaterContractTest, StartUpRunsTheMachineToReadyWithTheSimsRecord)
     setup.counters.programs = 67;
     ASSERT_TRUE(mBench.startSim(setup));
 
-    QStringList classes{PanelSimBench::stateClassOf(2)};
+    std::vector<std::string> classes{PanelSimBench::stateClassOf(2)};
     std::vector<int> coreStates;
     const bool ready = PanelSimBench::processUntil(
         [&] {
-            const QString current = PanelSimBench::stateClassOf(2);
-            if (current != classes.last())
-                classes.append(current);
+            const std::string current = PanelSimBench::stateClassOf(2);
+            if (current != classes.back())
+                classes.push_back(current);
             const int state = mFacade.getOvenMainState(2);
             if (mFacade.isOvenConnected(2) && state <= kLastCoreState &&
                 (coreStates.empty() || coreStates.back() != state))
                 coreStates.push_back(state);
-            return current == QLatin1String("KxReadyOvenState");
+            return current == kReadyState;
         },
         kWaitMs);
     RecordProperty("stateClasses", joined(classes));
     ASSERT_TRUE(ready) << joined(classes) << "\n" << mBench.consoleTails();
 
-    const QStringList withInit{"KxShutdownOvenState", "KxInitOvenState", "KxLiftRROvenState", "KxReadyOvenState"};
-    const QStringList withoutInit{"KxShutdownOvenState", "KxLiftRROvenState", "KxReadyOvenState"};
+    const std::vector<std::string> withInit{"KxShutdownOvenState", "KxInitOvenState", "KxLiftRROvenState", kReadyState};
+    const std::vector<std::string> withoutInit{"KxShutdownOvenState", "KxLiftRROvenState", kReadyState};
     EXPECT_TRUE(classes == withInit || classes == withoutInit) << joined(classes);
     EXPECT_TRUE(coreStates == std::vector<int>({kStateInit, kStateLiftReferenceRun, kStateReady}) ||
                 coreStates == std::vector<int>({kStateLiftReferenceRun, kStateReady}))
         << ::testing::PrintToString(coreStates);
     for (int oven : {0, 1, 3}) {
         EXPECT_FALSE(mFacade.isOvenConnected(oven));
-        EXPECT_EQ(PanelSimBench::stateClassOf(oven), QLatin1String("KxShutdownOvenState")) << oven;
+        EXPECT_EQ(PanelSimBench::stateClassOf(oven), "KxShutdownOvenState") << oven;
     }
 
     EXPECT_EQ(mFacade.getOvenName(2), QString::fromStdString(setup.name));
@@ -107,7 +112,7 @@ TEST_F(KxUpdaterContractTest, LoadActualConfigRefreshesTheCopyFromTheSim)
     setup.ovenType = 0;
     setup.counters.programs = 41;
     ASSERT_TRUE(mBench.startSim(setup));
-    ASSERT_TRUE(PanelSimBench::processUntil([&] { return mFacade.getOvenMainState(1) == kStateReady; }, kWaitMs))
+    ASSERT_TRUE(PanelSimBench::processUntil([] { return PanelSimBench::stateClassOf(1) == kReadyState; }, kWaitMs))
         << mBench.consoleTails();
     ASSERT_EQ(mFacade.getOvenNumberOfProgram(1), 41);
 
@@ -122,5 +127,5 @@ TEST_F(KxUpdaterContractTest, LoadActualConfigRefreshesTheCopyFromTheSim)
     EXPECT_EQ(mFacade.getOvenSerialNumber(1), QString::fromStdString(setup.serialNumber));
     EXPECT_EQ(mFacade.getOvenType(1), Oven::OT_NormalOven);
     EXPECT_TRUE(mFacade.isOvenConnected(1));
-    EXPECT_EQ(PanelSimBench::stateClassOf(1), QLatin1String("KxReadyOvenState"));
+    EXPECT_EQ(PanelSimBench::stateClassOf(1), kReadyState);
 }

@@ -68,10 +68,10 @@ void PanelSimBench::processFor(int ms)
     processUntil([] { return false; }, ms);
 }
 
-QString PanelSimBench::stateClassOf(int oven)
+std::string PanelSimBench::stateClassOf(int oven)
 {
     const KxAbstractOvenState* state = KxOvenStatemachine::getInstance(oven)->currentState();
-    return state ? QString::fromLatin1(state->metaObject()->className()) : QString();
+    return state ? state->metaObject()->className() : "";
 }
 
 bool PanelSimBench::resetProgramCounter(int oven)

@@ -43,7 +43,7 @@ public:
     // Processes the GUI thread's events for the time.
     static void processFor(int ms);
     // The class name of the current state of the oven's machine.
-    static QString stateClassOf(int oven);
+    static std::string stateClassOf(int oven);
     // Resets the board's program counter, a change of its record that the
     // board does not announce, and waits for the board's reply.
     static bool resetProgramCounter(int oven);

@@ -9,6 +9,7 @@
 #include "panel/KxUpdater.h"
 #include "panel/oven/Oven.h"
 #include "tests/panel/PanelSimBench.h"
+#include "tests/panel/oven/QStringPrinter.h"
 #include "tests/support/FakeOvenBoard.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,13 @@ TEST_F(OvenControlContractTest, FourSimsAreListedAtOnceAndAFifthBoardIsRefused)
         setup.ovenType = ovens[position].typeCode;
         ASSERT_TRUE(mBench.startSim(setup));
     }
-    ASSERT_TRUE(PanelSimBench::processUntil([&] { return count() == 4 && allReady(); }, kWaitMs))
+    const auto machinesReady = [] {
+        for (int oven = 0; oven < 4; ++oven)
+            if (PanelSimBench::stateClassOf(oven) != kReadyState)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(PanelSimBench::processUntil([&] { return count() == 4 && allReady() && machinesReady(); }, kWaitMs))
         << count() << " listed\n"
         << mBench.consoleTails();
     EXPECT_EQ(numbers(), QStringLiteral("0,1,2,3"));
@@ -151,7 +158,6 @@ TEST_F(OvenControlContractTest, FourSimsAreListedAtOnceAndAFifthBoardIsRefused)
         EXPECT_TRUE(mFacade.isOvenConnected(oven));
         EXPECT_EQ(mFacade.getOvenType(oven), ovens[oven].type);
         EXPECT_EQ(mFacade.getOvenName(oven), QStringLiteral("Oven %1").arg(oven));
-        EXPECT_EQ(PanelSimBench::stateClassOf(oven), QLatin1String(kReadyState));
     }
     const QList<Oven*> listed = mControl->getOvenList();
     std::vector<CoreComManager::Connection> cores;
@@ -171,6 +177,7 @@ TEST_F(OvenControlContractTest, FourSimsAreListedAtOnceAndAFifthBoardIsRefused)
     PanelSimBench::processUntil([&] { return polls >= 2; }, kWaitMs);
     EXPECT_EQ(count(), 4);
     EXPECT_TRUE(allReady());
+    EXPECT_TRUE(machinesReady());
     EXPECT_EQ(numbers(), QStringLiteral("0,1,2,3"));
     EXPECT_EQ(mControl->getOvenList(), listed);
     EXPECT_EQ(CoreComManager::instance().countOvens(), 4u);
@@ -179,7 +186,6 @@ TEST_F(OvenControlContractTest, FourSimsAreListedAtOnceAndAFifthBoardIsRefused)
         EXPECT_EQ(CoreComManager::instance().getCore(static_cast<unsigned>(oven)), cores[oven]);
         EXPECT_TRUE(mFacade.isOvenConnected(oven));
         EXPECT_EQ(mFacade.getOvenName(oven), QStringLiteral("Oven %1").arg(oven));
-        EXPECT_EQ(PanelSimBench::stateClassOf(oven), QLatin1String(kReadyState));
     }
 }
 
