@@ -24,8 +24,8 @@ const int kStateInit = 9;
 const int kStateLiftReferenceRun = 10;
 const int kLastCoreState = 12;
 // The board's lift reference run takes about 8 s of oven time; at this
-// scale it lasts several of the panel's one-second polls, so the machine
-// cannot miss it.
+// scale it lasts about four of the panel's one-second polls, so the
+// machine's poll sees it also on a loaded machine.
 const double kStartUpTimeScale = 3.0;
 
 const char* const kReadyState = "KxReadyOvenState";
