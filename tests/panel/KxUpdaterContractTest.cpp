@@ -23,10 +23,6 @@ const int kStateReady = 0;
 const int kStateInit = 9;
 const int kStateLiftReferenceRun = 10;
 const int kLastCoreState = 12;
-// The board's lift reference run takes about 8 s of oven time; at this
-// scale it lasts about four of the panel's one-second polls, so the
-// machine's poll sees it also on a loaded machine.
-const double kStartUpTimeScale = 3.0;
 
 const char* const kReadyState = "KxReadyOvenState";
 
@@ -56,7 +52,6 @@ TEST_F(KxUpdaterContractTest, StartUpRunsTheMachineToReadyWithTheSimsRecord)
 {
     BoardSim::Setup setup = PanelSimBench::setupAt(2);
     setup.name = "Lab <West> & \"Co\"";
-    setup.timeScale = kStartUpTimeScale;
     setup.counters.operatingMinutes = 7210;
     setup.counters.burningMinutesDevice = 3000;
     setup.counters.burningMinutesMuffle = 1830;

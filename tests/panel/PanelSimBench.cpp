@@ -17,9 +17,13 @@ using testsupport::BoardSim;
 
 namespace {
 
-// Oven time runs this many times faster than real time: the board's
-// start-up takes a second or two.
-const double mcdTimeScale = 20.0;
+// Oven time runs this many times faster than real time. The board's lift
+// reference run takes about 8 s of oven time; at this scale it lasts about
+// four of the panel's one-second polls, so every machine sees it also on a
+// loaded machine. (A machine in its init state leaves it only for LIFT_RR,
+// so a board that passed its reference run between two polls would keep
+// its machine there.) The whole start-up takes about 5 s.
+const double mcdTimeScale = 3.0;
 const int mciConsoleTail = 3000;
 
 } // namespace
