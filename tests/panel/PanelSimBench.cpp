@@ -1,0 +1,106 @@
+#include "tests/panel/PanelSimBench.h"
+
+#include "core_comp/CoreProtocol.h"
+#include "panel/CBrx2Core.h"
+#include "panel/CoreComManager.h"
+#include "panel/KxUpdater.h"
+#include "panel/PanelAssembly.h"
+#include "panel/PanelStartupSettings.h"
+#include "panel/oven/KxAbstractOvenState.h"
+#include "panel/oven/KxOvenStatemachine.h"
+#include "platform/SystemPaths.h"
+#include "tests/panel/LinkBench.h"
+
+#include <QCoreApplication>
+
+using testsupport::BoardSim;
+
+namespace {
+
+// Oven time runs this many times faster than real time. The board's lift
+// reference run takes about 8 s of oven time; at this scale it lasts about
+// four of the panel's one-second polls, so every machine sees it also on a
+// loaded machine. (A machine in its init state leaves it only for LIFT_RR,
+// so a board that passed its reference run between two polls would keep
+// its machine there.) The whole start-up takes about 5 s.
+const double mcdTimeScale = 3.0;
+const int mciConsoleTail = 3000;
+
+} // namespace
+
+PanelSimBench::PanelSimBench()
+{
+    // The ready state removes the oven's stored program below this root.
+    platform::SystemPaths::setRoot(mPanelRoot.path());
+    PanelStartupSettings settings = PanelStartupSettings::defaults();
+    settings.linkService = QStringLiteral("0");
+    mAssembly = std::make_unique<PanelAssembly>(settings);
+    mAssembly->startOvenLink();
+    mpFacade = KxUpdater::instance();
+}
+
+PanelSimBench::~PanelSimBench()
+{
+    mpFacade->stop();
+    mSims.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    platform::SystemPaths::setRoot(QString());
+}
+
+BoardSim::Setup PanelSimBench::setupAt(int position)
+{
+    BoardSim::Setup setup;
+    setup.position = position;
+    setup.name = "Oven " + std::to_string(position);
+    setup.serialNumber = "KX-2301-00" + std::to_string(60 + position);
+    setup.timeScale = mcdTimeScale;
+    return setup;
+}
+
+bool PanelSimBench::processUntil(const std::function<bool()>& condition, int timeoutMs)
+{
+    return LinkBench::waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return condition();
+        },
+        timeoutMs);
+}
+
+void PanelSimBench::processFor(int ms)
+{
+    processUntil([] { return false; }, ms);
+}
+
+std::string PanelSimBench::stateClassOf(int oven)
+{
+    const KxAbstractOvenState* state = KxOvenStatemachine::getInstance(oven)->currentState();
+    return state ? state->metaObject()->className() : "";
+}
+
+bool PanelSimBench::resetProgramCounter(int oven)
+{
+    const CoreComManager::Connection core = CoreComManager::instance().getCore(static_cast<unsigned>(oven));
+    const int code = OZR_BRX2::D_COMU_CMD_RESET_NUMBER_PROGRAMS;
+    return core && core->sendCMDLocked(code) &&
+           LinkBench::waitUntil([&] { return core->lockedCode() != code; }, mciWaitMs);
+}
+
+std::uint16_t PanelSimBench::port() const
+{
+    return CoreComManager::instance().boundPort();
+}
+
+bool PanelSimBench::startSim(const BoardSim::Setup& setup)
+{
+    mSims.push_back(std::make_unique<SimOnRoot>());
+    return mSims.back()->sim.start(setup, port());
+}
+
+std::string PanelSimBench::consoleTails() const
+{
+    std::string tails;
+    for (const auto& entry : mSims)
+        tails += "--- board console:\n" + entry->sim.console().right(mciConsoleTail).toStdString() + "\n";
+    return tails;
+}
