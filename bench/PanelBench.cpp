@@ -66,6 +66,7 @@ struct Row
     bench::BenchSamples pollTotal;
     bench::BenchSamples pollMachines;
     bench::BenchSamples pollRefresh;
+    bench::BenchSamples pollIntervals;
 };
 
 bool parse(int argc, char* argv[], Settings& settings)
@@ -125,6 +126,7 @@ bool measure(const Settings& settings, const std::vector<bench::BenchStatusBoard
     row.pollTotal = pollClock.total();
     row.pollMachines = pollClock.machines();
     row.pollRefresh = pollClock.refresh();
+    row.pollIntervals = pollClock.intervals();
     return true;
 }
 
@@ -156,12 +158,13 @@ void printPollWork(const std::vector<Row>& rows, int pollMs)
 {
     const double target = mcdPollWorkTarget * pollMs;
     std::printf("\nOne poll's work on the GUI thread: state machines + refresh signal and QML (ms)\n\n");
-    std::printf("| Ovens | Polls | Machines median | Refresh median | Total median | Total worst | Median / target "
-                "(%.0f ms) | Worst / target |\n",
+    std::printf("| Ovens | Polls | Period min-max | Machines median | Refresh median | Total median | Total worst | "
+                "Median / target (%.0f ms) | Worst / target |\n",
                 target);
-    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& row : rows)
-        std::printf("| %d | %zu | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f |\n", row.ovens, row.pollTotal.count(),
+        std::printf("| %d | %zu | %.1f-%.1f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f |\n", row.ovens,
+                    row.pollTotal.count(), row.pollIntervals.minimum(), row.pollIntervals.maximum(),
                     row.pollMachines.median(), row.pollRefresh.median(), row.pollTotal.median(),
                     row.pollTotal.maximum(), row.pollTotal.median() / target, row.pollTotal.maximum() / target);
 }

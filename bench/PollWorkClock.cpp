@@ -12,6 +12,7 @@ namespace bench {
 PollWorkClock::PollWorkClock(KxUpdater* facade)
     : QObject(nullptr)
     , mbInPoll(false)
+    , mbHasPreviousPoll(false)
 {
     QCoreApplication::instance()->installEventFilter(this);
     connect(facade, &KxUpdater::statusHasToBeCollected, this, &PollWorkClock::machinesDone);
@@ -32,7 +33,9 @@ void PollWorkClock::clear()
     mTotal = BenchSamples();
     mMachines = BenchSamples();
     mRefresh = BenchSamples();
+    mIntervals = BenchSamples();
     mbInPoll = false;
+    mbHasPreviousPoll = false;
 }
 
 bool PollWorkClock::eventFilter(QObject* watched, QEvent* event)
@@ -47,6 +50,10 @@ void PollWorkClock::machinesDone()
     mPollStartedAt = mTimerEventAt;
     mMachinesDoneAt = SteadyClock::now();
     mbInPoll = true;
+    if (mbHasPreviousPoll)
+        mIntervals.add(millisecondsBetween(mPreviousPollAt, mPollStartedAt));
+    mPreviousPollAt = mPollStartedAt;
+    mbHasPreviousPoll = true;
 }
 
 void PollWorkClock::refreshDone()

@@ -36,6 +36,8 @@ public:
     const BenchSamples& total() const { return mTotal; }
     const BenchSamples& machines() const { return mMachines; }
     const BenchSamples& refresh() const { return mRefresh; }
+    // Milliseconds from one poll's start to the next one's.
+    const BenchSamples& intervals() const { return mIntervals; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,10 +54,13 @@ private:
     SteadyClock::time_point mTimerEventAt;
     SteadyClock::time_point mPollStartedAt;
     SteadyClock::time_point mMachinesDoneAt;
+    SteadyClock::time_point mPreviousPollAt;
     bool mbInPoll;
+    bool mbHasPreviousPoll;
     BenchSamples mTotal;
     BenchSamples mMachines;
     BenchSamples mRefresh;
+    BenchSamples mIntervals;
 };
 
 } // namespace bench
