@@ -40,8 +40,9 @@ ReceivePathMeter::~ReceivePathMeter() = default;
 bool ReceivePathMeter::measure(std::size_t pushes, std::size_t warmUp, BenchSamples& samples)
 {
     for (const auto& lane : mLanes) {
-        lane->seen = readTemperature(lane->board->position());
-        lane->expected = lane->seen;
+        lane->read = readTemperature(lane->board->position());
+        lane->seen = lane->read;
+        lane->expected = lane->read;
         lane->counted = 0;
     }
     mbAbort = false;
@@ -50,8 +51,7 @@ bool ReceivePathMeter::measure(std::size_t pushes, std::size_t warmUp, BenchSamp
         pushers.emplace_back(&ReceivePathMeter::pushFrames, this, std::ref(*lane), pushes + warmUp);
     const bool complete = readUntilDone(mLanes.size() * (pushes + warmUp), warmUp, samples);
     if (!complete)
-        mbAbort = true;
-    mSeen.notify_all();
+        abort();
     for (std::thread& pusher : pushers)
         pusher.join();
     return complete;
@@ -68,11 +68,21 @@ void ReceivePathMeter::pushFrames(Lane& lane, std::size_t count)
             lane.writtenAtNs.store(nowNs());
             lane.expected.store(value);
         });
-        std::unique_lock<std::mutex> lock(mMutex);
-        if (!written || !mSeen.wait_for(lock, mciValueWait, [&] { return lane.seen == value || mbAbort; })) {
-            mbAbort = true;
+        std::unique_lock<std::mutex> lock(lane.mutex);
+        if (!written || !lane.readChanged.wait_for(lock, mciValueWait, [&] { return lane.seen == value || mbAbort; })) {
+            lock.unlock();
+            abort();
             return;
         }
+    }
+}
+
+void ReceivePathMeter::abort()
+{
+    mbAbort = true;
+    for (const auto& lane : mLanes) {
+        std::lock_guard<std::mutex> guard(lane->mutex);
+        lane->readChanged.notify_all();
     }
 }
 
@@ -97,18 +107,19 @@ bool ReceivePathMeter::readUntilDone(std::size_t total, std::size_t warmUp, Benc
 bool ReceivePathMeter::readLane(Lane& lane, std::size_t warmUp, BenchSamples& samples)
 {
     const int expected = lane.expected.load();
-    if (expected == lane.seen)
+    if (expected == lane.read)
         return false;
     if (readTemperature(lane.board->position()) != expected)
         return false;
     const std::int64_t latencyNs = nowNs() - lane.writtenAtNs.load();
     if (lane.counted++ >= warmUp)
         samples.add(static_cast<double>(latencyNs) / 1e6);
+    lane.read = expected;
     {
-        std::lock_guard<std::mutex> guard(mMutex);
+        std::lock_guard<std::mutex> guard(lane.mutex);
         lane.seen = expected;
     }
-    mSeen.notify_all();
+    lane.readChanged.notify_one();
     return true;
 }
 

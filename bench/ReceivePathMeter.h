@@ -38,18 +38,23 @@ private:
         // The value in flight (whole degrees) and the start of its write.
         std::atomic<int> expected{0};
         std::atomic<std::int64_t> writtenAtNs{0};
-        // Written by the reader: the last value it read.
-        int seen = 0;
+        // The reader's own record of the last value it read.
+        int read = 0;
         std::size_t counted = 0;
+        // The same value for the lane's board thread; each lane has its
+        // own condition, so a read wakes only the board that waits for it.
+        std::mutex mutex;
+        std::condition_variable readChanged;
+        int seen = 0;
     };
 
     void pushFrames(Lane& lane, std::size_t count);
     bool readUntilDone(std::size_t total, std::size_t warmUp, BenchSamples& samples);
     bool readLane(Lane& lane, std::size_t warmUp, BenchSamples& samples);
 
+    void abort();
+
     std::vector<std::unique_ptr<Lane>> mLanes;
-    std::mutex mMutex;
-    std::condition_variable mSeen;
     std::atomic<bool> mbAbort;
 };
 
