@@ -66,6 +66,7 @@ struct Row
     bench::BenchSamples pollTotal;
     bench::BenchSamples pollMachines;
     bench::BenchSamples pollRefresh;
+    bench::BenchSamples pollCpu;
     bench::BenchSamples pollIntervals;
 };
 
@@ -118,6 +119,12 @@ bool measure(const Settings& settings, const std::vector<bench::BenchStatusBoard
         std::fprintf(stderr, "panel_bench: a push was not readable through the facade within a second\n");
         return false;
     }
+    // The receive path kept the GUI thread busy: the poll comes back to its
+    // schedule first.
+    if (!pollClock.waitForPolls(2, 3 * settings.pollMs)) {
+        std::fprintf(stderr, "panel_bench: the poll does not run\n");
+        return false;
+    }
     pollClock.clear();
     if (!qmlMeter.measure(boards, settings.changes, row.shown)) {
         std::fprintf(stderr, "panel_bench: a change was not shown in QML within three polls\n");
@@ -126,6 +133,7 @@ bool measure(const Settings& settings, const std::vector<bench::BenchStatusBoard
     row.pollTotal = pollClock.total();
     row.pollMachines = pollClock.machines();
     row.pollRefresh = pollClock.refresh();
+    row.pollCpu = pollClock.cpu();
     row.pollIntervals = pollClock.intervals();
     return true;
 }
@@ -159,14 +167,15 @@ void printPollWork(const std::vector<Row>& rows, int pollMs)
     const double target = mcdPollWorkTarget * pollMs;
     std::printf("\nOne poll's work on the GUI thread: state machines + refresh signal and QML (ms)\n\n");
     std::printf("| Ovens | Polls | Period min-max | Machines median | Refresh median | Total median | Total worst | "
-                "Median / target (%.0f ms) | Worst / target |\n",
+                "CPU median | CPU worst | Total worst / target (%.0f ms) | CPU worst / target |\n",
                 target);
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& row : rows)
-        std::printf("| %d | %zu | %.1f-%.1f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f |\n", row.ovens,
+        std::printf("| %d | %zu | %.1f-%.1f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f |\n", row.ovens,
                     row.pollTotal.count(), row.pollIntervals.minimum(), row.pollIntervals.maximum(),
                     row.pollMachines.median(), row.pollRefresh.median(), row.pollTotal.median(),
-                    row.pollTotal.maximum(), row.pollTotal.median() / target, row.pollTotal.maximum() / target);
+                    row.pollTotal.maximum(), row.pollCpu.median(), row.pollCpu.maximum(),
+                    row.pollTotal.maximum() / target, row.pollCpu.maximum() / target);
 }
 
 void runPoll()

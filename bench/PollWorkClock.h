@@ -31,11 +31,18 @@ public:
 
     void followRefresh(OvenControl* ovenList);
     void clear();
+    // Runs the event loop until count more polls have run; false after
+    // timeoutMs. A GUI thread that was busy gets one late poll, and the
+    // next comes back on the timer's schedule, sooner than a period.
+    bool waitForPolls(int count, int timeoutMs);
 
     // Milliseconds per poll.
     const BenchSamples& total() const { return mTotal; }
     const BenchSamples& machines() const { return mMachines; }
     const BenchSamples& refresh() const { return mRefresh; }
+    // The GUI thread's CPU time per poll: the total less the time the thread
+    // waited for a CPU on a busy machine.
+    const BenchSamples& cpu() const { return mCpu; }
     // Milliseconds from one poll's start to the next one's.
     const BenchSamples& intervals() const { return mIntervals; }
 
@@ -50,16 +57,21 @@ private:
     using SteadyClock = std::chrono::steady_clock;
 
     static double millisecondsBetween(SteadyClock::time_point from, SteadyClock::time_point to);
+    static double threadCpuMs();
 
     SteadyClock::time_point mTimerEventAt;
+    double mTimerEventCpuMs;
+    double mPollStartedCpuMs;
     SteadyClock::time_point mPollStartedAt;
     SteadyClock::time_point mMachinesDoneAt;
     SteadyClock::time_point mPreviousPollAt;
     bool mbInPoll;
     bool mbHasPreviousPoll;
+    long mPolls;
     BenchSamples mTotal;
     BenchSamples mMachines;
     BenchSamples mRefresh;
+    BenchSamples mCpu;
     BenchSamples mIntervals;
 };
 
