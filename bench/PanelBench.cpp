@@ -184,6 +184,50 @@ void runPoll()
     KxUpdater::instance()->emitStatusHasToBeCollected();
 }
 
+// The facade's own timer at its period; another period runs on the
+// benchmark's timer.
+void startPoll(int pollMs, QTimer& benchPoll)
+{
+    if (pollMs == mciFacadePollMs) {
+        KxUpdater::instance()->start();
+        return;
+    }
+    QObject::connect(&benchPoll, &QTimer::timeout, runPoll);
+    benchPoll.start(pollMs);
+}
+
+std::vector<std::unique_ptr<bench::BenchStatusBoard>> makeBoards()
+{
+    std::vector<std::unique_ptr<bench::BenchStatusBoard>> boards;
+    for (int position = 0; position < KxUpdater::mciOvenCount; ++position)
+        boards.push_back(
+            std::make_unique<bench::BenchStatusBoard>("127.0.0." + std::to_string(2 + position), position));
+    return boards;
+}
+
+// One row per oven count; the boards of a row stay connected for the next.
+bool measureAll(const Settings& settings, bench::PanelStatusView& view, bench::PollWorkClock& pollClock,
+                bench::StatusToQmlMeter& qmlMeter, std::vector<Row>& rows)
+{
+    const std::vector<std::unique_ptr<bench::BenchStatusBoard>> boards = makeBoards();
+    std::vector<bench::BenchStatusBoard*> connected;
+    for (int ovens : mciOvenCounts) {
+        const std::size_t before = connected.size();
+        for (std::size_t index = before; index < static_cast<std::size_t>(ovens); ++index)
+            connected.push_back(boards[index].get());
+        if (!connectBoards(connected, before, view)) {
+            std::fprintf(stderr, "panel_bench: %d ovens did not connect and reach the oven list\n", ovens);
+            return false;
+        }
+        Row row;
+        if (!measure(settings, connected, pollClock, qmlMeter, row))
+            return false;
+        rows.push_back(row);
+        std::fprintf(stderr, "panel_bench: %d oven(s) measured\n", ovens);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -211,33 +255,10 @@ int main(int argc, char* argv[])
     if (!view.show(QStringLiteral(KILN_PANEL_BENCH_VIEW)))
         return 1;
     QTimer benchPoll;
-    QObject::connect(&benchPoll, &QTimer::timeout, runPoll);
-    if (settings.pollMs == mciFacadePollMs)
-        facade->start();
-    else
-        benchPoll.start(settings.pollMs);
-
-    std::vector<std::unique_ptr<bench::BenchStatusBoard>> boards;
-    std::vector<bench::BenchStatusBoard*> connected;
+    startPoll(settings.pollMs, benchPoll);
     std::vector<Row> rows;
-    for (int ovens : mciOvenCounts) {
-        const std::size_t before = connected.size();
-        while (connected.size() < static_cast<std::size_t>(ovens)) {
-            const int position = static_cast<int>(boards.size());
-            boards.push_back(
-                std::make_unique<bench::BenchStatusBoard>("127.0.0." + std::to_string(2 + position), position));
-            connected.push_back(boards.back().get());
-        }
-        if (!connectBoards(connected, before, view)) {
-            std::fprintf(stderr, "panel_bench: %d ovens did not connect and reach the oven list\n", ovens);
-            return 1;
-        }
-        Row row;
-        if (!measure(settings, connected, pollClock, qmlMeter, row))
-            return 1;
-        rows.push_back(row);
-        std::fprintf(stderr, "panel_bench: %d oven(s) measured\n", ovens);
-    }
+    if (!measureAll(settings, view, pollClock, qmlMeter, rows))
+        return 1;
     printReceive(rows);
     printShown(rows, settings.pollMs);
     printPollWork(rows, settings.pollMs);
