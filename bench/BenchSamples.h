@@ -17,6 +17,8 @@ public:
     double percentile(double percent) const;
     double median() const { return percentile(50.0); }
     double minimum() const { return percentile(0.0); }
+    double maximum() const { return percentile(100.0); }
+    double mean() const;
     // How many values lie in [low, high].
     std::size_t countBetween(double low, double high) const;
 
