@@ -3,14 +3,12 @@
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
 #include "core_comp/CoreStatusRecord.h"
+#include "core_comp/LoopbackSocket.h"
 #include "core_comp/SocketWriter.h"
 #include "core_comp/SysConfigRecord.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -68,23 +66,9 @@ BenchStatusBoard::~BenchStatusBoard()
 
 bool BenchStatusBoard::connectTo(std::uint16_t port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = OZR_BRX2::LoopbackSocket::connectFrom(mSourceAddress.c_str(), port);
     if (fd < 0)
         return false;
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    ::inet_pton(AF_INET, mSourceAddress.c_str(), &source.sin_addr);
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    target.sin_port = htons(port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
-        ::close(fd);
-        return false;
-    }
-    const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     mFd = fd;
     mServer = std::thread(&BenchStatusBoard::serve, this);
     return true;

@@ -28,27 +28,6 @@ constexpr unsigned kSteadySlot = 3;
 // Bounds only: a loaded machine may be slow, a sound link never needs them.
 constexpr int kSettleMs = 10000;
 
-// Silence is counted after 300 ms, so a silent board is dropped within a
-// second; pushing boards never come near it.
-CoreLinkTiming stormTiming()
-{
-    CoreLinkTiming timing = LinkBench::shrunkTiming();
-    timing.receiveWaitMs = 300;
-    return timing;
-}
-
-std::unique_ptr<FakeOvenBoard> pushingBoard(const std::string& address, const std::string& name, int position)
-{
-    auto board = std::make_unique<FakeOvenBoard>(address);
-    board->setConfig(FakeOvenBoard::makeConfig(name, 1, position));
-    OZR_BRX2::CoreStatusRecord status{};
-    status.coreState = 0; // READY
-    status.muffleTemperature = 8000 + position;
-    board->setStatus(status);
-    board->setPushInterval(10);
-    return board;
-}
-
 int count(const std::string& text, const std::string& fragment)
 {
     int found = 0;
@@ -64,7 +43,7 @@ protected:
     void SetUp() override
     {
         baseThreads = LinkBench::threadCount();
-        bench = std::make_unique<LinkBench>(stormTiming());
+        bench = std::make_unique<LinkBench>(ReconnectStorm::timing());
     }
 
     // What the link holds, in the order of the expectation.
@@ -98,7 +77,7 @@ protected:
 
 TEST_F(CoreComManagerStormTest, LinkHoldsOnlyTheConnectedOvensAfterAStorm)
 {
-    auto steady = pushingBoard("127.0.0.9", "Steady", kSteadySlot);
+    auto steady = ReconnectStorm::steadyBoard("127.0.0.9", "Steady", kSteadySlot);
     CoreComManager::Connection steadyCore = bench->connect(*steady, kSteadySlot);
     ASSERT_TRUE(steadyCore);
 
@@ -132,7 +111,7 @@ TEST_F(CoreComManagerStormTest, LinkHoldsOnlyTheConnectedOvensAfterAStorm)
     // Three more ovens fill the table in their own slots.
     std::vector<std::unique_ptr<FakeOvenBoard>> boards;
     for (int lane = 0; lane < kLanes; ++lane) {
-        boards.push_back(pushingBoard(ReconnectStorm::laneAddress(lane), "Final", lane));
+        boards.push_back(ReconnectStorm::steadyBoard(ReconnectStorm::laneAddress(lane), "Final", lane));
         ASSERT_TRUE(bench->connect(*boards.back(), static_cast<unsigned>(lane)));
     }
     ASSERT_TRUE(settlesAt(4));

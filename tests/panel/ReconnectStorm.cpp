@@ -1,6 +1,8 @@
 #include "tests/panel/ReconnectStorm.h"
 
 #include "core_comp/CoreProtocol.h"
+#include "core_comp/CoreStatusRecord.h"
+#include "tests/panel/LinkBench.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,26 @@ ReconnectStorm::ReconnectStorm(std::uint16_t port, int lanes, int foreignSlot)
 std::string ReconnectStorm::laneAddress(int lane)
 {
     return "127.0.0." + std::to_string(lane + 2);
+}
+
+CoreLinkTiming ReconnectStorm::timing()
+{
+    CoreLinkTiming timing = LinkBench::shrunkTiming();
+    timing.receiveWaitMs = 300;
+    return timing;
+}
+
+std::unique_ptr<FakeOvenBoard> ReconnectStorm::steadyBoard(const std::string& address, const std::string& name,
+                                                           int position)
+{
+    auto board = std::make_unique<FakeOvenBoard>(address);
+    board->setConfig(FakeOvenBoard::makeConfig(name, 1, position));
+    OZR_BRX2::CoreStatusRecord status{};
+    status.coreState = 0; // READY
+    status.muffleTemperature = 8000 + position;
+    board->setStatus(status);
+    board->setPushInterval(10);
+    return board;
 }
 
 void ReconnectStorm::run(int cycles)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panel/CoreLinkTiming.h"
 #include "tests/support/FakeOvenBoard.h"
 
 #include <atomic>
@@ -47,6 +48,14 @@ public:
     Tally tally() const;
 
     static std::string laneAddress(int lane);
+    // The link's timing for a storm: shrunk, with silence counted after
+    // 300 ms, so a silent board is dropped within a second while pushing
+    // boards never come near it.
+    static CoreLinkTiming timing();
+    // A board in READY that asks for the position and pushes every 10 ms,
+    // chamber temperature 8000 + position; it holds the foreign slot.
+    static std::unique_ptr<testsupport::FakeOvenBoard> steadyBoard(const std::string& address,
+                                                                   const std::string& name, int position);
 
 private:
     enum class Cycle

@@ -1,16 +1,14 @@
 #include "tests/support/FakeOvenBoard.h"
 
+#include "core_comp/LoopbackSocket.h"
 #include "core_comp/SocketWriter.h"
 
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
 #include "core_comp/CoreProtocol.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -49,25 +47,9 @@ FakeOvenBoard::~FakeOvenBoard()
 bool FakeOvenBoard::connect(std::uint16_t port)
 {
     close();
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = OZR_BRX2::LoopbackSocket::connectFrom(mSourceAddress.c_str(), port, miReceiveBuffer);
     if (fd < 0)
         return false;
-    if (miReceiveBuffer > 0)
-        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &miReceiveBuffer, sizeof miReceiveBuffer);
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    inet_pton(AF_INET, mSourceAddress.c_str(), &source.sin_addr);
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    target.sin_port = htons(port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
-        ::connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
-        ::close(fd);
-        return false;
-    }
-    const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     {
         std::lock_guard<std::mutex> guard(mMutex);
         mCutter = OZR_BRX2::CoreFrameCutter();

@@ -45,24 +45,6 @@ constexpr int kReconnectEvery = 25;
 // Bounds only: a loaded machine may be slow, a sound link never needs them.
 constexpr int kSettleMs = 10000;
 
-CoreLinkTiming stormTiming()
-{
-    CoreLinkTiming timing = LinkBench::shrunkTiming();
-    timing.receiveWaitMs = 300;
-    return timing;
-}
-
-std::unique_ptr<FakeOvenBoard> pushingBoard(const std::string& address, int position)
-{
-    auto board = std::make_unique<FakeOvenBoard>(address);
-    board->setConfig(FakeOvenBoard::makeConfig("Listed", 1, position));
-    OZR_BRX2::CoreStatusRecord status{};
-    status.coreState = 0; // READY
-    board->setStatus(status);
-    board->setPushInterval(10);
-    return board;
-}
-
 // Counts the Oven objects the list hands out until they are destroyed.
 class OvenCensus : public QObject
 {
@@ -100,7 +82,7 @@ protected:
     {
         baseThreads = LinkBench::threadCount();
         platform::SystemPaths::setRoot(root.path());
-        ASSERT_TRUE(KxUpdater::createInstance(CoreLinkConfig{"0"}, stormTiming()));
+        ASSERT_TRUE(KxUpdater::createInstance(CoreLinkConfig{"0"}, ReconnectStorm::timing()));
         KxOvenStatemachine::initAll();
         control = std::make_unique<OvenControl>(&engine);
         census = std::make_unique<OvenCensus>(*control);
@@ -178,7 +160,7 @@ TEST_F(OvenControlStormTest, OvenObjectsFollowTheConnectedOvensThroughAStorm)
 {
     // The rebuilds log every empty slot; those lines stay out of the output.
     testsupport::QtMessageCapture messages;
-    auto steady = pushingBoard("127.0.0.9", kSteadySlot);
+    auto steady = ReconnectStorm::steadyBoard("127.0.0.9", "Steady", kSteadySlot);
     ASSERT_TRUE(steady->connect(CoreComManager::instance().boundPort()));
     ASSERT_TRUE(settlesAt(1));
     Oven* const steadyOven = control->getOvenList().front();
@@ -210,7 +192,7 @@ TEST_F(OvenControlStormTest, OvenObjectsFollowTheConnectedOvensThroughAStorm)
 
     std::vector<std::unique_ptr<FakeOvenBoard>> boards;
     for (int lane = 0; lane < kLanes; ++lane) {
-        boards.push_back(pushingBoard(ReconnectStorm::laneAddress(lane), lane));
+        boards.push_back(ReconnectStorm::steadyBoard(ReconnectStorm::laneAddress(lane), "Listed", lane));
         ASSERT_TRUE(boards.back()->connect(CoreComManager::instance().boundPort()));
         // One connection at a time waits for its accept (backlog 0).
         ASSERT_TRUE(LinkBench::waitUntil(
