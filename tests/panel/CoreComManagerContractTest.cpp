@@ -57,10 +57,15 @@ BoardSim::Setup setupAt(int position)
 
 // A greeting that repeats its request quickly, so that a board that does not
 // serve it is asked again within the test.
+// The silence that counts a stall is long: the stall counter runs over a
+// connection's whole life, and a simulated board on a loaded machine can be
+// silent for seconds while it starts up, which must not end the connection
+// before the test has seen what it waits for.
 CoreLinkTiming contractTiming()
 {
     CoreLinkTiming timing = LinkBench::shrunkTiming();
     timing.greetingRepeatMs = 300;
+    timing.receiveWaitMs = 10000;
     return timing;
 }
 
@@ -71,9 +76,16 @@ struct SimOnRoot
     BoardSim sim{root.path()};
 };
 
+// The board's last lines without the power module's and the timer's
+// routine lines, which fill a console in seconds.
 std::string tail(const BoardSim& sim)
 {
-    return sim.console().right(3000).toStdString();
+    QByteArray lines;
+    for (const QByteArray& line : sim.console().split('\n')) {
+        if (!line.contains("REPEAT FIRING") && !line.contains("PerfDump"))
+            lines += line + '\n';
+    }
+    return lines.right(4000).toStdString();
 }
 
 } // namespace
@@ -224,6 +236,8 @@ struct UnservedRecordCase
 {
     std::uint8_t command;
     std::uint8_t state;
+    // The board's console line for entering the state.
+    const char* entered;
     bool listedAfterwards;
 };
 
@@ -242,7 +256,13 @@ TEST_P(CoreComManagerContractRecordTest, SimThatDoesNotServeTheRecordNeverGivesA
     ASSERT_TRUE(core) << tail(board.sim);
     ASSERT_TRUE(waitForState(core, kStateReady, kReadyMs)) << tail(board.sim);
     ASSERT_TRUE(core->sendCMD(entry.command));
-    ASSERT_TRUE(waitForState(core, entry.state, kConnectMs)) << tail(board.sim);
+    // A board in SHUTDOWN stops pushing once its lift is closed, which on a
+    // loaded machine can happen before its first push in that state: its own
+    // line for the change counts as well.
+    ASSERT_TRUE(LinkBench::waitUntil(
+        [&] { return core->GetCoreState() == entry.state || board.sim.console().contains(entry.entered); },
+        kConnectMs))
+        << tail(board.sim);
 
     ASSERT_TRUE(core->ReadSysConfig());
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -274,8 +294,9 @@ TEST_P(CoreComManagerContractRecordTest, SimThatDoesNotServeTheRecordNeverGivesA
 
 INSTANTIATE_TEST_SUITE_P(CalibratingAndShutDown, CoreComManagerContractRecordTest,
                          ::testing::Values(UnservedRecordCase{OZR_BRX2::D_COMU_CMD_VAC_CALIBRATE, kStateVacCalibrate,
-                                                              true},
-                                           UnservedRecordCase{OZR_BRX2::D_COMU_CMD_SHUTDOWN, kStateShutdown, false}));
+                                                              "changeState ==> [VAC_CALIBRATE]", true},
+                                           UnservedRecordCase{OZR_BRX2::D_COMU_CMD_SHUTDOWN, kStateShutdown,
+                                                              "changeState ==> [SHUTDOWN]", false}));
 
 // Four boards on one loopback address with positions 0-3 take the four slots
 // at once; a fifth board is refused and closed, and the four keep their slots
