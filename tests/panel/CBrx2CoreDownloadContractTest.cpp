@@ -15,7 +15,6 @@
 #include <QRegularExpression>
 #include <QString>
 
-#include <iostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -186,12 +185,15 @@ TEST_F(CBrx2CoreDownloadContract, SinterFiringIsAcceptedByASinteringFurnace)
         EXPECT_EQ(reply.kind, DownloadReply::Kind::Standard);
         EXPECT_EQ(reply.result, 0);
         EXPECT_TRUE(mSim.console().contains("Program contains 14 phases")) << tail(mSim);
-        const std::vector<std::string> types = loggedPhaseTypes(mSim.console());
-        EXPECT_EQ(types.size(), 14u);
-        std::cout << "board's phase types, " << (preDrying ? "with" : "without") << " pre-drying:";
-        for (const std::string& type : types)
-            std::cout << " [" << type << "]";
-        std::cout << std::endl;
+        // The board numbers the heatings by occurrence, pre-drying or not:
+        // the fourth "heat", the last heating, becomes its first cooling
+        // ramp's code.
+        const std::vector<std::string> expected = {"100 HEATING1",       "108 BRAND",          "103 HEATING2",
+                                                   "102 PLATEAU1",       "106 HEATING3",       "105 PLATEAU2",
+                                                   "109 COOLDOWN_GRAD1", "108 BRAND",          "109 COOLDOWN_GRAD1",
+                                                   "110 COOLDOWN_HOLD1", "111 COOLDOWN_GRAD2", "112 COOLDOWN_HOLD2",
+                                                   "113 COOLDOWN_GRAD3", "114 COOLDOWN_HOLD3"};
+        EXPECT_EQ(loggedPhaseTypes(mSim.console()), expected);
     }
 
     const DownloadReply refused = download(kSingleFiring, BurnTaskData::fromJobData(nullptr));
