@@ -296,6 +296,29 @@ TEST_F(CBrx2CoreDownload, EmptySectionTextSendsTheTestProgram)
     EXPECT_EQ(phaseRecord(frame, 8), (ByteVector{0, 0, 1, 0x2C, 0, 0, 1, 0x2C, 0, 10, 0, 50, 9, 0, 0}));
 }
 
+// More phases than the count byte holds: nothing is sent, and nothing is
+// awaited.
+TEST_F(CBrx2CoreDownload, ADownloadBeyondItsCountFieldIsNotSent)
+{
+    connect(kOrdinaryOven);
+    std::string sections;
+    for (int i = 0; i < 256; ++i)
+        sections += "{phase=heat}";
+    StdStreamCapture out(STDOUT_FILENO);
+    StdStreamCapture err(STDERR_FILENO);
+    mCore->InitBurn(sections, BurnTaskData::Map(), 0, 0);
+    const auto before = std::chrono::steady_clock::now();
+    const DownloadReply reply = mCore->WaitForDownloadReply();
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_EQ(err.text(), "CBrx2Core::InitBurn: the download does not fit its frame, not sent\n");
+    out.text();
+    EXPECT_EQ(reply.kind, DownloadReply::Kind::None);
+    EXPECT_LT(waited, std::chrono::milliseconds(50));
+    EXPECT_EQ(mCore->lockedCode(), -1);
+    EXPECT_EQ(mCore->phases().size(), 256u);
+    EXPECT_FALSE(mBoard.waitForFrames(kDownload, 1, 200));
+}
+
 // The board's answer to command 7 is recorded: a standard reply with its
 // result, an echo, or nothing (the wait then runs out and opens the lock).
 TEST_F(CBrx2CoreDownload, TheReplyToTheDownloadIsRecorded)
