@@ -1,7 +1,9 @@
 #include "panel/CBrx2Core.h"
 
+#include "core_comp/CoreDownloadFrame.h"
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreProtocol.h"
+#include "panel/BurnSectionParser.h"
 #include "panel/CoreComManager.h"
 
 #include <algorithm>
@@ -57,6 +59,8 @@ CBrx2Core::CBrx2Core(int socket, const std::string& peerAddress, CoreComManager&
     , mRecordLock(LinkLockOrder::Connection)
     , mbReady(false)
     , mPeerAddress(peerAddress)
+    , mDownloadReply()
+    , mbDownloadAwaited(false)
     , mBuffer(mciReceiveBufferSize)
     , mFill(0)
     , miStallCount(0)
@@ -273,6 +277,8 @@ bool CBrx2Core::processPacket(unsigned char* frame, int length)
         copyStatus(frame, length);
     else if (code == D_COMU_CMD_GET_SYSINFO && frame[kFrameDirectionOffset] != kDirectionRequest)
         fillSysConfig(frame, length, false);
+    else if (code == D_COMU_CMD_INIT_BURN)
+        recordDownloadReply(frame, length);
     unlock(code);
     return true;
 }
@@ -654,6 +660,104 @@ std::vector<CProgramPhase> CBrx2Core::phases() const
 {
     LinkMutex::Guard guard(mRecordLock);
     return mPhases;
+}
+
+// The sintering furnaces have their own phase types.
+bool CBrx2Core::isSinteringFurnace() const
+{
+    const int type = GetOvenType();
+    return type == 2 || type == 5;
+}
+
+void CBrx2Core::InitBurn(const std::string& sectionText, const BurnTaskData::Map& taskData, std::uint8_t fastCoolDown,
+                         std::uint8_t nightFiring)
+{
+    std::printf("\nInitBurn: '%s'\n\n", sectionText.c_str());
+    std::optional<ByteVector> frame = buildDownload(sectionText, taskData, fastCoolDown, nightFiring);
+    if (!frame) {
+        std::fprintf(stderr, "CBrx2Core::InitBurn: the download does not fit its frame, not sent\n");
+        return;
+    }
+    // A failed send has closed the connection, which ends every wait.
+    sendLocked(*frame);
+}
+
+// Fills the phase list and builds the frame under the record lock; no frame
+// when the phases or the task data exceed their count fields.
+std::optional<ByteVector> CBrx2Core::buildDownload(const std::string& sectionText, const BurnTaskData::Map& taskData,
+                                                   std::uint8_t fastCoolDown, std::uint8_t nightFiring)
+{
+    LinkMutex::Guard guard(mRecordLock);
+    std::printf("CBrx2Core::InitBurn(\"%s\")\n", sectionText.c_str());
+    mPhases.clear();
+    if (sectionText.empty())
+        CreateDummyProgram();
+    else
+        mPhases = BurnSectionParser::parse(sectionText, isSinteringFurnace());
+    const BurnTaskData::Map sent = sendableTaskData(taskData);
+    std::printf("Program initialized with %lu phases and following task informations:\n",
+                static_cast<unsigned long>(mPhases.size()));
+    for (const auto& entry : sent)
+        std::printf("   '%s' = '%s'\n", entry.first.c_str(), entry.second.c_str());
+    if (nightFiring != 0)
+        std::printf("nigth is activated !!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n");
+    else
+        std::printf("night is not activated !!!!!!!!!!!!!!!!!!!!!!!\n");
+    std::optional<ByteVector> frame = CoreDownloadFrame::build(
+        mPhases, CoreDownloadFrame::TaskData(sent.begin(), sent.end()), fastCoolDown != 0, nightFiring != 0);
+    mDownloadReply = DownloadReply();
+    mbDownloadAwaited.store(frame.has_value());
+    return frame;
+}
+
+// Zero bytes inside a text would shift the pairs after it on the oven, and a
+// block beyond its length byte would wrap: both are mended here.
+BurnTaskData::Map CBrx2Core::sendableTaskData(const BurnTaskData::Map& taskData)
+{
+    const BurnTaskData::Map cleaned = BurnTaskData::withoutNul(taskData);
+    const BurnTaskData::Map fitted = BurnTaskData::fitted(cleaned);
+    if (fitted != cleaned)
+        std::fprintf(stderr, "CBrx2Core::InitBurn: task data of %zu bytes shortened to %zu bytes\n",
+                     BurnTaskData::blockSize(cleaned), BurnTaskData::blockSize(fitted));
+    return fitted;
+}
+
+// A reply carries the result byte; a frame in the request direction is the
+// download echoed by a state that does not take it.
+void CBrx2Core::recordDownloadReply(const unsigned char* frame, int length)
+{
+    DownloadReply reply;
+    if (frame[kFrameDirectionOffset] == kDirectionRequest) {
+        reply.kind = DownloadReply::Kind::Echo;
+    } else {
+        reply.kind = DownloadReply::Kind::Standard;
+        reply.result = length > static_cast<int>(kFramePayloadOffset) ? frame[kFramePayloadOffset] : 255;
+    }
+    {
+        LinkMutex::Guard guard(mRecordLock);
+        mDownloadReply = reply;
+    }
+    mbDownloadAwaited.store(false);
+}
+
+DownloadReply CBrx2Core::GetDownloadReply() const
+{
+    LinkMutex::Guard guard(mRecordLock);
+    return mDownloadReply;
+}
+
+DownloadReply CBrx2Core::WaitForDownloadReply()
+{
+    for (int waits = 0; mbDownloadAwaited.load() && isConnected(); ++waits) {
+        if (waits >= timing().sendWaitSteps) {
+            std::printf("CBrx2Core::WaitForDownloadReply: no reply to the download\n");
+            mbDownloadAwaited.store(false);
+            unlock(D_COMU_CMD_INIT_BURN);
+            break;
+        }
+        sleepMilliseconds(static_cast<unsigned>(timing().sendWaitStepMs));
+    }
+    return GetDownloadReply();
 }
 
 } // namespace OZR_BRX2

@@ -3,13 +3,16 @@
 #include "core_comp/CProgramPhase.h"
 #include "core_comp/CoreStatusRecord.h"
 #include "core_comp/SysConfigRecord.h"
+#include "panel/BurnTaskData.h"
 #include "panel/Com.h"
+#include "panel/DownloadReply.h"
 #include "panel/LinkMutex.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +135,22 @@ public:
 
     LinkMutex& recordLock() const { return mRecordLock; }
 
+    // Program download. InitBurn reads the section text into the phase
+    // list (an empty text gives the test program) and sends the download
+    // (command 7) with the task data and the two flags as a locked request.
+    // The frame is built under the record lock and sent after it is
+    // released, so that a send that waits for an earlier locked request
+    // does not keep the receive thread from storing pushes and replies.
+    void InitBurn(const std::string& sectionText, const BurnTaskData::Map& taskData, std::uint8_t fastCoolDown,
+                  std::uint8_t nightFiring);
+    // The oven's reply to the latest download as far as it has come.
+    DownloadReply GetDownloadReply() const;
+    // Waits for the reply to the latest download in the steps of the send
+    // wait, at most as many as a send waits for a locked request; when none
+    // came the download's lock is then forced open. Returns at once when no
+    // download is outstanding or the connection is closed.
+    DownloadReply WaitForDownloadReply();
+
 private:
     enum class LoopEnd
     {
@@ -163,6 +182,13 @@ private:
     int configField(SysConfigRecordField field) const;
     std::string configText(const char (SysConfigRecord::*field)[SysConfigRecord::kTextSize]) const;
 
+    // Program download.
+    bool isSinteringFurnace() const;
+    std::optional<ByteVector> buildDownload(const std::string& sectionText, const BurnTaskData::Map& taskData,
+                                            std::uint8_t fastCoolDown, std::uint8_t nightFiring);
+    static BurnTaskData::Map sendableTaskData(const BurnTaskData::Map& taskData);
+    void recordDownloadReply(const unsigned char* frame, int length);
+
     CoreComManager& mManager;
     CoreStatusRecord mStatus;
     std::vector<CProgramPhase> mPhases;
@@ -170,6 +196,11 @@ private:
     mutable LinkMutex mRecordLock;
     std::atomic<bool> mbReady;
     const std::string mPeerAddress;
+
+    // Program download: the reply (under the record lock) and whether one
+    // is still awaited.
+    DownloadReply mDownloadReply;
+    std::atomic<bool> mbDownloadAwaited;
 
     // Receive-thread state.
     std::vector<unsigned char> mBuffer;
