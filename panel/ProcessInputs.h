@@ -19,10 +19,10 @@ struct ProcessInput
 using ProcessInputTable = std::vector<ProcessInput>;
 
 // Reads a program's "Process" map through a compiler's table of inputs (the
-// table is not copied and must outlive the reader). A
-// value that is not a map where the path needs one behaves as an empty map.
-// Values go through the variant conversions: integers round a fraction to
-// the nearest integer, a text that is no number reads as 0.
+// table is not copied and must outlive the reader). A value that is not a
+// map where the path needs one behaves as an empty map. Values go through
+// the variant conversions: integers round a fraction to the nearest integer,
+// a text that is no number reads as 0. Every path read must be in the table.
 class ProcessInputs
 {
 public:
