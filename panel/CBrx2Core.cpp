@@ -5,6 +5,7 @@
 #include "core_comp/CoreProtocol.h"
 #include "panel/BurnSectionParser.h"
 #include "panel/CoreComManager.h"
+#include "panel/OvenSenderEncoding.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +23,9 @@ const char* const kProcessName = "bool OZR_BRX2::CBrx2Core::processPacket(unsign
 
 // The receive loop looks at its interruption flag at least this often.
 constexpr int kWaitSliceMs = 100;
+// The burning-minutes warning limit the board sets when the muffle's
+// minutes are reset.
+constexpr std::int32_t kMuffleResetBurningWarning = 180000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -30,6 +34,12 @@ std::atomic<unsigned> gExistingConnections{0};
 int frameLength(const unsigned char* frame)
 {
     return (frame[kFrameLengthOffset] << 8) | frame[kFrameLengthOffset + 1];
+}
+
+// The board's counters wrap like unsigned ones.
+std::int32_t addedMinutes(std::int32_t minutes, int increment)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(minutes) + static_cast<std::uint32_t>(increment));
 }
 
 struct DummyPhase
@@ -58,6 +68,7 @@ CBrx2Core::CBrx2Core(int socket, const std::string& peerAddress, CoreComManager&
     , m_sysConfig()
     , mRecordLock(LinkLockOrder::Connection)
     , mbReady(false)
+    , mbConfigStale(false)
     , mPeerAddress(peerAddress)
     , mDownloadReply()
     , mbDownloadAwaited(false)
@@ -279,6 +290,10 @@ bool CBrx2Core::processPacket(unsigned char* frame, int length)
         fillSysConfig(frame, length, false);
     else if (code == D_COMU_CMD_INIT_BURN)
         recordDownloadReply(frame, length);
+    // A board that does not serve a setter in its state sends the request
+    // back: the copy then holds a value the board never stored.
+    else if (frame[kFrameDirectionOffset] == kDirectionRequest && isSetterCode(code))
+        mbConfigStale.store(true);
     unlock(code);
     return true;
 }
@@ -334,25 +349,16 @@ bool CBrx2Core::sendCMDLocked(int code)
     return sendLocked(frame);
 }
 
-bool CBrx2Core::ReadSysConfig()
+bool CBrx2Core::IsConfigStale() const
 {
-    return sendCMDLocked(D_COMU_CMD_GET_SYSINFO);
+    return mbConfigStale.load();
 }
 
-void CBrx2Core::SetTime(std::uint32_t secondsSinceEpoch)
+bool CBrx2Core::RefreshStaleConfig()
 {
-    ByteVector frame = CoreFrame::withWord(D_COMU_CMD_SET_TIME, secondsSinceEpoch);
-    sendLocked(frame);
-}
-
-void CBrx2Core::SetPosition(std::uint8_t slot)
-{
-    {
-        LinkMutex::Guard guard(mRecordLock);
-        m_sysConfig.position = slot;
-    }
-    ByteVector frame = CoreFrame::withByte(D_COMU_CMD_SET_POSITION, slot);
-    sendUnlocked(frame);
+    if (!mbConfigStale.exchange(false))
+        return false;
+    return ReadSysConfig();
 }
 
 // The record is packed: its fields are read by name from a copy, never
@@ -758,6 +764,136 @@ DownloadReply CBrx2Core::WaitForDownloadReply()
         sleepMilliseconds(static_cast<unsigned>(timing().sendWaitStepMs));
     }
     return GetDownloadReply();
+
+void CBrx2Core::traceClearLastError()
+{
+    std::printf("============= CBrx2Core::ClearLastError()");
+}
+
+void CBrx2Core::traceDisableUpperSwitch()
+{
+    std::printf("DisableUpperSwitch  ");
+}
+
+void CBrx2Core::storeUserOffset(int offset)
+{
+    LinkMutex::Guard guard(mRecordLock);
+    m_sysConfig.user_offset = offset;
+}
+
+void CBrx2Core::storeFactoryOffset(int offset)
+{
+    LinkMutex::Guard guard(mRecordLock);
+    m_sysConfig.factory_offset = offset;
+}
+
+// The board may refuse to leave standby in its state: the copy is read
+// again on the next poll.
+void CBrx2Core::storeStandbyLeft()
+{
+    LinkMutex::Guard guard(mRecordLock);
+    m_sysConfig.active_standby = 0;
+    mbConfigStale.store(true);
+}
+
+void CBrx2Core::storeStandbyToggled()
+{
+    LinkMutex::Guard guard(mRecordLock);
+    m_sysConfig.active_standby = m_sysConfig.active_standby == 0 ? 1 : 0;
+    mbConfigStale.store(true);
+}
+
+void CBrx2Core::storeText(char (SysConfigRecord::*field)[SysConfigRecord::kTextSize], const std::string& text)
+{
+    const std::string stored = OvenSenderEncoding::storedText(text);
+    LinkMutex::Guard guard(mRecordLock);
+    char* target = m_sysConfig.*field;
+    std::memset(target, 0, SysConfigRecord::kTextSize);
+    std::memcpy(target, stored.data(), stored.size());
+}
+
+void CBrx2Core::storeName(const std::string& name)
+{
+    storeText(&SysConfigRecord::name, name);
+}
+
+void CBrx2Core::storeSerialNumber(const std::string& serialNumber)
+{
+    storeText(&SysConfigRecord::serial_number, serialNumber);
+}
+
+void CBrx2Core::storeLiftSpeed(int speed)
+{
+    LinkMutex::Guard guard(mRecordLock);
+    m_sysConfig.lift_speed = speed;
+}
+
+void CBrx2Core::storeStandbyTemperature(int temperature)
+{
+    LinkMutex::Guard guard(mRecordLock);
+    m_sysConfig.standby_temperature = OvenSenderEncoding::storedStandbyTemperature(
+        temperature, m_sysConfig.min_standby_temperature, m_sysConfig.max_standby_temperature, m_sysConfig.oven_type);
+}
+
+void CBrx2Core::storeSound(int word)
+{
+    LinkMutex::Guard guard(mRecordLock);
+    m_sysConfig.sound = word;
+}
+
+void CBrx2Core::storePosition(std::uint8_t slot)
+{
+    LinkMutex::Guard guard(mRecordLock);
+    m_sysConfig.position = slot;
+}
+
+// The board also dates the cleaning firing with its own clock: the copy is
+// read again on the next poll for that.
+void CBrx2Core::storeCleaningReset()
+{
+    LinkMutex::Guard guard(mRecordLock);
+    m_sysConfig.burning_minutes_clean = 0;
+    ++m_sysConfig.programs_cleanfiring;
+    mbConfigStale.store(true);
+}
+
+void CBrx2Core::storeMuffleReset()
+{
+    {
+        LinkMutex::Guard guard(mRecordLock);
+        m_sysConfig.burning_minutes_muffel = 0;
+        m_sysConfig.warning_burning_minutes = kMuffleResetBurningWarning;
+    }
+    std::printf("CBrx2Core::ClearBurningHoursMuffel\n\n");
+}
+
+void CBrx2Core::storeCleaning(int enabled)
+{
+    LinkMutex::Guard guard(mRecordLock);
+    m_sysConfig.cleaning_enabled = enabled;
+}
+
+void CBrx2Core::storeProgramCountReset()
+{
+    {
+        LinkMutex::Guard guard(mRecordLock);
+        m_sysConfig.number_programs = 0;
+    }
+    std::printf("CBrx2Core::ClearNumberPrograms\n\n");
+}
+
+void CBrx2Core::storeWarningOpLimit(int limit)
+{
+    LinkMutex::Guard guard(mRecordLock);
+    m_sysConfig.warning_operating_minutes =
+        addedMinutes(m_sysConfig.warning_operating_minutes, OvenSenderEncoding::warningIncrement(limit));
+}
+
+void CBrx2Core::storeWarningBurnLimit(int limit)
+{
+    LinkMutex::Guard guard(mRecordLock);
+    m_sysConfig.warning_burning_minutes =
+        addedMinutes(m_sysConfig.warning_burning_minutes, OvenSenderEncoding::warningIncrement(limit));
 }
 
 } // namespace OZR_BRX2

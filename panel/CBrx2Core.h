@@ -53,12 +53,9 @@ public:
     static unsigned existingCount();
     const std::string& peerAddress() const { return mPeerAddress; }
 
-    // Senders of the link itself.
+    // A plain frame, sent unlocked or locked.
     bool sendCMD(int code);
     bool sendCMDLocked(int code);
-    bool ReadSysConfig();
-    void SetTime(std::uint32_t secondsSinceEpoch);
-    void SetPosition(std::uint8_t slot);
 
     // Status getters.
     std::uint8_t GetLastError() const;
@@ -151,6 +148,18 @@ public:
     // download is outstanding or the connection is closed.
     DownloadReply WaitForDownloadReply();
 
+    // Whether the configuration copy may differ from the board's record: a
+    // setter's request came back echoed, or a command changed the record
+    // in a way the copy cannot follow.
+    bool IsConfigStale() const;
+    // Asks for the record again (locked) when the copy is stale and clears
+    // the mark; false when nothing was sent.
+    bool RefreshStaleConfig();
+
+    // The command senders, generated from panel/OvenSenders.txt; each
+    // returns whether its frame went out.
+#include "panel/generated/OvenSenderDeclarations.inc"
+
 private:
     enum class LoopEnd
     {
@@ -179,6 +188,29 @@ private:
     void fillSysConfig(const unsigned char* frame, int length, bool greeting);
     void copyStatus(const unsigned char* frame, int length);
     CoreStatusRecord statusCopy() const;
+
+    // The local effects of the senders (each under the record lock) and
+    // their console traces.
+    void traceClearLastError();
+    void traceDisableUpperSwitch();
+    void storeUserOffset(int offset);
+    void storeFactoryOffset(int offset);
+    void storeStandbyLeft();
+    void storeStandbyToggled();
+    void storeName(const std::string& name);
+    void storeSerialNumber(const std::string& serialNumber);
+    void storeLiftSpeed(int speed);
+    void storeStandbyTemperature(int temperature);
+    void storeSound(int word);
+    void storePosition(std::uint8_t slot);
+    void storeCleaningReset();
+    void storeMuffleReset();
+    void storeCleaning(int enabled);
+    void storeProgramCountReset();
+    void storeWarningOpLimit(int limit);
+    void storeWarningBurnLimit(int limit);
+    void storeText(char (SysConfigRecord::*field)[SysConfigRecord::kTextSize], const std::string& text);
+
     int configField(SysConfigRecordField field) const;
     std::string configText(const char (SysConfigRecord::*field)[SysConfigRecord::kTextSize]) const;
 
@@ -195,6 +227,7 @@ private:
     SysConfigRecord m_sysConfig;
     mutable LinkMutex mRecordLock;
     std::atomic<bool> mbReady;
+    std::atomic<bool> mbConfigStale;
     const std::string mPeerAddress;
 
     // Program download: the reply (under the record lock) and whether one

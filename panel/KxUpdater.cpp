@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QtDebug>
 
+#include <cstdio>
+
 #include <chrono>
 #include <thread>
 
@@ -25,6 +27,8 @@ constexpr quint64 kWideRevisionLimit = 1667442447ULL;
 constexpr int kCompressionSamples = 20;
 constexpr int kPanelTypeMedira2Error = 121;
 constexpr int kErrorShownAsMedira2Error = 120;
+constexpr int kLowestLiftSpeed = 0;
+constexpr int kHighestLiftSpeed = 100;
 
 // Tenths of a degree to whole degrees, truncated toward zero.
 int wholeDegrees(std::int32_t tenths)
@@ -107,6 +111,7 @@ void KxUpdater::stop()
 
 void KxUpdater::update()
 {
+    refreshStaleConfigs();
     KxOvenStatemachine::pollAll();
     emitStatusHasToBeCollected();
 }
@@ -569,15 +574,267 @@ int KxUpdater::getAverageCompression(int oven)
 }
 
 // The settings below have no sender on the link yet: they send nothing.
-void KxUpdater::setOvenName(int, QString) {}
-void KxUpdater::setOvenSerialNumber(int, QString) {}
-void KxUpdater::setOvenFacTempOffset(int, int) {}
-void KxUpdater::setOvenLiftSpeed(int, int) {}
-void KxUpdater::setOvenStandbyTemp(int, int) {}
-void KxUpdater::setOvenUserTempOffset(int, int) {}
-void KxUpdater::setOvenIsCleaningBrand(int, bool) {}
-void KxUpdater::setOvenWarningOpLimit(int, int) {}
-void KxUpdater::setOvenWarningBurnLimit(int, int) {}
+void KxUpdater::sendErrorFree(int oven, const std::function<bool(Core&)>& send)
+{
+    const Connection core = errorFreeCore(oven);
+    if (core)
+        send(*core);
+}
+
+int KxUpdater::errorCodeResult(int oven, const std::function<bool(Core&)>& send)
+{
+    const Connection core = connectedCore(oven);
+    if (!core)
+        return 0;
+    const int error = core->GetLastError();
+    if (error != 0)
+        return error;
+    return send(*core) ? 1 : 0;
+}
+
+int KxUpdater::sendFlagResult(int oven, const std::function<bool(Core&)>& send)
+{
+    const Connection core = errorFreeCore(oven);
+    if (!core)
+        return -1;
+    send(*core);
+    return 0;
+}
+
+int KxUpdater::connectedResult(int oven, const std::function<bool(Core&)>& send)
+{
+    const Connection core = connectedCore(oven);
+    return core && send(*core) ? 1 : 0;
+}
+
+void KxUpdater::setOvenName(int oven, QString name)
+{
+    sendErrorFree(oven, [&name](Core& core) { return core.SetName(name.toUtf8().toStdString()); });
+}
+
+void KxUpdater::setOvenSerialNumber(int oven, QString serialNumber)
+{
+    sendErrorFree(oven,
+                  [&serialNumber](Core& core) { return core.SetSerialNumber(serialNumber.toUtf8().toStdString()); });
+}
+
+void KxUpdater::incrementOvenProgramCounter(int oven, QString type)
+{
+    sendErrorFree(oven, [&type](Core& core) { return core.IncrementCounter(type.toUtf8().toStdString()); });
+}
+
+void KxUpdater::setOvenFacTempOffset(int oven, int offset)
+{
+    sendErrorFree(oven, [offset](Core& core) { return core.SetFactoryOffset(offset); });
+}
+
+void KxUpdater::setOvenLiftSpeed(int oven, int speed)
+{
+    const int clamped = qBound(kLowestLiftSpeed, speed, kHighestLiftSpeed);
+    sendErrorFree(oven, [clamped](Core& core) { return core.SetLiftSpeed(clamped); });
+}
+
+void KxUpdater::setOvenStandbyTemp(int oven, int temperature)
+{
+    sendErrorFree(oven, [temperature](Core& core) { return core.SetStandbyTemperature(temperature); });
+}
+
+void KxUpdater::setOvenUserTempOffset(int oven, int offset)
+{
+    sendErrorFree(oven, [offset](Core& core) { return core.SetUserOffset(offset); });
+}
+
+void KxUpdater::setOvenIsCleaningBrand(int oven, bool enabled)
+{
+    sendErrorFree(oven, [enabled](Core& core) { return core.SetCleaning(enabled); });
+}
+
+void KxUpdater::setOvenWarningOpLimit(int oven, int limit)
+{
+    sendErrorFree(oven, [limit](Core& core) { return core.SetWarningOpLimit(limit); });
+}
+
+void KxUpdater::setOvenWarningBurnLimit(int oven, int limit)
+{
+    sendErrorFree(oven, [limit](Core& core) { return core.SetWarningBurnLimit(limit); });
+}
+
+void KxUpdater::setOvenSound(int oven, int group, bool start, bool stop, bool error)
+{
+    sendErrorFree(oven, [=](Core& core) { return core.SetSound(group, start, stop, error ? 1 : 0); });
+}
+
+void KxUpdater::resetBurningHoursMuffel(int oven)
+{
+    sendErrorFree(oven, [](Core& core) { return core.ClearBurningHoursMuffel(); });
+}
+
+void KxUpdater::resetNumberPrograms(int oven)
+{
+    sendErrorFree(oven, [](Core& core) { return core.ClearNumberPrograms(); });
+}
+
+void KxUpdater::resetCleaningBrandHours(int oven)
+{
+    sendErrorFree(oven, [](Core& core) { return core.ResetCleaning(); });
+}
+
+int KxUpdater::ovenLiftUp(int oven)
+{
+    return errorCodeResult(oven, [](Core& core) { return core.LiftUp(); });
+}
+
+int KxUpdater::ovenLift2Pos(int oven, int position)
+{
+    return errorCodeResult(oven, [position](Core& core) { return core.LiftToPosition(position); });
+}
+
+int KxUpdater::ovenLiftReference(int oven)
+{
+    return errorCodeResult(oven, [](Core& core) { return core.LiftReference(); });
+}
+
+int KxUpdater::ovenDisableUpperSwitch(int oven)
+{
+    return errorCodeResult(oven, [](Core& core) { return core.DisableUpperSwitch(); });
+}
+
+int KxUpdater::changeStandByMode(int oven, int mode)
+{
+    return errorCodeResult(oven, [mode](Core& core) {
+        switch (mode) {
+        case Oven::SBM_StandbyOff:
+            return core.LeaveStandby();
+        case Oven::SBM_StandbyOn:
+            return core.Standby(0);
+        case Oven::SBM_StandbyOnFastCool:
+            return core.Standby(1);
+        default:
+            return false;
+        }
+    });
+}
+
+bool KxUpdater::changeStandBy(int oven)
+{
+    const Connection core = errorFreeCore(oven);
+    if (!core)
+        return false;
+    core->ChangeStandby();
+    return true;
+}
+
+int KxUpdater::wakeUpOven(int oven)
+{
+    return errorCodeResult(oven, [](Core& core) { return core.EsmOff(); });
+}
+
+int KxUpdater::sendOvenToSleep(int oven)
+{
+    return errorCodeResult(oven, [](Core& core) { return core.EsmOn(); });
+}
+
+int KxUpdater::startHeating(int oven, int temperature)
+{
+    const int type = getOvenType(oven);
+    if (isOvenAvailable(oven) && type != kPressOven)
+        return type;
+    return errorCodeResult(oven, [temperature](Core& core) { return core.Preheat(temperature); });
+}
+
+int KxUpdater::setCompressionJoint(int oven, int joint)
+{
+    const bool press = isPressOven(oven);
+    return errorCodeResult(oven, [press, joint](Core& core) {
+        const bool wanted = joint == 1 || (joint == 2 && core.GetCompressionJoint() != 2);
+        return press && wanted && core.SetCompressionJoint(joint);
+    });
+}
+
+int KxUpdater::setLeakageTest(int oven, int enable)
+{
+    const int type = getOvenType(oven);
+    return errorCodeResult(oven, [type, enable](Core& core) {
+        return type != Oven::OT_Plorinax && type != Oven::OT_QuadrellPlorinax && core.LeakageTest(enable);
+    });
+}
+
+int KxUpdater::setIfBoxMode(int oven, int mode)
+{
+    const int type = getOvenType(oven);
+    return errorCodeResult(oven,
+                           [type, mode](Core& core) { return type != Oven::OT_Plorinax && core.SetIfBoxMode(mode); });
+}
+
+int KxUpdater::setProgWaitTime(int oven, int seconds)
+{
+    return sendFlagResult(oven, [seconds](Core& core) { return core.SetWaitTime(seconds); });
+}
+
+int KxUpdater::startVacuum(int oven)
+{
+    return sendFlagResult(oven, [](Core& core) { return core.StartVacuum(); });
+}
+
+int KxUpdater::startFlooding(int oven)
+{
+    return sendFlagResult(oven, [](Core& core) { return core.StartFlooding(); });
+}
+
+int KxUpdater::startFastCoolDown(int oven)
+{
+    return sendFlagResult(oven, [](Core& core) { return core.StartFastCoolDown(); });
+}
+
+int KxUpdater::stopFastCoolDown(int oven)
+{
+    return sendFlagResult(oven, [](Core& core) { return core.StopFastCoolDown(); });
+}
+
+int KxUpdater::setTestSignal(int oven)
+{
+    return sendFlagResult(oven, [](Core& core) { return core.TestSignal(); });
+}
+
+int KxUpdater::clearErrors(int oven)
+{
+    std::printf("============= KxUpdater::clearErrors()\n");
+    return connectedResult(oven, [](Core& core) { return core.ClearLastError(); });
+}
+
+int KxUpdater::shutdownOven(int oven)
+{
+    return connectedResult(oven, [oven](Core& core) {
+        qWarning("Shutdown Core %d", oven);
+        return core.Shutdown();
+    });
+}
+
+int KxUpdater::stopBrand(int oven)
+{
+    return connectedResult(oven, [this, oven](Core& core) {
+        mRunningPrograms[oven] = QVariantMap();
+        return core.StopProgram();
+    });
+}
+
+int KxUpdater::startVacuumCalibration(int oven)
+{
+    const Connection core = slotCore(oven);
+    return core && core->VacuumCalibrate() ? 1 : 0;
+}
+
+void KxUpdater::refreshStaleConfigs()
+{
+    for (int oven = 0; oven < mciOvenCount; ++oven) {
+        const Connection core = connectedCore(oven);
+        if (!core || !core->IsConfigStale())
+            continue;
+        const int state = core->GetCoreState();
+        if (state != Oven::MS_VAC_CALIBRATE && state != Oven::MS_SHUTDOWN)
+            core->RefreshStaleConfig();
+    }
+}
 
 int KxUpdater::updateOvenNumber(int oven, int newNumber)
 {

@@ -122,7 +122,8 @@ public:
     // less the joint's base force, in hundreds; 0 until 20 samples exist.
     int getAverageCompression(int oven);
 
-    // Settings: the link has no senders for them yet, so they send nothing.
+    // Settings: each needs an error-free oven and sends its setter, which
+    // also updates the configuration copy.
     void setOvenName(int oven, QString name) override;
     void setOvenSerialNumber(int oven, QString serialNumber) override;
     void setOvenFacTempOffset(int oven, int offset) override;
@@ -132,6 +133,48 @@ public:
     void setOvenIsCleaningBrand(int oven, bool enabled) override;
     void setOvenWarningOpLimit(int oven, int limit) override;
     void setOvenWarningBurnLimit(int oven, int limit) override;
+    void setOvenSound(int oven, int group, bool start, bool stop, bool error);
+    void incrementOvenProgramCounter(int oven, QString type);
+    void resetBurningHoursMuffel(int oven);
+    void resetNumberPrograms(int oven);
+    void resetCleaningBrandHours(int oven);
+
+    // Operating commands of an error-free oven. Their result: 0 when the
+    // oven is not connected, its error code when it reports one, else
+    // whether the frame went out.
+    int ovenLiftUp(int oven);
+    int ovenLift2Pos(int oven, int position);
+    int ovenLiftReference(int oven);
+    int ovenDisableUpperSwitch(int oven);
+    // Oven::OvenStandByModes; any other mode sends nothing and gives 0.
+    int changeStandByMode(int oven, int mode);
+    // Toggles the standby; true whatever the send's outcome.
+    bool changeStandBy(int oven);
+    int wakeUpOven(int oven);
+    int sendOvenToSleep(int oven);
+    // Press ovens only; another type sends nothing and gives its type.
+    int startHeating(int oven, int temperature);
+    // Press ovens: joint 1 is always sent, joint 2 only when the oven is
+    // not at joint 2 already; any other case sends nothing.
+    int setCompressionJoint(int oven, int joint);
+    int setLeakageTest(int oven, int enable);
+    int setIfBoxMode(int oven, int mode);
+    // Requests of an error-free oven: -1 when the oven cannot take them,
+    // else 0 whatever the send's outcome.
+    int setProgWaitTime(int oven, int seconds);
+    int startVacuum(int oven);
+    int startFlooding(int oven);
+    int startFastCoolDown(int oven);
+    int stopFastCoolDown(int oven);
+    int setTestSignal(int oven);
+    // Commands that also work while the oven reports an error; 0 when the
+    // oven is not connected, else whether the frame went out.
+    int clearErrors(int oven);
+    int shutdownOven(int oven);
+    // Empties the oven's running program and stops it.
+    int stopBrand(int oven);
+    // Needs only a ready connection in the slot.
+    int startVacuumCalibration(int oven);
 
     // Tells the oven its new slot, waits, then drops the connection so that
     // the oven reconnects into that slot; -1 for an oven that is not
@@ -179,6 +222,15 @@ private:
     // The connected connection while the oven reports no error, else null.
     Connection errorFreeCore(int oven) const;
     bool isPressOven(int oven);
+
+    // The facade's command results (see the declarations above).
+    int errorCodeResult(int oven, const std::function<bool(Core&)>& send);
+    int sendFlagResult(int oven, const std::function<bool(Core&)>& send);
+    void sendErrorFree(int oven, const std::function<bool(Core&)>& send);
+    int connectedResult(int oven, const std::function<bool(Core&)>& send);
+    // Reads the configuration copy again where a command left it stale,
+    // unless the oven is calibrating its vacuum or shut down.
+    void refreshStaleConfigs();
 
     template <class Value> Value readConnected(int oven, Value fallback, const std::function<Value(const Core&)>& read);
     template <class Value> Value readErrorFree(int oven, Value fallback, const std::function<Value(const Core&)>& read);
