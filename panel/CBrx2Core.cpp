@@ -764,6 +764,7 @@ DownloadReply CBrx2Core::WaitForDownloadReply()
         sleepMilliseconds(static_cast<unsigned>(timing().sendWaitStepMs));
     }
     return GetDownloadReply();
+}
 
 void CBrx2Core::traceClearLastError()
 {
