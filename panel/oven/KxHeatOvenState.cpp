@@ -87,6 +87,12 @@ bool KxHeatOvenState::handleEvent(QEvent* event)
     }
 }
 
+void KxHeatOvenState::exit()
+{
+    m_timer.stop();
+    KxAbstractOvenState::exit();
+}
+
 void KxHeatOvenState::openLift()
 {
     source().ovenLiftDown(ovenIndex());

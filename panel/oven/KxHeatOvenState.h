@@ -17,6 +17,9 @@ public:
     explicit KxHeatOvenState(KxOvenStatemachine* machine);
 
     bool handleEvent(QEvent* event) override;
+    // Stops the timer: the state object is deleted only later, and a
+    // preheating end must not reach an oven that has moved on.
+    void exit() override;
 
     int heatPhase() const { return m_heatPhase; }
     bool isStopTimerActive() const { return m_timer.isActive(); }

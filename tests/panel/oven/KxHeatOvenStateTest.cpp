@@ -4,11 +4,13 @@
 
 #include "panel/oven/KxHeatOvenState.h"
 
+#include "panel/DebugHelper.h"
 #include "panel/oven/KxOvenEvent.h"
 #include "panel/oven/KxOvenStatemachine.h"
 #include "platform/SystemPaths.h"
 #include "tests/panel/oven/FakeOvenStateSource.h"
 #include "tests/panel/oven/QStringPrinter.h"
+#include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +69,21 @@ TEST_F(KxHeatOvenStateTest, StaysHeatingWithoutEvents)
     EXPECT_EQ(m_state->heatPhase(), 0);
     EXPECT_TRUE(m_source.commands.isEmpty());
     EXPECT_EQ(m_state->nextState(), m_state.get());
+}
+
+TEST_F(KxHeatOvenStateTest, DebugLinesOfTheHeatPhaseOnlyWithTheDebugFlag)
+{
+    testsupport::QtMessageCapture messages;
+    DebugHelper::instance()->setDebuggingActivated(false);
+    poll();
+    EXPECT_TRUE(messages.messages().isEmpty());
+
+    DebugHelper::instance()->setDebuggingActivated(true);
+    poll();
+    send(KxOvenEvent::LiftOpen);
+    poll();
+    DebugHelper::instance()->setDebuggingActivated(false);
+    EXPECT_EQ(messages.messages(), (QStringList{"Heating", "LiftOpening"}));
 }
 
 TEST_F(KxHeatOvenStateTest, LiftOpenEventSendsLiftDownStartsTheTimerAndOpensTheLift)
@@ -140,6 +157,10 @@ TEST_F(KxHeatOvenStateTest, TimerEndsThePreheatingRepeatedly)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(m_source.commands.count("stopHeating 2"), 2);
     EXPECT_EQ(m_source.commands.first(), "ovenLiftDown 2");
+
+    // Leaving the state stops the timer at once.
+    m_state->exit();
+    EXPECT_FALSE(m_state->isStopTimerActive());
 }
 
 TEST_F(KxHeatOvenStateTest, ReadyAndRunStillTakeTheStepErrorAndShutdownDoNot)
