@@ -1,5 +1,6 @@
 #include "panel/KxUpdater.h"
 
+#include "core_comp/CoreProtocol.h"
 #include "panel/CBrx2Core.h"
 #include "panel/KxDataModel.h"
 #include "panel/oven/KxOvenStatemachine.h"
@@ -892,4 +893,38 @@ void KxUpdater::setPanelTypeFromDeviceType(const QString& deviceType)
 QVariantList KxUpdater::restoreProgram(int)
 {
     return QVariantList();
+}
+
+int KxUpdater::sendHeatStateCommand(int oven, int code)
+{
+    const Connection core = connectedCore(oven);
+    if (!core)
+        return 0;
+    const int error = core->GetLastError();
+    if (error != 0)
+        return error;
+    return core->sendCMD(code) ? 1 : 0;
+}
+
+int KxUpdater::ovenLiftDown(int oven)
+{
+    return sendHeatStateCommand(oven, OZR_BRX2::D_COMU_CMD_LIFT_DOWN);
+}
+
+int KxUpdater::ovenLiftStop(int oven)
+{
+    return sendHeatStateCommand(oven, OZR_BRX2::D_COMU_CMD_LIFT_STOP);
+}
+
+int KxUpdater::stopHeating(int oven)
+{
+    const Connection core = connectedCore(oven);
+    if (core && core->GetLastError() == 0 && !isPressOven(oven))
+        return getOvenType(oven);
+    return sendHeatStateCommand(oven, OZR_BRX2::D_COMU_CMD_END_PREHEAT);
+}
+
+int KxUpdater::heatStopIntervalMs()
+{
+    return mpServer->timing().heatStopIntervalMs;
 }

@@ -120,7 +120,7 @@ public:
     int getOvenCompressionJoint(int oven) override;
     // The press force averaged over the last 20 calls at the same joint,
     // less the joint's base force, in hundreds; 0 until 20 samples exist.
-    int getAverageCompression(int oven);
+    int getAverageCompression(int oven) override;
 
     // Settings: each needs an error-free oven and sends its setter, which
     // also updates the configuration copy.
@@ -191,12 +191,21 @@ public:
     QVector<QVariantMap> getRunningPrograms() override { return mRunningPrograms; }
     // Stores a copy of the map as the oven's running program; an oven
     // number outside 0 to 3 is ignored.
-    void setRunningProgram(int oven, const QVariantMap& program);
+    void setRunningProgram(int oven, const QVariantMap& program) override;
     void setDataStore(DataStoreParser* dataStore) { mpDataStore = dataStore; }
     DataStoreParser* dataStore() const { return mpDataStore; }
     // Panel type 2 for the device type "Medira2", else 4.
     void setPanelTypeFromDeviceType(const QString& deviceType);
     QVariantList restoreProgram(int oven);
+
+    // Lift and preheating commands of the heat state. Error-code results: 0
+    // for an oven that is not connected, the oven's error byte while it
+    // reports one, else whether the command went out; stopHeating gives the
+    // facade type of an oven that is no press oven and sends nothing.
+    int ovenLiftDown(int oven) override;
+    int ovenLiftStop(int oven) override;
+    int stopHeating(int oven) override;
+    int heatStopIntervalMs() override;
 
 signals:
     void connectedOvenChaged();
@@ -222,6 +231,8 @@ private:
     // The connected connection while the oven reports no error, else null.
     Connection errorFreeCore(int oven) const;
     bool isPressOven(int oven);
+    // Sends the command to an error-free oven; the error-code result.
+    int sendHeatStateCommand(int oven, int code);
 
     // The facade's command results (see the declarations above).
     int errorCodeResult(int oven, const std::function<bool(Core&)>& send);

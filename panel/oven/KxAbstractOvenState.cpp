@@ -170,9 +170,16 @@ void KxAbstractOvenState::goBurn()
     if (map.isEmpty())
         return;
     // The map normally holds one key; the first in key order names the kind.
-    KxAbstractOvenState* burn = KxBurnStateChoice::create(map.firstKey(), mpStatemachine);
-    if (burn)
-        setNextState(burn);
+    goBurnOfKind(map.firstKey());
+}
+
+bool KxAbstractOvenState::goBurnOfKind(const QString& kind)
+{
+    KxAbstractOvenState* burn = KxBurnStateChoice::create(kind, mpStatemachine);
+    if (!burn)
+        return false;
+    setNextState(burn);
+    return true;
 }
 
 int KxAbstractOvenState::ovenIndex() const

@@ -42,6 +42,9 @@ protected:
     // The burn state of the running program's kind; stays when the map is
     // empty or its kind is unknown.
     void goBurn();
+    // The burn state of the program kind; false, staying, for a name that
+    // is none of the five kinds.
+    bool goBurnOfKind(const QString& kind);
 
     int ovenIndex() const;
     KxOvenStateSource& source() const;

@@ -1,5 +1,7 @@
 #include "panel/oven/KxOvenStateSource.h"
 
+#include "panel/CoreLinkTiming.h"
+
 namespace {
 
 // Stands in while no facade is installed: every oven is missing.
@@ -11,6 +13,14 @@ public:
     void publishOvenType(int) override {}
     void emitConnectedOvenChaged() override {}
     QVector<QVariantMap> getRunningPrograms() override { return QVector<QVariantMap>(4); }
+
+    int getOvenLiftPos(int) override { return 0; }
+    int getAverageCompression(int) override { return 0; }
+    int ovenLiftDown(int) override { return 0; }
+    int ovenLiftStop(int) override { return 0; }
+    int stopHeating(int) override { return 0; }
+    void setRunningProgram(int, const QVariantMap&) override {}
+    int heatStopIntervalMs() override { return CoreLinkTiming().heatStopIntervalMs; }
 };
 
 MissingOvens s_missingOvens;

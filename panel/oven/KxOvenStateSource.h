@@ -24,6 +24,23 @@ public:
     // kind name; empty when no program was started).
     virtual QVector<QVariantMap> getRunningPrograms() = 0;
 
+    // Firing and preheating: what the burn, heat and shutdown states read
+    // and send.
+    // The lift position in percent; 0 for an oven that is not connected.
+    virtual int getOvenLiftPos(int oven) = 0;
+    // The averaged press force of a press oven; 0 while it cannot be read.
+    virtual int getAverageCompression(int oven) = 0;
+    // Lift down (command 1), lift stop (command 2) and the end of a press
+    // oven's preheating (command 25); the facade's error-code results.
+    virtual int ovenLiftDown(int oven) = 0;
+    virtual int ovenLiftStop(int oven) = 0;
+    virtual int stopHeating(int oven) = 0;
+    // Makes the map the oven's running program.
+    virtual void setRunningProgram(int oven, const QVariantMap& program) = 0;
+    // The pace at which the heat state ends the preheating once the lift
+    // opened, in ms.
+    virtual int heatStopIntervalMs() = 0;
+
     // The installed instance; while none is installed, one that reads every
     // oven as missing.
     static KxOvenStateSource& instance();

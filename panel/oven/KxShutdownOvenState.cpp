@@ -1,6 +1,11 @@
 #include "panel/oven/KxShutdownOvenState.h"
 
 #include "panel/KxDataModel.h"
+#include "panel/oven/KxOvenStateSource.h"
+#include "panel/oven/KxStoredProgramSource.h"
+
+#include <QDebug>
+#include <QJsonObject>
 
 KxShutdownOvenState::KxShutdownOvenState(KxOvenStatemachine* machine)
     : KxAbstractOvenState(machine, KxOvenStateKind::Shutdown)
@@ -10,10 +15,20 @@ KxShutdownOvenState::KxShutdownOvenState(KxOvenStatemachine* machine)
 
 void KxShutdownOvenState::perform(KxOvenAction action)
 {
-    if (action == KxOvenAction::ShutdownTimeOut)
+    switch (action) {
+    case KxOvenAction::ShutdownTimeOut:
         countShutdownTimeOut();
-    else
+        break;
+    case KxOvenAction::Restore:
+        goRestore();
+        break;
+    case KxOvenAction::RestoreRecover:
+        goRestoreRecover();
+        break;
+    default:
         KxAbstractOvenState::perform(action);
+        break;
+    }
 }
 
 void KxShutdownOvenState::enterAction()
@@ -37,4 +52,33 @@ void KxShutdownOvenState::countShutdownTimeOut()
         m_timeOutArmed = false;
     }
     ++m_timeOutCount;
+}
+
+void KxShutdownOvenState::goRestoreRecover()
+{
+    source().emitConnectedOvenChaged();
+    goRestore();
+}
+
+// A stored program of one of the five kinds becomes the running program and
+// the machine goes to its burn state in the same poll. Any other name (the
+// empty one of an oven without a stored program among them) still sets the
+// running program {name: {}} and the machine stays, trying again on the
+// next poll; a program without a loaded curve changes nothing.
+void KxShutdownOvenState::goRestore()
+{
+    if (!KxStoredProgramSource::isAvailable()) {
+        qDebug().noquote() << QStringLiteral("Datastoreaccess is null: -----------------------------------------> !!!");
+        return;
+    }
+    const int oven = ovenIndex();
+    const QString name = KxStoredProgramSource::curveName(oven);
+    // The wait-time exchange with the interface box belongs here, before the
+    // running program changes; no box is driven by this panel yet.
+    if (name.isNull())
+        return;
+    QJsonObject object;
+    if (goBurnOfKind(name))
+        object = KxStoredProgramSource::curveObject(oven, name);
+    source().setRunningProgram(oven, QJsonObject{{name, object}}.toVariantMap());
 }

@@ -28,6 +28,7 @@ bool DataStoreAccess::init(const QString& schemaFolder, const QString& first, co
                            const QString& settingsFolder, const QString& userFolder, const QString& desktopFolder)
 {
     m_initArguments = QStringList{schemaFolder, first, second, settingsFolder, userFolder, desktopFolder};
+    m_parser->retrieveProgramStores();
     return true;
 }
 

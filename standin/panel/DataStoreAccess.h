@@ -10,8 +10,9 @@ class QQmlEngine;
 
 // Stand-in for the panel's data store: creates the parser and the desktop
 // administration and sets them as the QML context objects
-// "datastoreInterface" and "desktopInterface". It loads nothing; init()
-// only records its arguments.
+// "datastoreInterface" and "desktopInterface". Of the data it loads only
+// the stored running programs (init() reads them and records its
+// arguments).
 class DataStoreAccess : public QObject
 {
     Q_OBJECT
@@ -23,7 +24,8 @@ public:
     // The one data store of the process, null while there is none.
     static DataStoreAccess* mpMyselfDSA;
 
-    // Records the schema, settings, user and desktop folders; true.
+    // Records the schema, settings, user and desktop folders and reads the
+    // stored running programs; true.
     bool init(const QString& schemaFolder, const QString& first, const QString& second, const QString& settingsFolder,
               const QString& userFolder, const QString& desktopFolder);
     // The six arguments of the last init(), in order.

@@ -1,5 +1,14 @@
 #include "standin/panel/DataStoreParser.h"
 
+#include "platform/SystemPaths.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QtQml>
+
 namespace {
 
 QString& presetDeviceType()
@@ -21,12 +30,128 @@ DataStoreParser::DataStoreParser(QObject* parent)
     , m_deviceType(presetDeviceType())
     , m_guiType(presetGuiType())
     , m_showStatus(false)
-{}
-
-void DataStoreParser::registerQmlTypes() {}
+{
+    mpProgramStore.fill(nullptr);
+}
 
 void DataStoreParser::presetSettings(const QString& deviceType, int guiType)
 {
     presetDeviceType() = deviceType;
     presetGuiType() = guiType;
+}
+
+const char* const DataStoreParser::mcszProgramStoreLocationFolder = "/ovendata/log/";
+const char* const DataStoreParser::mcszProgramStoreFileNameFmt = "%sstoredProgram%02u.json";
+
+int DataStoreParser::miRegisterProgram = -1;
+int DataStoreParser::miRegisterDry = -1;
+int DataStoreParser::miRegisterSinter = -1;
+int DataStoreParser::miRegisterSingle = -1;
+int DataStoreParser::miRegisterDouble = -1;
+int DataStoreParser::miRegisterPress = -1;
+
+void DataStoreParser::registerQmlTypes()
+{
+    const QString reason = QStringLiteral("unexpected error");
+    miRegisterProgram =
+        qmlRegisterUncreatableType<AutoGenIf_Program>("AutoGenIf_Program", 1, 0, "AutoGenIf_Program", reason);
+    miRegisterDry = qmlRegisterUncreatableType<AutoGenIf_Dry>("AutoGenIf_Dry", 1, 0, "AutoGenIf_Dry", reason);
+    miRegisterSinter =
+        qmlRegisterUncreatableType<AutoGenIf_Sinter>("AutoGenIf_Sinter", 1, 0, "AutoGenIf_Sinter", reason);
+    miRegisterSingle =
+        qmlRegisterUncreatableType<AutoGenIf_Single>("AutoGenIf_Single", 1, 0, "AutoGenIf_Single", reason);
+    miRegisterDouble =
+        qmlRegisterUncreatableType<AutoGenIf_Double>("AutoGenIf_Double", 1, 0, "AutoGenIf_Double", reason);
+    miRegisterPress = qmlRegisterUncreatableType<AutoGenIf_Press>("AutoGenIf_Press", 1, 0, "AutoGenIf_Press", reason);
+}
+
+void DataStoreParser::retrieveProgramStores()
+{
+    for (int position = 0; position < mciProgramStoreSize; ++position)
+        retrieveProgramStoreAt(position);
+}
+
+bool DataStoreParser::retrieveProgramStoreAt(int iStorePos)
+{
+    if (iStorePos < 0 || iStorePos >= mciProgramStoreSize)
+        return false;
+    const QString fileName = platform::SystemPaths::map(
+        QString::asprintf(mcszProgramStoreFileNameFmt, mcszProgramStoreLocationFolder, unsigned(iStorePos)));
+    QFile file(fileName);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QByteArray bytes = file.readAll();
+    file.close();
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+
+    clearProgramStoreAt(iStorePos);
+    const QJsonObject top = document.object();
+    if (top.size() != 1)
+        return false;
+    // The owner's user node holds one material with the one program.
+    const QJsonObject material =
+        top.begin().value().toObject().value(QLatin1String("_MaterialCollection")).toArray().at(0).toObject();
+    const QJsonObject program =
+        material.value(QLatin1String("List")).toObject().value(QLatin1String("Program")).toArray().at(0).toObject();
+    mpProgramStore[iStorePos] = new AutoGenIf_Program(program, this);
+    mpProgramStore[iStorePos]->loadCurve(0);
+    return true;
+}
+
+void DataStoreParser::clearProgramStoreAt(int iStorePos)
+{
+    delete mpProgramStore[iStorePos];
+    mpProgramStore[iStorePos] = nullptr;
+}
+
+AutoGenIf_Program* DataStoreParser::storedProgram(int iStorePos) const
+{
+    if (iStorePos < 0 || iStorePos >= mciProgramStoreSize)
+        return nullptr;
+    return mpProgramStore[iStorePos];
+}
+
+QString DataStoreParser::getStoreCurveNameAt(int iStorePos) const
+{
+    const AutoGenIf_Program* program = storedProgram(iStorePos);
+    return program ? program->getCurveName() : QStringLiteral("");
+}
+
+template <class Kind> Kind* DataStoreParser::storeCurveAt(int iStorePos, int kind) const
+{
+    const AutoGenIf_Program* program = storedProgram(iStorePos);
+    if (!program || program->getCurveKind() != kind)
+        return nullptr;
+    return dynamic_cast<Kind*>(program->mpSubObject);
+}
+
+AutoGenIf_Double* DataStoreParser::getStoreDoubleCurveAt(int iStorePos) const
+{
+    return storeCurveAt<AutoGenIf_Double>(iStorePos, ENUM_LIST_PROGRAM_Double);
+}
+
+AutoGenIf_Dry* DataStoreParser::getStoreDryCurveAt(int iStorePos) const
+{
+    return storeCurveAt<AutoGenIf_Dry>(iStorePos, ENUM_LIST_PROGRAM_Dry);
+}
+
+AutoGenIf_Press* DataStoreParser::getStorePressCurveAt(int iStorePos) const
+{
+    return storeCurveAt<AutoGenIf_Press>(iStorePos, ENUM_LIST_PROGRAM_Press);
+}
+
+AutoGenIf_Single* DataStoreParser::getStoreSingleCurveAt(int iStorePos) const
+{
+    return storeCurveAt<AutoGenIf_Single>(iStorePos, ENUM_LIST_PROGRAM_Single);
+}
+
+AutoGenIf_Sinter* DataStoreParser::getStoreSinterCurveAt(int iStorePos) const
+{
+    return storeCurveAt<AutoGenIf_Sinter>(iStorePos, ENUM_LIST_PROGRAM_Sinter);
 }

@@ -7,6 +7,9 @@ FakeOvenStateSource::FakeOvenStateSource()
     , lastError{-1, -1, -1, -1}
     , runningPrograms(4)
     , connectedSignals(0)
+    , liftPos{0, 0, 0, 0}
+    , averageCompression{0, 0, 0, 0}
+    , heatStopInterval(300000)
 {
     KxOvenStateSource::setInstance(this);
 }
@@ -14,6 +17,27 @@ FakeOvenStateSource::FakeOvenStateSource()
 FakeOvenStateSource::~FakeOvenStateSource()
 {
     KxOvenStateSource::setInstance(nullptr);
+}
+
+void FakeOvenStateSource::emitConnectedOvenChaged()
+{
+    ++connectedSignals;
+    if (onCall)
+        onCall(QStringLiteral("emitConnectedOvenChaged"));
+}
+
+void FakeOvenStateSource::setRunningProgram(int oven, const QVariantMap& program)
+{
+    programsSet.append(qMakePair(oven, program));
+    runningPrograms[oven] = program;
+    if (onCall)
+        onCall(QStringLiteral("setRunningProgram"));
+}
+
+int FakeOvenStateSource::record(const char* operation, int oven)
+{
+    commands.append(QStringLiteral("%1 %2").arg(QLatin1String(operation)).arg(oven));
+    return 1;
 }
 
 } // namespace paneltest

@@ -2,7 +2,11 @@
 
 #include "panel/oven/KxOvenStateSource.h"
 
+#include <QPair>
+#include <QStringList>
+
 #include <array>
+#include <functional>
 
 namespace paneltest {
 
@@ -17,14 +21,36 @@ public:
     int getOvenMainState(int oven) override { return mainState[oven]; }
     int getOvenLastError(int oven) override { return lastError[oven]; }
     void publishOvenType(int oven) override { publishedTypes.append(oven); }
-    void emitConnectedOvenChaged() override { ++connectedSignals; }
+    void emitConnectedOvenChaged() override;
     QVector<QVariantMap> getRunningPrograms() override { return runningPrograms; }
+
+    int getOvenLiftPos(int oven) override { return liftPos[oven]; }
+    int getAverageCompression(int oven) override { return averageCompression[oven]; }
+    int ovenLiftDown(int oven) override { return record("ovenLiftDown", oven); }
+    int ovenLiftStop(int oven) override { return record("ovenLiftStop", oven); }
+    int stopHeating(int oven) override { return record("stopHeating", oven); }
+    void setRunningProgram(int oven, const QVariantMap& program) override;
+    int heatStopIntervalMs() override { return heatStopInterval; }
 
     std::array<int, 4> mainState;
     std::array<int, 4> lastError;
     QVector<QVariantMap> runningPrograms;
     QVector<int> publishedTypes;
     int connectedSignals;
+
+    std::array<int, 4> liftPos;
+    std::array<int, 4> averageCompression;
+    int heatStopInterval;
+    // The commands sent, as "<operation> <oven>", in order.
+    QStringList commands;
+    // Every setRunningProgram, in order (oven, map).
+    QVector<QPair<int, QVariantMap>> programsSet;
+    // Called at every emitConnectedOvenChaged and setRunningProgram, so a
+    // test can see their order.
+    std::function<void(const QString&)> onCall;
+
+private:
+    int record(const char* operation, int oven);
 };
 
 } // namespace paneltest
