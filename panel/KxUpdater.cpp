@@ -895,25 +895,14 @@ QVariantList KxUpdater::restoreProgram(int)
     return QVariantList();
 }
 
-int KxUpdater::sendHeatStateCommand(int oven, int code)
-{
-    const Connection core = connectedCore(oven);
-    if (!core)
-        return 0;
-    const int error = core->GetLastError();
-    if (error != 0)
-        return error;
-    return core->sendCMD(code) ? 1 : 0;
-}
-
 int KxUpdater::ovenLiftDown(int oven)
 {
-    return sendHeatStateCommand(oven, OZR_BRX2::D_COMU_CMD_LIFT_DOWN);
+    return errorCodeResult(oven, [](Core& core) { return core.LiftDown(); });
 }
 
 int KxUpdater::ovenLiftStop(int oven)
 {
-    return sendHeatStateCommand(oven, OZR_BRX2::D_COMU_CMD_LIFT_STOP);
+    return errorCodeResult(oven, [](Core& core) { return core.LiftStop(); });
 }
 
 int KxUpdater::stopHeating(int oven)
@@ -921,7 +910,7 @@ int KxUpdater::stopHeating(int oven)
     const Connection core = connectedCore(oven);
     if (core && core->GetLastError() == 0 && !isPressOven(oven))
         return getOvenType(oven);
-    return sendHeatStateCommand(oven, OZR_BRX2::D_COMU_CMD_END_PREHEAT);
+    return errorCodeResult(oven, [](Core& core) { return core.EndPreheat(); });
 }
 
 int KxUpdater::heatStopIntervalMs()

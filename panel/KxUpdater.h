@@ -231,8 +231,6 @@ private:
     // The connected connection while the oven reports no error, else null.
     Connection errorFreeCore(int oven) const;
     bool isPressOven(int oven);
-    // Sends the command to an error-free oven; the error-code result.
-    int sendHeatStateCommand(int oven, int code);
 
     // The facade's command results (see the declarations above).
     int errorCodeResult(int oven, const std::function<bool(Core&)>& send);
