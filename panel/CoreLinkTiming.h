@@ -25,4 +25,7 @@ struct CoreLinkTiming
     // While a press oven preheats with its lift opened, the heat state ends
     // the preheating at this pace.
     int heatStopIntervalMs = 300000;
+    // A started program's start command follows its download after this
+    // pause.
+    int startPauseMs = 1000;
 };

@@ -1,8 +1,11 @@
 #include "panel/KxUpdater.h"
 
 #include "core_comp/CoreProtocol.h"
+#include "panel/BurnTaskData.h"
 #include "panel/CBrx2Core.h"
+#include "panel/DebugHelper.h"
 #include "panel/KxDataModel.h"
+#include "panel/ProgramCompilers.h"
 #include "panel/oven/KxOvenStatemachine.h"
 #include "panel/oven/Oven.h"
 
@@ -15,6 +18,9 @@
 #include <thread>
 
 KxUpdater* KxUpdater::s_instance = nullptr;
+
+using OZR_BRX2::BurnTaskData;
+using OZR_BRX2::DownloadReply;
 
 namespace {
 
@@ -149,6 +155,23 @@ KxUpdater::Connection KxUpdater::errorFreeCore(int oven) const
         return core;
     return nullptr;
 }
+
+namespace {
+
+QByteArray downloadOutcome(const DownloadReply& reply)
+{
+    switch (reply.kind) {
+    case DownloadReply::Kind::Echo:
+        return "echoed";
+    case DownloadReply::Kind::None:
+        return "no reply";
+    case DownloadReply::Kind::Standard:
+        break;
+    }
+    return "result " + QByteArray::number(reply.result);
+}
+
+} // namespace
 
 template <class Value>
 Value KxUpdater::readConnected(int oven, Value fallback, const std::function<Value(const Core&)>& read)
@@ -817,6 +840,50 @@ int KxUpdater::stopBrand(int oven)
         mRunningPrograms[oven] = QVariantMap();
         return core.StopProgram();
     });
+}
+
+void KxUpdater::startBrand(int oven, const QVariantMap& program, const QString kind,
+                           OvenBrandAdditionalInfos* jobData)
+{
+    const Connection core = slotCore(oven);
+    if (!core) {
+        qWarning("KxUpdater::startBrand: Core %d has no ready connection, program not sent", oven);
+        return;
+    }
+    if (kind.isEmpty() || !downloadProgram(*core, oven, program, kind, jobData, true))
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(mpServer->timing().startPauseMs));
+    // The start command follows only a download the oven took: one it
+    // refused may have left some of its phases on the oven.
+    const DownloadReply reply = core->WaitForDownloadReply();
+    if (!reply.accepted()) {
+        qWarning("KxUpdater::startBrand: Core %d did not accept the program (%s), not started", oven,
+                 downloadOutcome(reply).constData());
+        return;
+    }
+    core->StartProgram();
+}
+
+void KxUpdater::changeBrand(int oven, const QVariantMap& program, const QString kind,
+                            OvenBrandAdditionalInfos* jobData)
+{
+    const Connection core = errorFreeCore(oven);
+    if (core && !kind.isEmpty())
+        downloadProgram(*core, oven, program, kind, jobData, false);
+}
+
+bool KxUpdater::downloadProgram(Core& core, int oven, const QVariantMap& program, const QString& kind,
+                                OvenBrandAdditionalInfos* jobData, bool traceSections)
+{
+    setRunningProgram(oven, program);
+    const std::optional<QByteArray> sections = compileProgramSections(program, kind, getOvenType(oven));
+    if (!sections)
+        return false;
+    if (traceSections && DebugHelper::instance()->isDebuggingActivated())
+        qDebug("%s", sections->constData());
+    core.InitBurn(sections->toStdString(), BurnTaskData::fromJobData(jobData), BurnTaskData::fastCoolDown(jobData),
+                  BurnTaskData::nightFiring(jobData));
+    return true;
 }
 
 int KxUpdater::startVacuumCalibration(int oven)

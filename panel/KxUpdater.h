@@ -16,6 +16,7 @@
 #include <functional>
 
 class DataStoreParser;
+class OvenBrandAdditionalInfos;
 
 // The one entry through which the panel reaches its ovens. Every caller
 // names an oven by its slot number 0 to 3; the facade looks the connection
@@ -176,6 +177,16 @@ public:
     // Needs only a ready connection in the slot.
     int startVacuumCalibration(int oven);
 
+    // Stores the program map {kind name: kind object} as the oven's running
+    // program, compiles it, downloads it with the job data (null: none) and,
+    // after the start pause, starts it once the oven accepted the download.
+    // Nothing is stored or sent without a ready connection or a kind.
+    // Blocks the calling thread for the pause and the oven's reply.
+    void startBrand(int oven, const QVariantMap& program, const QString kind, OvenBrandAdditionalInfos* jobData);
+    // The same without the start, for a connected oven that reports no
+    // error; otherwise nothing is stored or sent.
+    void changeBrand(int oven, const QVariantMap& program, const QString kind, OvenBrandAdditionalInfos* jobData);
+
     // Tells the oven its new slot, waits, then drops the connection so that
     // the oven reconnects into that slot; -1 for an oven that is not
     // connected. Blocks the calling thread for the link's renumber wait.
@@ -231,6 +242,10 @@ private:
     // The connected connection while the oven reports no error, else null.
     Connection errorFreeCore(int oven) const;
     bool isPressOven(int oven);
+    // Stores, compiles and downloads the program; false when the kind has
+    // no compiler (the program stays stored, nothing is sent).
+    bool downloadProgram(Core& core, int oven, const QVariantMap& program, const QString& kind,
+                         OvenBrandAdditionalInfos* jobData, bool traceSections);
 
     // The facade's command results (see the declarations above).
     int errorCodeResult(int oven, const std::function<bool(Core&)>& send);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <optional>
+
 // The program compilers: each turns the "Process" map of one firing program
 // of its kind into the section text that the program download sends to the
 // oven. A missing key or nested map takes the compiler's default; any map,
@@ -25,3 +27,8 @@ QByteArray compileSinterSections(const QVariantMap& process, int ovenType);
 // The press joint a pressure level selects: 2 for exactly "Level2", 1 for
 // any other text.
 int pressureLevelNumber(const QString& levelText);
+
+// The section text of a program map {kind name: kind object}: the compiler of
+// the kind (names compared exactly) reads the map under "Process" of the
+// kind object (empty maps where missing); nothing for any other kind.
+std::optional<QByteArray> compileProgramSections(const QVariantMap& program, const QString& kind, int ovenType);
