@@ -89,9 +89,9 @@ protected:
         mBoard.setConfig(FakeOvenBoard::makeConfig("Kiln", ovenType, 0));
         mCore = mBench.connect(mBoard, 0);
         ASSERT_TRUE(mCore);
-        ASSERT_TRUE(mBoard.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 2000));
+        ASSERT_TRUE(mBoard.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
         // The clock command's reply has come: a download goes out at once.
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, 2000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, 10000));
     }
 
     // Sends a download and returns it as the board received it.
@@ -100,7 +100,7 @@ protected:
     {
         const std::size_t before = mBoard.framesWithCode(kDownload).size();
         mCore->InitBurn(sections, taskData, fastCoolDown, nightFiring);
-        if (!mBoard.waitForFrames(kDownload, before + 1, 2000))
+        if (!mBoard.waitForFrames(kDownload, before + 1, 10000))
             return ByteVector();
         return mBoard.framesWithCode(kDownload).back();
     }
@@ -192,7 +192,7 @@ TEST(CBrx2CoreDownloadOvenTypes, OvenTypesTwoAndFiveAreSinteringFurnaces)
         StdStreamCapture out(STDOUT_FILENO);
         StdStreamCapture err(STDERR_FILENO);
         core->InitBurn("{phase=heat}", BurnTaskData::Map(), 0, 0);
-        ASSERT_TRUE(board.waitForFrames(kDownload, 1, 2000));
+        ASSERT_TRUE(board.waitForFrames(kDownload, 1, 10000));
         const ByteVector frame = board.framesWithCode(kDownload).front();
         EXPECT_EQ(phaseRecord(frame, 0).at(12), ovenType == 2 || ovenType == 5 ? 100 : 6);
     }

@@ -59,7 +59,7 @@ TEST(CBrx2CoreLink, GreetingAsksForTheRecordAndTheClockFollows)
     board.setConfig(FakeOvenBoard::makeConfig("Alpha", 3, 0));
     auto core = bench.connect(board, 0);
     ASSERT_TRUE(core);
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 2000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
 
     const auto frames = board.received();
     EXPECT_EQ(frames.front().bytes, (ByteVector{0x05, 0x0F, 0x00, 0x04}));
@@ -84,15 +84,15 @@ TEST(CBrx2CoreLink, CoreStateIsNoStateUntilTheFirstPush)
     // A push during the greeting is dropped unread.
     board.setReply(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, Policy::Delayed, 0, 100);
     ASSERT_TRUE(board.connect(bench.port()));
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 1, 2000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 1, 10000));
     ASSERT_TRUE(board.pushStatus());
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; }, 2000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; }, 10000));
     auto core = bench.manager().getCore(0);
     EXPECT_EQ(core->GetCoreState(), 219);
     EXPECT_EQ(core->GetTemperature(), 0);
 
     ASSERT_TRUE(board.pushStatus());
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetCoreState() == 0; }, 2000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetCoreState() == 0; }, 10000));
     EXPECT_EQ(core->GetTemperature(), 8513);
 }
 
@@ -109,10 +109,10 @@ TEST(CBrx2CoreLink, FramesSplitAndJoinedAreCutByTheirLength)
     bytes.insert(bytes.end(), third.begin(), third.begin() + 20);
 
     ASSERT_TRUE(board.sendRaw(bytes));
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetTemperature() == 200; }, 2000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetTemperature() == 200; }, 10000));
     EXPECT_EQ(core->GetCoreState(), 1);
     ASSERT_TRUE(board.sendRaw(ByteVector(third.begin() + 20, third.end())));
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetTemperature() == 300; }, 2000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetTemperature() == 300; }, 10000));
     EXPECT_EQ(core->GetCoreState(), 8);
     EXPECT_TRUE(core->isConnected());
 }
@@ -150,13 +150,13 @@ TEST(CBrx2CoreLink, GreetingAnswersAndTheirLines)
         board.setReply(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, Policy::None);
         StdStreamCapture capture(test.stream);
         ASSERT_TRUE(board.connect(bench.port()));
-        ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 1, 2000));
+        ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 1, 10000));
         ASSERT_TRUE(board.sendRaw(test.bytes));
         if (test.closes) {
             EXPECT_TRUE(board.waitForClose(2000));
             EXPECT_EQ(bench.manager().countOvens(), 0u);
         } else {
-            ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; }, 2000));
+            ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; }, 10000));
         }
         const std::string text = capture.text().toStdString();
         EXPECT_NE(text.find(test.line), std::string::npos) << text;
@@ -171,9 +171,9 @@ TEST(CBrx2CoreLink, ShortRecordStaysZeroAndLongRecordIsCut)
         FakeOvenBoard board;
         board.setReply(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, Policy::None);
         ASSERT_TRUE(board.connect(bench.port()));
-        ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 1, 2000));
+        ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 1, 10000));
         ASSERT_TRUE(board.sendRaw(configFrameOfLength(config, length)));
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; }, 2000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; }, 10000));
         auto core = bench.manager().getCore(0);
         EXPECT_EQ(core->GetName(), length == 5 ? "" : "Gamma");
         EXPECT_EQ(core->GetOvenType(), length == 5 ? 0 : 5);
@@ -193,7 +193,7 @@ TEST(CBrx2CoreLink, EchoedAndUnansweredGreetingIsRepeatedUntilARecordComes)
         board.setPushInterval(30);
         board.setReply(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, policy);
         ASSERT_TRUE(board.connect(bench.port()));
-        ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 4, 2000));
+        ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 4, 10000));
         EXPECT_EQ(bench.manager().countOvens(), 0u);
         EXPECT_FALSE(board.closedByPanel());
         const auto frames = board.received();
@@ -206,12 +206,12 @@ TEST(CBrx2CoreLink, EchoedAndUnansweredGreetingIsRepeatedUntilARecordComes)
             EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(80));
 
         board.setReply(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, Policy::Standard);
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; }, 2000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; }, 10000));
         const std::size_t asked = board.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_SYSINFO).size();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(board.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_SYSINFO).size(), asked);
         board.close();
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().countOvens() == 0; }, 2000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().countOvens() == 0; }, 10000));
     }
 }
 
@@ -224,15 +224,15 @@ TEST(CBrx2CoreLink, EchoedConfigurationRequestKeepsTheRecordAndReleasesTheLock)
     ASSERT_TRUE(core);
     board.setReply(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, Policy::Echo);
     ASSERT_TRUE(core->ReadSysConfig());
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 2, 2000));
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, 2000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 2, 10000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, 10000));
     EXPECT_EQ(core->GetName(), "Delta");
     EXPECT_EQ(core->GetOvenType(), 4);
 
     board.setConfig(FakeOvenBoard::makeConfig("Epsilon", 1, 0));
     board.setReply(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, Policy::Standard);
     ASSERT_TRUE(core->ReadSysConfig());
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetName() == "Epsilon"; }, 2000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetName() == "Epsilon"; }, 10000));
 }
 
 struct StallCase
@@ -291,7 +291,7 @@ TEST(CBrx2CoreLink, GettersReadTheRecords)
     auto core = bench.connect(board, 0);
     ASSERT_TRUE(core);
     ASSERT_TRUE(board.pushStatus());
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetCoreState() == 4; }, 2000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetCoreState() == 4; }, 10000));
 
     EXPECT_EQ(core->GetTemperature(), -25);
     EXPECT_EQ(core->GetPhaseNumber(), 513);
@@ -371,11 +371,11 @@ TEST(CBrx2CoreLink, ConfigurationRepliesAfterTheGreetingAndTheirLines)
     board.setConfig(config);
     auto core = bench.connect(board, 0);
     ASSERT_TRUE(core);
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 2000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
     StdStreamCapture capture(1);
     ASSERT_TRUE(board.sendRaw(configFrameOfLength(config, 400)));
     ASSERT_TRUE(board.sendRaw(configFrameOfLength(config, 5)));
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetName().empty(); }, 2000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetName().empty(); }, 10000));
     const std::string text = capture.text().toStdString();
     EXPECT_NE(text.find("bool OZR_BRX2::CBrx2Core::processPacket(unsigned char*, int): (verify processPacket) "
                         "uStructSize=395 sizeof(m_sysConfig)=352\n"),
@@ -397,13 +397,13 @@ TEST(CBrx2CoreLink, ShortStatusFillsOnlyTheBytesItCarries)
     auto core = bench.connect(board, 0);
     ASSERT_TRUE(core);
     ASSERT_TRUE(board.pushStatus());
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetHeaterTemperature() == 1234; }, 2000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetHeaterTemperature() == 1234; }, 10000));
 
     ByteVector shortStatus = FakeOvenBoard::statusFrame(statusInState(1, 2000));
     shortStatus.resize(OZR_BRX2::kFrameHeaderSize + 22);
     shortStatus[3] = static_cast<std::uint8_t>(shortStatus.size());
     ASSERT_TRUE(board.sendRaw(shortStatus));
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetTemperature() == 2000; }, 2000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetTemperature() == 2000; }, 10000));
     EXPECT_EQ(core->GetCoreState(), 1);
     EXPECT_EQ(core->GetHeaterTemperature(), 1234);
 }

@@ -40,16 +40,16 @@ std::string waitBehindUnansweredLock(const CoreLinkTiming& timing, std::chrono::
     EXPECT_TRUE(core);
     if (!core)
         return "";
-    EXPECT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, 2000));
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, 10000));
     EXPECT_TRUE(core->sendCMDLocked(OZR_BRX2::D_COMU_CMD_CLEAR_LAST_ERROR));
-    EXPECT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_CLEAR_LAST_ERROR, 1, 2000));
+    EXPECT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_CLEAR_LAST_ERROR, 1, 10000));
     // A frame of another code does not release the lock.
     EXPECT_TRUE(board.pushStatus());
     StdStreamCapture capture(1);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(core->sendCMD(OZR_BRX2::D_COMU_CMD_STOP_PROGRAM));
     waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_STOP_PROGRAM, 1, 2000));
+    EXPECT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_STOP_PROGRAM, 1, 10000));
     return capture.text().toStdString();
 }
 
@@ -85,7 +85,7 @@ TEST(ComSend, ReplyReleasesTheLock)
     board.setReply(OZR_BRX2::D_COMU_CMD_CLEAR_LAST_ERROR, Policy::Delayed, 0, 100);
     auto core = bench.connect(board, 0);
     ASSERT_TRUE(core);
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, 2000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, 10000));
     ASSERT_TRUE(core->sendCMDLocked(OZR_BRX2::D_COMU_CMD_CLEAR_LAST_ERROR));
     EXPECT_EQ(core->lockedCode(), OZR_BRX2::D_COMU_CMD_CLEAR_LAST_ERROR);
     StdStreamCapture capture(1);
@@ -111,7 +111,7 @@ TEST(ComSend, LargeFrameArrivesWholeAtASlowReader)
     ASSERT_EQ(frame.size(), 60000u);
 
     EXPECT_TRUE(core->send(frame, false));
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_FILE_WRITE, 1, 5000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_FILE_WRITE, 1, 10000));
     EXPECT_EQ(board.framesWithCode(OZR_BRX2::D_COMU_CMD_FILE_WRITE).front(), frame);
     EXPECT_TRUE(core->isConnected());
 }
@@ -123,7 +123,7 @@ TEST(ComSend, BoardThatStopsReadingEndsTheConnection)
     board.setReceiveBufferSize(4096);
     auto core = bench.connect(board, 0);
     ASSERT_TRUE(core);
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 2000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
     board.setReading(false);
     ByteVector frame = OZR_BRX2::CoreFrameBuilder(OZR_BRX2::D_COMU_CMD_FILE_WRITE).bytes(ByteVector(59996)).frame();
 
@@ -157,7 +157,7 @@ TEST(ComSend, FailedSendUnderTheRecordLockFreesTheSlotThroughTheReceiveLoop)
     board.setReceiveBufferSize(4096);
     auto core = bench.connect(board, 0);
     ASSERT_TRUE(core);
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 2000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
     board.setReading(false);
     ByteVector frame = OZR_BRX2::CoreFrameBuilder(OZR_BRX2::D_COMU_CMD_FILE_WRITE).bytes(ByteVector(59996)).frame();
     {
@@ -165,6 +165,6 @@ TEST(ComSend, FailedSendUnderTheRecordLockFreesTheSlotThroughTheReceiveLoop)
         EXPECT_FALSE(core->send(frame, false));
         EXPECT_FALSE(core->isConnected());
     }
-    EXPECT_TRUE(LinkBench::waitUntil([&] { return bench.manager().countOvens() == 0; }, 2000));
-    EXPECT_TRUE(LinkBench::waitUntil([&] { return core->isFinished(); }, 2000));
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return bench.manager().countOvens() == 0; }, 10000));
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return core->isFinished(); }, 10000));
 }

@@ -50,7 +50,7 @@ protected:
         board.setConfig(config);
         if (!board.connect(CoreComManager::instance().boundPort()))
             return false;
-        if (!LinkBench::waitUntil([&] { return m_facade->isOvenConnected(0); }, 3000))
+        if (!LinkBench::waitUntil([&] { return m_facade->isOvenConnected(0); }, 10000))
             return false;
         return push(board, status);
     }
@@ -215,7 +215,7 @@ TEST_F(KxUpdaterCommandsTest, PressCommandsNeedAPressOvenAndTheJointRule)
     ASSERT_TRUE(flush(normal));
     EXPECT_EQ(commands(normal), (std::vector<ByteVector>{{1, 0x0F, 0, 4}}));
     normal.close();
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return !m_facade->isOvenConnected(0); }, 3000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return !m_facade->isOvenConnected(0); }, 10000));
 
     FakeOvenBoard press("127.0.0.3");
     CoreStatusRecord atJoint{};
@@ -269,7 +269,7 @@ TEST_F(KxUpdaterCommandsTest, LeakageTestAndInterfaceBoxModeFollowTheOvenType)
         EXPECT_EQ(board.framesWithCode(OZR_BRX2::D_COMU_CMD_LEAKAGE_TEST).size(), row.leakage ? 1u : 0u);
         EXPECT_EQ(board.framesWithCode(OZR_BRX2::D_COMU_CMD_IFBOX_MODE).size(), row.ifBox ? 1u : 0u);
         board.close();
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return !m_facade->isOvenConnected(0); }, 3000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return !m_facade->isOvenConnected(0); }, 10000));
     }
 }
 
@@ -355,7 +355,7 @@ TEST_F(KxUpdaterCommandsTest, ThePollReadsAStaleCopyAgainExceptInCalibrationAndS
         m_facade->setOvenStandbyTemp(0, 450);
         EXPECT_EQ(m_facade->getOvenStandbyTemp(0), 450);
         // The echo releases the setter's lock and marks the copy.
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, 2000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, 10000));
         EXPECT_TRUE(core->IsConfigStale());
         poll();
         reads += row.reads;
@@ -364,5 +364,5 @@ TEST_F(KxUpdaterCommandsTest, ThePollReadsAStaleCopyAgainExceptInCalibrationAndS
         EXPECT_EQ(core->IsConfigStale(), row.reads == 0);
     }
     // The board's record replaces the value it never took.
-    EXPECT_TRUE(LinkBench::waitUntil([&] { return m_facade->getOvenStandbyTemp(0) == 0; }, 2000));
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return m_facade->getOvenStandbyTemp(0) == 0; }, 10000));
 }

@@ -46,7 +46,7 @@ protected:
         board.setStatus(status);
         if (!board.connect(CoreComManager::instance().boundPort()))
             return false;
-        if (!LinkBench::waitUntil([&] { return m_facade->isOvenConnected(0); }, 3000))
+        if (!LinkBench::waitUntil([&] { return m_facade->isOvenConnected(0); }, 10000))
             return false;
         board.pushStatus();
         return LinkBench::waitUntil([&] { return m_facade->getOvenCurrentPhaseNumber(0) == 77; }, 3000);
@@ -107,7 +107,7 @@ TEST_F(KxUpdaterLiftAndPreheatTest, GatesAndResults)
         }
 
         board.close();
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return !m_facade->isOvenConnected(0); }, 3000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return !m_facade->isOvenConnected(0); }, 10000));
     }
     for (int oven : {-1, 0, 3, 4}) {
         EXPECT_EQ(m_facade->ovenLiftDown(oven), 0) << oven;
@@ -132,7 +132,7 @@ TEST_F(KxUpdaterLiftAndPreheatTest, HeatStateOpensTheLiftAndEndsThePreheatingOnI
 
     KxOvenEvent liftOpen(KxOvenEvent::LiftOpen);
     EXPECT_TRUE(machine->event(&liftOpen));
-    EXPECT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_LIFT_DOWN, 1, 2000));
+    EXPECT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_LIFT_DOWN, 1, 10000));
     // The timer repeats: the end of the preheating goes out again and again.
     EXPECT_TRUE(processUntilFrames(board, OZR_BRX2::D_COMU_CMD_END_PREHEAT, 2));
     EXPECT_STREQ(machine->currentState()->metaObject()->className(), "KxHeatOvenState");

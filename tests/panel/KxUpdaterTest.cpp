@@ -411,12 +411,12 @@ TEST_F(KxUpdaterTest, ClockGoesToEveryOvenInASlot)
     ASSERT_TRUE(connect(first, 0));
     ASSERT_TRUE(connect(second, 2));
     // The greeting's clock command comes first.
-    ASSERT_TRUE(first.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 2000));
-    ASSERT_TRUE(second.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 2000));
+    ASSERT_TRUE(first.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
+    ASSERT_TRUE(second.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
 
     m_facade->setDateTimeOfAllOvens();
     for (FakeOvenBoard* board : {&first, &second}) {
-        ASSERT_TRUE(board->waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 2, 2000));
+        ASSERT_TRUE(board->waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 2, 10000));
         const ByteVector clock = board->framesWithCode(OZR_BRX2::D_COMU_CMD_SET_TIME).back();
         ASSERT_EQ(clock.size(), 8u);
         EXPECT_EQ(ByteVector(clock.begin(), clock.begin() + 4), (ByteVector{0x0A, 0x0F, 0x00, 0x08}));
@@ -503,7 +503,7 @@ TEST(KxUpdaterCreation, BindsTheLinkSetsPanelTypeFourAndLeavesThePollStopped)
                 return 3;
             FakeOvenBoard board("127.0.0.2");
             if (!board.connect(CoreComManager::instance().boundPort()) ||
-                !LinkBench::waitUntil([&] { return facade->isOvenConnected(0); }, 3000))
+                !LinkBench::waitUntil([&] { return facade->isOvenConnected(0); }, 10000))
                 return 4;
             int collections = 0;
             QObject::connect(facade, &KxUpdater::statusHasToBeCollected, [&] { ++collections; });

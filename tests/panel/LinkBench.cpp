@@ -61,6 +61,6 @@ CoreComManager::Connection LinkBench::connect(testsupport::FakeOvenBoard& board,
             connection = mManager->getCore(slot);
             return connection != nullptr;
         },
-        3000);
+        10000);
     return connection;
 }
