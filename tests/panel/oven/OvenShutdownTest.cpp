@@ -79,3 +79,8 @@ TEST_F(OvenShutdownTest, OpenLiftWithoutAShutdownRequestKeepsTheConnection)
     EXPECT_TRUE(KxUpdater::instance()->isOvenConnected(0));
     EXPECT_FALSE(board.closedByPanel());
 }
+
+TEST(OvenShutdownTimingTest, ProductionPauseIsThreeSeconds)
+{
+    EXPECT_EQ(CoreLinkTiming().shutdownReconnectPauseMs, 3000);
+}
