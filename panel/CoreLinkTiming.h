@@ -28,4 +28,7 @@ struct CoreLinkTiming
     // A started program's start command follows its download after this
     // pause.
     int startPauseMs = 1000;
+    // An oven shut down from the panel has its connection dropped this long
+    // after its lift has opened.
+    int shutdownReconnectPauseMs = 3000;
 };

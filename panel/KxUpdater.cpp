@@ -984,3 +984,8 @@ int KxUpdater::heatStopIntervalMs()
 {
     return mpServer->timing().heatStopIntervalMs;
 }
+
+int KxUpdater::shutdownReconnectPauseMs()
+{
+    return mpServer->timing().shutdownReconnectPauseMs;
+}

@@ -134,65 +134,67 @@ public:
     void setOvenIsCleaningBrand(int oven, bool enabled) override;
     void setOvenWarningOpLimit(int oven, int limit) override;
     void setOvenWarningBurnLimit(int oven, int limit) override;
-    void setOvenSound(int oven, int group, bool start, bool stop, bool error);
-    void incrementOvenProgramCounter(int oven, QString type);
-    void resetBurningHoursMuffel(int oven);
-    void resetNumberPrograms(int oven);
-    void resetCleaningBrandHours(int oven);
+    void setOvenSound(int oven, int group, bool start, bool stop, bool error) override;
+    void incrementOvenProgramCounter(int oven, QString type) override;
+    void resetBurningHoursMuffel(int oven) override;
+    void resetNumberPrograms(int oven) override;
+    void resetCleaningBrandHours(int oven) override;
 
     // Operating commands of an error-free oven. Their result: 0 when the
     // oven is not connected, its error code when it reports one, else
     // whether the frame went out.
-    int ovenLiftUp(int oven);
-    int ovenLift2Pos(int oven, int position);
-    int ovenLiftReference(int oven);
-    int ovenDisableUpperSwitch(int oven);
+    int ovenLiftUp(int oven) override;
+    int ovenLift2Pos(int oven, int position) override;
+    int ovenLiftReference(int oven) override;
+    int ovenDisableUpperSwitch(int oven) override;
     // Oven::OvenStandByModes; any other mode sends nothing and gives 0.
-    int changeStandByMode(int oven, int mode);
+    int changeStandByMode(int oven, int mode) override;
     // Toggles the standby; true whatever the send's outcome.
-    bool changeStandBy(int oven);
-    int wakeUpOven(int oven);
-    int sendOvenToSleep(int oven);
+    bool changeStandBy(int oven) override;
+    int wakeUpOven(int oven) override;
+    int sendOvenToSleep(int oven) override;
     // Press ovens only; another type sends nothing and gives its type.
-    int startHeating(int oven, int temperature);
+    int startHeating(int oven, int temperature) override;
     // Press ovens: joint 1 is always sent, joint 2 only when the oven is
     // not at joint 2 already; any other case sends nothing.
-    int setCompressionJoint(int oven, int joint);
-    int setLeakageTest(int oven, int enable);
+    int setCompressionJoint(int oven, int joint) override;
+    int setLeakageTest(int oven, int enable) override;
     int setIfBoxMode(int oven, int mode);
     // Requests of an error-free oven: -1 when the oven cannot take them,
     // else 0 whatever the send's outcome.
-    int setProgWaitTime(int oven, int seconds);
-    int startVacuum(int oven);
-    int startFlooding(int oven);
-    int startFastCoolDown(int oven);
-    int stopFastCoolDown(int oven);
-    int setTestSignal(int oven);
+    int setProgWaitTime(int oven, int seconds) override;
+    int startVacuum(int oven) override;
+    int startFlooding(int oven) override;
+    int startFastCoolDown(int oven) override;
+    int stopFastCoolDown(int oven) override;
+    int setTestSignal(int oven) override;
     // Commands that also work while the oven reports an error; 0 when the
     // oven is not connected, else whether the frame went out.
-    int clearErrors(int oven);
-    int shutdownOven(int oven);
+    int clearErrors(int oven) override;
+    int shutdownOven(int oven) override;
     // Empties the oven's running program and stops it.
-    int stopBrand(int oven);
+    int stopBrand(int oven) override;
     // Needs only a ready connection in the slot.
-    int startVacuumCalibration(int oven);
+    int startVacuumCalibration(int oven) override;
 
     // Stores the program map {kind name: kind object} as the oven's running
     // program, compiles it, downloads it with the job data (null: none) and,
     // after the start pause, starts it once the oven accepted the download.
     // Nothing is stored or sent without a ready connection or a kind.
     // Blocks the calling thread for the pause and the oven's reply.
-    void startBrand(int oven, const QVariantMap& program, const QString kind, OvenBrandAdditionalInfos* jobData);
+    void startBrand(int oven, const QVariantMap& program, const QString kind,
+                    OvenBrandAdditionalInfos* jobData) override;
     // The same without the start, for a connected oven that reports no
     // error; otherwise nothing is stored or sent.
-    void changeBrand(int oven, const QVariantMap& program, const QString kind, OvenBrandAdditionalInfos* jobData);
+    void changeBrand(int oven, const QVariantMap& program, const QString kind,
+                     OvenBrandAdditionalInfos* jobData) override;
 
     // Tells the oven its new slot, waits, then drops the connection so that
     // the oven reconnects into that slot; -1 for an oven that is not
     // connected. Blocks the calling thread for the link's renumber wait.
-    int updateOvenNumber(int oven, int newNumber);
+    int updateOvenNumber(int oven, int newNumber) override;
     // Drops the oven's connection; the oven connects again by itself.
-    void reconnectOven(int oven);
+    void reconnectOven(int oven) override;
     void publishOvenType(int oven) override;
 
     // Sends the current time to every oven that holds a slot.
@@ -217,6 +219,8 @@ public:
     int ovenLiftStop(int oven) override;
     int stopHeating(int oven) override;
     int heatStopIntervalMs() override;
+
+    int shutdownReconnectPauseMs() override;
 
 signals:
     void connectedOvenChaged();

@@ -2,10 +2,16 @@
 
 #include "panel/oven/OvenBrandAdditionalInfos.h"
 #include "panel/DebugHelper.h"
+#include "panel/oven/OvenBrandProgram.h"
 #include "panel/oven/OvenValueSource.h"
+#include "standin/panel/SoundManager.h"
 
 #include <QDebug>
 #include <QtQml>
+
+#include <chrono>
+#include <iostream>
+#include <thread>
 
 const int Oven::OvenMainStates_QTypeId = qRegisterMetaType<Oven::OvenMainStates>("Oven::OvenMainStates");
 const int Oven::SoundModes_QTypeId = qRegisterMetaType<Oven::SoundModes>("Oven::SoundModes");
@@ -26,13 +32,18 @@ const int mciCoreStateNotYetReported = 219;
 // The warmest chamber temperature at which a sintering oven shows it in
 // place of its set point.
 const int mciSinterChamberDisplayLimit = 219;
+// The highest lift position, in percent, at which a shut-down oven is
+// still kept connected.
+const int mciShutdownLiftLimit = 89;
 } // namespace
 
 Oven::Oven(QObject* parent)
     : QObject(parent)
     , mOvenNumber(-1)
+    , mShutdownRequested(false)
     , mpBrandAdditionalInfos(new OvenBrandAdditionalInfos(this))
 {
+    connect(source().statusNotifier(), SIGNAL(statusHasToBeCollected()), this, SLOT(handleEndOfShutdownProcess()));
     connect(source().statusNotifier(), SIGNAL(statusHasToBeCollected()), this, SLOT(checkOvenConnection()));
 }
 
@@ -528,6 +539,218 @@ void Oven::setOvenWarningBurnLimit(int value)
 {
     write(value, &Oven::getOvenWarningBurnLimit, &OvenValueSource::setOvenWarningBurnLimit,
           &Oven::ovenWarningBurnLimitChanged);
+}
+
+void Oven::ovenLiftUp()
+{
+    source().ovenLiftUp(mOvenNumber);
+}
+
+void Oven::ovenLiftDown()
+{
+    source().ovenLiftDown(mOvenNumber);
+}
+
+void Oven::ovenLiftStop()
+{
+    source().ovenLiftStop(mOvenNumber);
+}
+
+void Oven::ovenLift2Pos(int newPos)
+{
+    source().ovenLift2Pos(mOvenNumber, newPos);
+}
+
+void Oven::ovenLiftReference()
+{
+    source().ovenLiftReference(mOvenNumber);
+}
+
+void Oven::ovenDisableUpperSwitch()
+{
+    source().ovenDisableUpperSwitch(mOvenNumber);
+}
+
+bool Oven::changeStandBy()
+{
+    const bool changed = source().changeStandBy(mOvenNumber);
+    if (changed)
+        emit ovenActiveStandbyChanged();
+    return changed;
+}
+
+void Oven::changeStandByMode(Oven::OvenStandByModes newStandByMode)
+{
+    source().changeStandByMode(mOvenNumber, newStandByMode);
+}
+
+void Oven::stopBrand()
+{
+    source().stopBrand(mOvenNumber);
+}
+
+void Oven::resetBurningHoursMuffel()
+{
+    source().resetBurningHoursMuffel(mOvenNumber);
+    emit ovenBurningMinutesMuffelChanged();
+}
+
+void Oven::resetNumberPrograms()
+{
+    source().resetNumberPrograms(mOvenNumber);
+    emit ovenNumberOfProgramsChanged();
+}
+
+void Oven::resetCleaningBrandHours()
+{
+    source().resetCleaningBrandHours(mOvenNumber);
+    emit ovenBurningMinutesCleanChanged();
+}
+
+void Oven::shutdownOven()
+{
+    mShutdownRequested = true;
+    source().shutdownOven(mOvenNumber);
+}
+
+void Oven::clearErrors()
+{
+    std::cout << "============= Oven::clearErrors()" << std::endl;
+    source().clearErrors(mOvenNumber);
+}
+
+void Oven::startVacuumCalibration()
+{
+    source().startVacuumCalibration(mOvenNumber);
+}
+
+void Oven::startHeating(int temp)
+{
+    source().startHeating(mOvenNumber, temp);
+}
+
+void Oven::stopHeating()
+{
+    source().stopHeating(mOvenNumber);
+}
+
+void Oven::setCompressionJoint(Oven::OvenCompressionJoints joint)
+{
+    source().setCompressionJoint(mOvenNumber, joint);
+}
+
+bool Oven::setProgWaitTime(int time)
+{
+    return taken(source().setProgWaitTime(mOvenNumber, time));
+}
+
+bool Oven::startVacuum()
+{
+    return taken(source().startVacuum(mOvenNumber));
+}
+
+bool Oven::startFlooding()
+{
+    return taken(source().startFlooding(mOvenNumber));
+}
+
+bool Oven::startFastCoolDown()
+{
+    return taken(source().startFastCoolDown(mOvenNumber));
+}
+
+bool Oven::stopFastCoolDown()
+{
+    return taken(source().stopFastCoolDown(mOvenNumber));
+}
+
+bool Oven::setTestSignal()
+{
+    return taken(source().setTestSignal(mOvenNumber));
+}
+
+void Oven::setLeakageTest(int enable)
+{
+    source().setLeakageTest(mOvenNumber, enable);
+}
+
+void Oven::wakeUpOven()
+{
+    source().wakeUpOven(mOvenNumber);
+}
+
+void Oven::sendOvenToSleep()
+{
+    source().sendOvenToSleep(mOvenNumber);
+}
+
+void Oven::incrementOvenProgramCounter(QString programType)
+{
+    source().incrementOvenProgramCounter(mOvenNumber, programType);
+}
+
+void Oven::updateOvenNumber(int newOvenNumber)
+{
+    if (newOvenNumber != mOvenNumber)
+        source().updateOvenNumber(mOvenNumber, newOvenNumber);
+}
+
+void Oven::setOvenSound(int soundGroup, bool isStartSoundEnabled, bool isStopSoundEnabled, bool isErrorSoundEnabled)
+{
+    if (getOvenSoundGroup() == soundGroup && getOvenIsStartSoundEnabled() == isStartSoundEnabled &&
+        getOvenIsStopSoundEnabled() == isStopSoundEnabled && getOvenIsErrorSoundEnabled() == isErrorSoundEnabled)
+        return;
+    source().setOvenSound(mOvenNumber, soundGroup, isStartSoundEnabled, isStopSoundEnabled, isErrorSoundEnabled);
+    emit ovenSoundChanged();
+}
+
+void Oven::playSound(int soundGroup, Oven::SoundModes soundMode)
+{
+    SoundManager::instance()->playSound(mOvenNumber, soundGroup, soundMode);
+}
+
+void Oven::testSound(int soundGroup, Oven::SoundModes soundMode)
+{
+    SoundManager::instance()->testSound(soundGroup, soundMode);
+}
+
+// The chamber temperature is read before the program writes its edits, as
+// the check compares the oven as it was when the start was asked for.
+Oven::StartBurnIssues Oven::startBrand(AutoGenIf_Program* program, OvenBrandAdditionalInfos* additionalInfos,
+                                       bool forceBrand)
+{
+    const int chamberTemp = getOvenCurrentRealTemp();
+    const OvenBrandProgram brand(program);
+    if (!brand.isValid()) {
+        qDebug() << "No valid Program!";
+        return SBI_Success;
+    }
+    const StartBurnIssues issue = brand.startIssue(chamberTemp);
+    if (issue != SBI_Success && !forceBrand)
+        return issue;
+    source().startBrand(mOvenNumber, brand.facadeProgram(), brand.kindName(), additionalInfos);
+    return SBI_Success;
+}
+
+void Oven::changeBrand(AutoGenIf_Program* program, OvenBrandAdditionalInfos* additionalInfos)
+{
+    const OvenBrandProgram brand(program);
+    if (!brand.isValid()) {
+        qDebug() << "No valid Program!";
+        return;
+    }
+    source().changeBrand(mOvenNumber, brand.facadeProgram(), brand.kindName(), additionalInfos);
+}
+
+// Blocks the GUI thread for the pause: the oven is given the time to finish
+// its shutdown before the connection goes.
+void Oven::handleEndOfShutdownProcess()
+{
+    if (!mShutdownRequested || getOvenLiftPos() <= mciShutdownLiftLimit)
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(source().shutdownReconnectPauseMs()));
+    source().reconnectOven(mOvenNumber);
+    mShutdownRequested = false;
 }
 
 void Oven::checkOvenConnection()

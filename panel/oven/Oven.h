@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class AutoGenIf_Program;
 class OvenBrandAdditionalInfos;
 class OvenValueSource;
 
@@ -11,9 +12,11 @@ class OvenValueSource;
 // (a few converted into the enumerations below); the writable ones send a
 // new value to the oven. The notify signals fire when a property is written
 // and when the views ask for a refresh (loadActualConfig for the
-// configuration, ovenStatusUpdate for the status). Each second the object
-// checks that its oven is still connected and, the first time it is not,
-// has the oven list rebuilt.
+// configuration, ovenStatusUpdate for the status). The commands go to the
+// same-named operations of the source with the oven number. Each second the
+// object checks that its oven is still connected and, the first time it is
+// not, has the oven list rebuilt; after a shutdown it asked for, it drops
+// the oven's connection once the lift has opened.
 class Oven : public QObject
 {
     Q_OBJECT
@@ -274,7 +277,59 @@ public:
     void setOvenWarningOpLimit(int value);
     void setOvenWarningBurnLimit(int value);
 
+    // Commands; the bool results say whether the oven took the request.
+    Q_INVOKABLE void ovenLiftUp();
+    Q_INVOKABLE void ovenLiftDown();
+    Q_INVOKABLE void ovenLiftStop();
+    Q_INVOKABLE void ovenLift2Pos(int newPos);
+    Q_INVOKABLE void ovenLiftReference();
+    Q_INVOKABLE void ovenDisableUpperSwitch();
+    // Toggles the standby; announces the active standby when it did.
+    Q_INVOKABLE bool changeStandBy();
+    Q_INVOKABLE void changeStandByMode(Oven::OvenStandByModes newStandByMode);
+    Q_INVOKABLE void stopBrand();
+    // Each resets its counter and announces it.
+    Q_INVOKABLE void resetBurningHoursMuffel();
+    Q_INVOKABLE void resetNumberPrograms();
+    Q_INVOKABLE void resetCleaningBrandHours();
+    // Shuts the oven down; the connection is dropped once the lift opened.
+    Q_INVOKABLE void shutdownOven();
+    Q_INVOKABLE void clearErrors();
+    Q_INVOKABLE void startVacuumCalibration();
+    Q_INVOKABLE void startHeating(int temp);
+    Q_INVOKABLE void stopHeating();
+    Q_INVOKABLE void setCompressionJoint(Oven::OvenCompressionJoints joint);
+    Q_INVOKABLE bool setProgWaitTime(int time);
+    Q_INVOKABLE bool startVacuum();
+    Q_INVOKABLE bool startFlooding();
+    Q_INVOKABLE bool startFastCoolDown();
+    Q_INVOKABLE bool stopFastCoolDown();
+    Q_INVOKABLE bool setTestSignal();
+    Q_INVOKABLE void setLeakageTest(int enable);
+    Q_INVOKABLE void wakeUpOven();
+    Q_INVOKABLE void sendOvenToSleep();
+    Q_INVOKABLE void incrementOvenProgramCounter(QString programType);
+    // Gives the oven another slot; it reconnects there. This object keeps
+    // its number.
+    Q_INVOKABLE void updateOvenNumber(int newOvenNumber);
+    // Sends the four sound settings unless the oven reports them already.
+    Q_INVOKABLE void setOvenSound(int soundGroup, bool isStartSoundEnabled, bool isStopSoundEnabled,
+                                  bool isErrorSoundEnabled);
+    // Plays the sound only when this oven has the mode's sound on.
+    Q_INVOKABLE void playSound(int soundGroup, Oven::SoundModes soundMode);
+    Q_INVOKABLE void testSound(int soundGroup, Oven::SoundModes soundMode);
+    // Starts the program unless the oven is too hot for it (the issue is
+    // returned and nothing is sent); forceBrand starts it anyway.
+    Q_INVOKABLE Oven::StartBurnIssues startBrand(AutoGenIf_Program* program,
+                                                 OvenBrandAdditionalInfos* additionalInfos = nullptr,
+                                                 bool forceBrand = false);
+    // Has the oven take the program in place of the running one.
+    Q_INVOKABLE void changeBrand(AutoGenIf_Program* program, OvenBrandAdditionalInfos* additionalInfos = nullptr);
+
 public slots:
+    // Once a second: after a shutdown asked for here, once the lift stands
+    // above 89 %, waits the shutdown pause and drops the connection.
+    void handleEndOfShutdownProcess();
     // Once a second: the first time the oven is found disconnected, has the
     // oven list rebuilt and stops watching.
     void checkOvenConnection();
@@ -349,6 +404,10 @@ private:
     void write(const Value& value, Value (Oven::*getter)(), void (OvenValueSource::*send)(int, Value),
                void (Oven::*changed)());
 
+    // The request result of the facade: 0 means taken.
+    static bool taken(int result) { return result == 0; }
+
     int mOvenNumber;
+    bool mShutdownRequested;
     OvenBrandAdditionalInfos* mpBrandAdditionalInfos;
 };

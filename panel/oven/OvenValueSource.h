@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QVariantMap>
 
+class OvenBrandAdditionalInfos;
 class QObject;
 
 // What the QML oven objects read from and write to the ovens: one operation
@@ -102,6 +104,49 @@ public:
     virtual void setOvenIsCleaningBrand(int oven, bool enabled) = 0;
     virtual void setOvenWarningOpLimit(int oven, int limit) = 0;
     virtual void setOvenWarningBurnLimit(int oven, int limit) = 0;
+    virtual void setOvenSound(int oven, int group, bool start, bool stop, bool error) = 0;
+    virtual void incrementOvenProgramCounter(int oven, QString type) = 0;
+    virtual void resetBurningHoursMuffel(int oven) = 0;
+    virtual void resetNumberPrograms(int oven) = 0;
+    virtual void resetCleaningBrandHours(int oven) = 0;
+
+    // Commands. The int results are the facade's: error code or send flag
+    // for the operating commands, 0 for an accepted request.
+    virtual int ovenLiftUp(int oven) = 0;
+    virtual int ovenLiftDown(int oven) = 0;
+    virtual int ovenLiftStop(int oven) = 0;
+    virtual int ovenLift2Pos(int oven, int position) = 0;
+    virtual int ovenLiftReference(int oven) = 0;
+    virtual int ovenDisableUpperSwitch(int oven) = 0;
+    virtual bool changeStandBy(int oven) = 0;
+    virtual int changeStandByMode(int oven, int mode) = 0;
+    virtual int stopBrand(int oven) = 0;
+    virtual int shutdownOven(int oven) = 0;
+    virtual int clearErrors(int oven) = 0;
+    virtual int startVacuumCalibration(int oven) = 0;
+    virtual int startHeating(int oven, int temperature) = 0;
+    virtual int stopHeating(int oven) = 0;
+    virtual int setCompressionJoint(int oven, int joint) = 0;
+    virtual int setProgWaitTime(int oven, int seconds) = 0;
+    virtual int startVacuum(int oven) = 0;
+    virtual int startFlooding(int oven) = 0;
+    virtual int startFastCoolDown(int oven) = 0;
+    virtual int stopFastCoolDown(int oven) = 0;
+    virtual int setTestSignal(int oven) = 0;
+    virtual int setLeakageTest(int oven, int enable) = 0;
+    virtual int wakeUpOven(int oven) = 0;
+    virtual int sendOvenToSleep(int oven) = 0;
+    virtual int updateOvenNumber(int oven, int newNumber) = 0;
+    // Drops the oven's connection; the oven connects again by itself.
+    virtual void reconnectOven(int oven) = 0;
+    // The program map {kind name: kind object} with its job data (may be
+    // null) to start, or to take in place of the running one.
+    virtual void startBrand(int oven, const QVariantMap& program, const QString kind,
+                            OvenBrandAdditionalInfos* jobData) = 0;
+    virtual void changeBrand(int oven, const QVariantMap& program, const QString kind,
+                             OvenBrandAdditionalInfos* jobData) = 0;
+    // How long a shut-down oven is given before its connection is dropped.
+    virtual int shutdownReconnectPauseMs() = 0;
 
 private:
     static OvenValueSource* s_instance;

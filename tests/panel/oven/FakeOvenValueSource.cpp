@@ -39,3 +39,33 @@ void FakeOvenValueSource::record(const QString& name, int oven, const QVariant& 
 {
     m_sent << QString("%1 %2 %3").arg(name).arg(oven).arg(value.toString());
 }
+
+int FakeOvenValueSource::command(const QString& name, int oven, const QVariant& argument)
+{
+    if (argument.isValid())
+        record(name, oven, argument);
+    else
+        m_sent << QString("%1 %2").arg(name).arg(oven);
+    return m_values.value(name, 0).toInt();
+}
+
+void FakeOvenValueSource::setOvenSound(int oven, int group, bool start, bool stop, bool error)
+{
+    m_sent << QString("setOvenSound %1 %2 %3 %4 %5").arg(oven).arg(group).arg(start).arg(stop).arg(error);
+}
+
+void FakeOvenValueSource::startBrand(int oven, const QVariantMap& program, const QString kind,
+                                     OvenBrandAdditionalInfos* jobData)
+{
+    m_sent << QString("startBrand %1 %2").arg(oven).arg(kind);
+    lastProgram = program;
+    lastJobData = jobData;
+}
+
+void FakeOvenValueSource::changeBrand(int oven, const QVariantMap& program, const QString kind,
+                                      OvenBrandAdditionalInfos* jobData)
+{
+    m_sent << QString("changeBrand %1 %2").arg(oven).arg(kind);
+    lastProgram = program;
+    lastJobData = jobData;
+}

@@ -8,8 +8,9 @@
 #include <QVariant>
 
 // An oven value source for the tests: every value is read from a table by
-// the name of its operation (0 when not set), every sent setting is
-// recorded, and the once-a-second signal is emitted by hand. It makes
+// the name of its operation (0 when not set), every sent setting and
+// command is recorded (a command's result is the table's value of its
+// name), and the once-a-second signal is emitted by hand. It makes
 // itself the process's instance while it exists.
 class FakeOvenValueSource : public QObject, public OvenValueSource
 {
@@ -31,6 +32,10 @@ public:
     bool configRequestResult = true;
     int configRequests = 0;
     int connectedOvenChagedCount = 0;
+    int shutdownPauseMs = 0;
+    // The program and job data of the last startBrand or changeBrand.
+    QVariantMap lastProgram;
+    OvenBrandAdditionalInfos* lastJobData = nullptr;
 
     QObject* statusNotifier() override { return this; }
     void emitConnectedOvenChaged() override { ++connectedOvenChagedCount; }
@@ -117,6 +122,46 @@ public:
     void setOvenIsCleaningBrand(int oven, bool value) override { record("setOvenIsCleaningBrand", oven, value); }
     void setOvenWarningOpLimit(int oven, int value) override { record("setOvenWarningOpLimit", oven, value); }
     void setOvenWarningBurnLimit(int oven, int value) override { record("setOvenWarningBurnLimit", oven, value); }
+    void setOvenSound(int oven, int group, bool start, bool stop, bool error) override;
+    void incrementOvenProgramCounter(int oven, QString type) override
+    {
+        record("incrementOvenProgramCounter", oven, type);
+    }
+    void resetBurningHoursMuffel(int oven) override { command("resetBurningHoursMuffel", oven); }
+    void resetNumberPrograms(int oven) override { command("resetNumberPrograms", oven); }
+    void resetCleaningBrandHours(int oven) override { command("resetCleaningBrandHours", oven); }
+
+    int ovenLiftUp(int oven) override { return command("ovenLiftUp", oven); }
+    int ovenLiftDown(int oven) override { return command("ovenLiftDown", oven); }
+    int ovenLiftStop(int oven) override { return command("ovenLiftStop", oven); }
+    int ovenLift2Pos(int oven, int position) override { return command("ovenLift2Pos", oven, position); }
+    int ovenLiftReference(int oven) override { return command("ovenLiftReference", oven); }
+    int ovenDisableUpperSwitch(int oven) override { return command("ovenDisableUpperSwitch", oven); }
+    bool changeStandBy(int oven) override { return command("changeStandBy", oven) != 0; }
+    int changeStandByMode(int oven, int mode) override { return command("changeStandByMode", oven, mode); }
+    int stopBrand(int oven) override { return command("stopBrand", oven); }
+    int shutdownOven(int oven) override { return command("shutdownOven", oven); }
+    int clearErrors(int oven) override { return command("clearErrors", oven); }
+    int startVacuumCalibration(int oven) override { return command("startVacuumCalibration", oven); }
+    int startHeating(int oven, int temperature) override { return command("startHeating", oven, temperature); }
+    int stopHeating(int oven) override { return command("stopHeating", oven); }
+    int setCompressionJoint(int oven, int joint) override { return command("setCompressionJoint", oven, joint); }
+    int setProgWaitTime(int oven, int seconds) override { return command("setProgWaitTime", oven, seconds); }
+    int startVacuum(int oven) override { return command("startVacuum", oven); }
+    int startFlooding(int oven) override { return command("startFlooding", oven); }
+    int startFastCoolDown(int oven) override { return command("startFastCoolDown", oven); }
+    int stopFastCoolDown(int oven) override { return command("stopFastCoolDown", oven); }
+    int setTestSignal(int oven) override { return command("setTestSignal", oven); }
+    int setLeakageTest(int oven, int enable) override { return command("setLeakageTest", oven, enable); }
+    int wakeUpOven(int oven) override { return command("wakeUpOven", oven); }
+    int sendOvenToSleep(int oven) override { return command("sendOvenToSleep", oven); }
+    int updateOvenNumber(int oven, int newNumber) override { return command("updateOvenNumber", oven, newNumber); }
+    void reconnectOven(int oven) override { command("reconnectOven", oven); }
+    void startBrand(int oven, const QVariantMap& program, const QString kind,
+                    OvenBrandAdditionalInfos* jobData) override;
+    void changeBrand(int oven, const QVariantMap& program, const QString kind,
+                     OvenBrandAdditionalInfos* jobData) override;
+    int shutdownReconnectPauseMs() override { return shutdownPauseMs; }
 
 signals:
     void statusHasToBeCollected();
@@ -124,6 +169,9 @@ signals:
 private:
     QVariant read(const QString& name, int oven);
     void record(const QString& name, int oven, const QVariant& value);
+    // Records "name oven" (with the argument when there is one) and gives
+    // the table's value of name.
+    int command(const QString& name, int oven, const QVariant& argument = QVariant());
 
     QHash<QString, QVariant> m_values;
     QStringList m_reads;
