@@ -37,6 +37,9 @@ const int kStateReady = 0;
 const int kStateRun = 4;
 const int kStateCooling = 8;
 const char* const kCoolingEntered = "@ NEW [COOLING]";
+// The remaining program time falls by at least this much (seconds) when
+// a hold of 600 s is changed into one of 30 s.
+const int kHoldDifference = 400;
 // A furnace this hot stays in COOLING for a while after a stop.
 const int kHotTemp = 680;
 
@@ -350,8 +353,11 @@ TEST_F(KxUpdaterFiringContractTest, ChangeDuringRunRestartsTheProgramWithTheNewP
 {
     ASSERT_NO_FATAL_FAILURE(startReady({firingSetup(0, "default", kNormalOven)}));
     start(0, shortSingle(600));
-    ASSERT_TRUE(PanelSimBench::processUntil([&] { return mFacade.getOvenMainState(0) == kStateRun; }, kFiringMs))
+    ASSERT_TRUE(PanelSimBench::processUntil(
+        [&] { return mFacade.getOvenMainState(0) == kStateRun && mFacade.getOvenRemainingProgramTime(0) > 0; },
+        kFiringMs))
         << mBench.consoleTails();
+    const int remainingBefore = mFacade.getOvenRemainingProgramTime(0);
 
     const QVariantMap changed = shortSingle(30);
     {
@@ -360,7 +366,10 @@ TEST_F(KxUpdaterFiringContractTest, ChangeDuringRunRestartsTheProgramWithTheNewP
     }
     EXPECT_TRUE(mBench.sim(0).waitForConsole("//Restart burn program", kFiringMs)) << mBench.consoleTails();
     EXPECT_EQ(mFacade.getRunningPrograms().at(0), changed);
-    // The new hold is much shorter than the first one: the firing ends.
+    // The new hold is 570 s shorter than the first one.
+    EXPECT_TRUE(PanelSimBench::processUntil(
+        [&] { return mFacade.getOvenRemainingProgramTime(0) < remainingBefore - kHoldDifference; }, kFiringMs))
+        << remainingBefore << " -> " << mFacade.getOvenRemainingProgramTime(0);
     std::vector<FiringTrace> traces(1);
     EXPECT_TRUE(followUntilReady({0}, traces)) << traces[0].text() << mBench.consoleTails();
 }
