@@ -46,6 +46,7 @@ const int kHotTemp = 680;
 // The firings need only the board's states and phases, not its regulation:
 // oven time runs fast enough that a short program takes seconds.
 const double kFiringTimeScale = 30.0;
+const double kHotFiringTimeScale = 60.0;
 
 const int kNormalOven = 0;
 const int kPressOven = 1;
@@ -309,7 +310,10 @@ TEST_F(KxUpdaterFiringContractTest, EachKindRunsOnItsBoardAndEndsReady)
 // setter, and to READY.
 TEST_F(KxUpdaterFiringContractTest, StopEndsAFiringAndARefusedProgramNeverStarts)
 {
-    ASSERT_NO_FATAL_FAILURE(startReady({firingSetup(0, "sintering", kSinteringFurnace)}));
+    // Faster still: the furnace heats to its hold within a few seconds.
+    BoardSim::Setup setup = firingSetup(0, "sintering", kSinteringFurnace);
+    setup.timeScale = kHotFiringTimeScale;
+    ASSERT_NO_FATAL_FAILURE(startReady({setup}));
     {
         QtMessageCapture messages;
         start(0, shortSingle(20));
