@@ -134,16 +134,7 @@ class KxUpdaterCommandContractTest : public ::testing::Test
 protected:
     void startReady(const std::vector<BoardSim::Setup>& setups)
     {
-        for (const BoardSim::Setup& setup : setups)
-            ASSERT_TRUE(mBench.startSim(setup));
-        for (const BoardSim::Setup& setup : setups)
-            ASSERT_TRUE(PanelSimBench::processUntil(
-                [&] {
-                    return mFacade.isOvenConnected(setup.position) &&
-                           mFacade.getOvenMainState(setup.position) == kStateReady;
-                },
-                kReadyMs))
-                << mBench.consoleTails();
+        ASSERT_TRUE(mBench.startReady(setups, false, kReadyMs)) << mBench.consoleTails();
     }
 
     // Asks the board for its record and waits for the reply.

@@ -190,21 +190,9 @@ bool writeStoredProgram(int oven)
 class KxUpdaterFiringContractTest : public ::testing::Test
 {
 protected:
-    // Starts the sims together and waits until each board is READY and the
-    // facade has its record.
     void startReady(const std::vector<BoardSim::Setup>& setups)
     {
-        for (const BoardSim::Setup& setup : setups)
-            ASSERT_TRUE(mBench.startSim(setup));
-        for (const BoardSim::Setup& setup : setups)
-            ASSERT_TRUE(PanelSimBench::processUntil(
-                [&] {
-                    return mFacade.isOvenConnected(setup.position) &&
-                           mFacade.getOvenMainState(setup.position) == kStateReady &&
-                           PanelSimBench::stateClassOf(setup.position) == "KxReadyOvenState";
-                },
-                kReadyMs))
-                << mBench.consoleTails();
+        ASSERT_TRUE(mBench.startReady(setups, true, kReadyMs)) << mBench.consoleTails();
     }
 
     void start(int oven, const QVariantMap& firing)

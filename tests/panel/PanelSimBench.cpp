@@ -97,6 +97,27 @@ bool PanelSimBench::startSim(const BoardSim::Setup& setup)
     return mSims.back()->sim.start(setup, port());
 }
 
+bool PanelSimBench::startReady(const std::vector<BoardSim::Setup>& setups, bool machineReady, int waitMs)
+{
+    for (const BoardSim::Setup& setup : setups) {
+        if (!startSim(setup))
+            return false;
+    }
+    const int ready = 0;
+    for (const BoardSim::Setup& setup : setups) {
+        const int oven = setup.position;
+        const bool reached = processUntil(
+            [&] {
+                return mpFacade->isOvenConnected(oven) && mpFacade->getOvenMainState(oven) == ready &&
+                       (!machineReady || stateClassOf(oven) == "KxReadyOvenState");
+            },
+            waitMs);
+        if (!reached)
+            return false;
+    }
+    return true;
+}
+
 std::string PanelSimBench::consoleTails() const
 {
     std::string tails;

@@ -55,6 +55,10 @@ public:
     // order they were started.
     bool startSim(const testsupport::BoardSim::Setup& setup);
     testsupport::BoardSim& sim(std::size_t index) { return mSims[index]->sim; }
+    // Starts the sims together and waits until the facade sees each board
+    // connected and READY (and, with machineReady, its machine in the ready
+    // state); false when one did not start or get there within waitMs.
+    bool startReady(const std::vector<testsupport::BoardSim::Setup>& setups, bool machineReady, int waitMs);
     // The end of every sim's console, for failure messages.
     std::string consoleTails() const;
 
