@@ -1,0 +1,66 @@
+#include "tests/DataKeeping/Access/SchemaFuzzRun.h"
+#include "tests/DataKeeping/Access/SchemaMutator.h"
+#include "tests/support/SchemaFolder.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <random>
+
+namespace {
+
+// Wall time of the randomized run; the count of loads follows from it.
+const qint64 kRunMilliseconds = 20000;
+
+// gtest's --gtest_random_seed repeats a run; without it every run draws a
+// seed of its own (in the flag's range, so that it can be given back).
+unsigned runSeed()
+{
+    const int flag = GTEST_FLAG_GET(random_seed);
+    if (flag > 0)
+        return unsigned(flag);
+    std::random_device device;
+    return std::uniform_int_distribution<unsigned>(1, 99999)(device);
+}
+
+TEST(SchemaLoadingFuzz, FixtureFoldersLoad)
+{
+    testsupport::SchemaFolder folder;
+    for (const QByteArray& input : schemafuzz::seedInputs()) {
+        const schemafuzz::Outcome outcome = schemafuzz::loadSchemaInput(folder.path(), input);
+        EXPECT_TRUE(outcome.loaded);
+        EXPECT_TRUE(outcome.problem.isEmpty()) << outcome.problem.toStdString();
+    }
+}
+
+TEST(SchemaLoadingFuzz, MutatedFixtureFoldersLoadOrAreRefusedWithReports)
+{
+    const unsigned seed = runSeed();
+    std::cout << "schema fuzz seed " << seed << " (repeat with --gtest_random_seed=" << seed << ")" << std::endl;
+    RecordProperty("seed", int(seed));
+    SchemaMutator mutator(seed);
+    const QList<QByteArray> seeds = schemafuzz::seedInputs();
+    testsupport::SchemaFolder folder;
+    QElapsedTimer timer;
+    timer.start();
+    int runs = 0;
+    int loaded = 0;
+    while (timer.elapsed() < kRunMilliseconds) {
+        QByteArray input = seeds.at(int(mutator.pick(unsigned(seeds.size()))));
+        const unsigned rounds = 1 + mutator.pick(3);
+        for (unsigned round = 0; round < rounds; ++round)
+            input = schemafuzz::mutateInput(mutator, input);
+        const schemafuzz::Outcome outcome = schemafuzz::loadSchemaInput(folder.path(), input);
+        ASSERT_TRUE(outcome.problem.isEmpty())
+            << outcome.problem.toStdString() << " in run " << runs << " of seed " << seed << ", input:\n"
+            << QString::fromLatin1(input).replace(QChar('\0'), QStringLiteral("\n<NUL>\n")).toStdString();
+        ++runs;
+        loaded += outcome.loaded ? 1 : 0;
+    }
+    std::cout << runs << " runs, " << loaded << " loads succeeded" << std::endl;
+    EXPECT_GT(runs, 0);
+}
+
+} // namespace
