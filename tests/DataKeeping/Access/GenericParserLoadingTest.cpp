@@ -397,4 +397,52 @@ TEST_F(SchemaLoadingTest, DifficultiesOfEachFileAreDumpedAfterItAndCleared)
     EXPECT_EQ(parser->schemaModel().keys(), (QStringList{"XSD#000@", "XSD#001@", "XSD#002@"}));
 }
 
+TEST_F(SchemaLoadingTest, MissingFolderIsAnEmptyFileList)
+{
+    const QString missing = folder.path() + "/missing";
+    const auto parser = makeParser(false);
+
+    EXPECT_FALSE(parser->loadXsdCollection(missing));
+
+    EXPECT_TRUE(testsupport::entriesMatch(log, {parserError(missing, "leaving due to an empty file list")}));
+}
+
+// ---------------------------------------------------------------------------
+// A folder as the panel's schemas are built
+
+TEST_F(SchemaLoadingTest, RealisticFolderLoadsWithoutErrors)
+{
+    schemafixtures::writeAll(folder, schemafixtures::realisticFolder());
+    const auto parser = makeParser(false);
+    QtMessageCapture capture;
+
+    EXPECT_TRUE(parser->loadXsdCollection(folder.path()));
+
+    EXPECT_EQ(schemafixtures::errorEntries(log), 0);
+    EXPECT_EQ(schemafixtures::dumpedErrors(capture.messages()), 0) << capture.messages().join('\n').toStdString();
+    const QJsonObject& model = parser->schemaModel();
+    EXPECT_EQ(model.value("XSD#000@"), QJsonValue("types.xsd[temporary typedef reduced]"));
+    const QJsonObject shopFile = model.value("XSD#001@").toObject();
+    EXPECT_EQ(shopFile.value("@ContextFile"), QJsonValue("shop.xsd"));
+
+    // Shop: a type defined after its use, with members of imported types.
+    const QJsonObject shop = shopFile.value("Shop").toObject();
+    EXPECT_FALSE(shop.contains("@xref@"));
+    const QJsonObject members = shop.value("@ordered").toObject();
+    const QJsonObject owner = members.value("Owner").toObject().value("@ordered").toObject();
+    EXPECT_EQ(owner.value("Street").toObject().value("@storage"), QJsonValue(0));
+    EXPECT_EQ(owner.value("City").toObject().value("@preset"), QJsonValue("Vienna"));
+    EXPECT_EQ(members.value("Code").toObject().value("@restriction").toObject().value("@max"), QJsonValue(8));
+    EXPECT_EQ(members.value("Tag").toObject().value("@array"), QJsonValue(true));
+    EXPECT_EQ(shop.value("Id").toObject().value("@attribute"), QJsonValue(true));
+
+    // Payment: a choice of two members.
+    const QJsonObject choice = shopFile.value("Payment").toObject().value("@single").toObject();
+    EXPECT_TRUE(choice.contains("Card"));
+    EXPECT_TRUE(choice.contains("Cash"));
+
+    EXPECT_TRUE(parser->typeTable().isEmpty());
+    EXPECT_TRUE(parser->arrayPathTable().isEmpty());
+}
+
 } // namespace
