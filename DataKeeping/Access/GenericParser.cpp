@@ -6,6 +6,7 @@
 #include "panel/DebugHelper.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtDebug>
 
 namespace {
@@ -110,11 +111,10 @@ QStringList GenericParser::listFolderFiles(const QDir& folder)
 }
 
 // The schema locations of the file's imports, by the dependency scan of a
-// reader. Only a plain file name is looked up in the folder: a location
-// with a path in it could name a file outside the schema folder.
+// reader.
 bool GenericParser::readImportLocations(QStringList& locations, const QString& file, const QDir& folder)
 {
-    if (!isPlainFileName(file))
+    if (!isListedFile(file, folder))
         return false;
     const QString noSchemaKey;
     XsdReader reader(&mTypeTable, &mNamespaceTable, &mArrayPathTable, &noSchemaKey, mbReaderOptionA, mbReaderOptionB,
@@ -205,6 +205,17 @@ void GenericParser::flushDifficulties(const QString& file)
 QString GenericParser::filePath(const QDir& folder, const QString& file) const
 {
     return folder.absolutePath() + mcPathDelimiter + file;
+}
+
+// Only a file that the folder listing would list is read: a location with a
+// path in it, a link or a hidden file could bring in a file from outside the
+// schema folder.
+bool GenericParser::isListedFile(const QString& file, const QDir& folder) const
+{
+    if (!isPlainFileName(file))
+        return false;
+    const QFileInfo info(filePath(folder, file));
+    return info.isFile() && !info.isSymLink() && !info.isHidden();
 }
 
 bool GenericParser::isPlainFileName(const QString& location)

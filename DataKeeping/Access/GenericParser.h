@@ -73,5 +73,6 @@ private:
     void flushDifficulties(const QString& file);
     QString filePath(const QDir& folder, const QString& file) const;
     static QStringList listFolderFiles(const QDir& folder);
+    bool isListedFile(const QString& file, const QDir& folder) const;
     static bool isPlainFileName(const QString& location);
 };

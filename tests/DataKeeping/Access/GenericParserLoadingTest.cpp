@@ -89,9 +89,10 @@ struct OrderCase
     const char* name;
     QList<SchemaFile> files;
     bool loaded;
-    QMap<QString, QString> stored;      // schema key -> file
-    QHash<QString, QString> namespaces; // target namespace -> schema key
-    QList<ExpectedEntry> entries;       // what the collector holds after the load
+    QMap<QString, QString> stored;             // schema key -> file
+    QHash<QString, QString> namespaces;        // target namespace -> schema key
+    QList<ExpectedEntry> entries;              // what the collector holds after the load
+    QList<QPair<QString, QString>> links = {}; // link name -> file it points to
 };
 
 ExpectedEntry parserError(const QString& key, const QString& hint)
@@ -116,15 +117,17 @@ SchemaFile importing(const QString& name, const QString& targetNamespace, const 
     return schema(name, targetNamespace, importOf(importedNamespace, location) + element(root));
 }
 
-OrderCase failedImport(const char* name, const QString& location)
+OrderCase failedImport(const char* name, const QString& location, const QList<SchemaFile>& others = {},
+                       const QList<QPair<QString, QString>>& links = {})
 {
     return {name,
-            {importing("a.xsd", "urn:a", "urn:x", location, "A")},
+            QList<SchemaFile>{importing("a.xsd", "urn:a", "urn:x", location, "A")} + others,
             false,
             {},
             {},
             {parserWarning(location, "unmatched file"), parserError("a.xsd", "cannot resolve import dependencies"),
-             parserError("a.xsd", "leaving due to unresolved dependencies")}};
+             parserError("a.xsd", "leaving due to unresolved dependencies")},
+            links};
 }
 
 std::vector<OrderCase> orderCases()
@@ -178,6 +181,9 @@ std::vector<OrderCase> orderCases()
         failedImport("dotImport", "."),
         failedImport("dotDotImport", ".."),
         failedImport("emptyImport", ""),
+        failedImport("hiddenImport", ".x.xsd", {schema(".x.xsd", "urn:x", element("X"))}),
+        failedImport("linkImport", "link.xsd", {schema("x.txt", "urn:x", element("X"))}, {{"link.xsd", "x.txt"}}),
+        failedImport("folderImport", "sub.xsd"),
         {"laterFolderFileFails",
          {schema("a.xsd", "urn:a", element("A")), importing("z.xsd", "urn:z", "urn:x", "missing.xsd", "Z")},
          false,
@@ -203,6 +209,9 @@ TEST_P(ImportOrderTest, LoadsInImportOrderOrReportsWhyNot)
 {
     const OrderCase& c = GetParam();
     schemafixtures::writeAll(folder, c.files);
+    for (const auto& link : c.links)
+        ASSERT_TRUE(QFile::link(pathOf(link.second), pathOf(link.first)));
+    ASSERT_TRUE(QDir(folder.path()).mkdir("sub.xsd"));
     const auto parser = makeParser(false);
     QtMessageCapture capture;
 

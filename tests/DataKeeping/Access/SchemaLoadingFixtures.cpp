@@ -29,16 +29,16 @@ void writeAll(testsupport::SchemaFolder& folder, const QList<SchemaFile>& files)
 
 QList<SchemaFile> realisticFolder()
 {
-    const QString types = QStringLiteral(
-        "<xs:annotation><xs:documentation>Types shared by the shop files</xs:documentation></xs:annotation>"
-        "<xs:complexType name=\"Address\"><xs:sequence>"
-        "<xs:element name=\"Street\" type=\"xs:string\"/>"
-        "<xs:element name=\"City\" type=\"xs:string\" default=\"Vienna\"/>"
-        "</xs:sequence></xs:complexType>"
-        "<xs:simpleType name=\"Code\"><xs:restriction base=\"xs:string\">"
-        "<xs:maxLength value=\"8\"/><xs:pattern value=\"[A-Z0-9]+\"/>"
-        "</xs:restriction></xs:simpleType>");
-    const QString shop = importOf(QStringLiteral("urn:kiln:types"), QStringLiteral("types.xsd")) +
+    const QString types = QStringLiteral("<xs:complexType name=\"Address\"><xs:sequence>"
+                                         "<xs:element name=\"Street\" type=\"xs:string\"/>"
+                                         "<xs:element name=\"City\" type=\"xs:string\" default=\"Vienna\"/>"
+                                         "</xs:sequence></xs:complexType>"
+                                         "<xs:simpleType name=\"Code\"><xs:restriction base=\"xs:string\">"
+                                         "<xs:maxLength value=\"8\"/><xs:pattern value=\"[A-Z0-9]+\"/>"
+                                         "</xs:restriction></xs:simpleType>");
+    const QString shop = QStringLiteral("<xs:annotation><xs:documentation>The shop with its payments"
+                                        "</xs:documentation></xs:annotation>") +
+                         importOf(QStringLiteral("urn:kiln:types"), QStringLiteral("types.xsd")) +
                          QStringLiteral("<xs:element name=\"Shop\" type=\"ShopType\"/>"
                                         "<xs:element name=\"Payment\" type=\"PaymentType\"/>"
                                         "<xs:complexType name=\"ShopType\"><xs:sequence>"
