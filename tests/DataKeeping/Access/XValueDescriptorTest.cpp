@@ -13,11 +13,18 @@
 
 #include <climits>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 using testsupport::ExpectedEntry;
 using testsupport::QtMessageCapture;
+
+// Readable texts in failure messages (field tables, dump lines).
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -767,6 +774,17 @@ TEST(XValueDescriptor, CheckReadsAValueInsideADocument)
     EXPECT_FALSE(d.check("a/key", document.value("missing"), &log));
     EXPECT_TRUE(testsupport::entriesMatch(
         log, {warning(18, "invalid value, expected less than: 10"), warning(7, "is undefined")}));
+}
+
+TEST(XValueDescriptor, WithoutACollectorResultsStayAndNothingBreaks)
+{
+    XValueDescriptor d;
+    EXPECT_FALSE(d.assign("@min", "5", "", nullptr));
+    EXPECT_TRUE(d.assign("@min", 5, "", nullptr));
+    d.miStorage = 2;
+    EXPECT_FALSE(d.check("a/key", 4, nullptr));
+    EXPECT_FALSE(d.check("a/key", QJsonValue(QJsonValue::Undefined), nullptr));
+    EXPECT_TRUE(d.check("a/key", 6, nullptr));
 }
 
 // -------------------------------------------------------------------- dump
