@@ -15,7 +15,7 @@ const int kUnboundedArrayCapacity = 2000;
 
 bool isContextKey(const QString& key)
 {
-    return key.startsWith(QLatin1Char('@'));
+    return key.startsWith(XParseWorkTags::mqsContextPrefix);
 }
 
 bool isMissing(const QJsonValue& value)
