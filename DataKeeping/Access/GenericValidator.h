@@ -21,10 +21,11 @@ class EventLog;
 //
 // Parent rule: mpParent of every node points into the children table (a
 // QHash) of the node that holds it; relinkParents() sets all of them at the
-// end of walkLevelZero(). A QHash that is shared with a copy moves its nodes
-// to new storage as soon as it is written, so from the end of the build
-// until the next resetModel() the model is never written: it is read through
-// the const accessors only, also by derived classes. Copies of the model or
+// end of walkLevelZero(), after the hooks have added what they add. A QHash
+// that is shared with a copy moves its nodes to new storage as soon as it is
+// written, so from the end of the build until the next resetModel() the
+// model is never written: it is read through the const accessors only, also
+// by derived classes. Copies of the model or
 // of a node (which share its tables) may be taken and dropped freely; they
 // are walked downwards only, never through mpParent. The validator itself
 // cannot be copied, since its model points into itself.
