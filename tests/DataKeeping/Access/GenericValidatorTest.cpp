@@ -423,6 +423,11 @@ const NodeFaultCase kNodeFaultCases[] = {
      {},
      false,
      {error("A/v", "mismatch - duplicate array key")}},
+    {"attributeNumberedTwice",
+     R"("A": {"@node": true, "@ordered": {"x": {"@attribute": true, "@max": 1}}, "x": {"@attribute": true}})",
+     {},
+     false,
+     {error("A/x", "duplicate attribute key"), error("A/x", "x is a duplicate tree node key")}},
 };
 
 class NodeFaultTest : public GenericValidatorTest, public ::testing::WithParamInterface<NodeFaultCase>
