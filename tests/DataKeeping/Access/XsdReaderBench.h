@@ -17,25 +17,7 @@
 // loading does, and builds the texts the tests expect.
 namespace xsdtest {
 
-inline const QString kXsdNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 inline const QString kSource = QStringLiteral("DataKeeping/Access/XsdReader");
-
-// A schema whose lines are known: line 1 the declaration, line 2 the schema
-// start tag, the body from line 3 on, one entry of body per line.
-inline QByteArray schemaLines(const QStringList& body, const QString& attributes = QString())
-{
-    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<xs:schema xmlns:xs=\"") +
-                   kXsdNamespace + QStringLiteral("\"") + attributes + QStringLiteral(">\n");
-    for (const QString& line : body)
-        text += line + QLatin1Char('\n');
-    return (text + QStringLiteral("</xs:schema>\n")).toUtf8();
-}
-
-inline QString schemaStartTag(const QString& attributes = QString())
-{
-    return QStringLiteral("<xs:schema xmlns:xs=\"") + kXsdNamespace + QStringLiteral("\"") + attributes +
-           QStringLiteral(">");
-}
 
 // The column the DOM gives an element: where its start tag ends ("/>" or
 // ">"), counted from 1.
@@ -51,8 +33,8 @@ inline QString position(const QString& message, const QString& where, int line, 
     return EventLog::formatPosition(text, where, line, column, message);
 }
 
-// The position text of a report about the element that starts on body
-// line index.
+// The position text of a report about the element on body line index of
+// a schema that SchemaFolder wrote (its body starts on line 3).
 inline QString at(const QString& message, const QString& where, const QStringList& body, int index)
 {
     return position(message, where, index + 3, tagColumn(body.at(index)));

@@ -3,9 +3,9 @@
 #include "DataKeeping/Access/EventLogEntry.h"
 #include "DataKeeping/Access/XParseWorkTags.h"
 
-#include "tests/support/SchemaFolder.h"
 #include "XsdReaderBench.h"
 #include "tests/support/EventLogMatch.h"
+#include "tests/support/SchemaFolder.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -121,7 +121,7 @@ struct OutcomeCase
 
 QByteArray emptySchema()
 {
-    return schemaLines({});
+    return SchemaFolder::schemaText(QString());
 }
 
 QByteArray elementRoot()
@@ -232,8 +232,7 @@ TEST(XsdReaderTest, ExternalEntityIsRefusedAndItsContentAppearsNowhere)
 TEST(XsdReaderTest, UnknownSchemaAttributeIsReportedAndKept)
 {
     SchemaFolder folder;
-    const QString attributes = " version=\"1.0\" targetNamespace=\"urn:a\" xmlns=\"urn:a\"";
-    const QString path = folder.write("a.xsd", schemaLines({}, attributes));
+    const QString path = folder.writeSchema("a.xsd", QString(), "urn:a", "version=\"1.0\"");
     Bench bench;
 
     EXPECT_TRUE(bench.read(path));
@@ -241,7 +240,11 @@ TEST(XsdReaderTest, UnknownSchemaAttributeIsReportedAndKept)
                                "\"targetNamespace\":\"urn:a\",\"xmlns\":\"urn:a\"}}"));
     EXPECT_EQ(bench.targetNamespace, "urn:a");
     EXPECT_TRUE(entriesMatch(
-        bench.log, {warning(path, position("unexpected", "version", 2, tagColumn(schemaStartTag(attributes))))}));
+        bench.log,
+        {warning(path,
+                 position("unexpected", "version", 2,
+                          tagColumn(QString::fromUtf8(
+                              SchemaFolder::schemaText(QString(), "urn:a", "version=\"1.0\"").split('\n').at(1)))))}));
 }
 
 // --- declarations -------------------------------------------------------------
@@ -365,7 +368,7 @@ TEST_P(XsdDeclarationTest, EntryAndReports)
     const DeclarationCase& c = GetParam();
     const QStringList body{QString::fromUtf8(c.line)};
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(body));
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
     Bench bench;
 
     ASSERT_TRUE(bench.read(path));
@@ -507,7 +510,7 @@ TEST_P(XsdFacetTest, ElementCarriesTheConvertedFacets)
     const FacetCase& c = GetParam();
     const QStringList body = facetBody(c);
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(body));
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
     Bench bench;
 
     ASSERT_TRUE(bench.read(path));
@@ -531,7 +534,7 @@ TEST(XsdReaderTest, AnonymousComplexTypeIsReportedAndNotTakenOver)
                            "  </xs:complexType>",
                            "</xs:element>"};
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(body));
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
     Bench bench;
 
     ASSERT_TRUE(bench.read(path));
@@ -554,7 +557,7 @@ TEST(XsdReaderTest, AnnotationsGiveDocumentationAndTrunk)
                            "  <xs:annotation><xs:appinfo>tool data</xs:appinfo></xs:annotation>",
                            "</xs:element>"};
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(body));
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
     Bench bench;
 
     ASSERT_TRUE(bench.read(path));
@@ -608,7 +611,7 @@ const QStringList kImportBody{"<xs:import namespace=\"urn:b\" schemaLocation=\"b
 TEST(XsdReaderTest, DependencyScanCollectsTopLevelImportsOnly)
 {
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(kImportBody, " targetNamespace=\"urn:a\""));
+    const QString path = folder.writeSchema("a.xsd", kImportBody.join(QLatin1Char('\n')), "urn:a");
     Bench bench;
 
     ASSERT_TRUE(bench.read(path, 1));
@@ -621,7 +624,7 @@ TEST(XsdReaderTest, DependencyScanCollectsTopLevelImportsOnly)
 TEST(XsdReaderTest, FullReadKeepsImportsOnlyWhenRecordingThem)
 {
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(kImportBody));
+    const QString path = folder.writeSchema("a.xsd", kImportBody.join(QLatin1Char('\n')));
     for (const bool record : {false, true}) {
         Bench bench;
         bench.recordImports = record;

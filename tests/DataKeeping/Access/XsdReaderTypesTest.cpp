@@ -1,9 +1,9 @@
 #include "DataKeeping/Access/EventLog.h"
 #include "DataKeeping/Access/XsdReader.h"
 
-#include "tests/support/SchemaFolder.h"
 #include "XsdReaderBench.h"
 #include "tests/support/EventLogMatch.h"
+#include "tests/support/SchemaFolder.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -35,7 +35,7 @@ TEST(XsdNamedTypeTest, ComplexTypeContentIsRegisteredAndMergedIntoItsElements)
                            "</xs:complexType>",
                            "<xs:element name=\"R\" type=\"T\"/>"};
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(body));
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
     Bench bench;
 
     ASSERT_TRUE(bench.read(path));
@@ -63,7 +63,7 @@ TEST(XsdNamedTypeTest, ForwardReferenceIsResolvedAfterTheWalk)
                            "  <xs:sequence><xs:element name=\"a\" type=\"xs:int\"/></xs:sequence>",
                            "</xs:complexType>"};
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(body));
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
     Bench bench;
 
     ASSERT_TRUE(bench.read(path));
@@ -83,7 +83,7 @@ TEST(XsdNamedTypeTest, DocumentationOfElementAndTypeIsJoined)
                            "  <xs:annotation><xs:documentation>type text</xs:documentation></xs:annotation>",
                            "</xs:complexType>"};
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(body));
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
     Bench bench;
 
     ASSERT_TRUE(bench.read(path));
@@ -97,7 +97,7 @@ TEST(XsdNamedTypeTest, MergeKeepsTheTargetsValueOfAKeyBothHave)
     const QStringList body{"<xs:complexType name=\"T\">", "  <xs:attribute name=\"x\" type=\"xs:int\"/>",
                            "  <xs:all><xs:element name=\"x\" type=\"xs:string\"/></xs:all>", "</xs:complexType>"};
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(body));
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
     Bench bench;
 
     ASSERT_TRUE(bench.read(path));
@@ -112,7 +112,7 @@ TEST(XsdNamedTypeTest, SecondTypeOfTheSameNameStaysInTheTree)
                            "  <xs:restriction base=\"xs:string\"><xs:maxLength value=\"4\"/></xs:restriction>",
                            "</xs:simpleType>"};
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(body));
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
     Bench bench;
 
     ASSERT_TRUE(bench.read(path));
@@ -136,7 +136,7 @@ TEST(XsdNamedTypeTest, EnumerationTypeKeepsItsListInsideTheRestriction)
                            "</xs:simpleType>",
                            "<xs:attribute name=\"e\" type=\"E\" default=\"B\"/>"};
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(body));
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
     Bench bench;
 
     ASSERT_TRUE(bench.read(path));
@@ -187,7 +187,7 @@ TEST_P(XsdPrefixedReferenceTest, PrefixLeadsToTheTypeOfAnEarlierFile)
     const PrefixedReferenceCase& c = GetParam();
     const QStringList body{"<xs:element name=\"r\" type=\"q:T\"/>"};
     SchemaFolder folder;
-    const QString path = folder.write("b.xsd", schemaLines(body, c.declarations));
+    const QString path = folder.writeSchema("b.xsd", body.join(QLatin1Char('\n')), QString(), c.declarations);
     Bench bench;
     bench.schemaKey = "XSD#001@";
     bench.namespaces.insert("urn:a", "XSD#000@");
@@ -238,7 +238,7 @@ TEST_P(XsdDerivedTypeTest, BaseFacetsComeFirstWhenTheBaseIsKnown)
     const DerivedCase& c = GetParam();
     const QStringList body = c.baseFirst ? kBaseType + kDerivedType : kDerivedType + kBaseType;
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(body));
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
     Bench bench;
 
     ASSERT_TRUE(bench.read(path));
@@ -292,7 +292,7 @@ TEST_P(XsdRecursionTest, RecursiveTypeIsReportedAndLeftOpen)
     const RecursionCase& c = GetParam();
     const QStringList body = QString::fromUtf8(c.body).split('\n');
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(body));
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
     Bench bench;
     QElapsedTimer timer;
     timer.start();
@@ -318,7 +318,7 @@ TEST(XsdNamedTypeTest, DirectRecursionLeavesTheInnerReferenceOpen)
                            "  <xs:sequence><xs:element name=\"child\" type=\"T\"/></xs:sequence>", "</xs:complexType>",
                            "<xs:element name=\"root\" type=\"T\"/>"};
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(body));
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
     Bench bench;
 
     ASSERT_TRUE(bench.read(path));
@@ -337,7 +337,7 @@ TEST(XsdNamedTypeTest, InconsistentResolvedMarkIsAnAlgorithmicMistake)
 {
     const QStringList body{"<xs:element name=\"r\" type=\"Missing\"/>"};
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(body));
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
     Bench bench;
     bench.types.insert("@xtype@XSD#000@Odd", json(R"({"@Resolved":false})"));
 
@@ -364,7 +364,7 @@ const QStringList kArrayBody{"<xs:complexType name=\"ListT\">",
 TEST(XsdArrayPathTest, PathsOfEveryRepeatedNodeAreCollectedWithoutOpenReferences)
 {
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(kArrayBody));
+    const QString path = folder.writeSchema("a.xsd", kArrayBody.join(QLatin1Char('\n')));
     Bench bench;
     bench.arrays.insert("Other/X", "X");
 
@@ -378,7 +378,7 @@ TEST(XsdArrayPathTest, PathsAreCollectedAfterResolution)
     QStringList body = kArrayBody;
     body.move(9, 0); // Root before its type
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(body));
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
     Bench bench;
 
     ASSERT_TRUE(bench.read(path));
@@ -389,7 +389,7 @@ TEST(XsdArrayPathTest, PathsAreCollectedAfterResolution)
 TEST(XsdArrayPathTest, PathAlreadyInTheTableIsAnAlgorithmicMistake)
 {
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(kArrayBody));
+    const QString path = folder.writeSchema("a.xsd", kArrayBody.join(QLatin1Char('\n')));
     Bench bench;
     bench.arrays.insert("Root/List/Item", "Old");
 
@@ -401,7 +401,7 @@ TEST(XsdArrayPathTest, PathAlreadyInTheTableIsAnAlgorithmicMistake)
 TEST(XsdArrayPathTest, DependencyScanCollectsNothing)
 {
     SchemaFolder folder;
-    const QString path = folder.write("a.xsd", schemaLines(kArrayBody));
+    const QString path = folder.writeSchema("a.xsd", kArrayBody.join(QLatin1Char('\n')));
     Bench bench;
 
     ASSERT_TRUE(bench.read(path, 1));
