@@ -18,6 +18,21 @@ void setFault(XmlLoadFault& fault, const QString& message, qint64 line, qint64 c
     fault.column = static_cast<int>(column);
 }
 
+// Reads the file in chunks and stops as soon as it grows beyond the limit:
+// a device or pipe reports no size beforehand.
+bool readBounded(QFile& file, QByteArray& content)
+{
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    for (;;) {
+        const qint64 count = file.read(chunk.data(), chunk.size());
+        if (count <= 0)
+            return true;
+        if (content.size() + count > XmlDocumentLoader::kMaxFileSize)
+            return false;
+        content.append(chunk.constData(), static_cast<int>(count));
+    }
+}
+
 } // namespace
 
 XmlDocumentLoader::Result XmlDocumentLoader::load(const QString& path, QDomDocument& doc, XmlLoadFault& fault)
@@ -31,8 +46,9 @@ XmlDocumentLoader::Result XmlDocumentLoader::load(const QString& path, QDomDocum
         setFault(fault, QString::fromLatin1(kFileTooLarge), 0, 0);
         return Faulted;
     }
-    const QByteArray content = file.readAll();
-    if (content.size() > kMaxFileSize) {
+    QByteArray content;
+    content.reserve(static_cast<int>(file.size()));
+    if (!readBounded(file, content)) {
         setFault(fault, QString::fromLatin1(kFileTooLarge), 0, 0);
         return Faulted;
     }

@@ -169,10 +169,12 @@ TEST_P(XmlDocumentLoaderRefusalTest, RefusesWithinASecondWithMessageAndPosition)
     Loaded loaded = loadTimed(path);
 
     ASSERT_EQ(loaded.result, XmlDocumentLoader::Faulted);
-    if (c.message)
+    if (c.message) {
         EXPECT_EQ(loaded.fault.message, c.message);
-    else
+    } else {
         EXPECT_FALSE(loaded.fault.message.isEmpty());
+        EXPECT_FALSE(loaded.fault.message.contains("too"));
+    }
     EXPECT_EQ(loaded.fault.line, c.line);
     EXPECT_EQ(loaded.fault.column, c.column);
     EXPECT_TRUE(loaded.doc.documentElement().isNull());

@@ -251,6 +251,28 @@ TEST_P(XsdDerivedTypeTest, BaseFacetsComeFirstWhenTheBaseIsKnown)
 INSTANTIATE_TEST_SUITE_P(Cases, XsdDerivedTypeTest, ::testing::ValuesIn(kDerivedCases),
                          [](const ::testing::TestParamInfo<DerivedCase>& info) { return info.param.name; });
 
+TEST(XsdNamedTypeTest, EnumerationOfANamedBaseJoinsTheBaseFacets)
+{
+    const QStringList body{"<xs:simpleType name=\"B\">",
+                           "  <xs:restriction base=\"xs:string\"><xs:maxLength value=\"5\"/></xs:restriction>",
+                           "</xs:simpleType>",
+                           "<xs:simpleType name=\"E\">",
+                           "  <xs:restriction base=\"B\">",
+                           "    <xs:enumeration value=\"x\"/>",
+                           "  </xs:restriction>",
+                           "</xs:simpleType>"};
+    SchemaFolder folder;
+    const QString path = folder.writeSchema("a.xsd", body.join(QLatin1Char('\n')));
+    Bench bench;
+
+    ASSERT_TRUE(bench.read(path));
+    EXPECT_EQ(bench.types.value("@xtype@XSD#000@E"),
+              json(R"({"@baseType":"B","@origType":"B","@storage":-1,"@dataType":0,"@restriction":)"
+                   R"({"@max":5,"@origType":"xs:string","@storage":0,"@dataType":18,"@enumeration":["x"]}})"));
+    EXPECT_TRUE(entriesMatch(bench.log,
+                             expected({{'W', "unmatched N_INTERNAL_DATA_REPRESENTATION", "base/B", 4}}, path, body)));
+}
+
 // --- recursion and inconsistent references ---------------------------------------
 
 struct RecursionCase
