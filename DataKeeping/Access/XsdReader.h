@@ -86,6 +86,8 @@ private:
     void registerType(QJsonObject& target, QJsonObject& content, const QDomNode& where);
     void referenceType(QJsonObject& node, const QString& typeName, const QDomNode& where);
     void openReference(QJsonObject& node, const QString& key);
+    bool withinExpansionLimit(const QJsonObject& content);
+    static int countValues(const QJsonObject& node, int limit);
     void mergeInto(QJsonObject& target, const QJsonObject& source);
 
     // Resolution and array paths (XsdReaderResolution.cpp).
@@ -150,6 +152,12 @@ private:
     QRegExp mqregpNumericTag;
     QRegExp mqregpBooleanTag;
     QRegExp mqregpStringTag;
+
+    // Values copied from named types during this read, and whether passing
+    // the limit has been reported.
+    static const int kMaxExpandedValues = 200000;
+    int miExpandedValues = 0;
+    bool mbExpansionReported = false;
 
     // Named-type keys whose entries are being resolved, so that a type
     // that contains itself is reported instead of resolved without end,

@@ -44,7 +44,8 @@ bool XsdReader::resolveReferences(QJsonObject& node)
 
 // Merges the named type of an open reference into it, once the type's own
 // references are resolved. A type met again while it is being resolved
-// contains itself: the reference stays open.
+// contains itself: the reference stays open, as it does past the expansion
+// limit.
 bool XsdReader::closeReference(QJsonObject& node)
 {
     const QString key = node.value(mqsContextReferenceTag).toString();
@@ -61,8 +62,19 @@ bool XsdReader::closeReference(QJsonObject& node)
         }
         return false;
     }
+    // Past the expansion limit nothing more is merged, so the entry is not
+    // resolved again either.
+    if (miExpandedValues > kMaxExpandedValues) {
+        ++miOpenReferences;
+        return false;
+    }
     resolveTypeEntry(key);
-    mergeInto(node, mpTypeTable->value(key));
+    const QJsonObject content = mpTypeTable->value(key);
+    if (!withinExpansionLimit(content)) {
+        ++miOpenReferences;
+        return false;
+    }
+    mergeInto(node, content);
     node.remove(mqsContextReferenceTag);
     node.remove(mqsContextRefResolvedTag);
     return true;

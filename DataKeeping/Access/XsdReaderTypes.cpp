@@ -227,14 +227,14 @@ void XsdReader::registerType(QJsonObject& target, QJsonObject& content, const QD
         target[key] = mqsContextReducedHint;
 }
 
-// A known named type is merged into node; an unknown one leaves node an
-// open reference for the resolution pass.
+// A known named type is merged into node; an unknown one, or one beyond
+// the expansion limit, leaves node an open reference.
 void XsdReader::referenceType(QJsonObject& node, const QString& typeName, const QDomNode& where)
 {
     QString key;
     typeKey(key, typeName, where);
     const auto content = mpTypeTable->constFind(key);
-    if (content != mpTypeTable->constEnd())
+    if (content != mpTypeTable->constEnd() && withinExpansionLimit(content.value()))
         mergeInto(node, content.value());
     else
         openReference(node, key);
@@ -262,4 +262,36 @@ void XsdReader::mergeInto(QJsonObject& target, const QJsonObject& source)
             warn(mqsCurrentFile, mqsContextReferenceTag + it.key() + QStringLiteral(" double tag"), __LINE__);
         }
     }
+}
+
+// Every node that names a type receives a copy of its content, so a few
+// types that each name the next one several times expand into a tree of
+// exponential size. The values copied during one read are counted; once
+// they pass kMaxExpandedValues no further type is copied (reported once).
+bool XsdReader::withinExpansionLimit(const QJsonObject& content)
+{
+    if (miExpandedValues <= kMaxExpandedValues)
+        miExpandedValues += countValues(content, kMaxExpandedValues - miExpandedValues + 1);
+    if (miExpandedValues <= kMaxExpandedValues)
+        return true;
+    if (!mbExpansionReported) {
+        mbExpansionReported = true;
+        error(mqsCurrentFile, QStringLiteral("type expansion too large"), __LINE__);
+    }
+    return false;
+}
+
+// The number of values in node and below; stops counting once limit is
+// reached.
+int XsdReader::countValues(const QJsonObject& node, int limit)
+{
+    int count = 0;
+    for (auto it = node.constBegin(); it != node.constEnd() && count < limit; ++it) {
+        ++count;
+        if (it.value().isObject())
+            count += countValues(it.value().toObject(), limit - count);
+        else if (it.value().isArray())
+            count += it.value().toArray().size();
+    }
+    return count;
 }

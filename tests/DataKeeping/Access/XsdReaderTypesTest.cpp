@@ -369,6 +369,65 @@ TEST(XsdNamedTypeTest, InconsistentResolvedMarkIsAnAlgorithmicMistake)
                                          error(path, "failed to resolve references")}));
 }
 
+// Types that each name the next one ten times: the content of the first
+// one is 10^levels copies of the last one.
+QString nestedTypes(int levels)
+{
+    QString body = QStringLiteral("<xs:complexType name=\"T%1\"><xs:attribute name=\"a\" type=\"xs:int\"/>"
+                                  "</xs:complexType>\n")
+                       .arg(levels);
+    for (int level = levels - 1; level >= 0; --level) {
+        body += QStringLiteral("<xs:complexType name=\"T%1\"><xs:sequence>").arg(level);
+        for (int member = 0; member < 10; ++member)
+            body += QStringLiteral("<xs:element name=\"e%1\" type=\"T%2\"/>").arg(member).arg(level + 1);
+        body += QStringLiteral("</xs:sequence></xs:complexType>\n");
+    }
+    return body + QStringLiteral("<xs:element name=\"root\" type=\"T0\"/>");
+}
+
+struct ExpansionCase
+{
+    const char* name;
+    int levels;
+    bool expanded;
+};
+
+class XsdTypeExpansionTest : public ::testing::TestWithParam<ExpansionCase>
+{
+};
+
+TEST_P(XsdTypeExpansionTest, ExpansionOfNestedTypesIsBounded)
+{
+    const ExpansionCase& c = GetParam();
+    SchemaFolder folder;
+    const QString path = folder.writeSchema("a.xsd", nestedTypes(c.levels));
+    Bench bench;
+    QElapsedTimer timer;
+    timer.start();
+
+    ASSERT_TRUE(bench.read(path));
+    EXPECT_LT(timer.elapsed(), 1000);
+    QJsonObject node = bench.tree.value("root").toObject();
+    for (int level = 0; level < c.levels && c.expanded; ++level) {
+        EXPECT_EQ(node.value("@ordered").toObject().size(), 10);
+        node = node.value("@ordered").toObject().value("e9").toObject();
+    }
+    if (c.expanded) {
+        EXPECT_EQ(node.value("a").toObject().value("@attribute").toBool(), true);
+        EXPECT_TRUE(entriesMatch(bench.log, {}));
+    } else {
+        EXPECT_EQ(node.value("@xref@").toString(), "@xtype@XSD#000@T0");
+        EXPECT_TRUE(entriesMatch(
+            bench.log, {error(path, "type expansion too large"), error(path, "failed to resolve references")}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XsdTypeExpansionTest,
+                         ::testing::Values(ExpansionCase{"thousandCopies", 3, true},
+                                           ExpansionCase{"billionCopies", 9, false},
+                                           ExpansionCase{"beyondTheIntRange", 30, false}),
+                         [](const ::testing::TestParamInfo<ExpansionCase>& info) { return info.param.name; });
+
 // --- array paths ------------------------------------------------------------------
 
 const QStringList kArrayBody{"<xs:complexType name=\"ListT\">",
