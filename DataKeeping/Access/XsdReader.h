@@ -94,6 +94,7 @@ private:
     void resolutionPass(QJsonObject& tree);
     bool resolveReferences(QJsonObject& node);
     bool closeReference(QJsonObject& node);
+    bool canResolve(const QString& key);
     void resolveTypeEntry(const QString& key);
     void collectArrayPaths(const QJsonObject& node, QStringList& path);
 

@@ -43,28 +43,11 @@ bool XsdReader::resolveReferences(QJsonObject& node)
 }
 
 // Merges the named type of an open reference into it, once the type's own
-// references are resolved. A type met again while it is being resolved
-// contains itself: the reference stays open, as it does past the expansion
-// limit.
+// references are resolved; true when the reference was closed.
 bool XsdReader::closeReference(QJsonObject& node)
 {
     const QString key = node.value(mqsContextReferenceTag).toString();
-    if (!mpTypeTable->contains(key)) {
-        ++miOpenReferences;
-        warn(key, QStringLiteral("could not resolve"), __LINE__);
-        return false;
-    }
-    if (mqsetTypesUnderResolution.contains(key)) {
-        ++miOpenReferences;
-        if (!mqsetRecursiveTypes.contains(key)) {
-            mqsetRecursiveTypes.insert(key);
-            error(key, QStringLiteral("recursive type reference"), __LINE__);
-        }
-        return false;
-    }
-    // Past the expansion limit nothing more is merged, so the entry is not
-    // resolved again either.
-    if (miExpandedValues > kMaxExpandedValues) {
+    if (!canResolve(key)) {
         ++miOpenReferences;
         return false;
     }
@@ -78,6 +61,25 @@ bool XsdReader::closeReference(QJsonObject& node)
     node.remove(mqsContextReferenceTag);
     node.remove(mqsContextRefResolvedTag);
     return true;
+}
+
+// False for a key that names no type, a type met again while it is being
+// resolved (it contains itself) and any type once the expansion limit has
+// been passed: nothing more is merged then, so nothing is resolved again.
+bool XsdReader::canResolve(const QString& key)
+{
+    if (!mpTypeTable->contains(key)) {
+        warn(key, QStringLiteral("could not resolve"), __LINE__);
+        return false;
+    }
+    if (mqsetTypesUnderResolution.contains(key)) {
+        if (!mqsetRecursiveTypes.contains(key)) {
+            mqsetRecursiveTypes.insert(key);
+            error(key, QStringLiteral("recursive type reference"), __LINE__);
+        }
+        return false;
+    }
+    return miExpandedValues <= kMaxExpandedValues;
 }
 
 void XsdReader::resolveTypeEntry(const QString& key)
