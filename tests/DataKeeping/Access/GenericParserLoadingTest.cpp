@@ -1,5 +1,6 @@
 #include "DataKeeping/Access/EventLog.h"
 #include "DataKeeping/Access/EventLogEntry.h"
+#include "DataKeeping/Access/ValidatorNode.h"
 #include "panel/DebugHelper.h"
 #include "tests/DataKeeping/Access/SchemaLoadingFixtures.h"
 #include "tests/support/EventLogMatch.h"
@@ -65,6 +66,25 @@ protected:
     TestValidator validator{&log};
     SchemaFolder folder;
 };
+
+QStringList childNames(const ValidatorNode& node)
+{
+    QStringList names = node.mqhashChildren.keys();
+    names.sort();
+    return names;
+}
+
+// Every node below node has node as its parent; returns the number of
+// nodes below it.
+int expectParentsBelow(const ValidatorNode& node)
+{
+    int count = 0;
+    for (auto it = node.mqhashChildren.constBegin(); it != node.mqhashChildren.constEnd(); ++it) {
+        EXPECT_EQ(it.value().mpParent, &node) << it.value().mqsPath.toStdString();
+        count += 1 + expectParentsBelow(it.value());
+    }
+    return count;
+}
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -310,7 +330,7 @@ TEST_P(FolderFilterTest, LoadsOnlySchemaFilesAndNamesTheOthersWhenDebugging)
                                   "\t.UNEXPECTED EXTENSION: 'target.txt' (skipped)",
                                   "\t.FILE: 'A.XSD'"};
     EXPECT_EQ(capture.messages(), debug ? expected : QStringList());
-    EXPECT_TRUE(log.entries().isEmpty());
+    EXPECT_TRUE(testsupport::entriesMatch(log, {}));
     const QJsonObject tree = parser->schemaModel().value("XSD#000@").toObject();
     EXPECT_EQ(parser->schemaModel().keys(), QStringList{"XSD#000@"});
     EXPECT_EQ(tree.value("@ContextFile"), QJsonValue("A.XSD"));
@@ -345,7 +365,7 @@ TEST_F(SchemaLoadingTest, FileOfNamedTypesIsAPlaceholderAndItsTypesServeLaterFil
     EXPECT_EQ(parser->namespaceTable(), (QHash<QString, QString>{{"urn:t", "XSD#000@"}, {"urn:u", "XSD#001@"}}));
     EXPECT_TRUE(parser->typeTable().isEmpty());
     EXPECT_TRUE(parser->arrayPathTable().isEmpty());
-    EXPECT_TRUE(log.entries().isEmpty());
+    EXPECT_TRUE(testsupport::entriesMatch(log, {}));
 }
 
 TEST_F(SchemaLoadingTest, SecondFileWithoutNamespaceIsNotStored)
@@ -362,7 +382,7 @@ TEST_F(SchemaLoadingTest, SecondFileWithoutNamespaceIsNotStored)
     EXPECT_EQ(withoutNumbers(capture.messages()),
               (QStringList{"Difficulties detected: 'b.xsd'",
                            dumpedEntry('W', 1, kParserSource, "b.xsd", "duplicate namespace: ")}));
-    EXPECT_TRUE(log.entries().isEmpty());
+    EXPECT_TRUE(testsupport::entriesMatch(log, {}));
 }
 
 TEST_F(SchemaLoadingTest, SecondLoadFindsEveryKeyTakenAndKeepsTheModel)
@@ -377,12 +397,13 @@ TEST_F(SchemaLoadingTest, SecondLoadFindsEveryKeyTakenAndKeepsTheModel)
     EXPECT_TRUE(parser->loadXsdCollection(folder.path()));
 
     EXPECT_EQ(parser->schemaModel(), first);
+    EXPECT_EQ(childNames(validator.root()), (QStringList{"A", "B"}));
     EXPECT_EQ(withoutNumbers(capture.messages()),
               (QStringList{"Difficulties detected: 'b.xsd'",
                            dumpedEntry('W', 1, kParserSource, "b.xsd", "duplicate namespace: XSD#000@"),
                            "Difficulties detected: 'a.xsd'",
                            dumpedEntry('W', 1, kParserSource, "a.xsd", "duplicate namespace: XSD#001@")}));
-    EXPECT_TRUE(log.entries().isEmpty());
+    EXPECT_TRUE(testsupport::entriesMatch(log, {}));
 }
 
 TEST_F(SchemaLoadingTest, DifficultiesOfEachFileAreDumpedAfterItAndCleared)
@@ -402,7 +423,10 @@ TEST_F(SchemaLoadingTest, DifficultiesOfEachFileAreDumpedAfterItAndCleared)
                            dumpedEntry('W', 3, kReaderSource, pathOf("a.xsd"), "[unexpected] @ L* C* 'import'"),
                            "Difficulties detected: 'c.xsd'",
                            dumpedEntry('W', 3, kReaderSource, pathOf("c.xsd"), "[unexpected] @ L* C* 'colour'")}));
-    EXPECT_TRUE(log.entries().isEmpty());
+    // The validator's reports stay for the caller: the unknown attribute
+    // stays in the tree as a text where the model expects a node.
+    EXPECT_TRUE(testsupport::entriesMatch(
+        log, {{'E', 5, "DataKeeping/Access/GenericValidator", "colour", "unexpected value name"}}));
     EXPECT_EQ(parser->schemaModel().keys(), (QStringList{"XSD#000@", "XSD#001@", "XSD#002@"}));
 }
 
@@ -427,7 +451,7 @@ TEST_F(SchemaLoadingTest, RealisticFolderLoadsWithoutErrors)
 
     EXPECT_TRUE(parser->loadXsdCollection(folder.path()));
 
-    EXPECT_EQ(schemafixtures::errorEntries(log), 0);
+    EXPECT_EQ(schemafixtures::errorEntries(log), 0) << testsupport::entriesMatch(log, {}).message();
     EXPECT_EQ(schemafixtures::dumpedErrors(capture.messages()), 0) << capture.messages().join('\n').toStdString();
     const QJsonObject& model = parser->schemaModel();
     EXPECT_EQ(model.value("XSD#000@"), QJsonValue("types.xsd[temporary typedef reduced]"));
@@ -452,6 +476,18 @@ TEST_F(SchemaLoadingTest, RealisticFolderLoadsWithoutErrors)
 
     EXPECT_TRUE(parser->typeTable().isEmpty());
     EXPECT_TRUE(parser->arrayPathTable().isEmpty());
+
+    // The validation model: both roots with their members, every parent
+    // pointer at the node that holds it.
+    const ValidatorNode& root = validator.root();
+    EXPECT_EQ(childNames(root), (QStringList{"Payment", "Shop"}));
+    const ValidatorNode& shopNode = root.mqhashChildren.constFind("Shop").value();
+    for (const char* child : {"Owner", "Code", "Tag", "Id", "@ContextPath", "@ContextFile", "@ContextFileRemoved"})
+        EXPECT_TRUE(shopNode.mqhashChildren.contains(child)) << child;
+    EXPECT_TRUE(shopNode.mqhashChildren.constFind("Owner").value().mqhashChildren.contains("Street"));
+    EXPECT_TRUE(validator.arrayDescriptors().contains("Shop/Tag"));
+    EXPECT_EQ(root.mpParent, nullptr);
+    EXPECT_EQ(expectParentsBelow(root), validator.keyCount());
 }
 
 } // namespace

@@ -49,7 +49,7 @@ QList<SchemaFile> realisticFolder()
                                         "</xs:sequence>"
                                         "<xs:attribute name=\"Id\" type=\"xs:int\" use=\"required\"/>"
                                         "</xs:complexType>"
-                                        "<xs:complexType name=\"PaymentType\"><xs:choice>"
+                                        "<xs:complexType name=\"PaymentType\"><xs:choice minOccurs=\"1\">"
                                         "<xs:element name=\"Card\" type=\"xs:string\"/>"
                                         "<xs:element name=\"Cash\" type=\"xs:decimal\"/>"
                                         "</xs:choice></xs:complexType>");

@@ -41,7 +41,8 @@ void writeAll(testsupport::SchemaFolder& folder, const QList<SchemaFile>& files)
 // A small folder as the panel's schemas are built: a file of named types
 // only, and a file that imports it, uses its types with a prefix, uses one
 // of its own types before defining it, and declares a root with a choice
-// and a repeated simple element.
+// and a repeated simple element. The choice carries an occurrence, which
+// gives the validation model a descriptor for it.
 QList<SchemaFile> realisticFolder();
 
 // The text of an entry as the collector dumps it, and the dumped texts with
