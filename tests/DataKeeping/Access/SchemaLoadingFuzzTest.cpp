@@ -48,10 +48,7 @@ TEST(SchemaLoadingFuzz, MutatedFixtureFoldersLoadOrAreRefusedWithReports)
     int runs = 0;
     int loaded = 0;
     while (timer.elapsed() < kRunMilliseconds) {
-        QByteArray input = seeds.at(int(mutator.pick(unsigned(seeds.size()))));
-        const unsigned rounds = 1 + mutator.pick(3);
-        for (unsigned round = 0; round < rounds; ++round)
-            input = schemafuzz::mutateInput(mutator, input);
+        const QByteArray input = schemafuzz::mutateInput(mutator, seeds.at(int(mutator.pick(unsigned(seeds.size())))));
         const schemafuzz::Outcome outcome = schemafuzz::loadSchemaInput(folder.path(), input);
         ASSERT_TRUE(outcome.problem.isEmpty())
             << outcome.problem.toStdString() << " in run " << runs << " of seed " << seed << ", input:\n"

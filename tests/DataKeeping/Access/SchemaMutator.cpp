@@ -22,7 +22,9 @@ QByteArray SchemaMutator::mutate(QByteArray text)
 {
     const unsigned mutations = 1 + pick(4);
     for (unsigned i = 0; i < mutations; ++i) {
-        switch (pick(6)) {
+        // The changes that keep a text well-formed more often come more
+        // often, so that more inputs reach the reading and the model build.
+        switch (pick(8)) {
         case 0:
             flipByte(text);
             break;
@@ -33,9 +35,11 @@ QByteArray SchemaMutator::mutate(QByteArray text)
             swapTags(text);
             break;
         case 3:
+        case 4:
             swapAttributes(text);
             break;
-        case 4:
+        case 5:
+        case 6:
             duplicateSubtree(text);
             break;
         default:
