@@ -1128,4 +1128,15 @@ TEST_P(SkipTest, RemovedArrayEntriesAreSkipped)
 INSTANTIATE_TEST_SUITE_P(Cases, SkipTest, ::testing::ValuesIn(kSkipCases),
                          [](const ::testing::TestParamInfo<SkipCase>& info) { return info.param.name; });
 
+// The walks take the members of a schema node in key order, facets ("@"
+// keys) before element names and the schema keys in import order; this
+// rests on QJsonObject keeping its keys sorted, whatever the insertion order.
+TEST(SchemaModelKeyOrder, JsonObjectKeepsItsKeysSorted)
+{
+    QJsonObject node;
+    for (const char* key : {"b", "XSD#010@", "@single", "A", "@", "XSD#002@", "@array", "_Collection"})
+        node.insert(QString::fromLatin1(key), true);
+    EXPECT_EQ(node.keys(), QStringList({"@", "@array", "@single", "A", "XSD#002@", "XSD#010@", "_Collection", "b"}));
+}
+
 } // namespace
