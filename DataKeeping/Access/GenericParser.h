@@ -44,13 +44,6 @@ public:
     // indirectly; chain holds the files whose imports are being resolved.
     bool resolveImportOrder(QStringList& order, QStringList& chain, const QString& file, const QDir& folder);
 
-    // The XML writer: a JSON data document as the text of an XML data file,
-    // appended to out; true when a whole document was written.
-    bool iterateSerialise(QString& out, const QJsonObject& data, const QString& rootKey);
-    bool iterateSerialiseEntry(QString& out, const QJsonObject& data, const QString& rootKey,
-                               const QString& collectionKey, int index);
-    bool iterateSerialiseAsRootName(QString& out, const QJsonObject& object, const QString& rootName);
-
     const QJsonObject& schemaModel() const { return mSchemaModel; }
     const QHash<QString, QString>& namespaceTable() const { return mNamespaceTable; }
 
@@ -83,7 +76,16 @@ private:
     bool isListedFile(const QString& file, const QDir& folder) const;
     static bool isPlainFileName(const QString& location);
 
-    // The XML writer's steps. Nodes are those of the validation model.
+    // The XML writer: a JSON data document as the text of an XML data file,
+    // appended to out; true when a whole document was written.
+public:
+    bool iterateSerialise(QString& out, const QJsonObject& data, const QString& rootKey);
+    bool iterateSerialiseEntry(QString& out, const QJsonObject& data, const QString& rootKey,
+                               const QString& collectionKey, int index);
+    bool iterateSerialiseAsRootName(QString& out, const QJsonObject& object, const QString& rootName);
+
+private:
+    // The writer's steps; nodes are those of the validation model.
     bool serialiseDocument(QString& out, const QJsonValue& root, const QString& rootName);
     bool serialiseObjectDocument(QString& out, const QJsonObject& object, const QString& rootName);
     void openRootElement(QString& out, const QString& rootName, const QString& indent);

@@ -8,7 +8,7 @@ namespace testsupport {
 
 namespace {
 
-const QString kFileMark = QStringLiteral(" file:");
+const QLatin1String kFileMark(" file:");
 
 std::string quoted(const QStringList& lines, int index)
 {
@@ -17,7 +17,10 @@ std::string quoted(const QStringList& lines, int index)
 
 } // namespace
 
-const QString kSchemaPathPlaceholder = QStringLiteral("<schema>");
+QString schemaPathPlaceholder()
+{
+    return QStringLiteral("<schema>");
+}
 
 QString withSchemaPlaceholder(const QString& xml)
 {
@@ -29,7 +32,7 @@ QString withSchemaPlaceholder(const QString& xml)
         if (end < 0)
             break;
         result += xml.midRef(from, start - from);
-        result += kSchemaPathPlaceholder;
+        result += schemaPathPlaceholder();
         from = end;
     }
     result += xml.midRef(from);

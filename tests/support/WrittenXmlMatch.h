@@ -7,10 +7,10 @@
 namespace testsupport {
 
 // Stands for the absolute path of the schema file in expected XML texts.
-extern const QString kSchemaPathPlaceholder;
+QString schemaPathPlaceholder();
 
 // The text with the path of every schema location (from " file:" up to the
-// closing double-quote) replaced by kSchemaPathPlaceholder, so that tests
+// closing double-quote) replaced by schemaPathPlaceholder(), so that tests
 // compare written documents independently of their temporary folder.
 QString withSchemaPlaceholder(const QString& xml);
 
