@@ -128,4 +128,31 @@ private:
     bool validateScalars(const QJsonObject& object, const ValidatorNode& node);
     bool validateContainers(const QJsonObject& object, const ValidatorNode& node);
     bool validateMember(const QJsonObject& member, const ValidatorNode& node, const QString& key);
+
+    // The XML writer: a JSON data document as the text of an XML data file,
+    // appended to out; true when a whole document was written.
+public:
+    bool iterateSerialise(QString& out, const QJsonObject& data, const QString& rootKey);
+    bool iterateSerialiseEntry(QString& out, const QJsonObject& data, const QString& rootKey,
+                               const QString& collectionKey, int index);
+    bool iterateSerialiseAsRootName(QString& out, const QJsonObject& object, const QString& rootName);
+
+private:
+    // The writer's steps; nodes are those of the validation model.
+    bool serialiseDocument(QString& out, const QJsonValue& root, const QString& rootName);
+    bool serialiseObjectDocument(QString& out, const QJsonObject& object, const QString& rootName);
+    void openRootElement(QString& out, const QString& rootName, const QString& indent);
+    bool serialiseElement(QString& out, const QJsonObject& object, QString& indent, bool& wroteChildElements,
+                          const class ValidatorNode& node);
+    void serialiseAttribute(QString& out, const QString& key, const QJsonValue& value, const ValidatorNode& node);
+    void serialiseUnresolved(QString& out, const QString& key, const QJsonValue& value, const ValidatorNode& node);
+    bool serialiseText(QString& out, const QJsonValue& value, const ValidatorNode& node);
+    void serialiseChild(QString& out, const QString& key, const QJsonObject& child, QString& indent,
+                        bool& wroteChildElements, const ValidatorNode& node, bool asList);
+    void serialiseList(QString& out, const QString& key, const QJsonArray& items, const QString& indent,
+                       bool& wroteChildElements, int storage);
+    void appendValue(QString& out, const QString& key, const QJsonValue& value, int storage, bool attribute);
+    void appendTypedValue(QString& out, const QString& key, const QJsonValue& value, int storage, bool attribute);
+    void appendEscaped(QString& out, const QString& key, const QString& text, bool attribute);
+    char mczNumberBuffer[32];
 };
