@@ -2,6 +2,7 @@
 
 #include "DataKeeping/Access/GenericValidator.h"
 
+#include <QJsonDocument>
 #include <QStringList>
 
 const QString PathAccessFixture::kSource = QStringLiteral("DataKeeping/Access/GenericParser");

@@ -2,18 +2,17 @@
 
 #include "DataKeeping/Access/EventLog.h"
 #include "DataKeeping/Access/ValidatorNode.h"
+#include "tests/DataKeeping/Access/SchemaLoadingFixtures.h" // prints Qt values in failures
 #include "tests/support/EventLogMatch.h"
 #include "tests/support/SchemaFolder.h"
 #include "tests/support/TestParser.h"
 #include "tests/support/TestValidator.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 
 // A parser over a validation model built from a small schema folder, for
 // the tests of the path access, the writes and the key validation.
@@ -45,8 +44,3 @@ protected:
     testsupport::TestParser parser{&log, &validator};
     testsupport::SchemaFolder folder;
 };
-
-inline void PrintTo(const QJsonObject& object, std::ostream* out)
-{
-    *out << QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
-}
