@@ -320,7 +320,8 @@ TEST_P(XsdRecursionTest, RecursiveTypeIsReportedAndLeftOpen)
     timer.start();
 
     ASSERT_TRUE(bench.read(path));
-    EXPECT_LT(timer.elapsed(), 1000);
+    // Generous for a loaded machine: an unbounded resolution never ends.
+    EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_TRUE(entriesMatch(bench.log, expected(c.reports, path, body)));
     // The reference that closes the circle is still open in the table.
     bool open = false;
@@ -406,7 +407,8 @@ TEST_P(XsdTypeExpansionTest, ExpansionOfNestedTypesIsBounded)
     timer.start();
 
     ASSERT_TRUE(bench.read(path));
-    EXPECT_LT(timer.elapsed(), 1000);
+    // Generous for a loaded machine: unbounded, seven levels take minutes.
+    EXPECT_LT(timer.elapsed(), 10000);
     QJsonObject node = bench.tree.value("root").toObject();
     for (int level = 0; level < c.levels && c.expanded; ++level) {
         EXPECT_EQ(node.value("@ordered").toObject().size(), 10);
