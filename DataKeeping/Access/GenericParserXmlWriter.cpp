@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QtDebug>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 

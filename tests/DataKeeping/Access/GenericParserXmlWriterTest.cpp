@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QRegExp>
 #include <QStandardPaths>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -370,6 +371,35 @@ TEST_F(XmlWriterTest, DebugLinesNameTheUnresolvedAndExcludedNodes)
     EXPECT_EQ(unresolved.first(),
               QStringLiteral("VALIDATOR#unresolved: 'DataKeeping/Access/GenericParser' @ *\n\t'bogus' vs. 'Settings'"));
     EXPECT_EQ(validator.skipQueries(), QStringList{"Link"});
+}
+
+// The attribute title and the text of Length, as an XML reader sees them.
+QStringList readBack(const QString& xml)
+{
+    QStringList values;
+    QXmlStreamReader reader(xml);
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("Settings")) {
+            values << reader.attributes().value(QStringLiteral("title")).toString();
+        } else if (reader.name() == QLatin1String("Length")) {
+            values << reader.readElementText();
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    return values;
+}
+
+TEST_F(XmlWriterTest, ReaderGetsBackEveryAllowedCharacter)
+{
+    const QString allowed = QStringLiteral("a<b & \"q\" 'x' > \r\n \n\r \t;") + kNonAscii;
+    for (const QString& value : {allowed, allowed + kControls}) {
+        QJsonObject root = withText(value);
+        root.insert(QStringLiteral("title"), value);
+        QString out;
+        ASSERT_TRUE(parser.iterateSerialiseAsRootName(out, root, QStringLiteral("Settings")));
+        const QString expected = value == allowed ? allowed : allowed + QStringLiteral("abcd");
+        EXPECT_EQ(readBack(out), QStringList({expected, expected}));
+    }
 }
 
 // ---------------------------------------------------------------------------
