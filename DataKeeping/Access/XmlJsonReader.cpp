@@ -36,8 +36,8 @@ double toFiniteDouble(const QString& text, bool& ok)
 
 } // namespace
 
-XmlJsonReader::XmlJsonReader(const QHash<QString, XValueDescriptor>* arrayTable, EventLog* eventLog,
-                             bool stripPrefix, bool validate)
+XmlJsonReader::XmlJsonReader(const QHash<QString, XValueDescriptor>* arrayTable, EventLog* eventLog, bool stripPrefix,
+                             bool validate)
     : QObject(nullptr)
     , XParseWorkTags()
     , mpArrayTable(arrayTable)
@@ -184,8 +184,8 @@ void XmlJsonReader::readElement(QJsonObject& parentObj, const ValidatorNode& par
 }
 
 void XmlJsonReader::readElementContent(QJsonObject& childObj, const ValidatorNode& parentNode,
-                                       const ValidatorNode* childNode, const QString& name,
-                                       const QDomElement& element, ChainState& state)
+                                       const ValidatorNode* childNode, const QString& name, const QDomElement& element,
+                                       ChainState& state)
 {
     mIndent.append(QLatin1Char(' '));
     if (!mbValidate) {
@@ -301,8 +301,8 @@ void XmlJsonReader::readAttributes(QJsonObject& obj, const ValidatorNode& node, 
         insertMissingAttributes(obj, node, expected);
 }
 
-void XmlJsonReader::readAttribute(QJsonObject& obj, const ValidatorNode& node, const QString& name,
-                                  const QString& text, QStringList& expected)
+void XmlJsonReader::readAttribute(QJsonObject& obj, const ValidatorNode& node, const QString& name, const QString& text,
+                                  QStringList& expected)
 {
     if (!expected.contains(name)) {
         reportWarning(__LINE__, node.mqsPath, name + QStringLiteral(" is an unexpected attribute"));
@@ -341,13 +341,15 @@ void XmlJsonReader::insertMissingAttributes(QJsonObject& obj, const ValidatorNod
         const ValidatorNode& child = found.value();
         const XValueDescriptor& descriptor = child.mDescriptor;
         if (!descriptor.mbAssigned) {
-            reportWarning(__LINE__, child.mqsPath, QStringLiteral("Data type ") + name + QStringLiteral(" is not valid"));
+            reportWarning(__LINE__, child.mqsPath,
+                          QStringLiteral("Data type ") + name + QStringLiteral(" is not valid"));
             continue;
         }
         if (!descriptor.mbAttribute)
             continue;
         const QVariant& value = descriptor.mqvFixed.isValid() ? descriptor.mqvFixed : descriptor.mqvPreset;
-        obj[name] = value.isValid() ? typedValue(value.toString(), descriptor.miStorage) : zeroValue(descriptor.miStorage);
+        obj[name] =
+            value.isValid() ? typedValue(value.toString(), descriptor.miStorage) : zeroValue(descriptor.miStorage);
         if (!hasStorage(descriptor))
             reportWarning(__LINE__, child.mqsPath,
                           QStringLiteral("Data type ") + name + QStringLiteral(" has not been found"));
