@@ -77,6 +77,26 @@ QString LoadedEngine::writeData(const QString& name, const QByteArray& content)
     return data.write(name, content);
 }
 
+QJsonObject settingsDocument()
+{
+    return jsonObject(R"({
+    "Active": {"@": true},
+    "Count": {"@": 7},
+    "Display": {"Brightness": 80, "Dimmed": false, "Gamma": 2.5, "Mode": "auto"},
+    "Entry": [{"Id": 1, "Label": {"@": "first"}}, {"Id": -2}],
+    "Extra": {"Inner": {"@": "in"}},
+    "Factor": {"@": [1.5, 2, -0.125]},
+    "Flag": {"@": [true, false]},
+    "Limits": {"Range": {"High": 9, "Low": 1, "Unit": {"@": "K"}}},
+    "Marker": {"@": "m"},
+    "Name": {"@": "Kiln"},
+    "Note": {"@": "Hallo", "Lang": "de"},
+    "Payment": {"Card": {"@": "visa"}},
+    "Ratio": {"@": 0.25},
+    "Value": {"@": [1, 2, 3]},
+    "Word": {"@": ["a", "b c"]}})");
+}
+
 QJsonObject jsonObject(const char* text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();

@@ -39,6 +39,10 @@ struct LoadedEngine
     testsupport::SchemaFolder data;
 };
 
+// A settings document with every kind of data, complete as the reader
+// leaves it (every attribute, every required element).
+QJsonObject settingsDocument();
+
 // The object of a JSON object text.
 QJsonObject jsonObject(const char* text);
 

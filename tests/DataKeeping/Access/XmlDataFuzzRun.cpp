@@ -1,12 +1,14 @@
 #include "tests/DataKeeping/Access/XmlDataFuzzRun.h"
 
 #include "DataKeeping/Access/EventLog.h"
+#include "DataKeeping/Access/XmlDocumentLoader.h"
 #include "DataKeeping/Access/XmlJsonReader.h"
 #include "tests/DataKeeping/Access/SchemaMutator.h"
 #include "tests/DataKeeping/Access/XmlDataFixtures.h"
 #include "tests/support/GatheringImportRule.h"
 #include "tests/support/QtMessageCapture.h"
 
+#include <QDomDocument>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,6 +39,22 @@ QString contextProblem(const QJsonObject& document, const QString& path)
     return QString();
 }
 
+// What the writer makes of a document that was read parses as XML again.
+QString writtenProblem(xmldatafixtures::LoadedEngine& engine, const QJsonObject& document, const QString& rootName)
+{
+    QString text;
+    const bool written = engine.parser.iterateSerialiseAsRootName(text, document, rootName);
+    engine.log.clear();
+    if (!written)
+        return QString();
+    QDomDocument parsed;
+    XmlLoadFault fault;
+    const QString path = engine.writeData(QStringLiteral("written.xml"), text.toUtf8());
+    if (XmlDocumentLoader::load(path, parsed, fault) != XmlDocumentLoader::Loaded)
+        return QStringLiteral("the writer's text of the document does not parse: %1; ").arg(fault.message);
+    return QString();
+}
+
 // The validated import stores one document, or gives one to the rule, or
 // (for a file it cannot read) does neither.
 QString validatedImportProblem(xmldatafixtures::LoadedEngine& engine, const QString& path, bool& read)
@@ -60,7 +78,9 @@ QString validatedImportProblem(xmldatafixtures::LoadedEngine& engine, const QStr
         return problem + QStringLiteral("not exactly one document stored; ");
     const QJsonValue stored = target.begin().value();
     const QJsonObject document = target.contains(kCollection) ? stored.toArray().at(0).toObject() : stored.toObject();
-    return problem + contextProblem(document, path) + jsonProblem(document, "validated");
+    const QString rootName = target.contains(kCollection) ? QStringLiteral("Material") : target.begin().key();
+    return problem + contextProblem(document, path) + jsonProblem(document, "validated") +
+           writtenProblem(engine, document, rootName);
 }
 
 QString rawImportProblem(xmldatafixtures::LoadedEngine& engine, const QString& path)
@@ -102,34 +122,27 @@ Outcome readDataInput(xmldatafixtures::LoadedEngine& engine, const QByteArray& i
     return outcome;
 }
 
-QList<QByteArray> seedInputs()
+QList<QByteArray> seedInputs(xmldatafixtures::LoadedEngine& engine)
 {
-    return {
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        "<ns:Settings xmlns:ns=\"urn:kiln:data\">\n"
-        "\t<Display Brightness=\"80\" Mode=\"auto\" Dimmed=\"true\" Gamma=\"2.200000\"/>\n"
-        "\t<Name>Kiln &amp; &lt;one&gt;</Name>\n"
-        "\t<Count>7</Count>\n"
-        "\t<Active>false</Active>\n"
-        "\t<Ratio>0.500000</Ratio>\n"
-        "\t<Note Lang=\"de\">Gr\xc3\xbc\xc3\x9f"
-        "e&#13;</Note>\n"
-        "\t<Limits>\n\t\t<Range Low=\"1\" High=\"9\">\n\t\t\t<Unit>K</Unit>\n\t\t</Range>\n\t</Limits>\n"
-        "\t<Payment>\n\t\t<Card>visa</Card>\n\t</Payment>\n"
-        "\t<Value>1</Value>\n\t<Value>2</Value>\n"
-        "\t<Word>a</Word>\n\t<Word>b c</Word>\n"
-        "\t<Flag>true</Flag>\n\t<Flag>false</Flag>\n"
-        "\t<Factor>1.500000</Factor>\n"
-        "\t<Entry Id=\"1\">\n\t\t<Label>first</Label>\n\t</Entry>\n"
-        "\t<Entry Id=\"2\"/>\n"
-        "\t<Marker>m</Marker>\n"
-        "</ns:Settings>\n",
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-        "<ns:Material xmlns:ns=\"urn:kiln:data\" Title=\"Glass\">\n"
-        "\t<Step>\n\t\t<Temp>850</Temp>\n\t</Step>\n"
-        "\t<Step>\n\t\t<Temp>900</Temp>\n\t</Step>\n"
-        "</ns:Material>\n",
-    };
+    QJsonObject special = xmldatafixtures::settingsDocument();
+    special.insert(QStringLiteral("Name"),
+                   QJsonObject{{QStringLiteral("@"), QString::fromUtf8("a<b & \"c\" 'd'\n\r\tGr\xc3\xbc\xc3\x9f"
+                                                                       "e")}});
+    special.insert(QStringLiteral("Note"), QJsonObject{{QStringLiteral("@"), QStringLiteral("x\ry")},
+                                                       {QStringLiteral("Lang"), QStringLiteral("l\nf\tt")}});
+    const QJsonObject material =
+        xmldatafixtures::jsonObject(R"({"Step": [{"Temp": {"@": 850}}, {"Temp": {"@": 900}}]})");
+    QList<QByteArray> seeds;
+    for (const QJsonObject& settings : {xmldatafixtures::settingsDocument(), special}) {
+        QString text;
+        engine.parser.iterateSerialise(text, {{QStringLiteral("Settings"), settings}}, QStringLiteral("Settings"));
+        seeds.append(text.toUtf8());
+    }
+    QString text;
+    engine.parser.iterateSerialiseAsRootName(text, material, QStringLiteral("Material"));
+    seeds.append(text.toUtf8());
+    engine.log.clear();
+    return seeds;
 }
 
 QByteArray mutateInput(SchemaMutator& mutator, const QByteArray& input)

@@ -27,8 +27,9 @@ struct Outcome
 // in every way; the engine's collector is empty afterwards.
 Outcome readDataInput(xmldatafixtures::LoadedEngine& engine, const QByteArray& input);
 
-// Well-formed data files of the data schema; each reads without a report.
-QList<QByteArray> seedInputs();
+// Data files that the engine's writer made of documents of the data schema;
+// each reads without a report.
+QList<QByteArray> seedInputs(xmldatafixtures::LoadedEngine& engine);
 
 // The input with one to four structural or byte mutations.
 QByteArray mutateInput(SchemaMutator& mutator, const QByteArray& input);

@@ -25,10 +25,10 @@ unsigned runSeed()
     return std::uniform_int_distribution<unsigned>(1, 99999)(device);
 }
 
-TEST(XmlDataFuzz, SeedFilesReadWithoutReports)
+TEST(XmlDataFuzz, SeedFilesAreReadInEveryWay)
 {
     xmldatafixtures::LoadedEngine engine;
-    for (const QByteArray& input : xmldatafuzz::seedInputs()) {
+    for (const QByteArray& input : xmldatafuzz::seedInputs(engine)) {
         const xmldatafuzz::Outcome outcome = xmldatafuzz::readDataInput(engine, input);
         EXPECT_TRUE(outcome.read);
         EXPECT_TRUE(outcome.problem.isEmpty()) << outcome.problem.toStdString();
@@ -41,8 +41,8 @@ TEST(XmlDataFuzz, MutatedDataFilesAreReadOrRefused)
     std::cout << "xml data fuzz seed " << seed << " (repeat with --gtest_random_seed=" << seed << ")" << std::endl;
     RecordProperty("seed", int(seed));
     SchemaMutator mutator(seed);
-    const QList<QByteArray> seeds = xmldatafuzz::seedInputs();
     xmldatafixtures::LoadedEngine engine;
+    const QList<QByteArray> seeds = xmldatafuzz::seedInputs(engine);
     QElapsedTimer timer;
     timer.start();
     int runs = 0;

@@ -18,26 +18,7 @@ namespace {
 const QString kMaterialCollection = QStringLiteral("_MaterialCollection");
 const QString kLeftOut = QStringLiteral("characters not allowed in XML left out");
 
-// A settings document with every kind of data, complete as the reader
-// leaves it (every attribute, every required element).
-const char kSettings[] = R"({
-    "Active": {"@": true},
-    "Count": {"@": 7},
-    "Display": {"Brightness": 80, "Dimmed": false, "Gamma": 2.5, "Mode": "auto"},
-    "Entry": [{"Id": 1, "Label": {"@": "first"}}, {"Id": -2}],
-    "Extra": {"Inner": {"@": "in"}},
-    "Factor": {"@": [1.5, 2, -0.125]},
-    "Flag": {"@": [true, false]},
-    "Limits": {"Range": {"High": 9, "Low": 1, "Unit": {"@": "K"}}},
-    "Marker": {"@": "m"},
-    "Name": {"@": "Kiln"},
-    "Note": {"@": "Hallo", "Lang": "de"},
-    "Payment": {"Card": {"@": "visa"}},
-    "Ratio": {"@": 0.25},
-    "Value": {"@": [1, 2, 3]},
-    "Word": {"@": ["a", "b c"]}})";
-
-// The file the writer makes of kSettings; %1 stands for the namespace lines.
+// The file the writer makes of the settings document; %1 stands for the namespace lines.
 const char kCanonicalSettings[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                                   "<!-- YZ Serialiser -->\n"
                                   "<ns:Settings%1>\n"
@@ -118,14 +99,14 @@ protected:
 
 TEST_F(XmlRoundTripTest, SettingsWrittenAndReadBackAreEqual)
 {
-    const QJsonObject settings = jsonObject(kSettings);
+    const QJsonObject settings = xmldatafixtures::settingsDocument();
     EXPECT_EQ(withoutContext(writeAndRead({{"Settings", settings}}, "Settings")), settings);
 }
 
 TEST_F(XmlRoundTripTest, WriterGivesTheCanonicalFile)
 {
     QString text;
-    ASSERT_TRUE(engine.parser.iterateSerialise(text, {{"Settings", jsonObject(kSettings)}}, "Settings"));
+    ASSERT_TRUE(engine.parser.iterateSerialise(text, {{"Settings", xmldatafixtures::settingsDocument()}}, "Settings"));
     EXPECT_EQ(text, canonicalSettings());
 }
 
@@ -178,7 +159,7 @@ protected:
     // tells whether the writer reported characters left out.
     QJsonObject roundTrip(const QString& path, bool& leftOut)
     {
-        QJsonObject settings = jsonObject(kSettings);
+        QJsonObject settings = xmldatafixtures::settingsDocument();
         const QJsonValue value(GetParam().value);
         if (path == "attribute") {
             QJsonObject note = settings.value("Note").toObject();

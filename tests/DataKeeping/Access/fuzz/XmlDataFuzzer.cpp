@@ -21,7 +21,8 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     SchemaMutator mutator(seed);
     if (size > 0 && mutator.pick(2) == 0)
         return LLVMFuzzerMutate(data, size, maxSize);
-    static const QList<QByteArray> seeds = xmldatafuzz::seedInputs();
+    static xmldatafixtures::LoadedEngine seedEngine;
+    static const QList<QByteArray> seeds = xmldatafuzz::seedInputs(seedEngine);
     const QByteArray start = size == 0 || mutator.pick(4) == 0
                                  ? seeds.at(int(mutator.pick(unsigned(seeds.size()))))
                                  : QByteArray(reinterpret_cast<const char*>(data), int(size));
