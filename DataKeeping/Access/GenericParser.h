@@ -50,6 +50,17 @@ public:
     const QJsonObject& schemaModel() const { return mSchemaModel; }
     const QHash<QString, QString>& namespaceTable() const { return mNamespaceTable; }
 
+    // XML data files: reading and import.
+    // Reads the file dir/file against the validation model and stores the
+    // document, with the context keys of its file, under its root name in
+    // target, unless rule takes it (markKey is handed to the rule). A file
+    // that cannot be opened or parsed stores nothing and goes to no rule.
+    void importXmlFile(QJsonObject& target, const QString& dir, const QString& file, class XConstraintRule& rule,
+                       const QString& markKey);
+    // Reads the file at path without the schema into target[root name]; an
+    // unreadable file gives an empty object under the empty name.
+    void importXmlFileRaw(QJsonObject& target, const QString& path);
+
 protected:
     EventLog* mpEventLog;
     GenericValidator* mpValidator;
