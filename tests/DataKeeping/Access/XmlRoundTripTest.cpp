@@ -140,6 +140,14 @@ TEST_F(XmlRoundTripTest, CollectionEntriesWrittenAndGatheredAgainAreEqual)
         EXPECT_EQ(withoutContext(gathered.at(index).toObject()), materials.at(index).toObject()) << index;
 }
 
+// A root's own attribute members stand in its start tag beside the
+// namespace declarations; they come back typed and survive the next save.
+TEST_F(XmlRoundTripTest, RootAttributeMembersComeBack)
+{
+    const QJsonObject material = jsonObject(R"({"Title": "Glaze 7", "Step": [{"Temp": {"@": 850}}]})");
+    EXPECT_EQ(withoutContext(writeAndRead({{"Material", material}}, "Material")), material);
+}
+
 struct CharacterCase
 {
     const char* name;
