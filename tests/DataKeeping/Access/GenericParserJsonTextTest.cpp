@@ -1,16 +1,15 @@
 #include "DataKeeping/Access/EventLog.h"
 #include "tests/DataKeeping/Access/JsonTextExpectation.h"
+#include "tests/DataKeeping/Access/JsonTreeGenerator.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TestParser.h"
 #include "tests/support/TestValidator.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -205,61 +204,14 @@ TEST_F(JsonTextTest, StoredProgramReadsBackUnchanged)
     EXPECT_EQ(problem, QString());
 }
 
-// Trees of every member kind, nested up to five levels, with keys and
+// Trees of every member kind, nested up to six levels, with keys and
 // strings of every character class: the text always reads back as the tree
 // the layout describes.
-QString randomText(QRandomGenerator& random)
-{
-    static const ushort units[] = {'a',  'Z',  '0',  ' ',    '"',    '\\',   '/',    '\n',   '\r',   '\t',   0x01,
-                                   0x1f, 0x7f, 0xe4, 0x2028, 0xfffe, 0xffff, 0xd83d, 0xde00, 0xd800, 0xdfff, 0};
-    QString text;
-    const int length = random.bounded(6);
-    for (int i = 0; i < length; ++i)
-        text += QChar(units[random.bounded(int(sizeof units / sizeof units[0]))]);
-    return text;
-}
-
-QJsonValue randomValue(QRandomGenerator& random, int depth);
-
-QJsonObject randomObject(QRandomGenerator& random, int depth)
-{
-    QJsonObject object;
-    const int members = random.bounded(5);
-    for (int i = 0; i < members; ++i)
-        object.insert(randomText(random), randomValue(random, depth + 1));
-    return object;
-}
-
-QJsonValue randomValue(QRandomGenerator& random, int depth)
-{
-    const int kinds = depth < 5 ? 7 : 4;
-    switch (random.bounded(kinds)) {
-    case 0:
-        return randomText(random);
-    case 1:
-        return random.bounded(2) == 1;
-    case 2:
-        return (random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(-3, 12));
-    case 3:
-        return QJsonValue();
-    case 4:
-    case 5:
-        return randomObject(random, depth);
-    default: {
-        QJsonArray array;
-        const int elements = random.bounded(4);
-        for (int i = 0; i < elements; ++i)
-            array.append(randomValue(random, depth + 1));
-        return array;
-    }
-    }
-}
-
 TEST_F(JsonTextTest, RandomTreesReadBackAsTheLayoutDescribes)
 {
-    QRandomGenerator random(16112);
+    JsonTreeGenerator generator(16112);
     for (int round = 0; round < 400; ++round) {
-        const QJsonObject tree = randomObject(random, 0);
+        const QJsonObject tree = generator.tree();
         for (bool useTabs : {false, true}) {
             const QString text = textOf(tree, useTabs);
             QString problem;
