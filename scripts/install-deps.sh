@@ -23,6 +23,7 @@ PACKAGES="
     busybox
     python3-pyftpdlib
     valgrind
+    libxml2-utils
 "
 
 missing=""

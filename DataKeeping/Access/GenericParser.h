@@ -4,15 +4,18 @@
 
 #include <QChar>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class AutoGenCommonBase;
 class EventLog;
 class GenericValidator;
 class QDir;
+class ValidatorNode;
 
 // The engine object of the data layer. It holds the schema model, which
 // loadXsdCollection fills from a folder of XML schemas, and the pointers to
@@ -89,4 +92,81 @@ private:
     static QStringList listFolderFiles(const QDir& folder);
     bool isListedFile(const QString& file, const QDir& folder) const;
     static bool isPlainFileName(const QString& location);
+
+    // Path access, validated writes and key validation
+public:
+    // Reads the value at the '/'-separated path; indexes (one entry per
+    // array level crossed, -1 searches that level and all deeper ones) may be
+    // null. out keeps what it held when nothing is found.
+    void getValue(QVariant& out, const QJsonObject& data, const QString& path, const int* indexes = nullptr) const;
+    void getValueByKeys(QVariant& out, const QJsonObject& data, const QStringList& keys,
+                        const int* indexes = nullptr) const;
+    void getArray(QJsonArray& out, const QJsonObject& data, const QString& path, const int* indexes = nullptr) const;
+    void getObject(QJsonObject& out, const QJsonObject& data, const QString& path, const int* indexes = nullptr) const;
+    // Store value at the path, converted to the storage class that the
+    // validation model gives, creating the objects and arrays the model
+    // allows. The first skipLevels keys exist only in the data. True when a
+    // value was stored; every refusal is also reported to the collector.
+    bool setValue(QJsonObject& data, const QString& rootNode, const QString& path, const QVariant& value,
+                  int skipLevels, const int* indexes = nullptr);
+    bool setArray(QJsonObject& data, const QString& rootNode, const QString& path, const QJsonArray& value,
+                  int skipLevels, const int* indexes = nullptr);
+    // Checks data[key] against the facets of node's child key, recursively;
+    // every violation is a warning in the collector.
+    bool validateKey(const QJsonObject& data, const ValidatorNode& node, const QString& key);
+    bool validateObject(const QJsonObject& object, const ValidatorNode& node);
+
+private:
+    struct PathWrite;
+    bool runWrite(PathWrite& write, QJsonObject& data, const QString& rootNode, const QString& path, int skipLevels,
+                  const int* indexes);
+    bool walkWrite(PathWrite& write, QJsonObject& object, const ValidatorNode& node, int level, int skipLevels,
+                   const int* indexes);
+    bool walkSkipped(PathWrite& write, QJsonObject& object, const ValidatorNode& node, int level, int skipLevels,
+                     const int* indexes);
+    bool walkValueLast(PathWrite& write, QJsonObject& object, const ValidatorNode& node, int level);
+    bool walkArrayLast(PathWrite& write, QJsonObject& object, const ValidatorNode& node, int level);
+    bool walkInner(PathWrite& write, QJsonObject& object, const ValidatorNode& node, int level, const int* indexes);
+    bool walkArrayStep(PathWrite& write, QJsonObject& object, const ValidatorNode& child, int level,
+                       const int* indexes);
+    bool createValue(PathWrite& write, QJsonObject& object, const ValidatorNode& node, int level);
+    bool createArray(PathWrite& write, QJsonObject& object, const ValidatorNode& node, int level);
+    bool createInner(PathWrite& write, QJsonObject& object, const ValidatorNode& node, int level, bool forArray);
+    void assignTextFallback(QJsonObject& object, const QJsonValue& previous, const QVariant& value,
+                            const ValidatorNode& node);
+    void reportUnresolved(int line, const QString& key, const ValidatorNode& node);
+    bool assignByStorage(QJsonObject& object, const QString& key, const ValidatorNode& node, const QVariant& value);
+    bool assignByVariantType(QJsonObject& object, const QString& key, const QVariant& value, const ValidatorNode& node);
+    bool assignByPreviousType(QJsonObject& object, const QString& key, const QJsonValue& previous,
+                              const QVariant& value, const ValidatorNode& node);
+    bool validateScalars(const QJsonObject& object, const ValidatorNode& node);
+    bool validateContainers(const QJsonObject& object, const ValidatorNode& node);
+    bool validateMember(const QJsonObject& member, const ValidatorNode& node, const QString& key);
+
+    // The XML writer: a JSON data document as the text of an XML data file,
+    // appended to out; true when a whole document was written.
+public:
+    bool iterateSerialise(QString& out, const QJsonObject& data, const QString& rootKey);
+    bool iterateSerialiseEntry(QString& out, const QJsonObject& data, const QString& rootKey,
+                               const QString& collectionKey, int index);
+    bool iterateSerialiseAsRootName(QString& out, const QJsonObject& object, const QString& rootName);
+
+private:
+    // The writer's steps; nodes are those of the validation model.
+    bool serialiseDocument(QString& out, const QJsonValue& root, const QString& rootName);
+    bool serialiseObjectDocument(QString& out, const QJsonObject& object, const QString& rootName);
+    void openRootElement(QString& out, const QString& rootName, const QString& indent);
+    bool serialiseElement(QString& out, const QJsonObject& object, QString& indent, bool& wroteChildElements,
+                          const class ValidatorNode& node);
+    void serialiseAttribute(QString& out, const QString& key, const QJsonValue& value, const ValidatorNode& node);
+    void serialiseUnresolved(QString& out, const QString& key, const QJsonValue& value, const ValidatorNode& node);
+    bool serialiseText(QString& out, const QJsonValue& value, const ValidatorNode& node);
+    void serialiseChild(QString& out, const QString& key, const QJsonObject& child, QString& indent,
+                        bool& wroteChildElements, const ValidatorNode& node, bool asList);
+    void serialiseList(QString& out, const QString& key, const QJsonArray& items, const QString& indent,
+                       bool& wroteChildElements, int storage);
+    void appendValue(QString& out, const QString& key, const QJsonValue& value, int storage, bool attribute);
+    void appendTypedValue(QString& out, const QString& key, const QJsonValue& value, int storage, bool attribute);
+    void appendEscaped(QString& out, const QString& key, const QString& text, bool attribute);
+    char mczNumberBuffer[32];
 };

@@ -1,0 +1,206 @@
+// The read side of the path access: key paths, index lists, the fall-backs
+// of the last step and the debug lines of the walk.
+#include "tests/DataKeeping/Access/PathAccessFixture.h"
+#include "tests/support/QtMessageCapture.h"
+
+#include <QJsonArray>
+#include <QStringList>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using testsupport::QtMessageCapture;
+
+namespace {
+
+// Two arrays on one path: ovens, and in each oven its slots. The third
+// oven is no object and is never walked.
+const char* const kDocument = R"({"Settings": {
+    "Language": "de", "Count": 3, "Null": null, "Text": "abc",
+    "Tag": {"@": ["x", "y"]},
+    "Oven": [
+        {"Name": "A", "Slot": [{"Temp": 1}, {"Temp": 2}]},
+        {"Name": "B", "Slot": [{"Temp": 3}, {"Temp": 4, "Only": true}]},
+        7
+    ]
+}})";
+
+const QVariant kUntouched = QStringLiteral("untouched");
+
+struct ValueCase
+{
+    const char* path;
+    std::vector<int> indexes; // empty: no index list
+    QVariant expected;
+    QStringList debugLines;
+};
+
+const int* indexList(const std::vector<int>& indexes)
+{
+    return indexes.empty() ? nullptr : indexes.data();
+}
+
+class GenericParserPathsTest : public PathAccessFixture
+{
+protected:
+    QJsonObject data = json(kDocument);
+};
+
+TEST_F(GenericParserPathsTest, GetValueFollowsPathsAndIndexLists)
+{
+    const QString wrongOnly = QStringLiteral("WRONG KEY: 'Only' @ 3");
+    const QString wrongMissing = QStringLiteral("WRONG KEY: 'Missing' @ 2");
+    const QString wrongName = QStringLiteral("WRONG KEY: 'Name' @ 2");
+    const std::vector<ValueCase> cases = {
+        {"Settings/Language", {}, QStringLiteral("de"), {}},
+        {"/Settings/Language", {}, QStringLiteral("de"), {}},
+        {"//Settings/Language", {}, QStringLiteral("de"), {}},
+        {"Settings//Language", {}, kUntouched, {}},
+        {"", {}, kUntouched, {}},
+        {"///", {}, kUntouched, {}},
+        {"Settings/Count", {}, 3.0, {}},
+        {"Settings/Oven/Slot/Temp", {1, -1}, 3.0, {}},
+        {"Settings/Oven/Slot/Temp", {1, 1}, 4.0, {}},
+        {"Settings/Oven/Slot/Temp", {-1}, 1.0, {}},
+        {"Settings/Oven/Slot/Temp", {}, 1.0, {}},
+        {"Settings/Oven/Slot/Only", {}, true, {wrongOnly, wrongOnly, wrongOnly}},
+        {"Settings/Oven/Slot/Only", {-1}, true, {wrongOnly, wrongOnly, wrongOnly}},
+        {"Settings/Oven/Slot/Only", {1, -1}, true, {wrongOnly}},
+        {"Settings/Oven/Slot/Temp", {0, 2}, kUntouched, {QStringLiteral("WRONG INDEX: 'Slot' [2] @ 2")}},
+        {"Settings/Oven/Name", {3}, kUntouched, {QStringLiteral("WRONG INDEX: 'Oven' [3] @ 1")}},
+        {"Settings/Oven/Name", {2}, kUntouched, {}},
+        {"Settings/Oven/Missing", {}, kUntouched, {wrongMissing, wrongMissing}},
+        {"Settings/Oven/Name/More", {}, kUntouched, {wrongName, wrongName}},
+        {"Settings/Text/More", {}, kUntouched, {}},
+        {"Settings/Missing/More", {}, kUntouched, {}},
+        {"Settings/Null/More", {}, kUntouched, {QStringLiteral("EMPTY NODE: 'Null' @ 1")}},
+        {"Settings/Oven", {}, 3, {}},
+        {"Settings/Oven", {-1}, 3, {}},
+        {"Settings/Oven", {3}, 3, {}},
+        {"Settings/Oven", {1}, QStringList{QStringLiteral("Name"), QStringLiteral("Slot")}, {}},
+        {"Settings/Oven/Slot", {0, -1}, 2, {}},
+        {"Settings/Oven/Slot", {1, 1}, QStringList{QStringLiteral("Only"), QStringLiteral("Temp")}, {}},
+        {"Settings/Tag/@", {}, QVariantList{QStringLiteral("x"), QStringLiteral("y")}, {}},
+    };
+    for (const ValueCase& test : cases) {
+        QtMessageCapture capture;
+        QVariant out = kUntouched;
+        parser.getValue(out, data, QString::fromLatin1(test.path), indexList(test.indexes));
+        EXPECT_EQ(out, test.expected) << test.path << " " << out.toString().toStdString();
+        EXPECT_EQ(capture.messages(), test.debugLines) << test.path;
+    }
+    EXPECT_TRUE(log.entries().isEmpty());
+}
+
+TEST_F(GenericParserPathsTest, GetValueByKeysTakesTheSplitPathAndNamesWhatItMissed)
+{
+    struct KeysCase
+    {
+        QStringList keys;
+        QVariant expected;
+        QStringList debugLines;
+    };
+    const std::vector<KeysCase> cases = {
+        {{"Settings", "Language"}, QStringLiteral("de"), {}},
+        {{"Settings", "Missing"}, QVariant(), {QStringLiteral("MISSED TO RETRIEVE VARIANT @ KEY: 'Settings/Missing'")}},
+        {{}, QVariant(), {QStringLiteral("MISSED TO RETRIEVE VARIANT @ KEY: ''")}},
+        {{"Settings", "Null"},
+         QVariant::fromValue(nullptr),
+         {QStringLiteral("MISSED TO RETRIEVE VARIANT @ KEY: 'Settings/Null'")}},
+    };
+    for (const KeysCase& test : cases) {
+        QtMessageCapture capture;
+        QVariant out;
+        parser.getValueByKeys(out, data, test.keys, nullptr);
+        EXPECT_EQ(out, test.expected) << test.keys.join('/').toStdString();
+        EXPECT_EQ(capture.messages(), test.debugLines) << test.keys.join('/').toStdString();
+    }
+}
+
+TEST_F(GenericParserPathsTest, GetValueOfAMissingPathLeavesAnEmptyOutInvalid)
+{
+    QtMessageCapture capture;
+    QVariant out;
+    parser.getValue(out, data, QStringLiteral("/Settings//Language"), nullptr);
+    EXPECT_FALSE(out.isValid());
+    EXPECT_EQ(capture.messages(),
+              QStringList{QStringLiteral("MISSED TO RETRIEVE VARIANT @ KEY: 'Settings//Language'")});
+}
+
+TEST_F(GenericParserPathsTest, GetArrayFallsBackToAnEmptyArray)
+{
+    struct ArrayCase
+    {
+        const char* path;
+        std::vector<int> indexes;
+        QJsonArray expected;
+    };
+    const QJsonArray untouched{QStringLiteral("untouched")};
+    const QJsonArray ovens = data.value("Settings").toObject().value("Oven").toArray();
+    const std::vector<ArrayCase> cases = {
+        {"Settings/Oven", {}, ovens},
+        {"/Settings/Oven", {-1}, ovens},
+        {"Settings/Oven/Slot", {1}, ovens.at(1).toObject().value("Slot").toArray()},
+        {"Settings/Tag/@", {}, QJsonArray{QStringLiteral("x"), QStringLiteral("y")}},
+        {"Settings/Language", {}, QJsonArray()},
+        {"Settings/Tag", {}, QJsonArray()},
+        {"Settings/Missing", {}, untouched},
+        {"", {}, untouched},
+    };
+    for (const ArrayCase& test : cases) {
+        QtMessageCapture capture;
+        QJsonArray out = untouched;
+        parser.getArray(out, data, QString::fromLatin1(test.path), indexList(test.indexes));
+        EXPECT_EQ(out, test.expected) << test.path;
+        EXPECT_TRUE(capture.messages().isEmpty()) << test.path;
+    }
+}
+
+TEST_F(GenericParserPathsTest, GetObjectTakesAnElementByIndexOrFallsBackToAnEmptyObject)
+{
+    struct ObjectCase
+    {
+        const char* path;
+        std::vector<int> indexes;
+        QJsonObject expected;
+        QStringList debugLines;
+    };
+    const QJsonObject untouched{{"untouched", true}};
+    const QJsonArray ovens = data.value("Settings").toObject().value("Oven").toArray();
+    const QString missedOvens = QStringLiteral("MISSED TO RETRIEVE JSON @ KEY: 'Settings/Oven'");
+    const std::vector<ObjectCase> cases = {
+        {"Settings", {}, data.value("Settings").toObject(), {}},
+        {"Settings/Oven", {1}, ovens.at(1).toObject(), {}},
+        {"Settings/Oven/Slot", {1, 0}, QJsonObject{{"Temp", 3}}, {}},
+        {"Settings/Oven", {-1}, QJsonObject(), {missedOvens}},
+        {"Settings/Oven", {}, QJsonObject(), {missedOvens}},
+        {"Settings/Oven", {2}, QJsonObject(), {missedOvens}},
+        {"Settings/Oven", {3}, QJsonObject(), {QStringLiteral("WRONG INDEX: 'Oven' [3] @ 1"), missedOvens}},
+        {"Settings/Language",
+         {},
+         QJsonObject(),
+         {QStringLiteral("MISSED TO RETRIEVE JSON @ KEY: 'Settings/Language'")}},
+        {"Settings/Missing", {}, untouched, {}},
+        {"Settings//Language", {}, untouched, {}},
+    };
+    for (const ObjectCase& test : cases) {
+        QtMessageCapture capture;
+        QJsonObject out = untouched;
+        parser.getObject(out, data, QString::fromLatin1(test.path), indexList(test.indexes));
+        EXPECT_EQ(out, test.expected) << test.path;
+        EXPECT_EQ(capture.messages(), test.debugLines) << test.path;
+    }
+}
+
+TEST_F(GenericParserPathsTest, GetObjectOfAMissingPathIntoAnEmptyObjectSaysSo)
+{
+    QtMessageCapture capture;
+    QJsonObject out;
+    parser.getObject(out, data, QStringLiteral("/Settings/Missing"), nullptr);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_EQ(capture.messages(), QStringList{QStringLiteral("MISSED TO RETRIEVE JSON @ KEY: 'Settings/Missing'")});
+}
+
+} // namespace
