@@ -47,6 +47,20 @@ public:
     // indirectly; chain holds the files whose imports are being resolved.
     bool resolveImportOrder(QStringList& order, QStringList& chain, const QString& file, const QDir& folder);
 
+    // JSON text writer and dumps
+    // Appends object to out as indented JSON text: one member a line, the
+    // scalar members (key order) before the objects and arrays (key order),
+    // numbers with six decimals, arrays holding their object elements only,
+    // null members as empty objects. One tab or one blank per level.
+    void jsonToText(QString& out, const QJsonObject& object, bool useTabs) const;
+    // Writes the text of object to the debug log as one line.
+    void dumpJson(const QJsonObject& object, bool useTabs) const;
+    // Writes the schema model to the debug log.
+    void dumpModel() const;
+    // Writes each entry of the named-type table to the debug log, its key
+    // quoted on a line of its own before its text.
+    void dumpHierarchy() const;
+
     const QJsonObject& schemaModel() const { return mSchemaModel; }
     const QHash<QString, QString>& namespaceTable() const { return mNamespaceTable; }
 

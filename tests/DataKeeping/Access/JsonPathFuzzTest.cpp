@@ -1,0 +1,97 @@
+#include "tests/DataKeeping/Access/JsonFuzzRun.h"
+#include "tests/DataKeeping/Access/JsonTreeGenerator.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <random>
+
+namespace {
+
+// Wall time of the randomized run; the count of inputs follows from it.
+const qint64 kRunMilliseconds = 20000;
+const unsigned kMaxScript = 96;
+
+// gtest's --gtest_random_seed repeats a run; without it every run draws a
+// seed of its own (in the flag's range, so that it can be given back).
+unsigned runSeed()
+{
+    const int flag = GTEST_FLAG_GET(random_seed);
+    if (flag > 0)
+        return unsigned(flag);
+    std::random_device device;
+    return std::uniform_int_distribution<unsigned>(1, 99999)(device);
+}
+
+// The text of a random tree as the writer, or Qt's writer in either form,
+// writes it; a third of the texts damaged.
+QByteArray randomText(JsonTreeGenerator& generator, const JsonFuzzRun& run)
+{
+    const QJsonObject tree = generator.tree();
+    QByteArray text;
+    switch (generator.pick(4)) {
+    case 0:
+        text = QJsonDocument(tree).toJson(QJsonDocument::Compact);
+        break;
+    case 1:
+        text = QJsonDocument(tree).toJson(QJsonDocument::Indented);
+        break;
+    default:
+        text = run.textOf(tree, generator.pick(2) == 1);
+        break;
+    }
+    return generator.pick(3) == 0 ? generator.mutate(text) : text;
+}
+
+QByteArray randomScript(JsonTreeGenerator& generator)
+{
+    QByteArray script;
+    const unsigned length = 1 + generator.pick(kMaxScript);
+    for (unsigned i = 0; i < length; ++i)
+        script.append(char(generator.pick(256)));
+    return script;
+}
+
+TEST(JsonPathFuzz, SeedInputsHoldEveryCheck)
+{
+    JsonFuzzRun run;
+    ASSERT_TRUE(run.isReady());
+    for (const QByteArray& input : JsonFuzzRun::seedInputs())
+        EXPECT_EQ(run.run(input).toStdString(), "");
+}
+
+TEST(JsonPathFuzz, RandomDocumentsThroughPathAccessTextAndXmlWriters)
+{
+    const unsigned seed = runSeed();
+    std::cout << "JSON fuzz seed " << seed << " (repeat with --gtest_random_seed=" << seed << ")" << std::endl;
+    RecordProperty("seed", int(seed));
+    JsonFuzzRun run;
+    ASSERT_TRUE(run.isReady());
+    JsonTreeGenerator generator(seed);
+    const QList<QByteArray> seeds = JsonFuzzRun::seedInputs();
+    QElapsedTimer timer;
+    timer.start();
+    int runs = 0;
+    while (timer.elapsed() < kRunMilliseconds) {
+        QByteArray input;
+        if (generator.pick(4) == 0) {
+            const QByteArray seedInput = seeds.at(int(generator.pick(unsigned(seeds.size()))));
+            input = seedInput.left(seedInput.indexOf('\0'));
+        } else {
+            input = randomText(generator, run);
+        }
+        input += '\0';
+        input += randomScript(generator);
+        const QString problem = run.run(input);
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString() << "\nin run " << runs << " of seed " << seed
+                                       << ", input (hex): " << input.toHex().toStdString();
+        ++runs;
+    }
+    std::cout << runs << " runs" << std::endl;
+    EXPECT_GT(runs, 0);
+}
+
+} // namespace
