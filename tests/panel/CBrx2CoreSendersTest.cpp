@@ -312,6 +312,9 @@ TEST_F(CBrx2CoreSendersTest, TracesGoToTheStandardOutput)
         {[](CBrx2Core& c) { c.DisableUpperSwitch(); }, "DisableUpperSwitch  "},
     };
     for (const auto& row : rows) {
+        // A request of the connection still outstanding would add the
+        // sender's wait line to the trace.
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, 10000));
         StdStreamCapture output(STDOUT_FILENO);
         row.send(*mCore);
         EXPECT_EQ(output.text().toStdString(), row.line);
