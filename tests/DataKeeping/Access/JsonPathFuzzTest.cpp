@@ -1,30 +1,20 @@
 #include "tests/DataKeeping/Access/JsonFuzzRun.h"
 #include "tests/DataKeeping/Access/JsonTreeGenerator.h"
 
+#include "tests/support/FuzzSeed.h"
+
 #include <QElapsedTimer>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <random>
 
 namespace {
 
 // Wall time of the randomized run; the count of inputs follows from it.
 const qint64 kRunMilliseconds = 20000;
 const unsigned kMaxScript = 96;
-
-// gtest's --gtest_random_seed repeats a run; without it every run draws a
-// seed of its own (in the flag's range, so that it can be given back).
-unsigned runSeed()
-{
-    const int flag = GTEST_FLAG_GET(random_seed);
-    if (flag > 0)
-        return unsigned(flag);
-    std::random_device device;
-    return std::uniform_int_distribution<unsigned>(1, 99999)(device);
-}
 
 // The text of a random tree as the writer, or Qt's writer in either form,
 // writes it; a third of the texts damaged.
@@ -65,7 +55,7 @@ TEST(JsonPathFuzz, SeedInputsHoldEveryCheck)
 
 TEST(JsonPathFuzz, RandomDocumentsThroughPathAccessTextAndXmlWriters)
 {
-    const unsigned seed = runSeed();
+    const unsigned seed = testsupport::fuzzRunSeed();
     std::cout << "JSON fuzz seed " << seed << " (repeat with --gtest_random_seed=" << seed << ")" << std::endl;
     RecordProperty("seed", int(seed));
     JsonFuzzRun run;

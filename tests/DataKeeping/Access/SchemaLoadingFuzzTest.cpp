@@ -2,28 +2,18 @@
 #include "tests/DataKeeping/Access/SchemaMutator.h"
 #include "tests/support/SchemaFolder.h"
 
+#include "tests/support/FuzzSeed.h"
+
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <random>
 
 namespace {
 
 // Wall time of the randomized run; the count of loads follows from it.
 const qint64 kRunMilliseconds = 20000;
-
-// gtest's --gtest_random_seed repeats a run; without it every run draws a
-// seed of its own (in the flag's range, so that it can be given back).
-unsigned runSeed()
-{
-    const int flag = GTEST_FLAG_GET(random_seed);
-    if (flag > 0)
-        return unsigned(flag);
-    std::random_device device;
-    return std::uniform_int_distribution<unsigned>(1, 99999)(device);
-}
 
 TEST(SchemaLoadingFuzz, FixtureFoldersLoad)
 {
@@ -37,7 +27,7 @@ TEST(SchemaLoadingFuzz, FixtureFoldersLoad)
 
 TEST(SchemaLoadingFuzz, MutatedFixtureFoldersLoadOrAreRefusedWithReports)
 {
-    const unsigned seed = runSeed();
+    const unsigned seed = testsupport::fuzzRunSeed();
     std::cout << "schema fuzz seed " << seed << " (repeat with --gtest_random_seed=" << seed << ")" << std::endl;
     RecordProperty("seed", int(seed));
     SchemaMutator mutator(seed);

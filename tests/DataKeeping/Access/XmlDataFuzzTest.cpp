@@ -2,28 +2,18 @@
 #include "tests/DataKeeping/Access/XmlDataFixtures.h"
 #include "tests/DataKeeping/Access/XmlDataFuzzRun.h"
 
+#include "tests/support/FuzzSeed.h"
+
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <random>
 
 namespace {
 
 // Wall time of the randomized run; the count of reads follows from it.
 const qint64 kRunMilliseconds = 20000;
-
-// gtest's --gtest_random_seed repeats a run; without it every run draws a
-// seed of its own (in the flag's range, so that it can be given back).
-unsigned runSeed()
-{
-    const int flag = GTEST_FLAG_GET(random_seed);
-    if (flag > 0)
-        return unsigned(flag);
-    std::random_device device;
-    return std::uniform_int_distribution<unsigned>(1, 99999)(device);
-}
 
 TEST(XmlDataFuzz, SeedFilesAreReadInEveryWay)
 {
@@ -37,7 +27,7 @@ TEST(XmlDataFuzz, SeedFilesAreReadInEveryWay)
 
 TEST(XmlDataFuzz, MutatedDataFilesAreReadOrRefused)
 {
-    const unsigned seed = runSeed();
+    const unsigned seed = testsupport::fuzzRunSeed();
     std::cout << "xml data fuzz seed " << seed << " (repeat with --gtest_random_seed=" << seed << ")" << std::endl;
     RecordProperty("seed", int(seed));
     SchemaMutator mutator(seed);
