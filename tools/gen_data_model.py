@@ -278,7 +278,8 @@ class Model:
         self.constants = self.resolve_constants()
 
     def link_children(self):
-        for node in sorted(self.nodes.values(), key=lambda n: n.id):
+        """Children in the order of their lines, which is binding."""
+        for node in self.nodes.values():
             parent = node.parent_path
             if not parent:
                 if node.form != "root":
@@ -302,7 +303,7 @@ class Model:
         for node in self.nodes.values():
             if node.form == "choice" and [c.name for c in node.children] != list(KINDS):
                 fail(node.line, "a choice holds the five program kinds in order")
-            if node.form == "loc" and [c.name for c in node.children] != ["Lang", "Name"]:
+            if node.form == "loc" and [(c.name, c.form) for c in node.children] != [("Lang", "lang"), ("Name", "name")]:
                 fail(node.line, "a localised name holds Lang, then Name")
 
     def children_first(self, root_path):
