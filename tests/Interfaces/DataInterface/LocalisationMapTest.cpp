@@ -391,6 +391,19 @@ TEST_F(LocalisationMapTest, DumpListsTheKeyPairLanguagesAndEntries)
                            "Valid language keys:\t[de|en|fr|it]", "\t[fr]\t\"Cône\""}));
 }
 
+// Without a collector the refusals are the same, only unreported.
+TEST_F(LocalisationMapTest, RefusalsWithoutACollector)
+{
+    LocalisationMap map = mapOf({{"de", "Kegel"}});
+    EXPECT_EQ(map.get("", nullptr), "");
+    EXPECT_EQ(map.get("fr", nullptr), "");
+    EXPECT_FALSE(map.insert("xx", "?", nullptr));
+    EXPECT_FALSE(map.remove("fr", nullptr));
+    map.fillFromJson(jsonArray(R"([3, {"Lang": "xx", "Note": "?"}, {"Lang": "en", "Name": "Cone"}])"), nullptr);
+    EXPECT_EQ(entriesText(map), "en=Cone");
+    EXPECT_TRUE(map.hasError());
+}
+
 // ------------------------------------------------------------ QML
 
 TEST_F(LocalisationMapTest, PassesThroughVariantsByName)
