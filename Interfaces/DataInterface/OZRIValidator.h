@@ -37,7 +37,8 @@ public:
 
     // Replaces the matches of pattern in the key path of node and of every
     // node below it by replacement and numbers each new path, the node
-    // before its children, the children by ascending name.
+    // before its children, the children by ascending name. A path numbered
+    // already keeps the number the node had and is reported.
     void rekeySubtree(ValidatorNode& node, const QString& replacement, const QRegExp& pattern);
 
     // The desktop administration registers its collector here; until it
