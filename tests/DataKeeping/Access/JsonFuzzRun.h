@@ -17,7 +17,9 @@
 class JsonFuzzRun
 {
 public:
-    JsonFuzzRun();
+    // Over the fixed fuzzing schema, or over the schema files of
+    // schemaFolder when given.
+    explicit JsonFuzzRun(const QString& schemaFolder = QString());
     ~JsonFuzzRun();
 
     JsonFuzzRun(const JsonFuzzRun&) = delete;
@@ -33,6 +35,9 @@ public:
 
     // Inputs that read as documents of the fuzzing schema, with scripts.
     static QList<QByteArray> seedInputs();
+    // Inputs that read as documents of the panel's generated schema set
+    // (valid values and values beside their facets), with scripts.
+    static QList<QByteArray> generatedSetSeedInputs();
 
 private:
     class Engine;
