@@ -11,7 +11,8 @@
 // An input is a JSON text, a NUL byte and a script: the text is read through
 // QJsonDocument::fromJson as stored programs are read back, then the script's
 // bytes choose the operations, paths, index lists and values that go through
-// the engine's parser over a fixed fuzzing schema. After every operation the
+// the engine's parser over a fixed fuzzing schema (or a schema folder given
+// to the constructor, such as the generated set). After every operation the
 // JSON text of the document must read back as JSON, and the XML text of the
 // writer must read as XML.
 class JsonFuzzRun

@@ -9,8 +9,12 @@
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QVariant>
 #include <QVector>
 
@@ -55,6 +59,7 @@ struct Write
 struct FacetCase
 {
     const char* name;
+    const char* facet; // restriction base and facet the outside value breaks
     QString root;
     Write leaf; // its value is replaced by inside and outside
     QVariant inside;
@@ -104,6 +109,7 @@ const QList<FacetCase>& facetCases()
 {
     static const QList<FacetCase> cases = {
         {"code minimum length",
+         "xs:string minLength",
          "Desktop",
          {kCodePath, {}, {}},
          "A",
@@ -111,6 +117,7 @@ const QList<FacetCase>& facetCases()
          {warning(11, kCodePath, tooShort("", 1)), warning(14, kCodePath, mismatch("", kCodePattern))},
          {}},
         {"code maximum length",
+         "xs:string maxLength",
          "Desktop",
          {kCodePath, {}, {}},
          kCode100,
@@ -118,6 +125,7 @@ const QList<FacetCase>& facetCases()
          {warning(12, kCodePath, tooLong(kCode101, 100)), warning(14, kCodePath, mismatch(kCode101, kCodePattern))},
          {}},
         {"code character",
+         "xs:string pattern",
          "Desktop",
          {kCodePath, {}, {}},
          "A-1 (x)#+_.",
@@ -125,6 +133,7 @@ const QList<FacetCase>& facetCases()
          {warning(14, kCodePath, mismatch("A/1", kCodePattern))},
          {}},
         {"code leading character",
+         "xs:string pattern",
          "Desktop",
          {kCodePath, {}, {}},
          "-A",
@@ -132,6 +141,7 @@ const QList<FacetCase>& facetCases()
          {warning(14, kCodePath, mismatch(".A", kCodePattern))},
          {}},
         {"note maximum length",
+         "xs:string maxLength",
          "Desktop",
          {kNotePath + "/@", {}, {}},
          kNote1000,
@@ -139,6 +149,7 @@ const QList<FacetCase>& facetCases()
          {warning(12, kNotePath, tooLong(kNote1001, 1000))},
          {}},
         {"selection may be empty, not start with a hyphen",
+         "xs:string pattern",
          "Desktop",
          {kSelectedPath, {}, {}},
          "",
@@ -146,6 +157,7 @@ const QList<FacetCase>& facetCases()
          {warning(14, kSelectedPath, mismatch("-A", kSelectionPattern))},
          {}},
         {"selection maximum length",
+         "xs:string maxLength",
          "Desktop",
          {kSelectedPath, {}, {}},
          kCode100,
@@ -154,6 +166,7 @@ const QList<FacetCase>& facetCases()
           warning(14, kSelectedPath, mismatch(kSelection101, kSelectionPattern))},
          {}},
         {"link type enumeration",
+         "xs:string enumeration",
          "Desktop",
          {kLinkTypePath, {}, {0, -1}},
          "program",
@@ -161,6 +174,7 @@ const QList<FacetCase>& facetCases()
          {warning(13, kLinkTypePath, badEnumeration("Pic", kLinkTypes))},
          {}},
         {"language enumeration",
+         "xs:string enumeration",
          "User",
          {kLangPath, {}, {0, -1}},
          "bg",
@@ -168,6 +182,7 @@ const QList<FacetCase>& facetCases()
          {warning(13, kLangPath, badEnumeration("xx", kLanguages))},
          {{"User/Identification/Loc/Name", "Anna", {0, -1}}}},
         {"version pattern",
+         "xs:string pattern",
          "User",
          {kVersionPath, {}, {}},
          "255.0.10.1",
@@ -175,6 +190,7 @@ const QList<FacetCase>& facetCases()
          {warning(14, kVersionPath, mismatch("1.2.3", kVersionPattern))},
          {}},
         {"serial maximum length",
+         "xs:string maxLength",
          "Settings",
          {kSerialPath + "/@", {}, {}},
          "123456789012",
@@ -183,6 +199,7 @@ const QList<FacetCase>& facetCases()
           warning(14, kSerialPath, mismatch("1234567890123", kSerialPattern))},
          {}},
         {"serial pattern",
+         "xs:string pattern",
          "Settings",
          {kSerialPath + "/@", {}, {}},
          "42",
@@ -190,6 +207,7 @@ const QList<FacetCase>& facetCases()
          {warning(14, kSerialPath, mismatch("4a2", kSerialPattern))},
          {}},
         {"integer lower bound",
+         "xs:int minInclusive",
          "Settings",
          {kBrightnessPath, {}, {}},
          0,
@@ -197,6 +215,7 @@ const QList<FacetCase>& facetCases()
          {warning(17, kBrightnessPath, "invalid value, expected at least: 0")},
          {}},
         {"integer upper bound",
+         "xs:int maxInclusive",
          "Settings",
          {kBrightnessPath, {}, {}},
          100,
@@ -204,6 +223,7 @@ const QList<FacetCase>& facetCases()
          {warning(18, kBrightnessPath, "invalid value, expected less than: 100")},
          {}},
         {"double lower bound",
+         "xs:double minInclusive",
          "Material",
          {kGradientPath, {}, {0, -1}},
          2.0,
@@ -211,6 +231,7 @@ const QList<FacetCase>& facetCases()
          {warning(20, kGradientPath, "invalid value, expected at least: 2.000000")},
          {}},
         {"double upper bound",
+         "xs:double maxInclusive",
          "Material",
          {kGradientPath, {}, {0, -1}},
          120.0,
@@ -218,6 +239,7 @@ const QList<FacetCase>& facetCases()
          {warning(21, kGradientPath, "invalid value, expected less than: 120.000000")},
          {}},
         {"negative double upper bound",
+         "xs:double maxInclusive",
          "Material",
          {kCoolingPath, {}, {0, -1}},
          -1.0,
@@ -260,6 +282,39 @@ protected:
     testsupport::TempDir folder;
     testsupport::QtMessageCapture quiet;
 };
+
+// Every restriction base with each of its facets, as "xs:int minInclusive",
+// over all files of the schema set.
+QSet<QString> facetsOfTheSchemaSet()
+{
+    const QString xsd = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+    QSet<QString> facets;
+    const QDir folder(QStringLiteral(KILN_SCHEMA_SET_DIR));
+    for (const QString& name : folder.entryList({QStringLiteral("*.xsd")}, QDir::Files)) {
+        QFile file(folder.absoluteFilePath(name));
+        QDomDocument document;
+        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file, true))
+            continue;
+        const QDomNodeList restrictions = document.elementsByTagNameNS(xsd, QStringLiteral("restriction"));
+        for (int r = 0; r < restrictions.size(); ++r) {
+            const QDomElement restriction = restrictions.at(r).toElement();
+            for (QDomElement facet = restriction.firstChildElement(); !facet.isNull();
+                 facet = facet.nextSiblingElement())
+                facets.insert(restriction.attribute(QStringLiteral("base")) + QLatin1Char(' ') + facet.localName());
+        }
+    }
+    return facets;
+}
+
+TEST(FacetAgreementCoverageTest, TableBreaksEveryFacetOfTheSchemaSet)
+{
+    QSet<QString> covered;
+    for (const FacetCase& facetCase : facetCases())
+        covered.insert(QString::fromLatin1(facetCase.facet));
+    const QSet<QString> used = facetsOfTheSchemaSet();
+    EXPECT_FALSE(used.isEmpty());
+    EXPECT_EQ(used, covered);
+}
 
 TEST_F(FacetAgreementTest, ValueCheckAndXmllintJudgeEachFacetAlike)
 {
