@@ -61,9 +61,23 @@ const char kSchemaBody[] =
     "</xs:sequence></xs:complexType></xs:element>"
     "</xs:sequence><xs:attribute name=\"Id\" type=\"xs:int\"/></xs:complexType></xs:element>";
 
-const QStringList& rootNames()
+const QStringList& fixtureRootNames()
 {
     static const QStringList names = {"Settings", "Material", "_MaterialCollection", "Unknown", ""};
+    return names;
+}
+
+// The root names the operations choose from: those of the fixture schema,
+// then every other root of the loaded model.
+QStringList rootNamesOf(const ValidatorNode& root)
+{
+    QStringList names = fixtureRootNames();
+    QStringList others = root.mqhashChildren.keys();
+    others.sort();
+    for (const QString& name : others) {
+        if (!names.contains(name))
+            names.append(name);
+    }
     return names;
 }
 
@@ -131,12 +145,16 @@ private:
 class JsonFuzzRun::Engine
 {
 public:
-    Engine()
+    // The fuzzing schema, or the schema files of schemaFolder when given.
+    explicit Engine(const QString& schemaFolder)
     {
-        folder.writeSchema(QStringLiteral("fuzz.xsd"), QString::fromLatin1(kSchemaBody),
-                           QStringLiteral("urn:kiln:fuzz"));
-        ready = parser.loadXsdCollection(folder.path()) && validator.root().mqhashChildren.contains("Settings") &&
+        if (schemaFolder.isEmpty())
+            folder.writeSchema(QStringLiteral("fuzz.xsd"), QString::fromLatin1(kSchemaBody),
+                               QStringLiteral("urn:kiln:fuzz"));
+        ready = parser.loadXsdCollection(schemaFolder.isEmpty() ? folder.path() : schemaFolder) &&
+                validator.root().mqhashChildren.contains("Settings") &&
                 validator.root().mqhashChildren.contains("Material");
+        rootNames = rootNamesOf(validator.root());
     }
 
     QString run(const QJsonObject& start, Script& script);
@@ -159,6 +177,7 @@ public:
     testsupport::TestValidator validator{&log};
     testsupport::TestParser parser{&log, &validator};
     bool ready = false;
+    QStringList rootNames;
 
 private:
     std::vector<int> mIndexes;
@@ -227,13 +246,13 @@ QString JsonFuzzRun::Engine::operate(QJsonObject& data, Script& script, JsonTree
         return checkText(out, false);
     }
     case 3: {
-        const QString root = rootNames().at(int(script.pick(unsigned(rootNames().size()))));
+        const QString root = rootNames.at(int(script.pick(unsigned(rootNames.size()))));
         const QString keys = path(script, values);
         parser.setValue(data, root, keys, values.variant(), skipLevels(script, keys), indexes(script));
         return checkText(data, false);
     }
     case 4: {
-        const QString root = rootNames().at(int(script.pick(unsigned(rootNames().size()))));
+        const QString root = rootNames.at(int(script.pick(unsigned(rootNames.size()))));
         const QString keys = path(script, values);
         parser.setArray(data, root, keys, values.array(3), skipLevels(script, keys), indexes(script));
         return checkText(data, false);
@@ -251,13 +270,13 @@ QString JsonFuzzRun::Engine::operate(QJsonObject& data, Script& script, JsonTree
 QString JsonFuzzRun::Engine::write(const QJsonObject& document, Script& script, JsonTreeGenerator& values)
 {
     const QJsonObject data = withWritableKeys(document);
-    const QString root = rootNames().at(int(script.pick(unsigned(rootNames().size()))));
+    const QString root = rootNames.at(int(script.pick(unsigned(rootNames.size()))));
     QString xml;
     switch (script.pick(3)) {
     case 0:
         return checkXml(QStringLiteral("iterateSerialise"), parser.iterateSerialise(xml, data, root), xml);
     case 1: {
-        const QString rootName = rootNames().at(int(script.pick(unsigned(rootNames().size()))));
+        const QString rootName = rootNames.at(int(script.pick(unsigned(rootNames.size()))));
         const QJsonObject object = data.value(values.key()).toObject();
         return checkXml(QStringLiteral("iterateSerialiseAsRootName"),
                         parser.iterateSerialiseAsRootName(xml, script.pick(2) == 0 ? data : object, rootName), xml);
@@ -361,8 +380,8 @@ const int* JsonFuzzRun::Engine::indexes(Script& script)
     return mIndexes.data();
 }
 
-JsonFuzzRun::JsonFuzzRun()
-    : mpEngine(std::make_unique<Engine>())
+JsonFuzzRun::JsonFuzzRun(const QString& schemaFolder)
+    : mpEngine(std::make_unique<Engine>(schemaFolder))
 {}
 
 JsonFuzzRun::~JsonFuzzRun() = default;
@@ -402,6 +421,30 @@ QList<QByteArray> JsonFuzzRun::seedInputs()
         " \"Phase\": [{\"Temperature\": 600, \"Vacuum\": true}, {\"Temperature\": 930, \"Vacuum\": false}]}]}",
         "{\"Single\": {\"Name\": [{\"Lang\": \"de\", \"Name\": \"Gl\\u00fchen\"}], \"Phase\": [{\"Hold\": 1.5}]}}",
         "{}",
+    };
+    QList<QByteArray> inputs;
+    for (const QByteArray& text : texts)
+        inputs.append(text + kSeparator + script);
+    return inputs;
+}
+
+QList<QByteArray> JsonFuzzRun::generatedSetSeedInputs()
+{
+    const QByteArray script("\x03\x00\x05\x02\x07\x01\x08\x00\x05\x01\x04\x00\x07\x02\x03\x01\x06\x08\x05\x00", 20);
+    const QList<QByteArray> texts = {
+        "{\"Settings\": {\"Current\": {\"DisplayBrightness\": 80, \"SoundLevel\": 101,"
+        " \"PanelSerial\": {\"@\": \"12345\"}, \"SWVersionQLum\": {\"MajorVersion\": 2}}}}",
+        "{\"User\": {\"Access\": {\"ReadOnly\": true}, \"CondDesktop\": {\"@\": [\"Start\", \"Lab\"]},"
+        " \"Identification\": {\"Code\": \"Anna\", \"Version\": \"1.2.3\","
+        " \"Loc\": [{\"Lang\": \"de\", \"Name\": \"Anna <&>\"}, {\"Lang\": \"xx\", \"Name\": \"\\u00c5sa\"}]}}}",
+        "{\"Desktop\": {\"List\": {\"Link\": [{\"ArrayEntryRemoved\": false, \"Resource\": {\"Type\": \"pdf\","
+        " \"Path\": \"docs/a.pdf\"}, \"Description\": {\"Note\": {\"@\": \"line\\nnext\"}}},"
+        " {\"ArrayEntryRemoved\": true, \"Resource\": {\"Type\": \"video\"}}]}, \"Selected\": {\"User\": \"-A\"}}}",
+        "{\"_MaterialCollection\": [{\"Description\": {\"Identification\": {\"Code\": \"M-1\"}},"
+        " \"List\": {\"Program\": [{\"Sinter\": {\"Process\": {\"Phase1\": {\"Heat\": {\"Gradient\": 60.5}}}}},"
+        " {\"Dry\": {\"Identification\": {\"Code\": \"\"}}}]}}],"
+        " \"Threshholds\": {\"OvenType\": [{\"ovenName\": \"P\", \"BurnType\": [{\"burnName\": \"b\","
+        " \"RelatedValue\": [{\"Key\": \"k\", \"Minimum\": 1, \"Maximum\": 9}]}]}]}}",
     };
     QList<QByteArray> inputs;
     for (const QByteArray& text : texts)

@@ -11,13 +11,16 @@
 // An input is a JSON text, a NUL byte and a script: the text is read through
 // QJsonDocument::fromJson as stored programs are read back, then the script's
 // bytes choose the operations, paths, index lists and values that go through
-// the engine's parser over a fixed fuzzing schema. After every operation the
+// the engine's parser over a fixed fuzzing schema (or a schema folder given
+// to the constructor, such as the generated set). After every operation the
 // JSON text of the document must read back as JSON, and the XML text of the
 // writer must read as XML.
 class JsonFuzzRun
 {
 public:
-    JsonFuzzRun();
+    // Over the fixed fuzzing schema, or over the schema files of
+    // schemaFolder when given.
+    explicit JsonFuzzRun(const QString& schemaFolder = QString());
     ~JsonFuzzRun();
 
     JsonFuzzRun(const JsonFuzzRun&) = delete;
@@ -33,6 +36,9 @@ public:
 
     // Inputs that read as documents of the fuzzing schema, with scripts.
     static QList<QByteArray> seedInputs();
+    // Inputs that read as documents of the panel's generated schema set
+    // (valid values and values beside their facets), with scripts.
+    static QList<QByteArray> generatedSetSeedInputs();
 
 private:
     class Engine;

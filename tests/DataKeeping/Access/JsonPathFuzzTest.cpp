@@ -51,6 +51,10 @@ TEST(JsonPathFuzz, SeedInputsHoldEveryCheck)
     ASSERT_TRUE(run.isReady());
     for (const QByteArray& input : JsonFuzzRun::seedInputs())
         EXPECT_EQ(run.run(input).toStdString(), "");
+    JsonFuzzRun setRun(QStringLiteral(KILN_SCHEMA_SET_DIR));
+    ASSERT_TRUE(setRun.isReady());
+    for (const QByteArray& input : JsonFuzzRun::generatedSetSeedInputs())
+        EXPECT_EQ(setRun.run(input).toStdString(), "");
 }
 
 TEST(JsonPathFuzz, RandomDocumentsThroughPathAccessTextAndXmlWriters)
@@ -58,14 +62,22 @@ TEST(JsonPathFuzz, RandomDocumentsThroughPathAccessTextAndXmlWriters)
     const unsigned seed = testsupport::fuzzRunSeed();
     std::cout << "JSON fuzz seed " << seed << " (repeat with --gtest_random_seed=" << seed << ")" << std::endl;
     RecordProperty("seed", int(seed));
-    JsonFuzzRun run;
-    ASSERT_TRUE(run.isReady());
+    // Half of the inputs go through the fuzzing schema, half through the
+    // generated schema set of the panel's data model.
+    JsonFuzzRun fixtureRun;
+    JsonFuzzRun setRun(QStringLiteral(KILN_SCHEMA_SET_DIR));
+    ASSERT_TRUE(fixtureRun.isReady());
+    ASSERT_TRUE(setRun.isReady());
     JsonTreeGenerator generator(seed);
-    const QList<QByteArray> seeds = JsonFuzzRun::seedInputs();
+    const QList<QByteArray> fixtureSeeds = JsonFuzzRun::seedInputs();
+    const QList<QByteArray> setSeeds = JsonFuzzRun::generatedSetSeedInputs();
     QElapsedTimer timer;
     timer.start();
     int runs = 0;
     while (timer.elapsed() < kRunMilliseconds) {
+        const bool onSet = generator.pick(2) == 0;
+        JsonFuzzRun& run = onSet ? setRun : fixtureRun;
+        const QList<QByteArray>& seeds = onSet ? setSeeds : fixtureSeeds;
         QByteArray input;
         if (generator.pick(4) == 0) {
             const QByteArray seedInput = seeds.at(int(generator.pick(unsigned(seeds.size()))));

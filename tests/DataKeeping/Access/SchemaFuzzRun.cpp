@@ -79,6 +79,34 @@ QString unreportedFiles(const QJsonObject& model, const QStringList& messages, i
     return problem;
 }
 
+// The schema set of the panel's data model as two inputs of four files: the
+// program kinds with the two files that import them and the settings, then
+// the user, desktop, desktop collection and thresholds files. The imports
+// name the inputs' file names. A file that cannot be read stays empty, so
+// that its input fails the seed test.
+QList<QByteArray> generatedSetInputs()
+{
+    const QList<QStringList> groups = {{QStringLiteral("ProgramKinds.xsd"), QStringLiteral("Material.xsd"),
+                                        QStringLiteral("MaterialTemplate.xsd"), QStringLiteral("Settings.xsd")},
+                                       {QStringLiteral("User.xsd"), QStringLiteral("Desktop.xsd"),
+                                        QStringLiteral("DesktopCollection.xsd"), QStringLiteral("Threshholds.xsd")}};
+    const QDir folder(QStringLiteral(KILN_SCHEMA_SET_DIR));
+    QList<QByteArray> inputs;
+    for (const QStringList& group : groups) {
+        QList<QByteArray> files;
+        for (const QString& name : group) {
+            QFile file(folder.absoluteFilePath(name));
+            QByteArray text = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            for (int index = 0; index < group.size(); ++index)
+                text.replace("schemaLocation=\"" + group.at(index).toUtf8() + '"',
+                             "schemaLocation=\"" + fileName(index).toUtf8() + '"');
+            files.append(text);
+        }
+        inputs.append(joinFiles(files));
+    }
+    return inputs;
+}
+
 } // namespace
 
 Outcome loadSchemaInput(const QString& folder, const QByteArray& input)
@@ -126,7 +154,7 @@ QList<QByteArray> seedInputs()
                                   "</xs:all><xs:attribute name=\"On\" type=\"xs:boolean\" fixed=\"true\"/>"
                                   "</xs:complexType>",
                                   "urn:c")});
-    return {joinFiles(realisticFiles), chained};
+    return QList<QByteArray>{joinFiles(realisticFiles), chained} + generatedSetInputs();
 }
 
 QByteArray mutateInput(SchemaMutator& mutator, const QByteArray& input)

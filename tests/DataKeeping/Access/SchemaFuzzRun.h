@@ -22,7 +22,8 @@ struct Outcome
 // with a fresh parser, collector and validator.
 Outcome loadSchemaInput(const QString& folder, const QByteArray& input);
 
-// The fixture folders as inputs; each loads without a failure.
+// The fixture folders and the generated schema set of the panel's data
+// model as inputs; each loads without a failure.
 QList<QByteArray> seedInputs();
 
 // The input with one of its files mutated.

@@ -72,6 +72,12 @@ LoadedEngine::LoadedEngine()
     log.clear();
 }
 
+LoadedEngine::LoadedEngine(const QString& schemaFolder)
+{
+    parser.loadXsdCollection(schemaFolder);
+    log.clear();
+}
+
 QString LoadedEngine::writeData(const QString& name, const QByteArray& content)
 {
     return data.write(name, content);

@@ -28,6 +28,8 @@ QString dataSchema();
 struct LoadedEngine
 {
     LoadedEngine();
+    // The engine with the schema files of the folder loaded instead.
+    explicit LoadedEngine(const QString& schemaFolder);
 
     // Writes a data file into the data folder; returns its absolute path.
     QString writeData(const QString& name, const QByteArray& content);

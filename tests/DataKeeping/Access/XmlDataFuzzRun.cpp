@@ -12,6 +12,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPair>
+#include <QVariant>
+#include <QVector>
 
 namespace xmldatafuzz {
 
@@ -109,6 +112,60 @@ QString readerProblem(xmldatafixtures::LoadedEngine& engine, const QString& path
     return QString();
 }
 
+// One validated write of a seed document: path, value and the index of
+// each array level crossed (ended by -1).
+struct SeedWrite
+{
+    QString path;
+    QVariant value;
+    QVector<int> indexes;
+};
+
+// The object with a simple list at the path (no array levels), in the form
+// the reader gives it: the list under "@" of the element's object.
+QJsonObject withSimpleList(QJsonObject object, QStringList keys, const QJsonArray& list)
+{
+    const QString key = keys.takeFirst();
+    object.insert(key, keys.isEmpty() ? QJsonObject{{QStringLiteral("@"), list}}
+                                      : withSimpleList(object.value(key).toObject(), keys, list));
+    return object;
+}
+
+// The documents of the data model's seeds: every root with attribute
+// values of each storage, element values, a simple list, localised names
+// and repeated programs of two kinds and links.
+const QList<QPair<QString, QList<SeedWrite>>>& generatedSetDocuments()
+{
+    static const QList<QPair<QString, QList<SeedWrite>>> documents = {
+        {QStringLiteral("Settings"),
+         {{QStringLiteral("Settings/Current/DisplayBrightness"), 80, {}},
+          {QStringLiteral("Settings/Current/PanelSerial/@"), QStringLiteral("12345"), {}},
+          {QStringLiteral("Settings/Current/SoundLevel"), 70, {}}}},
+        {QStringLiteral("User"),
+         {{QStringLiteral("User/Access/ReadOnly"), true, {}},
+          {QStringLiteral("User/CondDesktop"), QStringList{QStringLiteral("Start"), QStringLiteral("Lab")}, {}},
+          {QStringLiteral("User/Identification/Code"), QStringLiteral("Anna"), {}},
+          {QStringLiteral("User/Identification/Loc/Name"), QStringLiteral("Anna <&> \"A\""), {0, -1}},
+          {QStringLiteral("User/Identification/Loc/Lang"), QStringLiteral("de"), {0, -1}},
+          {QStringLiteral("User/Identification/Loc/Name"),
+           QString::fromUtf8("Ana Mar\xc3\xad"
+                             "a"),
+           {1, -1}},
+          {QStringLiteral("User/Identification/Loc/Lang"), QStringLiteral("es"), {1, -1}}}},
+        {QStringLiteral("Desktop"),
+         {{QStringLiteral("Desktop/List/Link/Resource/Type"), QStringLiteral("pdf"), {0, -1}},
+          {QStringLiteral("Desktop/List/Link/Resource/Path"), QStringLiteral("docs/a.pdf"), {0, -1}},
+          {QStringLiteral("Desktop/List/Link/Description/Note/@"), QStringLiteral("line\nnext\ttab"), {0, -1}},
+          {QStringLiteral("Desktop/List/Link/Resource/Type"), QStringLiteral("program"), {1, -1}},
+          {QStringLiteral("Desktop/Selected/User"), QStringLiteral("Anna"), {}}}},
+        {QStringLiteral("Material"),
+         {{QStringLiteral("Material/Description/Identification/Code"), QStringLiteral("M-1 (a)"), {}},
+          {QStringLiteral("Material/List/Program/Sinter/Process/Phase1/Heat/Gradient"), 60.5, {0, -1}},
+          {QStringLiteral("Material/List/Program/Dry/Identification/Code"), QStringLiteral("D1"), {1, -1}}}},
+    };
+    return documents;
+}
+
 } // namespace
 
 Outcome readDataInput(xmldatafixtures::LoadedEngine& engine, const QByteArray& input)
@@ -141,6 +198,31 @@ QList<QByteArray> seedInputs(xmldatafixtures::LoadedEngine& engine)
     QString text;
     engine.parser.iterateSerialiseAsRootName(text, material, QStringLiteral("Material"));
     seeds.append(text.toUtf8());
+    engine.log.clear();
+    return seeds;
+}
+
+QList<QByteArray> generatedSetSeedInputs(xmldatafixtures::LoadedEngine& engine)
+{
+    QList<QByteArray> seeds;
+    for (const auto& document : generatedSetDocuments()) {
+        QJsonObject data;
+        bool complete = true;
+        for (const SeedWrite& write : document.second) {
+            const int* indexes = write.indexes.isEmpty() ? nullptr : write.indexes.constData();
+            if (write.value.type() == QVariant::StringList)
+                data = withSimpleList(data, write.path.split(QLatin1Char('/')),
+                                      QJsonArray::fromStringList(write.value.toStringList()));
+            else
+                complete =
+                    engine.parser.setValue(data, document.first, write.path, write.value, 0, indexes) && complete;
+        }
+        QString text;
+        complete = engine.parser.iterateSerialise(text, data, document.first) && complete;
+        // A document that was not built whole gives an empty seed, which no
+        // reading takes.
+        seeds.append(complete ? text.toUtf8() : QByteArray());
+    }
     engine.log.clear();
     return seeds;
 }

@@ -31,6 +31,11 @@ Outcome readDataInput(xmldatafixtures::LoadedEngine& engine, const QByteArray& i
 // each reads without a report.
 QList<QByteArray> seedInputs(xmldatafixtures::LoadedEngine& engine);
 
+// Data files that the engine's writer made of documents of the panel's data
+// model, built by validated writes; engine holds the generated schema set.
+// Each reads without a report.
+QList<QByteArray> generatedSetSeedInputs(xmldatafixtures::LoadedEngine& engine);
+
 // The input with one to four structural or byte mutations.
 QByteArray mutateInput(SchemaMutator& mutator, const QByteArray& input);
 

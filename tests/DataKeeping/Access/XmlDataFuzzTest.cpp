@@ -15,11 +15,29 @@ namespace {
 // Wall time of the randomized run; the count of reads follows from it.
 const qint64 kRunMilliseconds = 20000;
 
+// A seed file with the engine whose schemas it was written against.
+struct Seed
+{
+    xmldatafixtures::LoadedEngine* engine;
+    QByteArray input;
+};
+
+QList<Seed> seedsOf(xmldatafixtures::LoadedEngine& fixtureEngine, xmldatafixtures::LoadedEngine& setEngine)
+{
+    QList<Seed> seeds;
+    for (const QByteArray& input : xmldatafuzz::seedInputs(fixtureEngine))
+        seeds.append({&fixtureEngine, input});
+    for (const QByteArray& input : xmldatafuzz::generatedSetSeedInputs(setEngine))
+        seeds.append({&setEngine, input});
+    return seeds;
+}
+
 TEST(XmlDataFuzz, SeedFilesAreReadInEveryWay)
 {
-    xmldatafixtures::LoadedEngine engine;
-    for (const QByteArray& input : xmldatafuzz::seedInputs(engine)) {
-        const xmldatafuzz::Outcome outcome = xmldatafuzz::readDataInput(engine, input);
+    xmldatafixtures::LoadedEngine fixtureEngine;
+    xmldatafixtures::LoadedEngine setEngine(QStringLiteral(KILN_SCHEMA_SET_DIR));
+    for (const Seed& seed : seedsOf(fixtureEngine, setEngine)) {
+        const xmldatafuzz::Outcome outcome = xmldatafuzz::readDataInput(*seed.engine, seed.input);
         EXPECT_TRUE(outcome.read);
         EXPECT_TRUE(outcome.problem.isEmpty()) << outcome.problem.toStdString();
     }
@@ -31,15 +49,17 @@ TEST(XmlDataFuzz, MutatedDataFilesAreReadOrRefused)
     std::cout << "xml data fuzz seed " << seed << " (repeat with --gtest_random_seed=" << seed << ")" << std::endl;
     RecordProperty("seed", int(seed));
     SchemaMutator mutator(seed);
-    xmldatafixtures::LoadedEngine engine;
-    const QList<QByteArray> seeds = xmldatafuzz::seedInputs(engine);
+    xmldatafixtures::LoadedEngine fixtureEngine;
+    xmldatafixtures::LoadedEngine setEngine(QStringLiteral(KILN_SCHEMA_SET_DIR));
+    const QList<Seed> seeds = seedsOf(fixtureEngine, setEngine);
     QElapsedTimer timer;
     timer.start();
     int runs = 0;
     int read = 0;
     while (timer.elapsed() < kRunMilliseconds) {
-        const QByteArray input = xmldatafuzz::mutateInput(mutator, seeds.at(int(mutator.pick(unsigned(seeds.size())))));
-        const xmldatafuzz::Outcome outcome = xmldatafuzz::readDataInput(engine, input);
+        const Seed& seedFile = seeds.at(int(mutator.pick(unsigned(seeds.size()))));
+        const QByteArray input = xmldatafuzz::mutateInput(mutator, seedFile.input);
+        const xmldatafuzz::Outcome outcome = xmldatafuzz::readDataInput(*seedFile.engine, input);
         ASSERT_TRUE(outcome.problem.isEmpty())
             << outcome.problem.toStdString() << " in run " << runs << " of seed " << seed << ", input:\n"
             << QString::fromUtf8(input).toStdString();
