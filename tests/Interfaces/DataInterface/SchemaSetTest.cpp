@@ -7,9 +7,10 @@
 #include "DataKeeping/Access/EventLogEntry.h"
 #include "DataKeeping/Access/XConstraintRule.h"
 #include "Interfaces/DataInterface/Generated/AutoGenKeyTable.h"
+#include "Interfaces/DataInterface/LocalisationMap.h"
+#include "Interfaces/DataInterface/OZRIValidator.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestParser.h"
-#include "tests/support/TestValidator.h"
 
 #include <gtest/gtest.h>
 
@@ -275,7 +276,7 @@ protected:
     }
 
     EventLog mLog{false};
-    testsupport::TestValidator mValidator{&mLog};
+    OZRIValidator mValidator{&mLog};
     testsupport::TestParser mParser{&mLog, &mValidator};
 };
 
@@ -292,6 +293,23 @@ TEST_F(SchemaSetTest, EveryKeyPathHasItsOwnNodeAndKeyNumber)
     }
     EXPECT_EQ(numbers.size(), int(kAutoGenKeyCount));
     EXPECT_EQ(mValidator.keyCount(), int(kAutoGenKeyCount));
+}
+
+TEST_F(SchemaSetTest, TheLocalisedNamesTakeTheirLanguagesFromTheSet)
+{
+    ASSERT_TRUE(LocalisationMap::isResolved());
+    EXPECT_EQ(LocalisationMap::keyLang(), QStringLiteral("Lang"));
+    EXPECT_EQ(LocalisationMap::keyName(), QStringLiteral("Name"));
+    const QStringList languages = QStringLiteral("de da en es fi fr hr hu it nl pt ru pl cs sr sv tr bg")
+                                      .split(QLatin1Char(' '));
+    EXPECT_EQ(LocalisationMap::mqslEnum, languages);
+
+    EventLog secondLog(false);
+    OZRIValidator secondValidator(&secondLog);
+    testsupport::TestParser secondParser(&secondLog, &secondValidator);
+    ASSERT_TRUE(secondParser.loadXsdCollection(kSchemaSet));
+    EXPECT_TRUE(secondLog.entries().isEmpty()) << logText(secondLog).toStdString();
+    EXPECT_EQ(LocalisationMap::mqslEnum, languages);
 }
 
 TEST_F(SchemaSetTest, EveryLeafWritesValidatesAndReadsBack)
