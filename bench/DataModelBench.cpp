@@ -104,6 +104,29 @@ double median(QVector<double> values)
     return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
 }
 
+// What the trees hold: objects and arrays, and the values in them.
+struct TreeCount
+{
+    qint64 containers = 0;
+    qint64 values = 0;
+
+    void add(const QJsonValue& value)
+    {
+        if (value.isObject()) {
+            ++containers;
+            const QJsonObject object = value.toObject();
+            for (auto member = object.constBegin(); member != object.constEnd(); ++member)
+                add(member.value());
+        } else if (value.isArray()) {
+            ++containers;
+            for (const QJsonValue& element : value.toArray())
+                add(element);
+        } else {
+            ++values;
+        }
+    }
+};
+
 // One round of the engine's side.
 struct EngineRound
 {
@@ -111,6 +134,7 @@ struct EngineRound
     QHash<QString, double> readSeconds;     // by root
     QHash<QString, double> validateSeconds; // by root
     qint64 treeBytes = 0;
+    TreeCount count;
     int reports = 0;
     int treesMissing = 0;
 };
@@ -157,6 +181,8 @@ EngineRound runEngine(const QVector<DataSetWriter::File>& files)
         round.validateSeconds[root] = secondsSince(start);
     }
     round.treeBytes = residentBytes() - before;
+    for (const QJsonObject& held : trees)
+        round.count.add(held);
     round.reports += gFlushedReports + log.entries().size();
     return round;
 }
@@ -253,7 +279,8 @@ Medians mediansOf(const QVector<EngineRound>& rounds, const QVector<QHash<QStrin
     return medians;
 }
 
-void printTable(const Medians& m, const QHash<QString, LintRun>& lint, qint64 fileBytes, int rounds)
+void printTable(const Medians& m, const QHash<QString, LintRun>& lint, qint64 fileBytes, int rounds,
+                const TreeCount& count)
 {
     std::printf("\nmedians of %d rounds; times in ms\n", rounds);
     std::printf("%-17s %6s %10s %9s %9s %9s %9s %11s %7s\n", "root", "files", "KiB", "read", "validate", "ours",
@@ -279,6 +306,9 @@ void printTable(const Medians& m, const QHash<QString, LintRun>& lint, qint64 fi
                 timeRatio, timeRatio <= 2.0 ? "met" : "MISSED");
     std::printf("memory: trees held %.1f MiB, files %.1f MiB: %.2f x (target at most 2): %s\n", m.treeBytes / kMiB,
                 fileBytes / kMiB, memoryRatio, memoryRatio <= 2.0 ? "met" : "MISSED");
+    std::printf("        the trees hold %lld objects and arrays and %lld values: %.1f bytes a value held, %.1f in "
+                "the files\n",
+                count.containers, count.values, m.treeBytes / double(count.values), fileBytes / double(count.values));
 }
 
 bool lintPassed(const QHash<QString, LintRun>& runs, const QString& errorFile)
@@ -349,6 +379,6 @@ int main(int argc, char** argv)
         if (!lintPassed(lints.last(), lintErrors))
             return 1;
     }
-    printTable(mediansOf(rounds, lints), lints.first(), fileBytes, options.rounds);
+    printTable(mediansOf(rounds, lints), lints.first(), fileBytes, options.rounds, rounds.first().count);
     return 0;
 }
