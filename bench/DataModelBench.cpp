@@ -187,6 +187,11 @@ EngineRound runEngine(const QVector<DataSetWriter::File>& files)
     return round;
 }
 
+QString lintLog(const QString& folder, const QString& root)
+{
+    return folder + QStringLiteral("/xmllint-") + root + QStringLiteral(".log");
+}
+
 // One xmllint run per root with all files of that root.
 struct LintRun
 {
@@ -195,8 +200,8 @@ struct LintRun
     qint64 bytes = 0;
 };
 
-QHash<QString, LintRun> runXmllint(const QVector<DataSetWriter::File>& files, const QString& outputFile,
-                                   const QString& errorFile)
+// Its standard error (a line per file) goes to folder/xmllint-<root>.log.
+QHash<QString, LintRun> runXmllint(const QVector<DataSetWriter::File>& files, const QString& folder)
 {
     QHash<QString, LintRun> runs;
     for (const QString& root : kRoots) {
@@ -210,7 +215,8 @@ QHash<QString, LintRun> runXmllint(const QVector<DataSetWriter::File>& files, co
             ++run.files;
             run.bytes += file.bytes;
         }
-        run.result = ChildRun::measured(kChildRusage, kXmllint, arguments, outputFile, errorFile);
+        run.result = ChildRun::measured(kChildRusage, kXmllint, arguments, folder + QStringLiteral("/xmllint.out"),
+                                        lintLog(folder, root));
     }
     return runs;
 }
@@ -311,11 +317,11 @@ void printTable(const Medians& m, const QHash<QString, LintRun>& lint, qint64 fi
                 count.containers, count.values, m.treeBytes / double(count.values), fileBytes / double(count.values));
 }
 
-bool lintPassed(const QHash<QString, LintRun>& runs, const QString& errorFile)
+bool lintPassed(const QHash<QString, LintRun>& runs, const QString& folder)
 {
     for (const QString& root : kRoots) {
         if (runs.value(root).result.exitCode != 0) {
-            QFile errors(errorFile);
+            QFile errors(lintLog(folder, root));
             errors.open(QIODevice::ReadOnly);
             std::fprintf(stderr, "xmllint refused the %s files:\n%s\n", qUtf8Printable(root),
                          errors.readAll().right(4000).constData());
@@ -364,7 +370,6 @@ int main(int argc, char** argv)
     std::printf("generator (tools/gen_data_model.py): %.1f ms\n", generator.wallSeconds * 1e3);
     std::fflush(stdout);
 
-    const QString lintErrors = temp.filePath(QStringLiteral("xmllint.log"));
     QVector<EngineRound> rounds;
     QVector<QHash<QString, LintRun>> lints;
     for (int round = 0; round < options.rounds; ++round) {
@@ -375,8 +380,8 @@ int main(int argc, char** argv)
                          last.treesMissing);
             return 1;
         }
-        lints.append(runXmllint(files, temp.filePath(QStringLiteral("xmllint.out")), lintErrors));
-        if (!lintPassed(lints.last(), lintErrors))
+        lints.append(runXmllint(files, temp.path()));
+        if (!lintPassed(lints.last(), temp.path()))
             return 1;
     }
     printTable(mediansOf(rounds, lints), lints.first(), fileBytes, options.rounds, rounds.first().count);
