@@ -6,8 +6,10 @@
 #include "bench/DataSetWriter.h"
 
 #include <QCoreApplication>
+#include <QDomDocument>
 #include <QFile>
 #include <QHash>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QVector>
@@ -28,7 +30,9 @@
 //            document root with all its files; wall time and maximum
 //            resident set of each run;
 // and the run time of the schema set's generator. Targets: our time at most
-// twice xmllint's, the trees at most twice the size of the files.
+// twice xmllint's, the trees at most twice the size of the files. For
+// comparison it also measures what Qt alone takes: a QDomDocument parse of
+// every file, and the trees as QJsonDocument::fromJson builds them.
 //
 // Options: --users=N --materials=N (per user) --programs=N (per material)
 // --rounds=N (figures are the medians of the rounds).
@@ -127,6 +131,34 @@ struct TreeCount
     }
 };
 
+// The floors that Qt sets: parsing every file into a QDomDocument, on
+// which the engine's reader is built, and the memory of the same trees as
+// QJsonDocument::fromJson makes them from their JSON text.
+double domParseSeconds(const QVector<DataSetWriter::File>& files)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (const DataSetWriter::File& file : files) {
+        QFile in(file.dir + QLatin1Char('/') + file.name);
+        QDomDocument document;
+        if (in.open(QIODevice::ReadOnly))
+            document.setContent(in.readAll(), false);
+    }
+    return secondsSince(start);
+}
+
+qint64 fromJsonBytes(const QVector<QJsonObject>& trees)
+{
+    QList<QByteArray> texts;
+    for (const QJsonObject& tree : trees)
+        texts.append(QJsonDocument(tree).toJson(QJsonDocument::Compact));
+    const qint64 before = residentBytes();
+    QVector<QJsonDocument> documents;
+    documents.reserve(texts.size());
+    for (const QByteArray& text : texts)
+        documents.append(QJsonDocument::fromJson(text));
+    return residentBytes() - before;
+}
+
 // One round of the engine's side.
 struct EngineRound
 {
@@ -134,6 +166,8 @@ struct EngineRound
     QHash<QString, double> readSeconds;     // by root
     QHash<QString, double> validateSeconds; // by root
     qint64 treeBytes = 0;
+    qint64 fromJsonBytes = 0;
+    double domSeconds = 0.0;
     TreeCount count;
     int reports = 0;
     int treesMissing = 0;
@@ -183,6 +217,9 @@ EngineRound runEngine(const QVector<DataSetWriter::File>& files)
     round.treeBytes = residentBytes() - before;
     for (const QJsonObject& held : trees)
         round.count.add(held);
+    round.fromJsonBytes = fromJsonBytes(trees);
+    trees.clear();
+    round.domSeconds = domParseSeconds(files);
     round.reports += gFlushedReports + log.entries().size();
     return round;
 }
@@ -253,6 +290,8 @@ struct Medians
     QHash<QString, double> read;
     QHash<QString, double> validate;
     double treeBytes = 0.0;
+    double fromJsonBytes = 0.0;
+    double domSeconds = 0.0;
     QHash<QString, double> lintSeconds;
     QHash<QString, double> lintKiB;
 };
@@ -260,13 +299,17 @@ struct Medians
 Medians mediansOf(const QVector<EngineRound>& rounds, const QVector<QHash<QString, LintRun>>& lints)
 {
     Medians medians;
-    QVector<double> load, tree;
+    QVector<double> load, tree, fromJson, dom;
     for (const EngineRound& round : rounds) {
         load.append(round.loadSeconds);
         tree.append(double(round.treeBytes));
+        fromJson.append(double(round.fromJsonBytes));
+        dom.append(round.domSeconds);
     }
     medians.load = median(load);
     medians.treeBytes = median(tree);
+    medians.fromJsonBytes = median(fromJson);
+    medians.domSeconds = median(dom);
     for (const QString& root : kRoots) {
         QVector<double> read, validate, lintSeconds, lintKiB;
         for (const EngineRound& round : rounds) {
@@ -315,6 +358,9 @@ void printTable(const Medians& m, const QHash<QString, LintRun>& lint, qint64 fi
     std::printf("        the trees hold %lld objects and arrays and %lld values: %.1f bytes a value held, %.1f in "
                 "the files\n",
                 count.containers, count.values, m.treeBytes / double(count.values), fileBytes / double(count.values));
+    std::printf("Qt alone: QDomDocument::setContent of every file %.1f ms (%.2f x xmllint); the same trees from "
+                "QJsonDocument::fromJson %.1f MiB (%.2f x the files)\n",
+                m.domSeconds * 1e3, m.domSeconds / theirs, m.fromJsonBytes / kMiB, m.fromJsonBytes / double(fileBytes));
 }
 
 bool lintPassed(const QHash<QString, LintRun>& runs, const QString& folder)
