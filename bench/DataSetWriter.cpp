@@ -1,0 +1,287 @@
+#include "bench/DataSetWriter.h"
+
+#include "DataKeeping/Access/EventLog.h"
+#include "DataKeeping/Access/EventLogEntry.h"
+#include "DataKeeping/Access/GenericParser.h"
+#include "DataKeeping/Access/GenericValidator.h"
+#include "DataKeeping/Access/ValidatorNode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+
+#include <climits>
+
+namespace {
+
+const QString kUser = QStringLiteral("User");
+const QString kMaterial = QStringLiteral("Material");
+const QString kTemplate = QStringLiteral("MaterialTemplate");
+const QString kSettings = QStringLiteral("Settings");
+const QString kProgramPath = QStringLiteral("Material/List/Program");
+const QString kChoicePath = QStringLiteral("MaterialTemplate/ProgramChoice");
+const QString kTemplateCode = QStringLiteral("T01");
+const int kTemplatePrograms = 5;
+
+enum StorageClass
+{
+    StorageString = 0,
+    StorageBool = 1,
+    StorageInt = 2,
+    StorageDouble = 3
+};
+
+// The value as the engine stores it for the descriptor's storage class.
+QJsonValue stored(const QVariant& value, const XValueDescriptor& descriptor)
+{
+    switch (descriptor.miStorage) {
+    case StorageBool:
+        return value.toBool();
+    case StorageInt:
+        return value.toInt();
+    case StorageDouble:
+        return value.toDouble();
+    default:
+        return value.toString();
+    }
+}
+
+QStringList sortedChildNames(const ValidatorNode& node)
+{
+    QStringList names = node.mqhashChildren.keys();
+    names.sort();
+    return names;
+}
+
+const ValidatorNode& childAt(const ValidatorNode& node, const QString& path)
+{
+    static const ValidatorNode missing;
+    const ValidatorNode* current = &node;
+    for (const QString& key : path.split(QLatin1Char('/'))) {
+        const auto found = current->mqhashChildren.constFind(key);
+        if (found == current->mqhashChildren.constEnd())
+            return missing;
+        current = &found.value();
+    }
+    return *current;
+}
+
+QString userCode(int user)
+{
+    return QStringLiteral("U%1").arg(user, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+DataSetWriter::DataSetWriter(GenericParser& parser, const GenericValidator& validator, EventLog& log)
+    : mParser(parser)
+    , mValidator(validator)
+    , mLog(log)
+{}
+
+bool DataSetWriter::write(const QString& folder, const Size& size)
+{
+    mFiles.clear();
+    mqsFailure.clear();
+    for (int user = 1; user <= size.users && mqsFailure.isEmpty(); ++user) {
+        const QString userDir = folder + QStringLiteral("/users/") + userCode(user);
+        writeDocument(userDocument(user), kUser, userDir, QStringLiteral("User.xml"));
+        for (int material = 1; material <= size.materialsPerUser && mqsFailure.isEmpty(); ++material) {
+            const QJsonObject document = materialDocument(user, material, size.programsPerMaterial);
+            const QString name =
+                QStringLiteral("%1-M%2.xml").arg(userCode(user)).arg(material, 2, 10, QLatin1Char('0'));
+            writeDocument(document, kMaterial, userDir + QStringLiteral("/materials"), name);
+        }
+    }
+    if (mqsFailure.isEmpty())
+        writeDocument(templateDocument(), kTemplate, folder + QStringLiteral("/templates"),
+                      kTemplateCode + QStringLiteral(".xml"));
+    if (mqsFailure.isEmpty())
+        writeDocument(settingsDocument(), kSettings, folder, QStringLiteral("Settings.xml"));
+    return mqsFailure.isEmpty();
+}
+
+QJsonObject DataSetWriter::userDocument(int user)
+{
+    QJsonObject data;
+    QVector<int> indexes;
+    const Label label{userCode(user), QStringLiteral("User %1").arg(user)};
+    fillNode(data, kUser, rootNode(kUser), kUser, indexes, label);
+    return data.value(kUser).toObject();
+}
+
+QJsonObject DataSetWriter::materialDocument(int user, int material, int programs)
+{
+    const QString code = QStringLiteral("%1-M%2").arg(userCode(user)).arg(material, 2, 10, QLatin1Char('0'));
+    QJsonObject data;
+    QVector<int> indexes;
+    fillNode(data, kMaterial, rootNode(kMaterial), kMaterial, indexes,
+             {code, QStringLiteral("Material %1 of user %2").arg(material).arg(user)});
+    mParser.setValue(data, kMaterial, QStringLiteral("Material/Description/TemplateCode"), kTemplateCode, 0);
+    QJsonArray list;
+    for (int index = 0; index < programs; ++index) {
+        const Label label{code + QStringLiteral("-P%1").arg(index + 1, 2, 10, QLatin1Char('0')),
+                          QStringLiteral("Program %1 of %2").arg(index + 1).arg(code)};
+        list.append(program(index, label));
+    }
+    mParser.setArray(data, kMaterial, kProgramPath, list, 0);
+    return data.value(kMaterial).toObject();
+}
+
+QJsonObject DataSetWriter::templateDocument()
+{
+    QJsonObject data;
+    QVector<int> indexes;
+    fillNode(data, kTemplate, rootNode(kTemplate), kTemplate, indexes, {kTemplateCode, QStringLiteral("Template 1")});
+    const ValidatorNode& choice = childAt(rootNode(kTemplate), QStringLiteral("ProgramChoice"));
+    const QStringList kinds = sortedChildNames(choice);
+    for (int index = 0; index < kTemplatePrograms; ++index) {
+        const QString& kind = kinds.at(index % kinds.size());
+        indexes = {index};
+        fillNode(data, kTemplate, choice.mqhashChildren.value(kind), kChoicePath + QLatin1Char('/') + kind, indexes,
+                 {kTemplateCode + QStringLiteral("-P%1").arg(index + 1), kind + QStringLiteral(" choice")});
+    }
+    return data.value(kTemplate).toObject();
+}
+
+QJsonObject DataSetWriter::settingsDocument()
+{
+    QJsonObject data;
+    QVector<int> indexes;
+    fillNode(data, kSettings, rootNode(kSettings), kSettings, indexes, {QStringLiteral("Labor"), QString()});
+    return data.value(kSettings).toObject();
+}
+
+// A program of the kind the index selects (the kinds in turn), from that
+// kind's preset program with the code and names of the label.
+QJsonObject DataSetWriter::program(int index, const Label& label)
+{
+    const QStringList kinds = sortedChildNames(childAt(rootNode(kMaterial), QStringLiteral("List/Program")));
+    const QString& kind = kinds.at(index % kinds.size());
+    QJsonObject data = presetProgram(kind);
+    const QString identification = kProgramPath + QLatin1Char('/') + kind + QStringLiteral("/Identification");
+    QVector<int> indexes{0};
+    setLeaf(data, kMaterial, identification + QStringLiteral("/Code"), label.code, indexes);
+    fillNames(data, kMaterial, identification + QStringLiteral("/Loc"), indexes, label);
+    return data.value(kMaterial)
+        .toObject()
+        .value(QStringLiteral("List"))
+        .toObject()
+        .value(QStringLiteral("Program"))
+        .toArray()
+        .first()
+        .toObject();
+}
+
+// A material holding one program of the kind, every value of the program
+// set; built once per kind.
+const QJsonObject& DataSetWriter::presetProgram(const QString& kind)
+{
+    auto found = mqhashPresetPrograms.find(kind);
+    if (found != mqhashPresetPrograms.end())
+        return found.value();
+    QJsonObject data;
+    QVector<int> indexes{0};
+    const ValidatorNode& node = childAt(rootNode(kMaterial), QStringLiteral("List/Program/") + kind);
+    fillNode(data, kMaterial, node, kProgramPath + QLatin1Char('/') + kind, indexes,
+             {QStringLiteral("P"), kind + QStringLiteral(" program")});
+    return mqhashPresetPrograms.insert(kind, data).value();
+}
+
+// Sets every value below node; the repeated inner nodes other than the
+// localised names are left to the caller.
+void DataSetWriter::fillNode(QJsonObject& data, const QString& root, const ValidatorNode& node, const QString& path,
+                             QVector<int>& indexes, const Label& label)
+{
+    for (const QString& name : sortedChildNames(node)) {
+        const ValidatorNode& child = node.mqhashChildren.value(name);
+        const XValueDescriptor& descriptor = child.mDescriptor;
+        const QString childPath = path + QLatin1Char('/') + name;
+        if (descriptor.mbContext)
+            continue;
+        if (name == QLatin1String("Loc"))
+            fillNames(data, root, childPath, indexes, label);
+        else if (child.mqhashChildren.isEmpty())
+            setLeaf(data, root, descriptor.mbAttribute ? childPath : childPath + QStringLiteral("/@"),
+                    leafValue(child, label), indexes);
+        else if (!descriptor.mbArray)
+            fillNode(data, root, child, childPath, indexes, label);
+    }
+}
+
+// Two localised names: English and German.
+void DataSetWriter::fillNames(QJsonObject& data, const QString& root, const QString& path, QVector<int>& indexes,
+                              const Label& label)
+{
+    const QStringList languages{QStringLiteral("en"), QStringLiteral("de")};
+    for (int entry = 0; entry < languages.size(); ++entry) {
+        indexes.append(entry);
+        setLeaf(data, root, path + QStringLiteral("/Lang"), languages.at(entry), indexes);
+        setLeaf(data, root, path + QStringLiteral("/Name"),
+                entry == 0 ? label.name : label.name + QStringLiteral(" (") + languages.at(entry) + QLatin1Char(')'),
+                indexes);
+        indexes.removeLast();
+    }
+}
+
+void DataSetWriter::setLeaf(QJsonObject& data, const QString& root, const QString& path, const QVariant& value,
+                            const QVector<int>& indexes)
+{
+    mParser.setValue(data, root, path, value, 0, indexes.isEmpty() ? nullptr : indexes.constData());
+}
+
+// The fixed value, else the preset when it satisfies the leaf's own facets,
+// else a sample: the label's code for a text, the lower bound for a number.
+QVariant DataSetWriter::leafValue(const ValidatorNode& node, const Label& label) const
+{
+    const XValueDescriptor& descriptor = node.mDescriptor;
+    if (descriptor.mqvFixed.isValid())
+        return descriptor.mqvFixed;
+    if (descriptor.mbSimpleArray)
+        return QStringList{label.code};
+    EventLog scratch(false);
+    if (descriptor.mqvPreset.isValid() &&
+        descriptor.check(node.mqsName, stored(descriptor.mqvPreset, descriptor), &scratch))
+        return descriptor.mqvPreset;
+    switch (descriptor.miStorage) {
+    case StorageBool:
+        return false;
+    case StorageInt:
+    case StorageDouble:
+        return descriptor.miMin != INT_MIN ? descriptor.miMin : 0;
+    default:
+        return label.code;
+    }
+}
+
+const ValidatorNode& DataSetWriter::rootNode(const QString& root) const
+{
+    return childAt(mValidator.root(), root);
+}
+
+bool DataSetWriter::writeDocument(const QJsonObject& document, const QString& root, const QString& dir,
+                                  const QString& name)
+{
+    QString text;
+    const bool written = mParser.iterateSerialise(text, {{root, document}}, root);
+    if (!mLog.entries().isEmpty() || !written) {
+        fail(dir + QLatin1Char('/') + name);
+        return false;
+    }
+    QFile file(dir + QLatin1Char('/') + name);
+    const QByteArray bytes = text.toUtf8();
+    if (!QDir().mkpath(dir) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        fail(file.fileName() + QStringLiteral(": ") + file.errorString());
+        return false;
+    }
+    mFiles.append({dir, name, root, bytes.size()});
+    return true;
+}
+
+void DataSetWriter::fail(const QString& what)
+{
+    mqsFailure = what;
+    for (const EventLogEntry* entry : mLog.entries())
+        mqsFailure += QLatin1Char('\n') + entry->text();
+    mLog.clear();
+}

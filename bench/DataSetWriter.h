@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class EventLog;
+class GenericParser;
+class GenericValidator;
+class ValidatorNode;
+
+// Writes the benchmark's data set into a folder: users, each with materials
+// of programs of all five kinds in turn, one material template and the
+// settings. Every document is built with the engine's validated writes
+// (setValue, setArray) against the loaded schema set, its values the
+// presets (fixed values where there are some; a sample where a preset
+// breaks its own facets), with codes and localised names of its own, and
+// written with the engine's XML writer:
+//   users/<user>/User.xml
+//   users/<user>/materials/<material>.xml
+//   templates/<template>.xml
+//   Settings.xml
+class DataSetWriter
+{
+public:
+    struct Size
+    {
+        int users = 50;
+        int materialsPerUser = 10;
+        int programsPerMaterial = 20;
+    };
+
+    // One written file: its folder, its name in it, its document root.
+    struct File
+    {
+        QString dir;
+        QString name;
+        QString root;
+        qint64 bytes = 0;
+    };
+
+    DataSetWriter(GenericParser& parser, const GenericValidator& validator, EventLog& log);
+
+    // False at the first document that could not be built without a report
+    // or not be written; failure() then tells which.
+    bool write(const QString& folder, const Size& size);
+
+    const QVector<File>& files() const { return mFiles; }
+    const QString& failure() const { return mqsFailure; }
+
+private:
+    struct Label
+    {
+        QString code;
+        QString name;
+    };
+
+    QJsonObject userDocument(int user);
+    QJsonObject materialDocument(int user, int material, int programs);
+    QJsonObject templateDocument();
+    QJsonObject settingsDocument();
+    QJsonObject program(int index, const Label& label);
+    const QJsonObject& presetProgram(const QString& kind);
+
+    void fillNode(QJsonObject& data, const QString& root, const ValidatorNode& node, const QString& path,
+                  QVector<int>& indexes, const Label& label);
+    void fillNames(QJsonObject& data, const QString& root, const QString& path, QVector<int>& indexes,
+                   const Label& label);
+    void setLeaf(QJsonObject& data, const QString& root, const QString& path, const QVariant& value,
+                 const QVector<int>& indexes);
+    QVariant leafValue(const ValidatorNode& node, const Label& label) const;
+    const ValidatorNode& rootNode(const QString& root) const;
+
+    bool writeDocument(const QJsonObject& document, const QString& root, const QString& dir, const QString& name);
+    void fail(const QString& what);
+
+    GenericParser& mParser;
+    const GenericValidator& mValidator;
+    EventLog& mLog;
+    QHash<QString, QJsonObject> mqhashPresetPrograms;
+    QVector<File> mFiles;
+    QString mqsFailure;
+};
