@@ -1,7 +1,7 @@
 #include "DataKeeping/Access/EventLog.h"
 #include "DataKeeping/Access/XConstraintRule.h"
 #include "bench/BenchDataParser.h"
-#include "bench/BenchDataValidator.h"
+#include "Interfaces/DataInterface/OZRIValidator.h"
 #include "bench/ChildRun.h"
 #include "bench/DataSetWriter.h"
 
@@ -178,7 +178,7 @@ EngineRound runEngine(const QVector<DataSetWriter::File>& files)
     EngineRound round;
     gFlushedReports = 0;
     EventLog log(false);
-    BenchDataValidator validator(&log);
+    OZRIValidator validator(&log);
     BenchDataParser parser(&log, &validator);
     auto start = std::chrono::steady_clock::now();
     if (!parser.loadXsdCollection(kSchemaSet))
@@ -261,7 +261,7 @@ QHash<QString, LintRun> runXmllint(const QVector<DataSetWriter::File>& files, co
 bool writeDataSet(const QString& folder, const DataSetWriter::Size& size, QVector<DataSetWriter::File>& files)
 {
     EventLog log(false);
-    BenchDataValidator validator(&log);
+    OZRIValidator validator(&log);
     BenchDataParser parser(&log, &validator);
     if (!parser.loadXsdCollection(kSchemaSet)) {
         std::fprintf(stderr, "the schema set %s does not load\n", qUtf8Printable(kSchemaSet));
