@@ -1,7 +1,7 @@
 #include "DataKeeping/Access/EventLog.h"
 #include "DataKeeping/Access/XConstraintRule.h"
-#include "bench/BenchDataParser.h"
 #include "Interfaces/DataInterface/OZRIValidator.h"
+#include "bench/BenchDataParser.h"
 #include "bench/ChildRun.h"
 #include "bench/DataSetWriter.h"
 

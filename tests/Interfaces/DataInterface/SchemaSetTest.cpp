@@ -300,8 +300,8 @@ TEST_F(SchemaSetTest, TheLocalisedNamesTakeTheirLanguagesFromTheSet)
     ASSERT_TRUE(LocalisationMap::isResolved());
     EXPECT_EQ(LocalisationMap::keyLang(), QStringLiteral("Lang"));
     EXPECT_EQ(LocalisationMap::keyName(), QStringLiteral("Name"));
-    const QStringList languages = QStringLiteral("de da en es fi fr hr hu it nl pt ru pl cs sr sv tr bg")
-                                      .split(QLatin1Char(' '));
+    const QStringList languages =
+        QStringLiteral("de da en es fi fr hr hu it nl pt ru pl cs sr sv tr bg").split(QLatin1Char(' '));
     EXPECT_EQ(LocalisationMap::mqslEnum, languages);
 
     EventLog secondLog(false);
