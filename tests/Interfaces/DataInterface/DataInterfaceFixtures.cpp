@@ -2,6 +2,11 @@
 
 #include "tests/support/SchemaFolder.h"
 
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <gtest/gtest.h>
+
 namespace datainterfacefixtures {
 
 namespace {
@@ -105,6 +110,19 @@ void writeStoreSchemas(testsupport::SchemaFolder& folder)
 <xs:complexType name="UserType">
   <xs:sequence><xs:element name="Identification" type="IdentificationType"/></xs:sequence>
 </xs:complexType>)"));
+}
+
+testsupport::ExpectedEntry localisationWarning(const QString& key, const QString& hint)
+{
+    return {'W', 33, QStringLiteral("Interfaces/DataInterface/LocalisationMap"), key, hint};
+}
+
+QJsonArray jsonArray(const char* text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
+    return document.array();
 }
 
 } // namespace datainterfacefixtures

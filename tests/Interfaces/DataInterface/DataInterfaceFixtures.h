@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tests/support/EventLogMatch.h"
+
+#include <QJsonArray>
 #include <QString>
 #include <QStringList>
 
@@ -32,5 +35,11 @@ void writeStoreSchemas(testsupport::SchemaFolder& folder);
 // body holds its global declarations.
 void writeRootSchema(testsupport::SchemaFolder& folder, const QString& rootName, const QString& body,
                      const QString& extraAttributes = QString());
+
+// A warning of the localised names (code 33) with its key and hint.
+testsupport::ExpectedEntry localisationWarning(const QString& key, const QString& hint);
+
+// The JSON array of text (a test's literal; a parse error fails the test).
+QJsonArray jsonArray(const char* text);
 
 } // namespace datainterfacefixtures

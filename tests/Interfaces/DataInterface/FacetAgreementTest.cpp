@@ -289,12 +289,7 @@ QSet<QString> facetsOfTheSchemaSet()
 {
     const QString xsd = QStringLiteral("http://www.w3.org/2001/XMLSchema");
     QSet<QString> facets;
-    const QDir folder(QStringLiteral(KILN_SCHEMA_SET_DIR));
-    for (const QString& name : folder.entryList({QStringLiteral("*.xsd")}, QDir::Files)) {
-        QFile file(folder.absoluteFilePath(name));
-        QDomDocument document;
-        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file, true))
-            continue;
+    for (QDomDocument& document : datamodeltest::GeneratedSetEngine::schemaDocuments()) {
         const QDomNodeList restrictions = document.elementsByTagNameNS(xsd, QStringLiteral("restriction"));
         for (int r = 0; r < restrictions.size(); ++r) {
             const QDomElement restriction = restrictions.at(r).toElement();

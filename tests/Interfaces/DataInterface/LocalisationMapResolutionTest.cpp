@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <functional>
 
+using datainterfacefixtures::jsonArray;
 using datainterfacefixtures::localisationTypes;
+using datainterfacefixtures::localisationWarning;
 using datainterfacefixtures::writeRootSchema;
 using testsupport::ExpectedEntry;
 using testsupport::SchemaFolder;
@@ -28,16 +30,6 @@ using testsupport::TestParser;
 namespace {
 
 const QString kSource = QStringLiteral("Interfaces/DataInterface/LocalisationMap");
-
-ExpectedEntry warning(const QString& key, const QString& hint)
-{
-    return {'W', 33, kSource, key, hint};
-}
-
-QJsonArray jsonArray(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).array();
-}
 
 QString compact(const QJsonArray& array)
 {
@@ -152,10 +144,11 @@ TEST_F(LocalisationResolutionTest, UnresolvedMapRefusesEveryLanguage)
     map.fillJson(array, &mLog);
     EXPECT_EQ(compact(array), R"(["kept"])");
     EXPECT_TRUE(map.hasError());
-    EXPECT_TRUE(testsupport::entriesMatch(
-        mLog, {warning("en", "language code is not a valid enumeration"), warning("Lang", "algorithmic fault"),
-               warning("Name", "algorithmic fault"), warning("", "localisation enum missed"),
-               warning("fillJson", "algorithmic fault")}));
+    EXPECT_TRUE(testsupport::entriesMatch(mLog, {localisationWarning("en", "language code is not a valid enumeration"),
+                                                 localisationWarning("Lang", "algorithmic fault"),
+                                                 localisationWarning("Name", "algorithmic fault"),
+                                                 localisationWarning("", "localisation enum missed"),
+                                                 localisationWarning("fillJson", "algorithmic fault")}));
 }
 
 // Only a repeated element of the type named "Localisation" defines the

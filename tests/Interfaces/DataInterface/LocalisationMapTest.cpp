@@ -18,27 +18,14 @@
 #include <initializer_list>
 
 using datainterfacefixtures::fixtureLanguages;
+using datainterfacefixtures::jsonArray;
+using datainterfacefixtures::localisationWarning;
 using testsupport::ExpectedEntry;
 using testsupport::QtMessageCapture;
 using testsupport::SchemaFolder;
 using testsupport::TestParser;
 
 namespace {
-
-const QString kSource = QStringLiteral("Interfaces/DataInterface/LocalisationMap");
-
-ExpectedEntry warning(const QString& key, const QString& hint)
-{
-    return {'W', 33, kSource, key, hint};
-}
-
-QJsonArray jsonArray(const char* text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(text), &error);
-    EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
-    return document.array();
-}
 
 // The entries as one sorted text, "de=Kegel, en=Cone".
 std::string entriesText(const LocalisationMap& map)
@@ -128,35 +115,40 @@ const ReadCase kReadCases[] = {
      R"([{"Name": "Kegel"}, {"Lang": "en", "Name": "Cone"}])",
      "en=Cone",
      true,
-     {warning("", "localisation enum missed")}},
+     {localisationWarning("", "localisation enum missed")}},
     {"withoutText", R"([{"Lang": "fr"}])", "fr=", false, {}},
     {"duplicate",
      R"([{"Lang": "de", "Name": "Erster"}, {"Lang": "de", "Name": "Zweiter"}])",
      "de=Erster",
      true,
-     {warning("de", "localisation duplicate")}},
+     {localisationWarning("de", "localisation duplicate")}},
     {"unknownLanguage",
      R"([{"Lang": "xx", "Name": "?"}, {"Lang": "it", "Name": "Cono"}])",
      "it=Cono",
      true,
-     {warning("xx", "localisation enum missed")}},
+     {localisationWarning("xx", "localisation enum missed")}},
     {"languageInOtherCase",
      R"([{"Lang": "EN", "Name": "Cone"}])",
      "",
      true,
-     {warning("EN", "localisation enum missed")}},
-    {"languageNotAString", R"([{"Lang": 7, "Name": "Cone"}])", "", true, {warning("", "localisation enum missed")}},
+     {localisationWarning("EN", "localisation enum missed")}},
+    {"languageNotAString",
+     R"([{"Lang": 7, "Name": "Cone"}])",
+     "",
+     true,
+     {localisationWarning("", "localisation enum missed")}},
     {"notAnObject",
      R"(["de", 3, {"Lang": "de", "Name": "Kegel"}, null])",
      "de=Kegel",
      false,
-     {warning("fillFromJson", "localisation invalid object"), warning("fillFromJson", "localisation invalid object"),
-      warning("fillFromJson", "localisation invalid object")}},
+     {localisationWarning("fillFromJson", "localisation invalid object"),
+      localisationWarning("fillFromJson", "localisation invalid object"),
+      localisationWarning("fillFromJson", "localisation invalid object")}},
     {"foreignKey",
      R"([{"Lang": "de", "Note": "x", "Name": "Kegel"}])",
      "de=Kegel",
      false,
-     {warning("Note", "algorithmic fault")}},
+     {localisationWarning("Note", "algorithmic fault")}},
 };
 
 class ReadTest : public LocalisationMapTest, public ::testing::WithParamInterface<ReadCase>
@@ -240,7 +232,7 @@ const GetCase kGetCases[] = {
     {"present", "de", "Kegel", {}},
     {"englishFallback", "it", "Cone", {}},
     {"invalidCodeFallsBackToo", "xx", "Cone", {}},
-    {"emptyCode", "", "", {warning("get", "empty key passed")}},
+    {"emptyCode", "", "", {localisationWarning("get", "empty key passed")}},
 };
 
 class GetTest : public LocalisationMapTest, public ::testing::WithParamInterface<GetCase>
@@ -263,8 +255,8 @@ TEST_F(LocalisationMapTest, GetWithoutEnglishReportsOnceWithTheRequestedCode)
     const LocalisationMap map = mapOf({{"de", "Kegel"}});
     EXPECT_EQ(map.get("en", &mLog), "");
     EXPECT_EQ(map.get("fr", &mLog), "");
-    EXPECT_TRUE(testsupport::entriesMatch(mLog, {warning("en", "language code is missing in the map"),
-                                                 warning("fr", "language code is missing in the map")}));
+    EXPECT_TRUE(testsupport::entriesMatch(mLog, {localisationWarning("en", "language code is missing in the map"),
+                                                 localisationWarning("fr", "language code is missing in the map")}));
 }
 
 TEST_F(LocalisationMapTest, ValueHasNoFallbackAndNoReport)
@@ -290,17 +282,27 @@ struct ChangeCase
 const ChangeCase kChangeCases[] = {
     {"insertNew", true, "fr", true, "de=Kegel, fr=new", {}},
     {"insertReplaces", true, "de", true, "de=new", {}},
-    {"insertEmptyCode", true, "", false, "de=Kegel", {warning("insert", "empty key passed")}},
-    {"insertUnknownCode", true, "xx", false, "de=Kegel", {warning("xx", "language code is not a valid enumeration")}},
+    {"insertEmptyCode", true, "", false, "de=Kegel", {localisationWarning("insert", "empty key passed")}},
+    {"insertUnknownCode",
+     true,
+     "xx",
+     false,
+     "de=Kegel",
+     {localisationWarning("xx", "language code is not a valid enumeration")}},
     {"insertCodeInOtherCase",
      true,
      "DE",
      false,
      "de=Kegel",
-     {warning("DE", "language code is not a valid enumeration")}},
+     {localisationWarning("DE", "language code is not a valid enumeration")}},
     {"removePresent", false, "de", true, "", {}},
-    {"removeMissing", false, "fr", false, "de=Kegel", {warning("fr", "language code is missing in the map")}},
-    {"removeEmptyCode", false, "", false, "de=Kegel", {warning("remove", "empty key passed")}},
+    {"removeMissing",
+     false,
+     "fr",
+     false,
+     "de=Kegel",
+     {localisationWarning("fr", "language code is missing in the map")}},
+    {"removeEmptyCode", false, "", false, "de=Kegel", {localisationWarning("remove", "empty key passed")}},
 };
 
 class ChangeTest : public LocalisationMapTest, public ::testing::WithParamInterface<ChangeCase>

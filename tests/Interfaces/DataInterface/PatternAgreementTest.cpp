@@ -134,12 +134,7 @@ QString schemaPattern(const PatternRow& row)
 QSet<QString> allSchemaPatterns()
 {
     QSet<QString> patterns;
-    const QDir folder(QStringLiteral(KILN_SCHEMA_SET_DIR));
-    for (const QString& name : folder.entryList({QStringLiteral("*.xsd")}, QDir::Files)) {
-        QFile file(folder.absoluteFilePath(name));
-        QDomDocument document;
-        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file, true))
-            continue;
+    for (QDomDocument& document : datamodeltest::GeneratedSetEngine::schemaDocuments()) {
         const QDomNodeList nodes = document.elementsByTagNameNS(kXsd, QStringLiteral("pattern"));
         for (int i = 0; i < nodes.size(); ++i)
             patterns.insert(nodes.at(i).toElement().attribute(QStringLiteral("value")));

@@ -9,6 +9,7 @@
 #include "Interfaces/DataInterface/Generated/AutoGenKeyTable.h"
 #include "Interfaces/DataInterface/LocalisationMap.h"
 #include "Interfaces/DataInterface/OZRIValidator.h"
+#include "tests/Interfaces/DataInterface/GeneratedSetEngine.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestParser.h"
 
@@ -65,11 +66,7 @@ struct LeafDocument
 class SchemaSetTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(mParser.loadXsdCollection(kSchemaSet));
-        ASSERT_TRUE(mLog.entries().isEmpty()) << logText(mLog).toStdString();
-    }
+    void SetUp() override { ASSERT_TRUE(mEngine.loaded); }
 
     const ValidatorNode* node(const QString& path) const
     {
@@ -275,9 +272,10 @@ protected:
         return QString();
     }
 
-    EventLog mLog{false};
-    OZRIValidator mValidator{&mLog};
-    testsupport::TestParser mParser{&mLog, &mValidator};
+    datamodeltest::GeneratedSetEngine mEngine;
+    EventLog& mLog = mEngine.log;
+    OZRIValidator& mValidator = mEngine.validator;
+    testsupport::TestParser& mParser = mEngine.parser;
 };
 
 TEST_F(SchemaSetTest, EveryKeyPathHasItsOwnNodeAndKeyNumber)
