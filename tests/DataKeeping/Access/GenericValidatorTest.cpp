@@ -4,6 +4,7 @@
 #include "panel/DebugHelper.h"
 
 #include "tests/support/EventLogMatch.h"
+#include "tests/support/ModelNode.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TestValidator.h"
 
@@ -53,18 +54,6 @@ QJsonObject oneFile(const char* globals)
                  (*globals ? QByteArray(", ") + globals : QByteArray()) + "}}");
 }
 
-const ValidatorNode* findNode(const GenericValidator& validator, const QString& path)
-{
-    const ValidatorNode* node = &validator.root();
-    for (const QString& part : path.split(QLatin1Char('/'))) {
-        const auto it = node->mqhashChildren.constFind(part);
-        if (it == node->mqhashChildren.constEnd())
-            return nullptr;
-        node = &*it;
-    }
-    return node;
-}
-
 QStringList childNames(const ValidatorNode& node)
 {
     QStringList names = node.mqhashChildren.keys();
@@ -108,7 +97,7 @@ protected:
 
     const ValidatorNode& node(const QString& path)
     {
-        const ValidatorNode* found = findNode(mValidator, path);
+        const ValidatorNode* found = testsupport::modelNode(mValidator, path);
         if (!found) {
             ADD_FAILURE() << "no node " << path.toStdString();
             return mValidator.root();

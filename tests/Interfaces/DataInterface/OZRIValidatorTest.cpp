@@ -3,6 +3,7 @@
 #include "DataKeeping/Access/EventLog.h"
 #include "tests/Interfaces/DataInterface/DataInterfaceFixtures.h"
 #include "tests/support/EventLogMatch.h"
+#include "tests/support/ModelNode.h"
 #include "tests/support/SchemaFolder.h"
 #include "tests/support/TestParser.h"
 
@@ -59,17 +60,7 @@ protected:
 
     bool load() { return mParser.loadXsdCollection(mFolder.path()); }
 
-    const ValidatorNode* find(const QString& path) const
-    {
-        const ValidatorNode* node = &mValidator.root();
-        for (const QString& part : path.split(QLatin1Char('/'))) {
-            const auto it = node->mqhashChildren.constFind(part);
-            if (it == node->mqhashChildren.constEnd())
-                return nullptr;
-            node = &*it;
-        }
-        return node;
-    }
+    const ValidatorNode* find(const QString& path) const { return testsupport::modelNode(mValidator, path); }
 
     const ValidatorNode& node(const QString& path) const
     {

@@ -10,6 +10,7 @@
 #include "Interfaces/DataInterface/LocalisationMap.h"
 #include "Interfaces/DataInterface/OZRIValidator.h"
 #include "tests/Interfaces/DataInterface/GeneratedSetEngine.h"
+#include "tests/support/ModelNode.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestParser.h"
 
@@ -68,17 +69,7 @@ class SchemaSetTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(mEngine.loaded); }
 
-    const ValidatorNode* node(const QString& path) const
-    {
-        const ValidatorNode* current = &mValidator.root();
-        for (const QString& part : path.split(QLatin1Char('/'))) {
-            const auto child = current->mqhashChildren.constFind(part);
-            if (child == current->mqhashChildren.constEnd())
-                return nullptr;
-            current = &child.value();
-        }
-        return current;
-    }
+    const ValidatorNode* node(const QString& path) const { return testsupport::modelNode(mValidator, path); }
 
     static bool isListLevel(const XValueDescriptor& descriptor)
     {
