@@ -7,6 +7,7 @@
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Settings.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_User.h"
 #include "tests/Interfaces/DataInterface/ClassTestEngine.h"
+#include "tests/Interfaces/DataInterface/ClassTreeAccess.h"
 #include "tests/support/EventLogMatch.h"
 
 #include <QJsonArray>
@@ -20,19 +21,12 @@
 namespace {
 
 using dataclasstest::ClassTestEngine;
+using dataclasstest::valueAt;
+using dataclasstest::withValueAt;
 using testsupport::entriesMatch;
 using testsupport::RecordingParser;
 
 const QString kSource = QStringLiteral("Interfaces/DataInterface/Generated/AutoGenIf_User");
-
-// The value at a '/'-separated path of plain objects, undefined when missing.
-QJsonValue valueAt(const QJsonObject& tree, const QString& path)
-{
-    QJsonValue value(tree);
-    for (const QString& key : path.split(QLatin1Char('/')))
-        value = value.toObject().value(key);
-    return value;
-}
 
 struct UserFamily
 {
@@ -168,13 +162,7 @@ const std::vector<FamilyCase> kCases = {
          userA.setUserPresentationOrder(9); // an edit never written
          // Equal in both: not written, so a value changed behind the
          // object's back stays.
-         QJsonObject u7 = f.tree.value(QStringLiteral("u7")).toObject();
-         QJsonObject u7User = u7.value(QStringLiteral("User")).toObject();
-         QJsonObject u7Access = u7User.value(QStringLiteral("Access")).toObject();
-         u7Access.insert(QStringLiteral("Password"), QStringLiteral("changed"));
-         u7User.insert(QStringLiteral("Access"), u7Access);
-         u7.insert(QStringLiteral("User"), u7User);
-         f.tree.insert(QStringLiteral("u7"), u7);
+         f.tree = withValueAt(f.tree, QStringLiteral("u7/User/Access/Password"), QStringLiteral("changed"));
          const QJsonObject u8Before = f.tree.value(QStringLiteral("u8")).toObject();
          EXPECT_TRUE(f.user.copyFrom(userA));
          EXPECT_EQ(f.user.getUserPresentationOrder(), 9);
