@@ -1,0 +1,303 @@
+// Round trips of every generated class through the generated schema set,
+// with the key prefix on (a users tree, one skip level) and off: presets
+// written by resetJson, then every member changed, saved, written as XML
+// (which xmllint accepts), read back and boxed into a new object; then undo
+// and undoJson on the object that read the file. The context members are
+// left out of the comparison: the XML writer leaves them out and the reader
+// takes them from the file.
+#include "DataKeeping/Access/EventLogEntry.h"
+#include "DataKeeping/Access/XConstraintRule.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Material.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_MaterialTemplate.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Settings.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_User.h"
+#include "tests/Interfaces/DataInterface/ClassTestEngine.h"
+#include "tests/Interfaces/DataInterface/ClassTreeAccess.h"
+#include "tests/support/TempDir.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMap>
+#include <QMetaProperty>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using dataclasstest::ClassTestEngine;
+
+const QString kUserNode = QStringLiteral("u7");
+
+struct References
+{
+    QString node = kUserNode;
+    int index = 0;
+};
+
+using Factory = std::function<std::unique_ptr<QObject>(QJsonObject*, ClassTestEngine&, References&, bool)>;
+
+struct Binding
+{
+    const char* name;
+    QString document;   // the root element of the XML file
+    QString collection; // the array that holds the element, or empty
+    bool keyPrefix;
+    Factory make;
+};
+
+template <typename Class>
+Factory referencedFactory()
+{
+    return [](QJsonObject* tree, ClassTestEngine& engine, References& references, bool prefix) {
+        return std::make_unique<Class>(tree, &engine.parser, &engine.log, &references.node, &references.index, nullptr,
+                                       prefix, prefix ? 1 : 0);
+    };
+}
+
+std::unique_ptr<QObject> makeUser(QJsonObject* tree, ClassTestEngine& engine, References& references, bool prefix)
+{
+    return std::make_unique<AutoGenIf_User>(tree, &engine.parser, &engine.log, &references.node, nullptr, prefix,
+                                            prefix ? 1 : 0);
+}
+
+std::unique_ptr<QObject> makeSettings(QJsonObject* tree, ClassTestEngine& engine, References&, bool prefix)
+{
+    return std::make_unique<AutoGenIf_Settings>(tree, &engine.parser, &engine.log, nullptr, prefix, 0);
+}
+
+const QString kMaterials = QStringLiteral("_MaterialCollection");
+const QString kTemplates = QStringLiteral("_TemplateCollection");
+
+const std::vector<Binding> kBindings = {
+    {"UserPrefixOn", QStringLiteral("User"), QString(), true, makeUser},
+    {"UserPrefixOff", QStringLiteral("User"), QString(), false, makeUser},
+    {"Settings", QStringLiteral("Settings"), QString(), false, makeSettings},
+    {"MaterialPrefixOn", QStringLiteral("Material"), kMaterials, true, referencedFactory<AutoGenIf_Material>()},
+    {"MaterialPrefixOff", QStringLiteral("Material"), kMaterials, false, referencedFactory<AutoGenIf_Material>()},
+    {"TemplatePrefixOn", QStringLiteral("MaterialTemplate"), kTemplates, true,
+     referencedFactory<AutoGenIf_MaterialTemplate>()},
+    {"TemplatePrefixOff", QStringLiteral("MaterialTemplate"), kTemplates, false,
+     referencedFactory<AutoGenIf_MaterialTemplate>()},
+};
+
+AutoGenCommonBase& base(QObject& object)
+{
+    return *static_cast<AutoGenCommonBase*>(object.qt_metacast("AutoGenCommonBase"));
+}
+
+QString upperFirst(const QString& name)
+{
+    return name.left(1).toUpper() + name.mid(1);
+}
+
+bool hasMethod(const QObject& object, const QString& signature)
+{
+    return object.metaObject()->indexOfMethod(signature.toLatin1().constData()) >= 0;
+}
+
+// Every member's value by property name; localised names as one entry per
+// language; context members left out.
+QMap<QString, QVariant> snapshot(QObject& object)
+{
+    QMap<QString, QVariant> values;
+    const QMetaObject& meta = *object.metaObject();
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        const QString name = QString::fromLatin1(property.name());
+        if (name.contains(QLatin1String("_Extended_")))
+            continue;
+        if (name.endsWith(QLatin1String("Keys"))) {
+            const QByteArray getter = "get" + upperFirst(name.chopped(4)).toLatin1();
+            for (const QString& lang : property.read(&object).toStringList()) {
+                QString text;
+                QMetaObject::invokeMethod(&object, getter.constData(), Q_RETURN_ARG(QString, text),
+                                          Q_ARG(QString, lang));
+                values.insert(name + QLatin1Char('/') + lang, text);
+            }
+        } else if (property.isWritable()) {
+            values.insert(name, property.read(&object));
+        }
+    }
+    return values;
+}
+
+// A text that keeps the member's pattern and length and, where it may,
+// holds XML specials and non-ASCII characters.
+QString sampleText(QObject& object, const QString& stem)
+{
+    if (hasMethod(object, QStringLiteral("get%1_RegExp()").arg(stem))) {
+        QString pattern;
+        QMetaObject::invokeMethod(&object, qPrintable(QStringLiteral("get%1_RegExp").arg(stem)),
+                                  Q_RETURN_ARG(QString, pattern));
+        if (pattern.contains(QLatin1String("\\.")))
+            return QStringLiteral("1.22.3.40");
+        if (pattern.startsWith(QLatin1String("[0-9]")))
+            return QStringLiteral("4711");
+        return QStringLiteral("Ab_1 (x)#+-.");
+    }
+    QString text = QStringLiteral("T <&>\"' \u00e4\u00f6\u00fc \u20ac ") + stem;
+    if (hasMethod(object, QStringLiteral("get%1_MaxLen()").arg(stem))) {
+        int longest = 0;
+        QMetaObject::invokeMethod(&object, qPrintable(QStringLiteral("get%1_MaxLen").arg(stem)),
+                                  Q_RETURN_ARG(int, longest));
+        text.truncate(longest);
+    }
+    return text;
+}
+
+// Sets every member to a value other than its preset that keeps its facets.
+void changeEveryMember(QObject& object)
+{
+    const QMetaObject& meta = *object.metaObject();
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        const QString name = QString::fromLatin1(property.name());
+        if (name.endsWith(QLatin1String("Keys"))) {
+            const QByteArray setter = "set" + upperFirst(name.chopped(4)).toLatin1();
+            bool inserted = false;
+            QMetaObject::invokeMethod(&object, setter.constData(), Q_RETURN_ARG(bool, inserted),
+                                      Q_ARG(QString, QStringLiteral("en")), Q_ARG(QString, QStringLiteral("N <&> \u00e9")));
+            QMetaObject::invokeMethod(&object, setter.constData(), Q_RETURN_ARG(bool, inserted),
+                                      Q_ARG(QString, QStringLiteral("de")), Q_ARG(QString, QStringLiteral("\"Gr\u00fc\u00df\"")));
+            ASSERT_TRUE(inserted) << name.toStdString();
+            continue;
+        }
+        if (!property.isWritable())
+            continue;
+        const QVariant value = property.read(&object);
+        QVariant changed;
+        switch (static_cast<int>(value.type())) {
+        case QMetaType::Bool:
+            changed = !value.toBool();
+            break;
+        case QMetaType::Int:
+            changed = value.toInt() == 0 ? 1 : value.toInt() - 1;
+            break;
+        case QMetaType::QStringList:
+            changed = QStringList{QStringLiteral("Desk <1> \u00e4"), QStringLiteral("Desk 2")};
+            break;
+        default:
+            changed = sampleText(object, upperFirst(name));
+        }
+        ASSERT_TRUE(property.write(&object, changed)) << name.toStdString();
+    }
+}
+
+class AutoGenClassRoundTripTest : public ::testing::TestWithParam<Binding>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(engine.loaded); }
+
+    // An empty data tree of the binding: the user node for the key prefix.
+    QJsonObject emptyTree() const
+    {
+        return GetParam().keyPrefix ? QJsonObject{{kUserNode, QJsonObject()}} : QJsonObject();
+    }
+
+    std::unique_ptr<QObject> make(QJsonObject* tree)
+    {
+        return GetParam().make(tree, engine, references, GetParam().keyPrefix);
+    }
+
+    // The document as the text of an XML file in the temporary folder.
+    QString writeFile(const QJsonObject& tree, const QString& fileName)
+    {
+        const Binding& binding = GetParam();
+        const QJsonObject container = binding.keyPrefix ? tree.value(kUserNode).toObject() : tree;
+        QString text;
+        const bool written = binding.collection.isEmpty()
+                                 ? engine.parser.iterateSerialise(text, container, binding.document)
+                                 : engine.parser.iterateSerialiseEntry(text, container, binding.document,
+                                                                       binding.collection, 0);
+        EXPECT_TRUE(written) << QJsonDocument(tree).toJson().toStdString();
+        EXPECT_TRUE(folder.write(fileName, text.toUtf8()));
+        return folder.filePath(fileName);
+    }
+
+    void expectSchemaAccepts(const QString& path)
+    {
+        QProcess xmllint;
+        xmllint.start(QStringLiteral("xmllint"),
+                      {QStringLiteral("--noout"), QStringLiteral("--schema"),
+                       QStringLiteral(KILN_SCHEMA_SET_DIR "/%1.xsd").arg(GetParam().document), path});
+        ASSERT_TRUE(xmllint.waitForFinished(60000));
+        EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString()
+                                         << folder.read(QFileInfo(path).fileName()).toStdString();
+    }
+
+    // The file read back into a data tree of the binding's form.
+    QJsonObject readFile(const QString& fileName)
+    {
+        const Binding& binding = GetParam();
+        QJsonObject imported;
+        XConstraintRule keepAll;
+        engine.parser.importXmlFile(imported, folder.path(), fileName, keepAll, QString());
+        const QJsonObject document = imported.value(binding.document).toObject();
+        EXPECT_FALSE(document.isEmpty());
+        const QJsonObject container = binding.collection.isEmpty()
+                                          ? QJsonObject{{binding.document, document}}
+                                          : QJsonObject{{binding.collection, QJsonArray{document}}};
+        return binding.keyPrefix ? QJsonObject{{kUserNode, container}} : container;
+    }
+
+    ClassTestEngine engine;
+    References references;
+    testsupport::TempDir folder;
+};
+
+TEST_P(AutoGenClassRoundTripTest, ResetOnAnEmptyDocumentReadsBackEveryPreset)
+{
+    QJsonObject tree = emptyTree();
+    const std::unique_ptr<QObject> writer = make(&tree);
+    ASSERT_TRUE(base(*writer).resetJson());
+    QJsonObject readTree = readFile(QFileInfo(writeFile(tree, QStringLiteral("presets.xml"))).fileName());
+    const std::unique_ptr<QObject> reader = make(&readTree);
+    ASSERT_TRUE(base(*reader).boxIntoClassMemberFromDataObject());
+    QJsonObject unused;
+    EXPECT_EQ(snapshot(*reader), snapshot(*make(&unused)));
+}
+
+TEST_P(AutoGenClassRoundTripTest, ChangedMembersSurviveTheFileThenUndoAndUndoJson)
+{
+    QJsonObject tree = emptyTree();
+    const std::unique_ptr<QObject> writer = make(&tree);
+    changeEveryMember(*writer);
+    const QMap<QString, QVariant> changed = snapshot(*writer);
+    QJsonObject unused;
+    const QMap<QString, QVariant> presets = snapshot(*make(&unused));
+    for (auto it = changed.constBegin(); it != changed.constEnd(); ++it)
+        EXPECT_NE(it.value(), presets.value(it.key())) << it.key().toStdString();
+    ASSERT_TRUE(base(*writer).boxOutOfClassMemberToDataObject());
+    const QString path = writeFile(tree, QStringLiteral("changed.xml"));
+    expectSchemaAccepts(path);
+    QJsonObject readTree = readFile(QStringLiteral("changed.xml"));
+    ASSERT_TRUE(engine.log.entries().isEmpty()) << engine.log.entries().first()->text().toStdString();
+
+    const std::unique_ptr<QObject> reader = make(&readTree);
+    ASSERT_TRUE(base(*reader).boxIntoClassMemberFromDataObject());
+    EXPECT_EQ(snapshot(*reader), changed);
+
+    const QJsonObject readBefore = readTree;
+    changeEveryMember(*reader);
+    ASSERT_TRUE(base(*reader).undo());
+    EXPECT_EQ(snapshot(*reader), changed);
+    EXPECT_EQ(readTree, readBefore);
+    changeEveryMember(*reader);
+    ASSERT_TRUE(base(*reader).undoJson());
+    EXPECT_EQ(snapshot(*reader), changed);
+    const std::unique_ptr<QObject> again = make(&readTree);
+    ASSERT_TRUE(base(*again).boxIntoClassMemberFromDataObject());
+    EXPECT_EQ(snapshot(*again), changed);
+    EXPECT_EQ(dataclasstest::leafCount(readTree), dataclasstest::leafCount(readBefore));
+}
+
+INSTANTIATE_TEST_SUITE_P(Classes, AutoGenClassRoundTripTest, ::testing::ValuesIn(kBindings),
+                         [](const ::testing::TestParamInfo<Binding>& info) { return info.param.name; });
+
+} // namespace
