@@ -115,7 +115,10 @@ class Member:
         if "fixed" in self.options and not self.node.fixed:
             fail(self.line, "the model gives '%s' no fixed value" % self.path)
         if "start" in self.options:
-            self.node.literal(self.options["start"])
+            try:
+                self.node.literal(self.options["start"])
+            except gen_data_model.DescriptionError as error:
+                fail(self.line, "start value: %s" % str(error).rpartition(": ")[2])
 
     # Values from the model.
     @property

@@ -69,7 +69,8 @@ TEST_F(AutoGenClassQmlTest, PropertiesReadAndWriteTheCurrentValues)
 TEST_F(AutoGenClassQmlTest, AccessorsAndDataOperationsAnswer)
 {
     EXPECT_EQ(evaluate(QStringLiteral("user.getUserPresentationColour_Min()")), QVariant(0));
-    EXPECT_EQ(evaluate(QStringLiteral("user.getUserIdentificationVersion_Preset()")), QVariant(QStringLiteral("0.0.0.0")));
+    EXPECT_EQ(evaluate(QStringLiteral("user.getUserIdentificationVersion_Preset()")),
+              QVariant(QStringLiteral("0.0.0.0")));
     EXPECT_EQ(evaluate(QStringLiteral("user.getUserIdentificationCode_RegExp()")),
               QVariant(QStringLiteral("[A-Za-z0-9_-]([A-Za-z0-9 (\\)\\#\\+\\-_.]){0,99}")));
     EXPECT_EQ(evaluate(QStringLiteral("settings.getSettingsCurrentSoundLevel_Preset()")), QVariant(80));
@@ -97,7 +98,8 @@ TEST_F(AutoGenClassQmlTest, TextGettersGiveNoResultLocalisedTextsByLanguage)
 TEST_F(AutoGenClassQmlTest, RegisteredClassesCannotBeCreated)
 {
     registerAutoGenQmlTypes();
-    for (const char* name : {"AutoGenIf_User", "AutoGenIf_Settings", "AutoGenIf_Material", "AutoGenIf_MaterialTemplate"}) {
+    for (const char* name :
+         {"AutoGenIf_User", "AutoGenIf_Settings", "AutoGenIf_Material", "AutoGenIf_MaterialTemplate"}) {
         SCOPED_TRACE(name);
         QQmlComponent component(&qml);
         component.setData(QStringLiteral("import %1 1.0\n%1 {}\n").arg(QLatin1String(name)).toUtf8(), QUrl());

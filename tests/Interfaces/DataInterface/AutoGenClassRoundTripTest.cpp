@@ -15,11 +15,11 @@
 #include "tests/Interfaces/DataInterface/ClassTreeAccess.h"
 #include "tests/support/TempDir.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMap>
 #include <QMetaProperty>
-#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -51,8 +51,7 @@ struct Binding
     Factory make;
 };
 
-template <typename Class>
-Factory referencedFactory()
+template <typename Class> Factory referencedFactory()
 {
     return [](QJsonObject* tree, ClassTestEngine& engine, References& references, bool prefix) {
         return std::make_unique<Class>(tree, &engine.parser, &engine.log, &references.node, &references.index, nullptr,
@@ -162,9 +161,11 @@ void changeEveryMember(QObject& object)
             const QByteArray setter = "set" + upperFirst(name.chopped(4)).toLatin1();
             bool inserted = false;
             QMetaObject::invokeMethod(&object, setter.constData(), Q_RETURN_ARG(bool, inserted),
-                                      Q_ARG(QString, QStringLiteral("en")), Q_ARG(QString, QStringLiteral("N <&> \u00e9")));
+                                      Q_ARG(QString, QStringLiteral("en")),
+                                      Q_ARG(QString, QStringLiteral("N <&> \u00e9")));
             QMetaObject::invokeMethod(&object, setter.constData(), Q_RETURN_ARG(bool, inserted),
-                                      Q_ARG(QString, QStringLiteral("de")), Q_ARG(QString, QStringLiteral("\"Gr\u00fc\u00df\"")));
+                                      Q_ARG(QString, QStringLiteral("de")),
+                                      Q_ARG(QString, QStringLiteral("\"Gr\u00fc\u00df\"")));
             ASSERT_TRUE(inserted) << name.toStdString();
             continue;
         }
@@ -211,10 +212,10 @@ protected:
         const Binding& binding = GetParam();
         const QJsonObject container = binding.keyPrefix ? tree.value(kUserNode).toObject() : tree;
         QString text;
-        const bool written = binding.collection.isEmpty()
-                                 ? engine.parser.iterateSerialise(text, container, binding.document)
-                                 : engine.parser.iterateSerialiseEntry(text, container, binding.document,
-                                                                       binding.collection, 0);
+        const bool written =
+            binding.collection.isEmpty()
+                ? engine.parser.iterateSerialise(text, container, binding.document)
+                : engine.parser.iterateSerialiseEntry(text, container, binding.document, binding.collection, 0);
         EXPECT_TRUE(written) << QJsonDocument(tree).toJson().toStdString();
         EXPECT_TRUE(folder.write(fileName, text.toUtf8()));
         return folder.filePath(fileName);

@@ -25,8 +25,8 @@ protected:
 
     ClassTestEngine engine;
     const QJsonObject choice{{QStringLiteral("Double"), QJsonObject{{QStringLiteral("Marker"), 7}}}};
-    QJsonObject tree{{QStringLiteral("_TemplateCollection"),
-                      QJsonArray{QJsonObject{{QStringLiteral("ProgramChoice"), choice}}}}};
+    QJsonObject tree{
+        {QStringLiteral("_TemplateCollection"), QJsonArray{QJsonObject{{QStringLiteral("ProgramChoice"), choice}}}}};
     QString node = QStringLiteral("u7");
     int index = 0;
     AutoGenIf_MaterialTemplate materialTemplate{&tree, &engine.parser, &engine.log, &node, &index, nullptr, false, 0};
@@ -64,7 +64,8 @@ TEST_F(AutoGenIfMaterialTemplateTest, CopyTakesTheContextMembers)
     other.setMaterialTemplate_Extended_ContextPath(QStringLiteral("/templates/other.xml"));
     ASSERT_TRUE(materialTemplate.boxIntoClassMemberFromDataObject());
     EXPECT_TRUE(materialTemplate.copyFrom(other));
-    EXPECT_EQ(valueAt(tree, QStringLiteral("_TemplateCollection/0/@ContextFile")).toString(), QStringLiteral("other.xml"));
+    EXPECT_EQ(valueAt(tree, QStringLiteral("_TemplateCollection/0/@ContextFile")).toString(),
+              QStringLiteral("other.xml"));
     EXPECT_EQ(valueAt(tree, QStringLiteral("_TemplateCollection/0/@ContextPath")).toString(),
               QStringLiteral("/templates/other.xml"));
     const QJsonObject afterCopy = tree;

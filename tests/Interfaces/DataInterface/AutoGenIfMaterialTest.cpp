@@ -21,12 +21,12 @@ const QString kSource = QStringLiteral("Interfaces/DataInterface/Generated/AutoG
 
 QJsonObject materialElement(const QString& icon, const QJsonArray& programs)
 {
-    QJsonObject element{
-        {QStringLiteral("Description"),
-         QJsonObject{{QStringLiteral("Presentation"), QJsonObject{{QStringLiteral("Icon"), icon}}},
-                     {QStringLiteral("Identification"),
-                      QJsonObject{{QStringLiteral("Loc"), QJsonArray{QJsonObject{{QStringLiteral("Lang"), "en"},
-                                                                                 {QStringLiteral("Name"), "Zirconia"}}}}}}}}};
+    QJsonObject element{{QStringLiteral("Description"),
+                         QJsonObject{{QStringLiteral("Presentation"), QJsonObject{{QStringLiteral("Icon"), icon}}},
+                                     {QStringLiteral("Identification"),
+                                      QJsonObject{{QStringLiteral("Loc"),
+                                                   QJsonArray{QJsonObject{{QStringLiteral("Lang"), "en"},
+                                                                          {QStringLiteral("Name"), "Zirconia"}}}}}}}}};
     if (!programs.isEmpty())
         element.insert(QStringLiteral("List"), QJsonObject{{QStringLiteral("Program"), programs}});
     return element;

@@ -125,7 +125,8 @@ TEST_F(AutoGenIfSettingsTest, CopyOfEqualValuesWritesNothingUndoJsonWritesAll)
 TEST(AutoGenIfSettingsWithoutNodeTest, EveryWriteIsRefusedAndReported)
 {
     testsupport::TempDir folder;
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KILN_SCHEMA_SET_DIR "/User.xsd"), folder.filePath(QStringLiteral("User.xsd"))));
+    ASSERT_TRUE(
+        QFile::copy(QStringLiteral(KILN_SCHEMA_SET_DIR "/User.xsd"), folder.filePath(QStringLiteral("User.xsd"))));
     EventLog log(false);
     OZRIValidator validator(&log);
     dataclasstest::HookedParser parser(&log, &validator);

@@ -77,15 +77,17 @@ void unboundObjectFails(UserFamily& f, QString* reference)
     AutoGenIf_User unbound(&f.tree, &f.engine.parser, &f.engine.log, reference, nullptr, true, 1);
     unbound.setUserAccessPassword(QStringLiteral("kept"));
     const QJsonObject before = f.tree;
-    const std::vector<std::function<bool()>> operations = {
-        [&] { return unbound.boxIntoClassMemberFromDataObject(); }, [&] { return unbound.boxOutOfClassMemberToDataObject(); },
-        [&] { return unbound.resetJson(); }, [&] { return unbound.copyFrom(f.user); },
-        [&] { return unbound.undoJson(); }, [&] { return unbound.undo(); }};
+    const std::vector<std::function<bool()>> operations = {[&] { return unbound.boxIntoClassMemberFromDataObject(); },
+                                                           [&] { return unbound.boxOutOfClassMemberToDataObject(); },
+                                                           [&] { return unbound.resetJson(); },
+                                                           [&] { return unbound.copyFrom(f.user); },
+                                                           [&] { return unbound.undoJson(); },
+                                                           [&] { return unbound.undo(); }};
     for (const auto& operation : operations) {
         f.engine.log.clear();
         EXPECT_FALSE(operation());
-        EXPECT_TRUE(entriesMatch(f.engine.log, {{'E', 24, kSource, QStringLiteral("mqsUserNodeRef"),
-                                                 QStringLiteral("unassigned member")}}));
+        EXPECT_TRUE(entriesMatch(
+            f.engine.log, {{'E', 24, kSource, QStringLiteral("mqsUserNodeRef"), QStringLiteral("unassigned member")}}));
     }
     EXPECT_EQ(unbound.getUserAccessPassword(), QStringLiteral("kept"));
     EXPECT_EQ(f.tree, before);
@@ -180,8 +182,8 @@ const std::vector<FamilyCase> kCases = {
          f.user.setUserAccessPassword(QStringLiteral("own"));
          const QJsonObject before = f.tree;
          EXPECT_FALSE(f.user.copyFrom(settings));
-         EXPECT_TRUE(entriesMatch(f.engine.log, {{'E', 24, kSource, QStringLiteral("AutoGenIf_User"),
-                                                  QStringLiteral("unexpected class")}}));
+         EXPECT_TRUE(entriesMatch(
+             f.engine.log, {{'E', 24, kSource, QStringLiteral("AutoGenIf_User"), QStringLiteral("unexpected class")}}));
          EXPECT_EQ(f.user.getUserAccessPassword(), QStringLiteral("own"));
          EXPECT_EQ(f.tree, before);
          EXPECT_TRUE(f.engine.parser.calls().isEmpty());
