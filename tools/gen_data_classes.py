@@ -418,9 +418,9 @@ class ClassWriter:
                 "// and invokable accessors. Writes name the validation model's node",
                 "// \"%s\"." % c.node_name]
         if c.references:
-            text += ["// The object addresses what %s point to; the owner" % ", ".join(c.references),
-                     "// keeps them alive. They are read afresh at every operation, and a null",
-                     "// pointer, an empty node or a negative index fails the operation."]
+            text += ["// The object addresses what its references (%s) point to;" % ", ".join(c.references),
+                     "// the owner keeps them alive. They are read afresh at every operation;",
+                     "// a null pointer, an empty node or a negative index fails it."]
         text += ["// GUI thread only; no exception leaves a data operation."]
         return text
 
