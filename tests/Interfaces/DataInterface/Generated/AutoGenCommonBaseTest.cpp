@@ -15,7 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <cstring>
+#include <memory>
 
 namespace {
 
