@@ -350,7 +350,7 @@ class ClassWriter:
                 ("bool set%s(const QString& qsLang, const QString& qsText)" % m.stem,
                  ["return %s.insert(qsLang, qsText, mpEventLog);" % m.current]),
                 ("bool rem%s(const QString& qsLang)" % m.stem, ["return %s.remove(qsLang, mpEventLog);" % m.current]),
-                ("void dump%s()" % m.stem, ["%s.dump(keyPath(%d));" % (m.current, m.key_id)]),
+                ("void dump%s()" % m.stem, ["%s.dump(composeKeyPath(%d));" % (m.current, m.key_id)]),
             ]
         parameter = TYPES[m.kind][2]
         if m.kind in ("text", "list"):
@@ -376,12 +376,12 @@ class ClassWriter:
         lines += ["    " + line for line in self.property_lines()]
         lines += ["", "public:"]
         lines += ["    %s(%s);" % (c.name, self.constructor_parameters()), "    ~%s() override;" % c.name, ""]
-        lines += ["    const char* getClassName() override;", "    int getClassType() override;"]
+        lines += ["    const char* getClassName() const override;", "    int getClassType() const override;"]
         if c.key_prefix == "node":
-            lines += ["    const QString& getKeyPrefix() override;", "    const QString& getKeyDelimeter() override;",
-                      "    const QString& getNode() override;"]
+            lines += ["    const QString& getKeyPrefix() const override;",
+                      "    const QString& getKeyDelimeter() const override;", "    const QString& getNode() const override;"]
         if c.indexed:
-            lines.append("    int getMaterialIndex() override;")
+            lines.append("    int getMaterialIndex() const override;")
         lines += ["", "    // The data operations, the first invokable methods."]
         for operation in OPERATIONS:
             lines.append("    Q_INVOKABLE bool %s override;" % operation)
@@ -478,7 +478,7 @@ class ClassWriter:
                   "bool exceptionCaught(int line);",
                   "bool otherClassRefused(int line);"]
         if self.c.has_kind("loc"):
-            lines += ["QString keyPath(int keyId);", "void readLocalisation(int keyId, LocalisationMap& map);",
+            lines += ["void readLocalisation(int keyId, LocalisationMap& map);",
                       "bool writeLocalisation(int keyId, LocalisationMap& map);"]
         return lines
 
@@ -489,8 +489,6 @@ class ClassWriter:
                  '#include "DataKeeping/Access/EventLog.h"', '#include "DataKeeping/Access/GenericParser.h"']
         if c.node_name in WELL_KNOWN_NODES:
             lines.append('#include "Interfaces/DataInterface/OZRISpecFixed.h"')
-        if c.has_kind("loc"):
-            lines.append('#include "%sAutoGenKeyTable.h"' % SOURCE_FOLDER)
         lines += ["", "#include <QJsonArray>", "#include <QJsonObject>", "", "namespace {", "",
                   "const int kCode = 24;", "const QString kSource = %s;" % cpp_string(SOURCE_FOLDER + c.name), "",
                   "// A written value becomes the shadow; a refused write keeps the old shadow,",
@@ -546,17 +544,17 @@ class ClassWriter:
 
     def virtual_getters(self):
         c = self.c
-        lines = ["const char* %s::getClassName()" % c.name, "{", '    return "%s";' % c.name, "}", "",
-                 "int %s::getClassType()" % c.name, "{", "    return %d;" % c.class_type, "}", ""]
+        lines = ["const char* %s::getClassName() const" % c.name, "{", '    return "%s";' % c.name, "}", "",
+                 "int %s::getClassType() const" % c.name, "{", "    return %d;" % c.class_type, "}", ""]
         if c.key_prefix == "node":
-            lines += ["const QString& %s::getKeyPrefix()" % c.name, "{",
+            lines += ["const QString& %s::getKeyPrefix() const" % c.name, "{",
                       "    return mbUseKeyPrefix ? getNode() : mqsEmpty;", "}", "",
-                      "const QString& %s::getKeyDelimeter()" % c.name, "{",
+                      "const QString& %s::getKeyDelimeter() const" % c.name, "{",
                       "    return mbUseKeyPrefix ? mqsKeyDelimeter : mqsEmpty;", "}", "",
-                      "const QString& %s::getNode()" % c.name, "{",
+                      "const QString& %s::getNode() const" % c.name, "{",
                       "    return mqsUserNodeRef != nullptr ? *mqsUserNodeRef : mqsEmpty;", "}", ""]
         if c.indexed:
-            lines += ["int %s::getMaterialIndex()" % c.name, "{",
+            lines += ["int %s::getMaterialIndex() const" % c.name, "{",
                       "    return miMatIndexRef != nullptr ? *miMatIndexRef : -1;", "}", ""]
         return lines
 
@@ -599,17 +597,14 @@ class ClassWriter:
         if c.has_kind("loc"):
             indexes = "indexes" if c.indexed else "nullptr"
             index_line = ["    const int indexes[] = {*miMatIndexRef, -1};"] if c.indexed else []
-            lines += ["QString %s::keyPath(int keyId)" % c.name, "{",
-                      "    return getKeyPrefix() + getKeyDelimeter() + autoGenKeyName(static_cast<quint32>(keyId));",
-                      "}", "",
-                      "void %s::readLocalisation(int keyId, LocalisationMap& map)" % c.name, "{",
+            lines += ["void %s::readLocalisation(int keyId, LocalisationMap& map)" % c.name, "{",
                       "    QJsonArray array;"] + index_line + [
-                      "    mpParser->getArray(array, *mpDataObject, keyPath(keyId), %s);" % indexes,
+                      "    mpParser->getArray(array, *mpDataObject, composeKeyPath(keyId), %s);" % indexes,
                       "    map.fillFromJson(array, mpEventLog);", "}", "",
                       "bool %s::writeLocalisation(int keyId, LocalisationMap& map)" % c.name, "{",
                       "    QJsonArray array;",
                       "    map.fillJson(array, mpEventLog);"] + index_line + [
-                      "    return mpParser->setArray(*mpDataObject, mqsRootNode, keyPath(keyId), array, miSkipLevels, "
+                      "    return mpParser->setArray(*mpDataObject, mqsRootNode, composeKeyPath(keyId), array, miSkipLevels, "
                       "%s);" % indexes, "}", ""]
         return lines
 

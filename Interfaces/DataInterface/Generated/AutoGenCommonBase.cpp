@@ -1,0 +1,161 @@
+#include "Interfaces/DataInterface/Generated/AutoGenCommonBase.h"
+
+#include "DataKeeping/Access/GenericParser.h"
+#include "DataKeeping/Access/XParseWorkTags.h"
+#include "Interfaces/DataInterface/Generated/AutoGenKeyTable.h"
+
+AutoGenCommonBase::AutoGenCommonBase(QJsonObject* dataObject, GenericParser* parser, const QString& rootNode,
+                                     int skipLevels, EventLog* eventLog)
+    : mpSubObject(nullptr)
+    , mpDataObject(dataObject)
+    , mpParser(parser)
+    , mqsRootNode(rootNode)
+    , miSkipLevels(skipLevels)
+    , mpEventLog(eventLog)
+    , miCallDepth(0)
+    , mqsEmpty(QStringLiteral(""))
+    , mqsKeyDelimeter(XParseWorkTags::mqsContextXMLKeyDelimeter)
+{}
+
+AutoGenCommonBase::~AutoGenCommonBase()
+{
+    AutoGenCommonBase::releaseSubObject();
+}
+
+const char* AutoGenCommonBase::getClassName() const
+{
+    return "AutoGenCommonBase";
+}
+
+int AutoGenCommonBase::getClassType() const
+{
+    return AutoGenClassType_CommonBase;
+}
+
+void AutoGenCommonBase::releaseSubObject()
+{
+    // Cleared first, so that nothing reaches the object while it goes.
+    AutoGenCommonBase* held = mpSubObject;
+    mpSubObject = nullptr;
+    delete held;
+}
+
+const QString& AutoGenCommonBase::getKeyPrefix() const
+{
+    return mqsEmpty;
+}
+
+const QString& AutoGenCommonBase::getKeyDelimeter() const
+{
+    return mqsEmpty;
+}
+
+const QString& AutoGenCommonBase::getNode() const
+{
+    return mqsEmpty;
+}
+
+int AutoGenCommonBase::getResourceIndex() const
+{
+    return -1;
+}
+
+int AutoGenCommonBase::getMaterialIndex() const
+{
+    return -1;
+}
+
+int AutoGenCommonBase::getProgramIndex() const
+{
+    return -1;
+}
+
+QString AutoGenCommonBase::composeKeyPath(int keyId) const
+{
+    // A negative id becomes a number above the table and so gives "---".
+    QString path = getKeyPrefix();
+    path += getKeyDelimeter();
+    path += autoGenKeyName(static_cast<quint32>(keyId));
+    return path;
+}
+
+QString AutoGenCommonBase::composeNodeValuePath(int keyId) const
+{
+    QString path = composeKeyPath(keyId);
+    path += mqsKeyDelimeter;
+    path += XParseWorkTags::mqsContextPrefix;
+    return path;
+}
+
+QVariant& AutoGenCommonBase::readValue(QVariant& out, int keyId) const
+{
+    return readAt(out, composeKeyPath(keyId), nullptr);
+}
+
+QVariant& AutoGenCommonBase::readValue(QVariant& out, int keyId, int index) const
+{
+    const int indexes[] = {index, -1};
+    return readAt(out, composeKeyPath(keyId), indexes);
+}
+
+QVariant& AutoGenCommonBase::readValue(QVariant& out, int keyId, int materialIndex, int programIndex) const
+{
+    const int indexes[] = {materialIndex, programIndex, -1};
+    return readAt(out, composeKeyPath(keyId), indexes);
+}
+
+bool AutoGenCommonBase::writeValue(int keyId, const QVariant& value)
+{
+    return writeAt(composeKeyPath(keyId), value, nullptr);
+}
+
+bool AutoGenCommonBase::writeValue(int keyId, int index, const QVariant& value)
+{
+    const int indexes[] = {index, -1};
+    return writeAt(composeKeyPath(keyId), value, indexes);
+}
+
+bool AutoGenCommonBase::writeValue(int keyId, int materialIndex, int programIndex, const QVariant& value)
+{
+    const int indexes[] = {materialIndex, programIndex, -1};
+    return writeAt(composeKeyPath(keyId), value, indexes);
+}
+
+void AutoGenCommonBase::readArray(QJsonArray& out, int keyId, int index) const
+{
+    const int indexes[] = {index, -1};
+    mpParser->getArray(out, *mpDataObject, composeKeyPath(keyId), indexes);
+}
+
+void AutoGenCommonBase::readObject(QJsonObject& out, int keyId, int index) const
+{
+    const int indexes[] = {index, -1};
+    mpParser->getObject(out, *mpDataObject, composeKeyPath(keyId), indexes);
+}
+
+void AutoGenCommonBase::readObject(QJsonObject& out, int keyId, int index1, int index2) const
+{
+    const int indexes[] = {index1, index2, -1};
+    mpParser->getObject(out, *mpDataObject, composeKeyPath(keyId), indexes);
+}
+
+QVariant& AutoGenCommonBase::readNodeValue(QVariant& out, int keyId) const
+{
+    return readAt(out, composeNodeValuePath(keyId), nullptr);
+}
+
+bool AutoGenCommonBase::writeNodeValue(int keyId, const QVariant& value)
+{
+    return writeAt(composeNodeValuePath(keyId), value, nullptr);
+}
+
+QVariant& AutoGenCommonBase::readAt(QVariant& out, const QString& path, const int* indexes) const
+{
+    mpParser->getValue(out, *mpDataObject, path, indexes);
+    return out;
+}
+
+bool AutoGenCommonBase::writeAt(const QString& path, const QVariant& value, const int* indexes)
+{
+    return mpParser->setValue(*mpDataObject, mqsRootNode, path, value, miSkipLevels, indexes);
+}
