@@ -7,25 +7,12 @@ import tempfile
 import unittest
 from pathlib import Path
 
+from description_edits import replace_line, swap_lines
+
 SOURCE = Path(__file__).resolve().parents[2]
 GENERATOR = SOURCE / "tools" / "gen_data_classes.py"
 MODEL = SOURCE / "Interfaces" / "DataInterface" / "DataModel.txt"
 CLASSES = SOURCE / "Interfaces" / "DataInterface" / "DataClasses.txt"
-
-
-def replace_line(text, start, new_line):
-    lines = text.splitlines()
-    index = next(i for i, line in enumerate(lines) if line.startswith(start))
-    lines[index] = new_line
-    return "\n".join(lines) + "\n"
-
-
-def swap_lines(text, first, second):
-    lines = text.splitlines()
-    a = next(i for i, line in enumerate(lines) if line.startswith(first))
-    b = next(i for i, line in enumerate(lines) if line.startswith(second))
-    lines[a], lines[b] = lines[b], lines[a]
-    return "\n".join(lines) + "\n"
 
 
 # (name, change of the class description, text the failure names)
@@ -54,7 +41,7 @@ SLIPS = [
 def run(classes_text, folder):
     classes = Path(folder) / "DataClasses.txt"
     classes.write_text(classes_text)
-    return subprocess.run([sys.executable, str(GENERATOR), str(MODEL), str(classes), str(Path(folder) / "out")],
+    return subprocess.run([sys.executable, "-B", str(GENERATOR), str(MODEL), str(classes), str(Path(folder) / "out")],
                           capture_output=True, text=True)
 
 

@@ -7,28 +7,11 @@ import tempfile
 import unittest
 from pathlib import Path
 
+from description_edits import drop_line, replace_line, swap_lines
+
 SOURCE = Path(__file__).resolve().parents[2]
 GENERATOR = SOURCE / "tools" / "gen_data_model.py"
 DESCRIPTION = SOURCE / "Interfaces" / "DataInterface" / "DataModel.txt"
-
-
-def replace_line(text, start, new_line):
-    lines = text.splitlines()
-    index = next(i for i, line in enumerate(lines) if line.startswith(start))
-    lines[index] = new_line
-    return "\n".join(lines) + "\n"
-
-
-def drop_line(text, start):
-    return "\n".join(line for line in text.splitlines() if not line.startswith(start)) + "\n"
-
-
-def swap_lines(text, first, second):
-    lines = text.splitlines()
-    a = next(i for i, line in enumerate(lines) if line.startswith(first))
-    b = next(i for i, line in enumerate(lines) if line.startswith(second))
-    lines[a], lines[b] = lines[b], lines[a]
-    return "\n".join(lines) + "\n"
 
 
 # (name, change of the description, text the failure names)
@@ -69,7 +52,7 @@ SLIPS = [
 def run(description_text, folder):
     description = Path(folder) / "DataModel.txt"
     description.write_text(description_text)
-    return subprocess.run([sys.executable, str(GENERATOR), str(description), "--review", str(Path(folder) / "out")],
+    return subprocess.run([sys.executable, "-B", str(GENERATOR), str(description), "--review", str(Path(folder) / "out")],
                           capture_output=True, text=True)
 
 
