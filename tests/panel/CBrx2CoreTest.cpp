@@ -108,10 +108,14 @@ TEST(CBrx2CoreLink, FramesSplitAndJoinedAreCutByTheirLength)
     ByteVector bytes = FakeOvenBoard::joined({first, second});
     bytes.insert(bytes.end(), third.begin(), third.begin() + 20);
 
-    ASSERT_TRUE(board.sendRaw(bytes));
+    // No reply of the board may come between the two pieces of the third
+    // frame (a repeated greeting's answer would).
+    std::unique_lock<std::mutex> hold = board.holdWrites();
+    ASSERT_TRUE(board.sendRawHeld(bytes, hold));
     ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetTemperature() == 200; }, 10000));
     EXPECT_EQ(core->GetCoreState(), 1);
-    ASSERT_TRUE(board.sendRaw(ByteVector(third.begin() + 20, third.end())));
+    ASSERT_TRUE(board.sendRawHeld(ByteVector(third.begin() + 20, third.end()), hold));
+    hold.unlock();
     ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetTemperature() == 300; }, 10000));
     EXPECT_EQ(core->GetCoreState(), 8);
     EXPECT_TRUE(core->isConnected());

@@ -124,6 +124,16 @@ bool FakeOvenBoard::sendRaw(const ByteVector& bytes)
     return write(bytes);
 }
 
+std::unique_lock<std::mutex> FakeOvenBoard::holdWrites()
+{
+    return std::unique_lock<std::mutex>(mWriteMutex);
+}
+
+bool FakeOvenBoard::sendRawHeld(const ByteVector& bytes, const std::unique_lock<std::mutex>& hold)
+{
+    return hold.mutex() == &mWriteMutex && hold.owns_lock() && mFd >= 0 && OZR_BRX2::SocketWriter::writeAll(mFd, bytes);
+}
+
 bool FakeOvenBoard::sendParts(const std::vector<ByteVector>& parts, int pauseMs)
 {
     for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -78,6 +78,11 @@ public:
     void setReadPause(int pauseMs) { miReadPauseMs = pauseMs; }
 
     bool sendRaw(const ByteVector& bytes);
+    // Keeps every other write of the board (replies, pushes) back while the
+    // returned lock is held, so that raw bytes sent with sendRawHeld in
+    // several writes reach the panel with nothing between them.
+    std::unique_lock<std::mutex> holdWrites();
+    bool sendRawHeld(const ByteVector& bytes, const std::unique_lock<std::mutex>& hold);
     // Each part in a write of its own, pauseMs apart.
     bool sendParts(const std::vector<ByteVector>& parts, int pauseMs);
 
