@@ -31,8 +31,16 @@ WELL_KNOWN_NODES = {"User": "OZRISpecFixed::mqsWellKnownUserNode",
 REFERENCES = {
     "mqsUserNodeRef": ("QString*", "userNodeRef", "userNode", "QString", "getNode"),
     "miMatIndexRef": ("int*", "matIndexRef", "materialIndex", "int", "getMaterialIndex"),
+    "miProgIndexRef": ("int*", "progIndexRef", "programIndex", "int", "getProgramIndex"),
+    "mqsCurveNameRef": ("QString*", "curveNameRef", "curveName", "QString", "getCurveName"),
 }
-MEMBER_OPTIONS = ("name", "nopreset", "fixed", "start", "regexp")
+# The reference lists a class may have: none, the node, the node and the
+# material index, or the program kinds' node, material, program and curve name.
+REFERENCE_LISTS = ([], ["mqsUserNodeRef"], ["mqsUserNodeRef", "miMatIndexRef"],
+                   ["mqsUserNodeRef", "miMatIndexRef", "miProgIndexRef", "mqsCurveNameRef"])
+# References that are not selection pointers: read for a property, never checked.
+UNCHECKED_REFERENCES = ("mqsCurveNameRef",)
+MEMBER_OPTIONS = ("name", "nopreset", "nofacets", "fixed", "start", "regexp")
 # Per member type: C++ type, member prefix, setter parameter, QVariant conversion.
 TYPES = {
     "bool": ("bool", "mb", "bVal", "toBool"),
@@ -154,7 +162,7 @@ class Member:
 
     @property
     def has_preset(self):
-        return self.kind != "loc" and "nopreset" not in self.options
+        return self.kind != "loc" and "nopreset" not in self.options and "nofacets" not in self.options
 
     @property
     def constant_word(self):
@@ -193,8 +201,8 @@ class DataClass:
         for reference in self.references:
             if reference not in REFERENCES:
                 fail(line, "unknown reference '%s'" % reference)
-        if self.references[:1] not in ([], ["mqsUserNodeRef"]) or self.references[1:] not in ([], ["miMatIndexRef"]):
-            fail(line, "the references are mqsUserNodeRef, then miMatIndexRef")
+        if self.references not in REFERENCE_LISTS:
+            fail(line, "the references are mqsUserNodeRef, then miMatIndexRef, then miProgIndexRef and mqsCurveNameRef")
         if self.key_prefix not in ("node", "none") or (self.key_prefix == "node") != bool(self.references):
             fail(line, "the key prefix is 'node' for classes with a node reference, else 'none'")
         self.members = []
@@ -203,6 +211,19 @@ class DataClass:
     @property
     def indexed(self):
         return "miMatIndexRef" in self.references
+
+    @property
+    def program_indexed(self):
+        return "miProgIndexRef" in self.references
+
+    @property
+    def index_arguments(self):
+        """The index arguments of the base's helpers, dereferenced."""
+        return ", ".join("*" + r for r in ("miMatIndexRef", "miProgIndexRef") if r in self.references)
+
+    @property
+    def checked_references(self):
+        return [r for r in self.references if r not in UNCHECKED_REFERENCES]
 
     def has_kind(self, kind):
         return any(member.kind == kind for member in self.members)
@@ -321,6 +342,8 @@ class ClassWriter:
             group = [("%s& get%s()" % (m.cpp_type, m.stem), ["return %s;" % m.current])]
         else:
             group = [("%s get%s()" % (m.cpp_type, m.stem), ["return %s;" % m.current])]
+        if "nofacets" in m.options:
+            return group
         lower, upper = m.bounds
         if lower is not None:
             group.append(("%s get%s_Min()" % (m.cpp_type, m.stem), ["return %s_Min;" % m.current]))
@@ -382,6 +405,10 @@ class ClassWriter:
                       "    const QString& getKeyDelimeter() const override;", "    const QString& getNode() const override;"]
         if c.indexed:
             lines.append("    int getMaterialIndex() const override;")
+        if c.program_indexed:
+            lines += ["    int getProgramIndex() const override;",
+                      "    // The owning program's curve name, read through the curve-name reference.",
+                      "    QString getCurveName() const;"]
         lines += ["", "    // The data operations, the first invokable methods."]
         for operation in OPERATIONS:
             lines.append("    Q_INVOKABLE bool %s override;" % operation)
@@ -418,9 +445,12 @@ class ClassWriter:
                 "// and invokable accessors. Writes name the validation model's node",
                 "// \"%s\"." % c.node_name]
         if c.references:
-            text += ["// The object addresses what its references (%s) point to;" % ", ".join(c.references),
+            text += ["// The object addresses what its references (%s) point to;" % ", ".join(c.checked_references),
                      "// the owner keeps them alive. They are read afresh at every operation;",
                      "// a null pointer, an empty node or a negative index fails it."]
+        if "mqsCurveNameRef" in c.references:
+            text += ["// The curveName property reads the owning program's curve name through",
+                     "// mqsCurveNameRef (empty while it is null); no operation checks it."]
         text += ["// GUI thread only; no exception leaves a data operation."]
         return text
 
@@ -556,6 +586,11 @@ class ClassWriter:
         if c.indexed:
             lines += ["int %s::getMaterialIndex() const" % c.name, "{",
                       "    return miMatIndexRef != nullptr ? *miMatIndexRef : -1;", "}", ""]
+        if c.program_indexed:
+            lines += ["int %s::getProgramIndex() const" % c.name, "{",
+                      "    return miProgIndexRef != nullptr ? *miProgIndexRef : -1;", "}", "",
+                      "QString %s::getCurveName() const" % c.name, "{",
+                      "    return mqsCurveNameRef != nullptr ? *mqsCurveNameRef : QString();", "}", ""]
         return lines
 
     def frame_helpers(self):
@@ -563,7 +598,7 @@ class ClassWriter:
         lines = []
         if c.references:
             lines += ["bool %s::referencesAssigned()" % c.name, "{"]
-            for reference in c.references:
+            for reference in c.checked_references:
                 test = "%s->isEmpty()" if reference.startswith("mqs") else "*%s < 0"
                 lines += ["    if (%s == nullptr || %s)" % (reference, test % reference),
                           '        return referenceMissing(__LINE__, QStringLiteral("%s"));' % reference]
@@ -596,7 +631,7 @@ class ClassWriter:
                   "    return false;", "}", ""]
         if c.has_kind("loc"):
             indexes = "indexes" if c.indexed else "nullptr"
-            index_line = ["    const int indexes[] = {*miMatIndexRef, -1};"] if c.indexed else []
+            index_line = ["    const int indexes[] = {%s, -1};" % c.index_arguments] if c.indexed else []
             lines += ["void %s::readLocalisation(int keyId, LocalisationMap& map)" % c.name, "{",
                       "    QJsonArray array;"] + index_line + [
                       "    mpParser->getArray(array, *mpDataObject, composeKeyPath(keyId), %s);" % indexes,
@@ -615,7 +650,7 @@ class ClassWriter:
         if m.element_value:
             return "writeNodeValue(%d, QVariant(%s))" % (m.key_id, value)
         if self.c.indexed:
-            return "writeValue(%d, *miMatIndexRef, QVariant(%s))" % (m.key_id, value)
+            return "writeValue(%d, %s, QVariant(%s))" % (m.key_id, self.c.index_arguments, value)
         return "writeValue(%d, QVariant(%s))" % (m.key_id, value)
 
     def read_lines(self, m):
@@ -624,7 +659,7 @@ class ClassWriter:
         if m.element_value:
             call = "readNodeValue(qvValue, %d);" % m.key_id
         elif self.c.indexed:
-            call = "readValue(qvValue, %d, *miMatIndexRef);" % m.key_id
+            call = "readValue(qvValue, %d, %s);" % (m.key_id, self.c.index_arguments)
         else:
             call = "readValue(qvValue, %d);" % m.key_id
         return ["qvValue = QVariant(%s);" % m.current, call,

@@ -31,6 +31,11 @@ SLIPS = [
      lambda t: replace_line(t, "class|AutoGenIf_Material|",
                             "class|AutoGenIf_Material|11|_MaterialCollection|material|miMatIndexRef,mqsUserNodeRef|node"),
      "mqsUserNodeRef, then miMatIndexRef"),
+    ("program kind without its curve-name reference",
+     lambda t: replace_line(t, "class|AutoGenIf_Dry|",
+                            "class|AutoGenIf_Dry|4|_MaterialCollection|material|"
+                            "mqsUserNodeRef,miMatIndexRef,miProgIndexRef|node"),
+     "then miProgIndexRef and mqsCurveNameRef"),
     ("inner node as member", lambda t: replace_line(t, "member|1503|", "member|1502|User/Identification"),
      "no leaf of a document"),
     ("start value of the wrong type",
@@ -52,14 +57,18 @@ class ClassGeneratorTest(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stderr)
             out = Path(folder) / "out"
             names = sorted(p.name for p in out.iterdir())
-            classes = ["AutoGenIf_Material", "AutoGenIf_MaterialTemplate", "AutoGenIf_Settings", "AutoGenIf_User",
-                       "AutoGenQmlTypes"]
+            classes = ["AutoGenIf_Double", "AutoGenIf_Dry", "AutoGenIf_Material", "AutoGenIf_MaterialTemplate",
+                       "AutoGenIf_Press", "AutoGenIf_Settings", "AutoGenIf_Single", "AutoGenIf_Sinter",
+                       "AutoGenIf_User", "AutoGenQmlTypes"]
             self.assertEqual(names, ["AutoGenClassSurface.txt"] +
                              sorted(name + suffix for name in classes for suffix in (".cpp", ".h")))
             sizes = [line for line in (out / "AutoGenClassSurface.txt").read_text().splitlines()
                      if line.startswith("class|")]
             self.assertEqual(sizes, ["class|AutoGenIf_User|18|66", "class|AutoGenIf_Settings|174|547",
-                                     "class|AutoGenIf_Material|14|58", "class|AutoGenIf_MaterialTemplate|12|49"])
+                                     "class|AutoGenIf_Material|14|58", "class|AutoGenIf_MaterialTemplate|12|49",
+                                     "class|AutoGenIf_Double|58|270", "class|AutoGenIf_Dry|29|117",
+                                     "class|AutoGenIf_Press|36|151", "class|AutoGenIf_Single|47|215",
+                                     "class|AutoGenIf_Sinter|74|324"])
 
     def test_each_slip_fails_the_run(self):
         text = CLASSES.read_text()

@@ -3,6 +3,7 @@
 // data operations called, text getters without a result, localised texts by
 // language, and the registered types refusing to be created.
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Settings.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Sinter.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_User.h"
 #include "Interfaces/DataInterface/Generated/AutoGenQmlTypes.h"
 #include "tests/Interfaces/DataInterface/ClassTestEngine.h"
@@ -30,6 +31,7 @@ protected:
         ASSERT_TRUE(engine.loaded);
         qml.rootContext()->setContextProperty(QStringLiteral("user"), &user);
         qml.rootContext()->setContextProperty(QStringLiteral("settings"), &settings);
+        qml.rootContext()->setContextProperty(QStringLiteral("sinter"), &sinter);
     }
 
     QVariant evaluate(const QString& expression)
@@ -46,6 +48,11 @@ protected:
     AutoGenIf_User user{&tree, &engine.parser, &engine.log, &node, nullptr, true, 1};
     QJsonObject settingsTree;
     AutoGenIf_Settings settings{&settingsTree, &engine.parser, &engine.log, nullptr, true, 0};
+    int materialIndex = 0;
+    int programIndex = 0;
+    QString curveName = QStringLiteral("Sinter");
+    AutoGenIf_Sinter sinter{&tree,         &engine.parser, &engine.log, &node, &materialIndex,
+                            &programIndex, &curveName,     nullptr,     true,  1};
     QQmlEngine qml;
 };
 
@@ -64,6 +71,23 @@ TEST_F(AutoGenClassQmlTest, PropertiesReadAndWriteTheCurrentValues)
     nodeWrite.evaluate();
     EXPECT_TRUE(nodeWrite.error().toString().contains(QLatin1String("read-only property")));
     EXPECT_EQ(node, QStringLiteral("u7"));
+}
+
+TEST_F(AutoGenClassQmlTest, ProgramKindPropertiesAndItsCurveName)
+{
+    EXPECT_EQ(evaluate(QStringLiteral("sinter.curveName")), QVariant(QStringLiteral("Sinter")));
+    EXPECT_EQ(evaluate(QStringLiteral("sinter.programIndex")), QVariant(0));
+    EXPECT_EQ(evaluate(QStringLiteral("sinter.materialListProgramSinterProcessCoolingCoolingMode")),
+              QVariant(QStringLiteral("ModeA")));
+    evaluate(QStringLiteral("sinter.materialListProgramSinterProcessCoolingCoolP1Gradient = -12.5; "
+                            "sinter.boxOutOfClassMemberToDataObject()"));
+    EXPECT_DOUBLE_EQ(sinter.getMaterialListProgramSinterProcessCoolingCoolP1Gradient(), -12.5);
+    EXPECT_EQ(valueAt(tree, QStringLiteral("u7/_MaterialCollection/0/List/Program/0/Sinter/Process/Cooling/CoolP1/"
+                                           "Gradient"))
+                  .toDouble(),
+              -12.5);
+    curveName = QStringLiteral("Dry");
+    EXPECT_EQ(evaluate(QStringLiteral("sinter.curveName")), QVariant(QStringLiteral("Dry")));
 }
 
 TEST_F(AutoGenClassQmlTest, AccessorsAndDataOperationsAnswer)
@@ -99,7 +123,8 @@ TEST_F(AutoGenClassQmlTest, RegisteredClassesCannotBeCreated)
 {
     registerAutoGenQmlTypes();
     for (const char* name :
-         {"AutoGenIf_User", "AutoGenIf_Settings", "AutoGenIf_Material", "AutoGenIf_MaterialTemplate"}) {
+         {"AutoGenIf_User", "AutoGenIf_Settings", "AutoGenIf_Material", "AutoGenIf_MaterialTemplate",
+          "AutoGenIf_Double", "AutoGenIf_Dry", "AutoGenIf_Press", "AutoGenIf_Single", "AutoGenIf_Sinter"}) {
         SCOPED_TRACE(name);
         QQmlComponent component(&qml);
         component.setData(QStringLiteral("import %1 1.0\n%1 {}\n").arg(QLatin1String(name)).toUtf8(), QUrl());

@@ -1,5 +1,7 @@
 // Round trips of every generated class through the generated schema set,
-// with the key prefix on (a users tree, one skip level) and off: presets
+// with the key prefix on (a users tree, one skip level) and off; a program
+// kind is created at the end of an empty material collection, as the first
+// program of its material: presets
 // written by resetJson, then every member changed, saved, written as XML
 // (which xmllint accepts), read back and boxed into a new object; then undo
 // and undoJson on the object that read the file. The context members are
@@ -7,9 +9,14 @@
 // takes them from the file.
 #include "DataKeeping/Access/EventLogEntry.h"
 #include "DataKeeping/Access/XConstraintRule.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Double.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Dry.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Material.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_MaterialTemplate.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Press.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Settings.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Single.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Sinter.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_User.h"
 #include "tests/Interfaces/DataInterface/ClassTestEngine.h"
 #include "tests/Interfaces/DataInterface/ClassTreeAccess.h"
@@ -25,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -38,6 +46,8 @@ struct References
 {
     QString node = kUserNode;
     int index = 0;
+    int programIndex = 0;
+    QString curveName;
 };
 
 using Factory = std::function<std::unique_ptr<QObject>(QJsonObject*, ClassTestEngine&, References&, bool)>;
@@ -56,6 +66,14 @@ template <typename Class> Factory referencedFactory()
     return [](QJsonObject* tree, ClassTestEngine& engine, References& references, bool prefix) {
         return std::make_unique<Class>(tree, &engine.parser, &engine.log, &references.node, &references.index, nullptr,
                                        prefix, prefix ? 1 : 0);
+    };
+}
+
+template <typename Kind> Factory kindFactory()
+{
+    return [](QJsonObject* tree, ClassTestEngine& engine, References& references, bool prefix) {
+        return std::make_unique<Kind>(tree, &engine.parser, &engine.log, &references.node, &references.index,
+                                      &references.programIndex, &references.curveName, nullptr, prefix, prefix ? 1 : 0);
     };
 }
 
@@ -83,6 +101,12 @@ const std::vector<Binding> kBindings = {
      referencedFactory<AutoGenIf_MaterialTemplate>()},
     {"TemplatePrefixOff", QStringLiteral("MaterialTemplate"), kTemplates, false,
      referencedFactory<AutoGenIf_MaterialTemplate>()},
+    {"DoublePrefixOn", QStringLiteral("Material"), kMaterials, true, kindFactory<AutoGenIf_Double>()},
+    {"DryPrefixOn", QStringLiteral("Material"), kMaterials, true, kindFactory<AutoGenIf_Dry>()},
+    {"DryPrefixOff", QStringLiteral("Material"), kMaterials, false, kindFactory<AutoGenIf_Dry>()},
+    {"PressPrefixOn", QStringLiteral("Material"), kMaterials, true, kindFactory<AutoGenIf_Press>()},
+    {"SinglePrefixOn", QStringLiteral("Material"), kMaterials, true, kindFactory<AutoGenIf_Single>()},
+    {"SinterPrefixOn", QStringLiteral("Material"), kMaterials, true, kindFactory<AutoGenIf_Sinter>()},
 };
 
 AutoGenCommonBase& base(QObject& object)
@@ -150,7 +174,42 @@ QString sampleText(QObject& object, const QString& stem)
     return text;
 }
 
-// Sets every member to a value other than its preset that keeps its facets.
+// The member's limit accessor's answer, or fallback where it has none.
+template <typename T> T limit(QObject& object, const QString& name, const char* facet, T fallback)
+{
+    const QString getter = QStringLiteral("get%1%2").arg(upperFirst(name), QLatin1String(facet));
+    if (!hasMethod(object, getter + QStringLiteral("()")))
+        return fallback;
+    T value = fallback;
+    QMetaObject::invokeMethod(&object, qPrintable(getter),
+                              QReturnArgument<T>(QMetaType::typeName(qMetaTypeId<T>()), value));
+    return value;
+}
+
+// Members the change leaves alone: fixed members and integers whose limits
+// meet (they have one allowed value), and the removal mark of a list entry
+// (a removed entry is left out of the file).
+bool keepsItsValue(QObject& object, const QString& name)
+{
+    return hasMethod(object, QStringLiteral("get%1_Fixed()").arg(upperFirst(name))) ||
+           name.endsWith(QLatin1String("ArrayEntryRemoved")) ||
+           limit<int>(object, name, "_Min", 0) == limit<int>(object, name, "_Max", 1);
+}
+
+// A number other than value within the member's limits: one step down (up
+// from 0), else one step the other way.
+template <typename T> T otherNumber(QObject& object, const QString& name, T value)
+{
+    const T lowest = limit<T>(object, name, "_Min", std::numeric_limits<T>::lowest());
+    const T highest = limit<T>(object, name, "_Max", std::numeric_limits<T>::max());
+    const T first = value == 0 ? value + 1 : value - 1;
+    if (first >= lowest && first <= highest)
+        return first;
+    return value == 0 ? value - 1 : value + 1;
+}
+
+// Sets every member but those that keep their value to a value other than
+// its preset that keeps its facets.
 void changeEveryMember(QObject& object)
 {
     const QMetaObject& meta = *object.metaObject();
@@ -169,7 +228,7 @@ void changeEveryMember(QObject& object)
             ASSERT_TRUE(inserted) << name.toStdString();
             continue;
         }
-        if (!property.isWritable())
+        if (!property.isWritable() || keepsItsValue(object, name))
             continue;
         const QVariant value = property.read(&object);
         QVariant changed;
@@ -178,7 +237,10 @@ void changeEveryMember(QObject& object)
             changed = !value.toBool();
             break;
         case QMetaType::Int:
-            changed = value.toInt() == 0 ? 1 : value.toInt() - 1;
+            changed = otherNumber<int>(object, name, value.toInt());
+            break;
+        case QMetaType::Double:
+            changed = otherNumber<double>(object, name, value.toDouble());
             break;
         case QMetaType::QStringList:
             changed = QStringList{QStringLiteral("Desk <1> \u00e4"), QStringLiteral("Desk 2")};
@@ -272,8 +334,11 @@ TEST_P(AutoGenClassRoundTripTest, ChangedMembersSurviveTheFileThenUndoAndUndoJso
     const QMap<QString, QVariant> changed = snapshot(*writer);
     QJsonObject unused;
     const QMap<QString, QVariant> presets = snapshot(*make(&unused));
-    for (auto it = changed.constBegin(); it != changed.constEnd(); ++it)
+    for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) {
+        if (keepsItsValue(*writer, it.key()))
+            continue;
         EXPECT_NE(it.value(), presets.value(it.key())) << it.key().toStdString();
+    }
     ASSERT_TRUE(base(*writer).boxOutOfClassMemberToDataObject());
     const QString path = writeFile(tree, QStringLiteral("changed.xml"));
     expectSchemaAccepts(path);

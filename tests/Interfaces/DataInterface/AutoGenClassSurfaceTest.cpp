@@ -2,9 +2,14 @@
 // the surface listing that the generator derives from the class description,
 // the sizes and the user class's method order as the classes' contract
 // states them, and the cast to the common base.
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Double.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Dry.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Material.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_MaterialTemplate.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Press.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Settings.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Single.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Sinter.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_User.h"
 
 #include <QFile>
@@ -92,6 +97,15 @@ struct ClassCase
 
 QString node = QStringLiteral("u1");
 int index = 0;
+int programIndex = 0;
+QString curveName = QStringLiteral("Dry");
+
+// A program-kind object over the references above.
+template <typename Kind> std::unique_ptr<QObject> makeKind()
+{
+    return std::make_unique<Kind>(nullptr, nullptr, nullptr, &node, &index, &programIndex, &curveName, nullptr, true,
+                                  1);
+}
 
 std::vector<ClassCase> classCases()
 {
@@ -109,13 +123,18 @@ std::vector<ClassCase> classCases()
              return std::make_unique<AutoGenIf_MaterialTemplate>(nullptr, nullptr, nullptr, &node, &index, nullptr,
                                                                  true, 1);
          }},
+        {"AutoGenIf_Double", 58, 270, makeKind<AutoGenIf_Double>},
+        {"AutoGenIf_Dry", 29, 117, makeKind<AutoGenIf_Dry>},
+        {"AutoGenIf_Press", 36, 151, makeKind<AutoGenIf_Press>},
+        {"AutoGenIf_Single", 47, 215, makeKind<AutoGenIf_Single>},
+        {"AutoGenIf_Sinter", 74, 324, makeKind<AutoGenIf_Sinter>},
     };
 }
 
 TEST(AutoGenClassSurfaceTest, MetaObjectsEqualTheDescribedSurfaceWithTheContractsSizes)
 {
     const QMap<QString, ClassSurface> surfaces = readSurfaceListing();
-    ASSERT_EQ(surfaces.size(), 4);
+    ASSERT_EQ(surfaces.size(), 9);
     for (const ClassCase& c : classCases()) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<QObject> object = c.make();
