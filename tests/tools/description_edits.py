@@ -1,6 +1,8 @@
 """Line edits of the generators' descriptions, for the tests that check
 that each kind of slip fails a generator run."""
 
+import tempfile
+
 
 def replace_line(text, start, new_line):
     lines = text.splitlines()
@@ -19,3 +21,13 @@ def swap_lines(text, first, second):
     b = next(i for i, line in enumerate(lines) if line.startswith(second))
     lines[a], lines[b] = lines[b], lines[a]
     return "\n".join(lines) + "\n"
+
+
+def check_slips(test, text, slips, run):
+    """Each (name, change, message) of slips: run on the changed text in a
+    temporary folder fails with exit status 1 and names message."""
+    for name, change, message in slips:
+        with test.subTest(name), tempfile.TemporaryDirectory() as folder:
+            result = run(change(text), folder)
+            test.assertEqual(result.returncode, 1, name)
+            test.assertIn(message, result.stderr, name)

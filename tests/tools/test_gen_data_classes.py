@@ -7,7 +7,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from description_edits import replace_line, swap_lines
+from description_edits import check_slips, replace_line, swap_lines
 
 SOURCE = Path(__file__).resolve().parents[2]
 GENERATOR = SOURCE / "tools" / "gen_data_classes.py"
@@ -71,12 +71,7 @@ class ClassGeneratorTest(unittest.TestCase):
                                      "class|AutoGenIf_Sinter|74|324"])
 
     def test_each_slip_fails_the_run(self):
-        text = CLASSES.read_text()
-        for name, change, message in SLIPS:
-            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
-                result = run(change(text), folder)
-                self.assertEqual(result.returncode, 1, name)
-                self.assertIn(message, result.stderr, name)
+        check_slips(self, CLASSES.read_text(), SLIPS, run)
 
 
 if __name__ == "__main__":

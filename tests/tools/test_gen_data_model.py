@@ -7,7 +7,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from description_edits import drop_line, replace_line, swap_lines
+from description_edits import check_slips, drop_line, replace_line, swap_lines
 
 SOURCE = Path(__file__).resolve().parents[2]
 GENERATOR = SOURCE / "tools" / "gen_data_model.py"
@@ -72,12 +72,7 @@ class GeneratorTest(unittest.TestCase):
             self.assertEqual(listing[1009], "1009|_TemplateCollection/ProgramChoice")
 
     def test_each_slip_fails_the_run(self):
-        text = DESCRIPTION.read_text()
-        for name, change, message in SLIPS:
-            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
-                result = run(change(text), folder)
-                self.assertEqual(result.returncode, 1, name)
-                self.assertIn(message, result.stderr, name)
+        check_slips(self, DESCRIPTION.read_text(), SLIPS, run)
 
 
 if __name__ == "__main__":
