@@ -2,6 +2,7 @@
 // objects as context properties: properties read and written, accessors and
 // data operations called, text getters without a result, localised texts by
 // language, and the registered types refusing to be created.
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Program.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Settings.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Sinter.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_User.h"
@@ -9,6 +10,7 @@
 #include "tests/Interfaces/DataInterface/ClassTestEngine.h"
 #include "tests/Interfaces/DataInterface/ClassTreeAccess.h"
 
+#include <QJsonArray>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -88,6 +90,38 @@ TEST_F(AutoGenClassQmlTest, ProgramKindPropertiesAndItsCurveName)
               -12.5);
     curveName = QStringLiteral("Dry");
     EXPECT_EQ(evaluate(QStringLiteral("sinter.curveName")), QVariant(QStringLiteral("Dry")));
+}
+
+TEST_F(AutoGenClassQmlTest, ProgramObjectLeadsToItsCurve)
+{
+    const QJsonObject sinterProgram{
+        {QStringLiteral("Sinter"),
+         QJsonObject{{QStringLiteral("Process"),
+                      QJsonObject{{QStringLiteral("PreDry"), QJsonObject{{QStringLiteral("DryTemp"), 180}}}}}}}};
+    QJsonObject programTree{
+        {QStringLiteral("u7"),
+         QJsonObject{{QStringLiteral("_MaterialCollection"),
+                      QJsonArray{QJsonObject{
+                          {QStringLiteral("List"),
+                           QJsonObject{{QStringLiteral("Program"), QJsonArray{sinterProgram}}}}}}}}}};
+    AutoGenIf_Program program(&programTree, &engine.parser, &engine.log, &node, &materialIndex, &programIndex,
+                              nullptr, true, 1);
+    qml.rootContext()->setContextProperty(QStringLiteral("program"), &program);
+    EXPECT_EQ(evaluate(QStringLiteral("program.isCurveSinter")), QVariant(false));
+    EXPECT_EQ(evaluate(QStringLiteral("program.boxIntoClassMemberFromDataObject()")), QVariant(true));
+    EXPECT_EQ(evaluate(QStringLiteral("program.isCurveSinter")), QVariant(true));
+    EXPECT_EQ(evaluate(QStringLiteral("program.curveName")), QVariant(QStringLiteral("Sinter")));
+    EXPECT_EQ(evaluate(QStringLiteral("program.curveSinter.curveName")), QVariant(QStringLiteral("Sinter")));
+    EXPECT_EQ(evaluate(QStringLiteral("program.curveDry === null && program.programIndex === 0")), QVariant(true));
+    EXPECT_EQ(evaluate(QStringLiteral("program.curveSinter.materialListProgramSinterProcessPreDryDryTemp")),
+              QVariant(180));
+    EXPECT_EQ(evaluate(QStringLiteral("program.curveSinter.materialListProgramSinterProcessPreDryDryTemp = 190; "
+                                      "program.boxOutOfClassMemberToDataObject()")),
+              QVariant(true));
+    EXPECT_EQ(valueAt(programTree, QStringLiteral("u7/_MaterialCollection/0/List/Program/0/Sinter/Process/PreDry/"
+                                                  "DryTemp"))
+                  .toInt(),
+              190);
 }
 
 TEST_F(AutoGenClassQmlTest, AccessorsAndDataOperationsAnswer)

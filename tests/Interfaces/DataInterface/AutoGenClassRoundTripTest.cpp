@@ -1,8 +1,8 @@
 // Round trips of every generated class through the generated schema set,
 // with the key prefix on (a users tree, one skip level) and off; a program
 // kind is created at the end of an empty material collection, as the first
-// program of its material: presets
-// written by resetJson, then every member changed, saved, written as XML
+// program of its material, by the kind object itself and through a program
+// holder that loaded the kind by name: presets written by resetJson, then every member changed, saved, written as XML
 // (which xmllint accepts), read back and boxed into a new object; then undo
 // and undoJson on the object that read the file. The context members are
 // left out of the comparison: the XML writer leaves them out and the reader
@@ -14,6 +14,7 @@
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Material.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_MaterialTemplate.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Press.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Program.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Settings.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Single.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Sinter.h"
@@ -77,6 +78,19 @@ template <typename Kind> Factory kindFactory()
     };
 }
 
+// A program holding a curve of the kind, loaded by name; the tests reach
+// the members through subject().
+Factory programFactory(const char* kind)
+{
+    return [kind](QJsonObject* tree, ClassTestEngine& engine, References& references, bool prefix) {
+        auto program = std::make_unique<AutoGenIf_Program>(tree, &engine.parser, &engine.log, &references.node,
+                                                           &references.index, &references.programIndex, nullptr,
+                                                           prefix, prefix ? 1 : 0);
+        EXPECT_TRUE(program->loadCurve(QLatin1String(kind)));
+        return std::unique_ptr<QObject>(std::move(program));
+    };
+}
+
 std::unique_ptr<QObject> makeUser(QJsonObject* tree, ClassTestEngine& engine, References& references, bool prefix)
 {
     return std::make_unique<AutoGenIf_User>(tree, &engine.parser, &engine.log, &references.node, nullptr, prefix,
@@ -107,11 +121,28 @@ const std::vector<Binding> kBindings = {
     {"PressPrefixOn", QStringLiteral("Material"), kMaterials, true, kindFactory<AutoGenIf_Press>()},
     {"SinglePrefixOn", QStringLiteral("Material"), kMaterials, true, kindFactory<AutoGenIf_Single>()},
     {"SinterPrefixOn", QStringLiteral("Material"), kMaterials, true, kindFactory<AutoGenIf_Sinter>()},
+    {"DoubleThroughProgram", QStringLiteral("Material"), kMaterials, true, programFactory("Double")},
+    {"DryThroughProgram", QStringLiteral("Material"), kMaterials, true, programFactory("Dry")},
+    {"PressThroughProgram", QStringLiteral("Material"), kMaterials, false, programFactory("Press")},
+    {"SingleThroughProgram", QStringLiteral("Material"), kMaterials, true, programFactory("Single")},
+    {"SinterThroughProgram", QStringLiteral("Material"), kMaterials, true, programFactory("Sinter")},
 };
 
 AutoGenCommonBase& base(QObject& object)
 {
     return *static_cast<AutoGenCommonBase*>(object.qt_metacast("AutoGenCommonBase"));
+}
+
+// The object whose properties hold the values: a program's curve object,
+// else the object itself.
+QObject& subject(QObject& object)
+{
+    auto* program = qobject_cast<AutoGenIf_Program*>(&object);
+    if (program == nullptr)
+        return object;
+    auto* curve = dynamic_cast<QObject*>(program->mpSubObject);
+    EXPECT_NE(curve, nullptr);
+    return *curve;
 }
 
 QString upperFirst(const QString& name)
@@ -323,19 +354,19 @@ TEST_P(AutoGenClassRoundTripTest, ResetOnAnEmptyDocumentReadsBackEveryPreset)
     const std::unique_ptr<QObject> reader = make(&readTree);
     ASSERT_TRUE(base(*reader).boxIntoClassMemberFromDataObject());
     QJsonObject unused;
-    EXPECT_EQ(snapshot(*reader), snapshot(*make(&unused)));
+    EXPECT_EQ(snapshot(subject(*reader)), snapshot(subject(*make(&unused))));
 }
 
 TEST_P(AutoGenClassRoundTripTest, ChangedMembersSurviveTheFileThenUndoAndUndoJson)
 {
     QJsonObject tree = emptyTree();
     const std::unique_ptr<QObject> writer = make(&tree);
-    changeEveryMember(*writer);
-    const QMap<QString, QVariant> changed = snapshot(*writer);
+    changeEveryMember(subject(*writer));
+    const QMap<QString, QVariant> changed = snapshot(subject(*writer));
     QJsonObject unused;
-    const QMap<QString, QVariant> presets = snapshot(*make(&unused));
+    const QMap<QString, QVariant> presets = snapshot(subject(*make(&unused)));
     for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) {
-        if (keepsItsValue(*writer, it.key()))
+        if (keepsItsValue(subject(*writer), it.key()))
             continue;
         EXPECT_NE(it.value(), presets.value(it.key())) << it.key().toStdString();
     }
@@ -347,19 +378,19 @@ TEST_P(AutoGenClassRoundTripTest, ChangedMembersSurviveTheFileThenUndoAndUndoJso
 
     const std::unique_ptr<QObject> reader = make(&readTree);
     ASSERT_TRUE(base(*reader).boxIntoClassMemberFromDataObject());
-    EXPECT_EQ(snapshot(*reader), changed);
+    EXPECT_EQ(snapshot(subject(*reader)), changed);
 
     const QJsonObject readBefore = readTree;
-    changeEveryMember(*reader);
+    changeEveryMember(subject(*reader));
     ASSERT_TRUE(base(*reader).undo());
-    EXPECT_EQ(snapshot(*reader), changed);
+    EXPECT_EQ(snapshot(subject(*reader)), changed);
     EXPECT_EQ(readTree, readBefore);
-    changeEveryMember(*reader);
+    changeEveryMember(subject(*reader));
     ASSERT_TRUE(base(*reader).undoJson());
-    EXPECT_EQ(snapshot(*reader), changed);
+    EXPECT_EQ(snapshot(subject(*reader)), changed);
     const std::unique_ptr<QObject> again = make(&readTree);
     ASSERT_TRUE(base(*again).boxIntoClassMemberFromDataObject());
-    EXPECT_EQ(snapshot(*again), changed);
+    EXPECT_EQ(snapshot(subject(*again)), changed);
     EXPECT_EQ(dataclasstest::leafCount(readTree), dataclasstest::leafCount(readBefore));
 }
 
