@@ -7,8 +7,9 @@ Reads the data model (Interfaces/DataInterface/DataModel.txt, through the
 parser of gen_data_model.py) and the class description
 (Interfaces/DataInterface/DataClasses.txt), checks one against the other and
 writes into the source folder:
-- AutoGenIf_<class>.h/.cpp for every class: a QObject with one member pair per
-  key, the default block, the eight data operations and the accessors;
+- AutoGenIf_<class>.h/.cpp for every class: a QObject with one public member
+  group per key (the member words), the default block, the eight data
+  operations and the accessors;
 - AutoGenQmlTypes.h/.cpp: the function that registers the classes with QML;
 - AutoGenClassSurface.txt: the QML surface of every class (properties, then
   methods with their QML result type), for the tests and for review.
@@ -35,20 +36,22 @@ REFERENCES = {
     "mqsCurveNameRef": ("QString*", "curveNameRef", "curveName", "QString", "getCurveName"),
 }
 # The reference lists a class may have: none, the node, the node and the
-# material index, or the program kinds' node, material, program and curve name.
+# material index, the node, material and program (the program choice), or the
+# program kinds' node, material, program and curve name.
 REFERENCE_LISTS = ([], ["mqsUserNodeRef"], ["mqsUserNodeRef", "miMatIndexRef"],
+                   ["mqsUserNodeRef", "miMatIndexRef", "miProgIndexRef"],
                    ["mqsUserNodeRef", "miMatIndexRef", "miProgIndexRef", "mqsCurveNameRef"])
 # References that are not selection pointers: read for a property, never checked.
 UNCHECKED_REFERENCES = ("mqsCurveNameRef",)
 MEMBER_OPTIONS = ("name", "nopreset", "nofacets", "fixed", "start", "regexp")
-# Per member type: C++ type, member prefix, setter parameter, QVariant conversion.
+# Per member type: C++ type, setter parameter, QVariant conversion.
 TYPES = {
-    "bool": ("bool", "mb", "bVal", "toBool"),
-    "int": ("int", "mi", "iVal", "toInt"),
-    "double": ("double", "mdbl", "dblVal", "toDouble"),
-    "text": ("QString", "mqs", "qsVal", "toString"),
-    "list": ("QStringList", "mqsl", "qslVal", "toStringList"),
-    "loc": ("LocalisationMap", "mlm", "olmVal", None),
+    "bool": ("bool", "bVal", "toBool"),
+    "int": ("int", "iVal", "toInt"),
+    "double": ("double", "dblVal", "toDouble"),
+    "text": ("QString", "qsVal", "toString"),
+    "list": ("QStringList", "qslVal", "toStringList"),
+    "loc": ("LocalisationMap", "olmVal", None),
 }
 
 
@@ -80,6 +83,8 @@ class Member:
         except (IndexError, ValueError):
             fail(line, "member|<key id>|<key path>|<option>...")
         self.path = fields[2] if len(fields) > 2 else ""
+        if owner.kind_path and not self.path.startswith(owner.kind_path + "/"):
+            fail(line, "'%s' lies outside the kind node '%s'" % (self.path, owner.kind_path))
         if model.paths.get(self.key_id) != self.path:
             fail(line, "key %d is '%s' in the model" % (self.key_id, model.paths.get(self.key_id)))
         self.options = {}
@@ -93,6 +98,8 @@ class Member:
         self.element_value = self.node.form == "element"
         self.name = self.options.get("name") or self.property_name(owner.stem)
         self.stem = self.name[0].upper() + self.name[1:]
+        prefix = owner.property_prefix
+        self.suffix = self.name[len(prefix):] if self.name.startswith(prefix) else self.stem
         self.check_options()
 
     def member_kind(self):
@@ -157,8 +164,9 @@ class Member:
         return self.node.bound_words(self.node.length, ("text",))
 
     @property
-    def bounded(self):
-        return self.bounds != (None, None)
+    def registered(self):
+        """A register word exists only for a number with a lower bound."""
+        return self.bounds[0] is not None
 
     @property
     def has_preset(self):
@@ -173,13 +181,21 @@ class Member:
     def cpp_type(self):
         return TYPES[self.kind][0]
 
+    # The member words: m<suffix> with Shadow, Min, Max and Reg; the
+    # default block's and the text presets' mc<suffix>_<facet>.
     @property
     def current(self):
-        return TYPES[self.kind][1] + self.stem
+        return "m" + self.suffix
 
     @property
     def shadow(self):
-        return self.current + "_Shadow"
+        return self.current + "Shadow"
+
+    def word(self, facet):
+        return self.current + facet
+
+    def constant(self, facet):
+        return "mc%s_%s" % (self.suffix, facet)
 
     def number_value(self, text):
         return text if self.kind != "double" or "." in text or "e" in text else text + ".0"
@@ -207,6 +223,35 @@ class DataClass:
             fail(line, "the key prefix is 'node' for classes with a node reference, else 'none'")
         self.members = []
         self.extras = []
+        self.kind_id = None
+        self.kind_path = ""
+
+    def set_kind(self, fields, line, model):
+        """The kind line: the program kind's node, which readCurveObject reads
+        whole and below which the common groups and the suffixes lie."""
+        if self.kind_path or self.members:
+            fail(line, "the kind line follows its class line directly, once")
+        if "mqsCurveNameRef" not in self.references:
+            fail(line, "only a program kind, with its curve-name reference, has a kind node")
+        try:
+            self.kind_id = int(fields[1])
+        except (IndexError, ValueError):
+            fail(line, "kind|<key id>|<key path>")
+        self.kind_path = fields[2] if len(fields) == 3 else ""
+        if model.paths.get(self.kind_id) != self.kind_path:
+            fail(line, "key %d is '%s' in the model" % (self.kind_id, model.paths.get(self.kind_id)))
+        if model.nodes[model_path(self.kind_path)].form != "kind":
+            fail(line, "'%s' is no program kind" % self.kind_path)
+
+    @property
+    def property_prefix(self):
+        """What every property name starts with: the stem, for a program kind
+        followed by the kind node's path below the document root."""
+        return self.stem + "".join(self.kind_path.split("/")[1:])
+
+    @property
+    def is_kind(self):
+        return bool(self.kind_path)
 
     @property
     def indexed(self):
@@ -229,12 +274,19 @@ class DataClass:
         return any(member.kind == kind for member in self.members)
 
     def check(self):
+        if "mqsCurveNameRef" in self.references and not self.kind_path:
+            fail(self.line, "a program kind names its kind node (kind|<key id>|<key path>)")
+        if self.is_kind and [m.key_id for m in self.members] != sorted(m.key_id for m in self.members):
+            fail(self.line, "the members of %s are not in ascending key order" % self.name)
         paths = [member.path.encode() for member in self.members]
         if paths != sorted(paths) or len(set(paths)) != len(paths):
             fail(self.line, "the members of %s are not in ascending key-path order" % self.name)
         names = [member.name for member in self.members]
         if len(set(names)) != len(names):
             fail(self.line, "two members of %s share a name" % self.name)
+        suffixes = [member.suffix for member in self.members]
+        if len(set(suffixes)) != len(suffixes):
+            fail(self.line, "two members of %s share a member word" % self.name)
         for member in self.members:
             if self.indexed and member.element_value:
                 fail(member.line, "element values are not addressed through a list index")
@@ -247,17 +299,63 @@ def model_path(path):
     return document + ("/" + rest if rest else "")
 
 
+class Group:
+    """A member group shared by the program kinds: members by their offset
+    from the kind node's key id and their path below it."""
+
+    def __init__(self, fields, line):
+        if len(fields) != 2:
+            fail(line, "group|<name>")
+        self.name = fields[1]
+        self.lines = []  # (fields, line)
+
+    def add(self, fields, line):
+        if len(fields) < 3 or not fields[1].startswith("+") or not fields[1][1:].isdigit():
+            fail(line, "member|+<key offset>|<path below the kind node>|<option>...")
+        self.lines.append((fields, line))
+
+    def members(self, owner, model):
+        return [Member(["member", str(owner.kind_id + int(fields[1][1:])), owner.kind_path + "/" + fields[2]] +
+                       fields[3:], line, owner, model) for fields, line in self.lines]
+
+
+def use_group(fields, line, owner, groups, model):
+    if len(fields) != 2 or fields[1] not in groups:
+        fail(line, "use|<group defined above>")
+    if not owner.is_kind:
+        fail(line, "only a program kind uses a group, after its kind line")
+    owner.members += groups[fields[1]].members(owner, model)
+
+
 def read_classes(text, model):
     classes = []
+    groups = {}
+    section = None
     for number, raw in enumerate(text.splitlines(), 1):
         line = raw.strip()
         if not line or line.startswith("#"):
             continue
         fields = gen_data_model.split_fields(line, number)
-        if fields[0] == "class":
+        if fields[0] == "group":
+            if classes:
+                fail(number, "the groups come before the classes")
+            section = Group(fields, number)
+            if section.name in groups:
+                fail(number, "group '%s' is defined twice" % section.name)
+            groups[section.name] = section
+        elif fields[0] == "class":
             classes.append(DataClass(fields, number))
-        elif not classes:
-            fail(number, "a class line comes first")
+            section = classes[-1]
+        elif section is None:
+            fail(number, "a class or group line comes first")
+        elif isinstance(section, Group):
+            if fields[0] != "member":
+                fail(number, "a group holds member lines only")
+            section.add(fields, number)
+        elif fields[0] == "kind":
+            section.set_kind(fields, number, model)
+        elif fields[0] == "use":
+            use_group(fields, number, section, groups, model)
         elif fields[0] == "member":
             classes[-1].members.append(Member(fields, number, classes[-1], model))
         elif fields[0] == "extra":
@@ -344,24 +442,21 @@ class ClassWriter:
             group = [("%s get%s()" % (m.cpp_type, m.stem), ["return %s;" % m.current])]
         if "nofacets" in m.options:
             return group
-        lower, upper = m.bounds
-        if lower is not None:
-            group.append(("%s get%s_Min()" % (m.cpp_type, m.stem), ["return %s_Min;" % m.current]))
-        if upper is not None:
-            group.append(("%s get%s_Max()" % (m.cpp_type, m.stem), ["return %s_Max;" % m.current]))
         shortest, longest = m.lengths
         if shortest is not None:
             group.append(("int get%s_MinLen()" % m.stem, ["return %d;" % shortest]))
         if longest is not None:
             group.append(("int get%s_MaxLen()" % m.stem, ["return %d;" % longest]))
+        lower, upper = m.bounds
+        if lower is not None:
+            group.append(("%s get%s_Min()" % (m.cpp_type, m.stem), ["return %s;" % m.word("Min")]))
+        if upper is not None:
+            group.append(("%s get%s_Max()" % (m.cpp_type, m.stem), ["return %s;" % m.word("Max")]))
         if m.has_preset:
-            if m.kind == "text":
-                value = cpp_string(m.preset_literal)
-            else:
-                value = "mDefaults.%s" % self.default_field(m)
-            group.append(("%s get%s%s()" % (m.cpp_type, m.stem, m.constant_word), ["return %s;" % value]))
-        if m.bounded:
-            group.append(("%s get%s_Reg()" % (m.cpp_type, m.stem), ["return %s_Reg;" % m.current]))
+            group.append(("%s get%s%s()" % (m.cpp_type, m.stem, m.constant_word),
+                          ["return %s;" % m.constant(m.constant_word[1:])]))
+        if m.registered:
+            group.append(("%s get%s_Reg()" % (m.cpp_type, m.stem), ["return %s;" % m.word("Reg")]))
         if m.kind == "text" and hasattr(m, "regexp"):
             group.append(("QString get%s_RegExp()" % m.stem, ["return %s;" % cpp_string(m.regexp)]))
         return group
@@ -375,15 +470,12 @@ class ClassWriter:
                 ("bool rem%s(const QString& qsLang)" % m.stem, ["return %s.remove(qsLang, mpEventLog);" % m.current]),
                 ("void dump%s()" % m.stem, ["%s.dump(composeKeyPath(%d));" % (m.current, m.key_id)]),
             ]
-        parameter = TYPES[m.kind][2]
+        parameter = TYPES[m.kind][1]
         if m.kind in ("text", "list"):
             declaration = "void set%s(const %s& %s)" % (m.stem, m.cpp_type, parameter)
         else:
             declaration = "void set%s(%s %s)" % (m.stem, m.cpp_type, parameter)
         return [(declaration, ["%s = %s;" % (m.current, parameter)])]
-
-    def default_field(self, m, suffix=""):
-        return TYPES[m.kind][1][1:2] + m.stem + suffix
 
     # The header.
     def header(self):
@@ -406,14 +498,20 @@ class ClassWriter:
         if c.indexed:
             lines.append("    int getMaterialIndex() const override;")
         if c.program_indexed:
-            lines += ["    int getProgramIndex() const override;",
-                      "    // The owning program's curve name, read through the curve-name reference.",
+            lines.append("    int getProgramIndex() const override;")
+        if "mqsCurveNameRef" in c.references:
+            lines += ["    // The owning program's curve name, read through the curve-name reference.",
                       "    QString getCurveName() const;"]
+        if c.is_kind:
+            lines += ["    // Fills out with the whole kind node of the addressed program; no",
+                      "    // reference check, no write, no notification.",
+                      "    void readCurveObject(QJsonObject& out) const;"]
         lines += ["", "    // The data operations, the first invokable methods."]
         for operation in OPERATIONS:
             lines.append("    Q_INVOKABLE bool %s override;" % operation)
             self.surface.methods.append("bool " + operation)
-        lines += ["", "    // Getters, each followed by its constant accessors; then the setters."]
+        if self.getters:
+            lines += ["", "    // Getters, each followed by its constant accessors; then the setters."]
         for declaration, _ in self.getters + self.setters:
             lines.append("    Q_INVOKABLE %s;" % declaration)
             self.surface.methods.append(declaration)
@@ -427,23 +525,44 @@ class ClassWriter:
         lines += ["", "    bool mbUseKeyPrefix;", "    bool mbResult = false;"]
         for reference in c.references:
             lines.append("    %s %s;" % (REFERENCES[reference][0], reference))
-        lines += ["", "    // Member pairs {current, shadow}, with minimum, maximum and reg value of",
-                  "    // the bounded numbers, in member order."]
-        for m in c.members:
-            lines += ["    " + line for line in self.member_fields(m)]
-        lines += ["", "    // The compiled presets and limits of the bool and number members."]
-        lines += ["    struct DefaultBlock", "    {"]
-        lines += ["        " + line for line in self.default_block()]
-        lines += ["    };", "    const DefaultBlock mDefaults{};", "};", ""]
+        if c.members:
+            lines += self.member_words()
+        lines += ["};", ""]
         return "\n".join(lines)
+
+    def member_words(self):
+        """The public member words: the member groups, then the default block,
+        then the text presets (see docs/ARCHITECTURE.md for the naming rule)."""
+        lines = ["", "public:",
+                 "    // The member groups, in member order: m<suffix> the current value,",
+                 "    // m<suffix>Shadow the value last read or written, and for numbers",
+                 "    // m<suffix>Min/Max the limit words of the bounds the key has and",
+                 "    // m<suffix>Reg the register word of a key with a lower bound. The",
+                 "    // data store's rules read and write them directly."]
+        for m in self.c.members:
+            lines += ["    " + line for line in self.member_fields(m)]
+        lines += ["", "    // The default block: per bool and number member its preset or fixed",
+                  "    // value, then its static limits; fixed at construction."]
+        lines += ["    " + line for line in self.default_block()]
+        texts = [m for m in self.c.members if m.kind == "text" and m.has_preset]
+        if texts:
+            lines += ["", "    // The text presets."]
+            lines += ["    static const QString %s;" % m.constant(m.constant_word[1:]) for m in texts]
+        return lines
 
     def class_comment(self):
         c = self.c
-        text = ["// The data class of the key paths under \"%s\": every key a pair of" % c.members[0].path.split("/")[0],
-                "// current and shadow value, moved between the members and the data",
-                "// document by the eight data operations, and exposed to QML as properties",
-                "// and invokable accessors. Writes name the validation model's node",
-                "// \"%s\"." % c.node_name]
+        if c.members:
+            text = ["// The data class of the key paths under \"%s\": every key a group of" %
+                    (c.kind_path or c.members[0].path.split("/")[0]),
+                    "// current and shadow value (and a number's limit and register words),",
+                    "// moved between the members and the data document by the eight data",
+                    "// operations, and exposed to QML as properties and invokable accessors.",
+                    "// Writes name the validation model's node \"%s\"." % c.node_name]
+        else:
+            text = ["// A data class without members: the frame of the eight data operations",
+                    "// (reference check, result flag, notification) and the reference",
+                    "// properties for QML, over the validation model's node \"%s\"." % c.node_name]
         if c.references:
             text += ["// The object addresses what its references (%s) point to;" % ", ".join(c.checked_references),
                      "// the owner keeps them alive. They are read afresh at every operation;",
@@ -478,11 +597,11 @@ class ClassWriter:
         fields = ["%s %s;" % (m.cpp_type, m.current), "%s %s;" % (m.cpp_type, m.shadow)]
         lower, upper = m.bounds
         if lower is not None:
-            fields.append("%s %s_Min;" % (m.cpp_type, m.current))
+            fields.append("%s %s;" % (m.cpp_type, m.word("Min")))
         if upper is not None:
-            fields.append("%s %s_Max;" % (m.cpp_type, m.current))
-        if m.bounded:
-            fields.append("%s %s_Reg;" % (m.cpp_type, m.current))
+            fields.append("%s %s;" % (m.cpp_type, m.word("Max")))
+        if m.registered:
+            fields.append("%s %s;" % (m.cpp_type, m.word("Reg")))
         return fields
 
     def default_block(self):
@@ -490,12 +609,14 @@ class ClassWriter:
         for m in self.c.members:
             if m.kind not in ("bool", "int", "double"):
                 continue
-            lines.append("%s %s = %s;" % (m.cpp_type, self.default_field(m), m.number_value(m.preset_literal)))
+            entries = [(m.constant_word[1:], m.preset_literal)]
             lower, upper = m.bounds
             if lower is not None:
-                lines.append("%s %s = %s;" % (m.cpp_type, self.default_field(m, "_Min"), m.number_value(str(lower))))
+                entries.append(("Min", str(lower)))
             if upper is not None:
-                lines.append("%s %s = %s;" % (m.cpp_type, self.default_field(m, "_Max"), m.number_value(str(upper))))
+                entries.append(("Max", str(upper)))
+            lines += ["const %s %s = %s;" % (m.cpp_type, m.constant(facet), m.number_value(value))
+                      for facet, value in entries]
         return lines
 
     def private_declarations(self):
@@ -505,8 +626,9 @@ class ClassWriter:
                       "bool referencesAssigned();", "bool referenceMissing(int line, const QString& member);"]
         lines += ["// Step 3 of every operation: the result flag and the outermost notification.",
                   "bool finishOperation(bool stored, bool written);",
-                  "bool exceptionCaught(int line);",
-                  "bool otherClassRefused(int line);"]
+                  "bool exceptionCaught(int line);"]
+        if self.c.members:
+            lines.append("bool otherClassRefused(int line);")
         if self.c.has_kind("loc"):
             lines += ["void readLocalisation(int keyId, LocalisationMap& map);",
                       "bool writeLocalisation(int keyId, LocalisationMap& map);"]
@@ -520,11 +642,13 @@ class ClassWriter:
         if c.node_name in WELL_KNOWN_NODES:
             lines.append('#include "Interfaces/DataInterface/OZRISpecFixed.h"')
         lines += ["", "#include <QJsonArray>", "#include <QJsonObject>", "", "namespace {", "",
-                  "const int kCode = 24;", "const QString kSource = %s;" % cpp_string(SOURCE_FOLDER + c.name), "",
-                  "// A written value becomes the shadow; a refused write keeps the old shadow,",
-                  "// so that the next save tries again.",
-                  "template <typename T>", "bool commit(bool stored, T& shadow, const T& current)", "{",
-                  "    if (stored)", "        shadow = current;", "    return stored;", "}", "", "} // namespace", ""]
+                  "const int kCode = 24;", "const QString kSource = %s;" % cpp_string(SOURCE_FOLDER + c.name), ""]
+        if c.members:
+            lines += self.commit_helper() + [""]
+        lines += ["} // namespace", ""]
+        lines += ["const QString %s::%s = %s;" % (c.name, m.constant(m.constant_word[1:]), cpp_string(m.preset_literal))
+                  for m in c.members if m.kind == "text" and m.has_preset]
+        lines += [""] if any(m.kind == "text" and m.has_preset for m in c.members) else []
         lines += self.constructor()
         lines += self.virtual_getters()
         lines += self.frame_helpers()
@@ -534,6 +658,18 @@ class ClassWriter:
                 continue
             lines += [self.qualified(declaration), "{"] + ["    " + line for line in body] + ["}", ""]
         return "\n".join(lines)
+
+    def commit_helper(self):
+        if self.c.is_kind:
+            comment = ["// A program kind's shadow takes the written value even when the engine",
+                       "// refused it; the refusal makes the operation's result false."]
+            body = ["    shadow = current;"]
+        else:
+            comment = ["// A written value becomes the shadow; a refused write keeps the old shadow,",
+                       "// so that the next save tries again."]
+            body = ["    if (stored)", "        shadow = current;"]
+        return comment + ["template <typename T>", "bool commit(bool stored, T& shadow, const T& current)", "{"] + \
+            body + ["    return stored;", "}"]
 
     def qualified(self, declaration):
         return re.sub(r"(\w+)\(", r"%s::\1(" % self.c.name, declaration, count=1)
@@ -554,22 +690,25 @@ class ClassWriter:
 
     def member_start(self, m):
         if m.kind == "text":
+            if "start" not in m.options and m.has_preset:
+                return ["%s = %s;" % (m.current, m.constant(m.constant_word[1:]))]
             start = "QString()" if not m.start_literal else cpp_string(m.start_literal)
             return ["%s = %s;" % (m.current, start)]
         if m.kind in ("list", "loc"):
             return []
+        preset = m.constant(m.constant_word[1:])
         if "start" in m.options:
             lines = ["%s = %s;" % (m.current, m.number_value(m.start_literal))]
         else:
-            lines = ["%s = mDefaults.%s;" % (m.current, self.default_field(m))]
-        lines.append("%s = mDefaults.%s;" % (m.shadow, self.default_field(m)))
+            lines = ["%s = %s;" % (m.current, preset)]
+        lines.append("%s = %s;" % (m.shadow, preset))
         lower, upper = m.bounds
         if lower is not None:
-            lines.append("%s_Min = mDefaults.%s;" % (m.current, self.default_field(m, "_Min")))
+            lines.append("%s = %s;" % (m.word("Min"), m.constant("Min")))
         if upper is not None:
-            lines.append("%s_Max = mDefaults.%s;" % (m.current, self.default_field(m, "_Max")))
-        if m.bounded:
-            lines.append("%s_Reg = mDefaults.%s;" % (m.current, self.default_field(m)))
+            lines.append("%s = %s;" % (m.word("Max"), m.constant("Max")))
+        if m.registered:
+            lines.append("%s = %s;" % (m.word("Reg"), preset))
         return lines
 
     def virtual_getters(self):
@@ -588,9 +727,13 @@ class ClassWriter:
                       "    return miMatIndexRef != nullptr ? *miMatIndexRef : -1;", "}", ""]
         if c.program_indexed:
             lines += ["int %s::getProgramIndex() const" % c.name, "{",
-                      "    return miProgIndexRef != nullptr ? *miProgIndexRef : -1;", "}", "",
-                      "QString %s::getCurveName() const" % c.name, "{",
+                      "    return miProgIndexRef != nullptr ? *miProgIndexRef : -1;", "}", ""]
+        if "mqsCurveNameRef" in c.references:
+            lines += ["QString %s::getCurveName() const" % c.name, "{",
                       "    return mqsCurveNameRef != nullptr ? *mqsCurveNameRef : QString();", "}", ""]
+        if c.is_kind:
+            lines += ["void %s::readCurveObject(QJsonObject& out) const" % c.name, "{",
+                      "    readObject(out, %d, getMaterialIndex(), getProgramIndex());" % c.kind_id, "}", ""]
         return lines
 
     def frame_helpers(self):
@@ -623,12 +766,13 @@ class ClassWriter:
                   "    mbResult = false;",
                   '    mpEventLog->addError(kCode, kSource, line, QStringLiteral("%s"), QStringLiteral("exception catched"));'
                   % c.name,
-                  "    return false;", "}", "",
-                  "bool %s::otherClassRefused(int line)" % c.name, "{",
-                  "    mbResult = false;",
-                  '    mpEventLog->addError(kCode, kSource, line, QStringLiteral("%s"), QStringLiteral("unexpected class"));'
-                  % c.name,
                   "    return false;", "}", ""]
+        if c.members:
+            lines += ["bool %s::otherClassRefused(int line)" % c.name, "{",
+                      "    mbResult = false;",
+                      '    mpEventLog->addError(kCode, kSource, line, QStringLiteral("%s"), '
+                      'QStringLiteral("unexpected class"));' % c.name,
+                      "    return false;", "}", ""]
         if c.has_kind("loc"):
             indexes = "indexes" if c.indexed else "nullptr"
             index_line = ["    const int indexes[] = {%s, -1};" % c.index_arguments] if c.indexed else []
@@ -663,7 +807,7 @@ class ClassWriter:
         else:
             call = "readValue(qvValue, %d);" % m.key_id
         return ["qvValue = QVariant(%s);" % m.current, call,
-                "%s = qvValue.%s();" % (m.current, TYPES[m.kind][3]), "%s = %s;" % (m.shadow, m.current)]
+                "%s = qvValue.%s();" % (m.current, TYPES[m.kind][2]), "%s = %s;" % (m.shadow, m.current)]
 
     def save_changed(self, m):
         return ["if (!(%s == %s))" % (m.current, m.shadow),
@@ -682,8 +826,11 @@ class ClassWriter:
             ["bool stored = true;"] +
             ["stored &= commit(%s, %s, %s);" % (self.write_call(m, m.current), m.shadow, m.current) for m in members],
             "stored", "true")
-        copy = ["const auto* other = dynamic_cast<const %s*>(&oShadowRef);" % self.c.name,
-                "if (other == nullptr)", "    return otherClassRefused(__LINE__);"]
+        if members:
+            copy = ["const auto* other = dynamic_cast<const %s*>(&oShadowRef);" % self.c.name,
+                    "if (other == nullptr)", "    return otherClassRefused(__LINE__);"]
+        else:
+            copy = ["// Without members there is nothing to take from the other object.", "Q_UNUSED(oShadowRef);"]
         copy += ["%s = other->%s;" % (m.current, m.current) for m in members]
         copy += ["bool stored = true;"] + [line for m in members for line in self.save_changed(m)]
         bodies["copyFrom(const AutoGenCommonBase& oShadowRef)"] = (copy, "stored", "true")

@@ -7,7 +7,7 @@ import tempfile
 import unittest
 from pathlib import Path
 
-from description_edits import check_slips, replace_line, swap_lines
+from description_edits import check_slips, drop_line, replace_line, swap_lines
 
 SOURCE = Path(__file__).resolve().parents[2]
 GENERATOR = SOURCE / "tools" / "gen_data_classes.py"
@@ -35,19 +35,55 @@ SLIPS = [
      lambda t: replace_line(t, "class|AutoGenIf_Dry|",
                             "class|AutoGenIf_Dry|4|_MaterialCollection|material|"
                             "mqsUserNodeRef,miMatIndexRef,miProgIndexRef|node"),
-     "then miProgIndexRef and mqsCurveNameRef"),
+     "only a program kind, with its curve-name reference, has a kind node"),
     ("inner node as member", lambda t: replace_line(t, "member|1503|", "member|1502|User/Identification"),
      "no leaf of a document"),
     ("start value of the wrong type",
      lambda t: replace_line(t, "member|1493|", "member|1493|User/Access/Visible|start=yes"), "true or false"),
+    ("program kind without its kind node", lambda t: drop_line(drop_line(t, "kind|468|"), "use|common"),
+     "names its kind node (kind|<key id>|<key path>)"),
+    ("kind node that is no program kind",
+     lambda t: replace_line(t, "kind|468|", "kind|469|_MaterialCollection/List/Program/Dry/ArrayEntryRemoved"),
+     "is no program kind"),
+    ("kind node of another class",
+     lambda t: replace_line(t, "kind|468|", "kind|400|_MaterialCollection/List/Program/Double"),
+     "lies outside the kind node '_MaterialCollection/List/Program/Double'"),
+    ("kind node for a class without curve name",
+     lambda t: t.replace("member|381|", "kind|468|_MaterialCollection/List/Program/Dry\nmember|381|"),
+     "only a program kind, with its curve-name reference, has a kind node"),
+    ("kind members out of key order", lambda t: swap_lines(t, "member|484|", "member|486|"),
+     "not in ascending key order"),
+    ("group member at the wrong offset",
+     lambda t: replace_line(t, "member|+3|", "member|+5|Identification/Code"),
+     "key 405 is '_MaterialCollection/List/Program/Double/Identification/Loc/Lang'"),
+    ("group member without its offset",
+     lambda t: replace_line(t, "member|+3|", "member|403|Identification/Code"), "member|+<key offset>"),
+    ("group used but not defined", lambda t: replace_line(t, "use|common", "use|shared"), "use|<group defined above>"),
+    ("group defined twice", lambda t: t.replace("group|common", "group|common\nmember|+1|ArrayEntryRemoved\n"
+                                                                 "group|common", 1),
+     "group 'common' is defined twice"),
+    ("group after the classes", lambda t: t + "group|late\n", "the groups come before the classes"),
+    ("group used outside a program kind",
+     lambda t: t.replace("member|381|", "use|common\nmember|381|"), "only a program kind uses a group"),
+    ("two members with one member word",
+     lambda t: replace_line(t, "member|1493|", "member|1493|User/Access/Visible|name=userAccessPassword"),
+     "share a name"),
 ]
 
 
-def run(classes_text, folder):
+def run(classes_text, folder, model_text=None):
     classes = Path(folder) / "DataClasses.txt"
     classes.write_text(classes_text)
-    return subprocess.run([sys.executable, "-B", str(GENERATOR), str(MODEL), str(classes), str(Path(folder) / "out")],
+    model = MODEL
+    if model_text is not None:
+        model = Path(folder) / "DataModel.txt"
+        model.write_text(model_text)
+    return subprocess.run([sys.executable, "-B", str(GENERATOR), str(model), str(classes), str(Path(folder) / "out")],
                           capture_output=True, text=True)
+
+
+def generated(folder, name):
+    return (Path(folder) / "out" / name).read_text()
 
 
 class ClassGeneratorTest(unittest.TestCase):
@@ -58,8 +94,8 @@ class ClassGeneratorTest(unittest.TestCase):
             out = Path(folder) / "out"
             names = sorted(p.name for p in out.iterdir())
             classes = ["AutoGenIf_Double", "AutoGenIf_Dry", "AutoGenIf_Material", "AutoGenIf_MaterialTemplate",
-                       "AutoGenIf_Press", "AutoGenIf_Settings", "AutoGenIf_Single", "AutoGenIf_Sinter",
-                       "AutoGenIf_User", "AutoGenQmlTypes"]
+                       "AutoGenIf_Press", "AutoGenIf_ProgramChoice", "AutoGenIf_Settings", "AutoGenIf_Single",
+                       "AutoGenIf_Sinter", "AutoGenIf_User", "AutoGenQmlTypes"]
             self.assertEqual(names, ["AutoGenClassSurface.txt"] +
                              sorted(name + suffix for name in classes for suffix in (".cpp", ".h")))
             sizes = [line for line in (out / "AutoGenClassSurface.txt").read_text().splitlines()
@@ -68,7 +104,59 @@ class ClassGeneratorTest(unittest.TestCase):
                                      "class|AutoGenIf_Material|14|58", "class|AutoGenIf_MaterialTemplate|12|49",
                                      "class|AutoGenIf_Double|58|270", "class|AutoGenIf_Dry|29|117",
                                      "class|AutoGenIf_Press|36|151", "class|AutoGenIf_Single|47|215",
-                                     "class|AutoGenIf_Sinter|74|324"])
+                                     "class|AutoGenIf_Sinter|74|324", "class|AutoGenIf_ProgramChoice|3|8"])
+            registration = (out / "AutoGenQmlTypes.cpp").read_text()
+            for name in classes[:-1]:
+                self.assertEqual(registration.count('qmlRegisterUncreatableType<%s>("%s", 1, 0, "%s", reason)'
+                                                    % (name, name, name)), 1, name)
+
+    def test_member_words_follow_one_rule_in_every_class(self):
+        """m<suffix>, m<suffix>Shadow/Min/Max/Reg and mc<suffix>_<facet>, the
+        suffix being the property name after the class's prefix (the stem,
+        for a kind followed by the kind node's path)."""
+        with tempfile.TemporaryDirectory() as folder:
+            self.assertEqual(run(CLASSES.read_text(), folder).returncode, 0)
+            cases = [
+                ("AutoGenIf_Double", ["int mProcessHeatDuration;", "int mProcessHeatDurationShadow;",
+                                      "int mProcessHeatDurationMin;", "int mProcessHeatDurationMax;",
+                                      "int mProcessHeatDurationReg;", "const int mcProcessHeatDuration_Preset = 278;",
+                                      "const int mcProcessHeatDuration_Min = 5;",
+                                      "const int mcProcessHeatDuration_Max = 7200;",
+                                      "const double mcProcessHeatGradient_Min = 2.0;",
+                                      "const int mcProcessTempDelta1_Fixed = 10;",
+                                      "LocalisationMap mIdentificationLocShadow;",
+                                      "static const QString mcIdentificationVersion_Preset;"]),
+                ("AutoGenIf_Dry", ["int mProcessHeatDurationReg;", "const bool mcProcessCoolEnabled_Fixed = false;"]),
+                ("AutoGenIf_User", ["QString mAccessPassword;", "bool mIsOverlayDesktopUser;",
+                                    "QString m_Extended_ContextFileShadow;", "int mPresentationOrderMin;",
+                                    "const int mcPresentationOrder_Preset = 0;"]),
+                ("AutoGenIf_Settings", ["int mCurrentValueNum1;"]),
+                ("AutoGenIf_Material", ["QString mDescriptionIdentificationCode;"]),
+                ("AutoGenIf_MaterialTemplate", ["int mPreDefinedOrderReg;"]),
+            ]
+            for name, words in cases:
+                header = generated(folder, name + ".h")
+                public_part = header[header.rindex("public:"):]
+                for word in words:
+                    self.assertIn("    " + word + "\n", public_part, (name, word))
+            dry = generated(folder, "AutoGenIf_Dry.h")
+            self.assertNotIn("mProcessHeatDurationMax", dry)
+            self.assertNotIn("mcProcessCoolEnabled_Preset", dry)
+
+    def test_register_word_only_with_a_lower_bound(self):
+        model = MODEL.read_text()
+        self.assertIn("|Dry/Process/Cool/Lift|attribute|0..1|int|100||0..100|||", model)
+        model = model.replace("|Dry/Process/Cool/Lift|attribute|0..1|int|100||0..100|||",
+                              "|Dry/Process/Cool/Lift|attribute|0..1|int|100||..100|||")
+        with tempfile.TemporaryDirectory() as folder:
+            result = run(CLASSES.read_text(), folder, model)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            header = generated(folder, "AutoGenIf_Dry.h")
+            self.assertIn("int mProcessCoolLiftMax;", header)
+            self.assertIn("getMaterialListProgramDryProcessCoolLift_Max()", header)
+            for absent in ("mProcessCoolLiftMin", "mProcessCoolLiftReg", "mcProcessCoolLift_Min",
+                           "getMaterialListProgramDryProcessCoolLift_Min", "getMaterialListProgramDryProcessCoolLift_Reg"):
+                self.assertNotIn(absent, header)
 
     def test_each_slip_fails_the_run(self):
         check_slips(self, CLASSES.read_text(), SLIPS, run)

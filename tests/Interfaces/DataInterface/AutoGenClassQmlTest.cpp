@@ -158,7 +158,8 @@ TEST_F(AutoGenClassQmlTest, RegisteredClassesCannotBeCreated)
     registerAutoGenQmlTypes();
     for (const char* name :
          {"AutoGenIf_User", "AutoGenIf_Settings", "AutoGenIf_Material", "AutoGenIf_MaterialTemplate",
-          "AutoGenIf_Double", "AutoGenIf_Dry", "AutoGenIf_Press", "AutoGenIf_Single", "AutoGenIf_Sinter"}) {
+          "AutoGenIf_Double", "AutoGenIf_Dry", "AutoGenIf_Press", "AutoGenIf_Single", "AutoGenIf_Sinter",
+          "AutoGenIf_ProgramChoice"}) {
         SCOPED_TRACE(name);
         QQmlComponent component(&qml);
         component.setData(QStringLiteral("import %1 1.0\n%1 {}\n").arg(QLatin1String(name)).toUtf8(), QUrl());

@@ -7,6 +7,7 @@
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Material.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_MaterialTemplate.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Press.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_ProgramChoice.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Settings.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Single.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Sinter.h"
@@ -128,13 +129,18 @@ std::vector<ClassCase> classCases()
         {"AutoGenIf_Press", 36, 151, makeKind<AutoGenIf_Press>},
         {"AutoGenIf_Single", 47, 215, makeKind<AutoGenIf_Single>},
         {"AutoGenIf_Sinter", 74, 324, makeKind<AutoGenIf_Sinter>},
+        {"AutoGenIf_ProgramChoice", 3, 8,
+         [] {
+             return std::make_unique<AutoGenIf_ProgramChoice>(nullptr, nullptr, nullptr, &node, &index, &programIndex,
+                                                              nullptr, true, 1);
+         }},
     };
 }
 
 TEST(AutoGenClassSurfaceTest, MetaObjectsEqualTheDescribedSurfaceWithTheContractsSizes)
 {
     const QMap<QString, ClassSurface> surfaces = readSurfaceListing();
-    ASSERT_EQ(surfaces.size(), 9);
+    ASSERT_EQ(surfaces.size(), 10);
     for (const ClassCase& c : classCases()) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<QObject> object = c.make();

@@ -132,6 +132,25 @@ TEST_F(AutoGenIfProgramKindTest, CurveNameIsNoCheckedReference)
     EXPECT_TRUE(engine.log.entries().isEmpty());
 }
 
+// A kind's shadow takes the value even when the engine refuses to store it:
+// the operation fails, and the next one has nothing left to write.
+TEST_F(AutoGenIfProgramKindTest, RefusedWriteFailsAndStillMovesTheShadow)
+{
+    QJsonObject users{{QStringLiteral("u7"), tree}};
+    QString absent = QStringLiteral("u9"); // not in the tree: the engine refuses the writes
+    AutoGenIf_Dry prefixed(&users, &engine.parser, &engine.log, &absent, &index, &program, &curve, nullptr, true, 1);
+    prefixed.setMaterialListProgramDryProcessBurnTemp(310);
+    EXPECT_FALSE(prefixed.boxOutOfClassMemberToDataObject());
+    EXPECT_FALSE(engine.log.entries().isEmpty());
+    EXPECT_EQ(prefixed.mProcessBurnTempShadow, 310);
+    engine.log.clear();
+    users.insert(absent, tree);
+    EXPECT_TRUE(prefixed.boxOutOfClassMemberToDataObject());
+    EXPECT_TRUE(engine.log.entries().isEmpty());
+    EXPECT_EQ(valueAt(users, QStringLiteral("u9/") + kBurnTemp.arg(1)).toInt(), 300);
+    EXPECT_EQ(engine.notifications(), QList<bool>({true, true}));
+}
+
 TEST_F(AutoGenIfProgramKindTest, CopyFromAnotherKindIsRefused)
 {
     AutoGenIf_Single single(&tree, &engine.parser, &engine.log, &node, &index, &program, &curve, nullptr, false, 0);
