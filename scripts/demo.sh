@@ -202,6 +202,9 @@ prepare_board "$TMP/oven-0" factory.xml 0 0 "Demo oven" KX-2104-0017
 prepare_board "$TMP/oven-1" factory.press.xml 1 1 "Demo press" KX-2104-0018
 mkdir -p "$TMP/panel" "$TMP/cache" "$TMP/runtime"
 chmod 700 "$TMP/runtime"
+# The schema set where the panel's data store looks for it, as installed.
+mkdir -p "$TMP/panel/usr/share/ozri/user/model"
+cp -r "$BUILD/data/touchpanel/schemes" "$TMP/panel/usr/share/ozri/user/model/"
 
 HEADLESS=false
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -10,7 +10,7 @@ DataStoreParser* dataStore()
     return DataStoreAccess::mpMyselfDSA ? DataStoreAccess::mpMyselfDSA->getDataStoreParser() : nullptr;
 }
 
-template <class Kind> QJsonObject read(const Kind* curve)
+template <class Kind> QJsonObject read(Kind* curve)
 {
     QJsonObject out;
     if (curve)

@@ -1,11 +1,6 @@
 #include "panel/oven/OvenBrandProgram.h"
 
-#include "standin/panel/AutoGenIf_Double.h"
-#include "standin/panel/AutoGenIf_Dry.h"
-#include "standin/panel/AutoGenIf_Press.h"
-#include "standin/panel/AutoGenIf_Program.h"
-#include "standin/panel/AutoGenIf_Single.h"
-#include "standin/panel/AutoGenIf_Sinter.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Program.h"
 
 OvenBrandProgram::OvenBrandProgram(AutoGenIf_Program* program)
     : m_kindName()
@@ -16,55 +11,39 @@ OvenBrandProgram::OvenBrandProgram(AutoGenIf_Program* program)
 {
     if (!program)
         return;
+    // A box-out that fails (a program element naming no kind) leaves no
+    // curve object; one the engine refused in part still reads the values
+    // the program holds.
     program->boxOutOfClassMemberToDataObject();
-    readKindObject(program->getCurveKind(), program->mpSubObject);
+    readKindObject(*program);
 }
 
-void OvenBrandProgram::readKindObject(int curveKind, const AutoGenCommonBase* kindObject)
+void OvenBrandProgram::readKindObject(AutoGenIf_Program& program)
 {
-    if (!kindObject)
-        return;
-    switch (curveKind) {
-    case ENUM_LIST_PROGRAM_Double:
-        if (const auto* kind = dynamic_cast<const AutoGenIf_Double*>(kindObject)) {
-            m_kindName = QStringLiteral("Double");
-            kind->readCurveObject(m_programObject);
-            m_startTemp = kind->getMaterialListProgramDoubleProcessPreDryTempP1();
-        }
-        break;
-    case ENUM_LIST_PROGRAM_Dry:
-        if (const auto* kind = dynamic_cast<const AutoGenIf_Dry*>(kindObject)) {
-            m_kindName = QStringLiteral("Dry");
-            kind->readCurveObject(m_programObject);
-            m_startTemp = kind->getMaterialListProgramDryProcessPreDryTemp();
-        }
-        break;
-    case ENUM_LIST_PROGRAM_Press:
-        if (const auto* kind = dynamic_cast<const AutoGenIf_Press*>(kindObject)) {
-            m_kindName = QStringLiteral("Press");
-            kind->readCurveObject(m_programObject);
-            m_startTemp = kind->getMaterialListProgramPressProcessHeatStartTemp();
-        }
-        break;
-    case ENUM_LIST_PROGRAM_Single:
-        if (const auto* kind = dynamic_cast<const AutoGenIf_Single*>(kindObject)) {
-            m_kindName = QStringLiteral("Single");
-            kind->readCurveObject(m_programObject);
-            m_startTemp = kind->getMaterialListProgramSingleProcessPreDryTempP1();
-        }
-        break;
-    case ENUM_LIST_PROGRAM_Sinter:
-        if (const auto* kind = dynamic_cast<const AutoGenIf_Sinter*>(kindObject)) {
-            m_kindName = QStringLiteral("Sinter");
-            kind->readCurveObject(m_programObject);
-            m_startTemp = kind->getMaterialListProgramSinterProcessPreDryStartTemp();
-            m_preDryEnabled = kind->getMaterialListProgramSinterProcessPreDryEnabled();
-            m_secondStartTemp = kind->getMaterialListProgramSinterProcessPhase1HeatStartTemp();
-        }
-        break;
-    default:
-        break;
+    if (AutoGenIf_Double* kind = program.curveDouble()) {
+        m_startTemp = kind->getMaterialListProgramDoubleProcessPreDryTempP1();
+        takeCurve(program, *kind);
+    } else if (AutoGenIf_Dry* kind = program.curveDry()) {
+        m_startTemp = kind->getMaterialListProgramDryProcessPreDryTemp();
+        takeCurve(program, *kind);
+    } else if (AutoGenIf_Press* kind = program.curvePress()) {
+        m_startTemp = kind->getMaterialListProgramPressProcessHeatStartTemp();
+        takeCurve(program, *kind);
+    } else if (AutoGenIf_Single* kind = program.curveSingle()) {
+        m_startTemp = kind->getMaterialListProgramSingleProcessPreDryTempP1();
+        takeCurve(program, *kind);
+    } else if (AutoGenIf_Sinter* kind = program.curveSinter()) {
+        m_startTemp = kind->getMaterialListProgramSinterProcessPreDryStartTemp();
+        m_preDryEnabled = kind->getMaterialListProgramSinterProcessPreDryEnabled();
+        m_secondStartTemp = kind->getMaterialListProgramSinterProcessPhase1HeatStartTemp();
+        takeCurve(program, *kind);
     }
+}
+
+template <class Kind> void OvenBrandProgram::takeCurve(const AutoGenIf_Program& program, Kind& kind)
+{
+    m_kindName = program.getCurveName();
+    kind.readCurveObject(m_programObject);
 }
 
 QVariantMap OvenBrandProgram::facadeProgram() const

@@ -6,13 +6,13 @@
 #include <QString>
 #include <QVariantMap>
 
-class AutoGenCommonBase;
 class AutoGenIf_Program;
 
 // What starting or changing a firing takes of a program object: its kind
-// name, the kind's whole program object and the start temperatures that
-// are compared with the chamber temperature before a start. Reading first
-// has the program write its edited values into its data.
+// name, the kind's whole program object (the kind node of its data, read by
+// the curve object) and the start temperatures that are compared with the
+// chamber temperature before a start. Reading first has the program write
+// its edited values into its data.
 class OvenBrandProgram
 {
 public:
@@ -31,7 +31,8 @@ public:
     Oven::StartBurnIssues startIssue(int chamberTemp) const;
 
 private:
-    void readKindObject(int curveKind, const AutoGenCommonBase* kindObject);
+    void readKindObject(AutoGenIf_Program& program);
+    template <class Kind> void takeCurve(const AutoGenIf_Program& program, Kind& kind);
 
     QString m_kindName;
     QJsonObject m_programObject;

@@ -28,11 +28,15 @@ bool DataStoreAccess::init(const QString& schemaFolder, const QString& first, co
                            const QString& settingsFolder, const QString& userFolder, const QString& desktopFolder)
 {
     m_initArguments = QStringList{schemaFolder, first, second, settingsFolder, userFolder, desktopFolder};
+    m_parser->loadSchemas(schemaFolder);
     m_parser->retrieveProgramStores();
     return true;
 }
 
 void DataStoreAccess::flushMessages()
 {
+    EventLog& log = m_parser->eventLog();
+    log.dump();
+    log.clear();
     qDebug().noquote() << "DataStoreAccess: messages flushed";
 }

@@ -11,8 +11,8 @@ class QQmlEngine;
 // Stand-in for the panel's data store: creates the parser and the desktop
 // administration and sets them as the QML context objects
 // "datastoreInterface" and "desktopInterface". Of the data it loads only
-// the stored running programs (init() reads them and records its
-// arguments).
+// the schema set and the stored running programs (init() reads them and
+// records its arguments).
 class DataStoreAccess : public QObject
 {
     Q_OBJECT
@@ -24,15 +24,18 @@ public:
     // The one data store of the process, null while there is none.
     static DataStoreAccess* mpMyselfDSA;
 
-    // Records the schema, settings, user and desktop folders and reads the
-    // stored running programs; true.
+    // Records the schema, settings, user and desktop folders, loads the
+    // schema set of the schema folder and reads the stored running
+    // programs; true, also when the folder holds no schema set (the engine's
+    // reports stay in the parser's log).
     bool init(const QString& schemaFolder, const QString& first, const QString& second, const QString& settingsFolder,
               const QString& userFolder, const QString& desktopFolder);
     // The six arguments of the last init(), in order.
     QStringList getInitArguments() const { return m_initArguments; }
 
-    // Writes the marker line "DataStoreAccess: messages flushed" to the
-    // debug log.
+    // Writes the data engine's collected reports (those of the schema load
+    // among them) to the debug log and clears them, then the marker line
+    // "DataStoreAccess: messages flushed".
     void flushMessages();
 
     DataStoreParser* getDataStoreParser() const { return m_parser; }

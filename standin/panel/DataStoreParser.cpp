@@ -3,7 +3,6 @@
 #include "platform/SystemPaths.h"
 
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
@@ -32,6 +31,19 @@ DataStoreParser::DataStoreParser(QObject* parent)
     , m_showStatus(false)
 {
     mpProgramStore.fill(nullptr);
+}
+
+DataStoreParser::~DataStoreParser()
+{
+    // The programs go before the documents, the parser and the log they
+    // work on.
+    for (int position = 0; position < mciProgramStoreSize; ++position)
+        clearProgramStoreAt(position);
+}
+
+bool DataStoreParser::loadSchemas(const QString& folder)
+{
+    return m_engine.loadXsdCollection(folder);
 }
 
 void DataStoreParser::presetSettings(const QString& deviceType, int guiType)
@@ -95,12 +107,12 @@ bool DataStoreParser::retrieveProgramStoreAt(int iStorePos)
     if (top.size() != 1)
         return false;
     // The owner's user node holds one material with the one program.
-    const QJsonObject material =
-        top.begin().value().toObject().value(QLatin1String("_MaterialCollection")).toArray().at(0).toObject();
-    const QJsonObject program =
-        material.value(QLatin1String("List")).toObject().value(QLatin1String("Program")).toArray().at(0).toObject();
-    mpProgramStore[iStorePos] = new AutoGenIf_Program(program, this);
-    mpProgramStore[iStorePos]->loadCurve(0);
+    m_programDocuments[iStorePos] = top;
+    m_programNodes[iStorePos] = top.begin().key();
+    mpProgramStore[iStorePos] =
+        new AutoGenIf_Program(&m_programDocuments[iStorePos], &m_engine, &m_log, &m_programNodes[iStorePos],
+                              &m_programMaterialIndex, &m_programIndex, this, true, 1);
+    mpProgramStore[iStorePos]->boxIntoClassMemberFromDataObject();
     return true;
 }
 
@@ -108,6 +120,8 @@ void DataStoreParser::clearProgramStoreAt(int iStorePos)
 {
     delete mpProgramStore[iStorePos];
     mpProgramStore[iStorePos] = nullptr;
+    m_programDocuments[iStorePos] = QJsonObject();
+    m_programNodes[iStorePos].clear();
 }
 
 AutoGenIf_Program* DataStoreParser::storedProgram(int iStorePos) const
@@ -123,35 +137,32 @@ QString DataStoreParser::getStoreCurveNameAt(int iStorePos) const
     return program ? program->getCurveName() : QStringLiteral("");
 }
 
-template <class Kind> Kind* DataStoreParser::storeCurveAt(int iStorePos, int kind) const
-{
-    const AutoGenIf_Program* program = storedProgram(iStorePos);
-    if (!program || program->getCurveKind() != kind)
-        return nullptr;
-    return dynamic_cast<Kind*>(program->mpSubObject);
-}
-
 AutoGenIf_Double* DataStoreParser::getStoreDoubleCurveAt(int iStorePos) const
 {
-    return storeCurveAt<AutoGenIf_Double>(iStorePos, ENUM_LIST_PROGRAM_Double);
+    const AutoGenIf_Program* program = storedProgram(iStorePos);
+    return program ? program->curveDouble() : nullptr;
 }
 
 AutoGenIf_Dry* DataStoreParser::getStoreDryCurveAt(int iStorePos) const
 {
-    return storeCurveAt<AutoGenIf_Dry>(iStorePos, ENUM_LIST_PROGRAM_Dry);
+    const AutoGenIf_Program* program = storedProgram(iStorePos);
+    return program ? program->curveDry() : nullptr;
 }
 
 AutoGenIf_Press* DataStoreParser::getStorePressCurveAt(int iStorePos) const
 {
-    return storeCurveAt<AutoGenIf_Press>(iStorePos, ENUM_LIST_PROGRAM_Press);
+    const AutoGenIf_Program* program = storedProgram(iStorePos);
+    return program ? program->curvePress() : nullptr;
 }
 
 AutoGenIf_Single* DataStoreParser::getStoreSingleCurveAt(int iStorePos) const
 {
-    return storeCurveAt<AutoGenIf_Single>(iStorePos, ENUM_LIST_PROGRAM_Single);
+    const AutoGenIf_Program* program = storedProgram(iStorePos);
+    return program ? program->curveSingle() : nullptr;
 }
 
 AutoGenIf_Sinter* DataStoreParser::getStoreSinterCurveAt(int iStorePos) const
 {
-    return storeCurveAt<AutoGenIf_Sinter>(iStorePos, ENUM_LIST_PROGRAM_Sinter);
+    const AutoGenIf_Program* program = storedProgram(iStorePos);
+    return program ? program->curveSinter() : nullptr;
 }

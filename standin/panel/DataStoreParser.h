@@ -1,12 +1,11 @@
 #pragma once
 
-#include "standin/panel/AutoGenIf_Double.h"
-#include "standin/panel/AutoGenIf_Dry.h"
-#include "standin/panel/AutoGenIf_Press.h"
-#include "standin/panel/AutoGenIf_Program.h"
-#include "standin/panel/AutoGenIf_Single.h"
-#include "standin/panel/AutoGenIf_Sinter.h"
+#include "DataKeeping/Access/EventLog.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Program.h"
+#include "Interfaces/DataInterface/OZRIValidator.h"
+#include "standin/panel/StoredProgramParser.h"
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -17,13 +16,18 @@
 // it reports are the preset values ("" and 0 unless presetSettings() set
 // others before the parser was created). It keeps the stored running
 // programs: four store positions, one per oven index, each empty or holding
-// the program read back from the position's file.
+// the program read back from the position's file: the file's document (the
+// owner's user node over one material with one program element), held by
+// the position, and a program object over it (user node the document's one
+// top key, material 0, program 0, key prefix on, skip level 1), with the
+// engine's parser over the schema set that loadSchemas read.
 class DataStoreParser : public QObject
 {
     Q_OBJECT
 
 public:
     explicit DataStoreParser(QObject* parent = nullptr);
+    ~DataStoreParser() override;
 
     // Registers the program holder and the five kind objects for QML as
     // uncreatable types (module and name the class name, version 1.0).
@@ -37,6 +41,13 @@ public:
     void setShowStatus(bool showStatus) { m_showStatus = showStatus; }
     bool getShowStatus() const { return m_showStatus; }
 
+    // Loads the schema set of the folder for the writes of the stored
+    // programs; false, with the engine's reports in the log, when it could
+    // not. Reading the stored programs needs no schemas.
+    bool loadSchemas(const QString& folder);
+    // The collector of the data engine's reports.
+    EventLog& eventLog() { return m_log; }
+
     // The stored running programs.
     static const char* const mcszProgramStoreLocationFolder;
     static const char* const mcszProgramStoreFileNameFmt;
@@ -48,7 +59,9 @@ public slots:
     // Reads store position iStorePos (0 to 3) from its file. A missing or
     // unreadable file or a parse error leaves the position as it was; a
     // document without exactly one top-level member (the owner's user node)
-    // empties it. True when the position now holds the file's program.
+    // empties it. Otherwise the position holds the document and a program
+    // object over it, boxed in: true, also when the program element names
+    // no kind (the curve name is then a null text).
     bool retrieveProgramStoreAt(int iStorePos);
     // The stored program's curve name: "" for an empty position or one
     // outside 0 to 3, a null text when its curve is not loaded.
@@ -64,7 +77,6 @@ public slots:
 private:
     // The program of the position; null when it is empty or out of range.
     AutoGenIf_Program* storedProgram(int iStorePos) const;
-    template <class Kind> Kind* storeCurveAt(int iStorePos, int kind) const;
     void clearProgramStoreAt(int iStorePos);
 
     static int miRegisterProgram;
@@ -74,6 +86,14 @@ private:
     static int miRegisterDouble;
     static int miRegisterPress;
 
+    EventLog m_log{false};
+    OZRIValidator m_validator{&m_log};
+    StoredProgramParser::Documents m_programDocuments;
+    StoredProgramParser m_engine{&m_log, &m_validator, &m_programDocuments};
+    std::array<QString, mciProgramStoreSize> m_programNodes;
+    // Every stored document holds its one program at material 0, program 0.
+    int m_programMaterialIndex = 0;
+    int m_programIndex = 0;
     std::array<AutoGenIf_Program*, mciProgramStoreSize> mpProgramStore;
     QString m_deviceType;
     int m_guiType;

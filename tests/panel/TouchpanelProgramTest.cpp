@@ -56,6 +56,9 @@ ProgramRun finish(QProcess& process)
             process.readAllStandardError()};
 }
 
+// The schema folder of the panel's data store below the root.
+const char* const kSchemaFolder = "/usr/share/ozri/user/model/schemes";
+
 class TouchpanelProgramTest : public ::testing::Test
 {
 protected:
@@ -99,6 +102,17 @@ protected:
     }
 
     QString root(const QString& path) const { return dir.filePath(QStringLiteral("root")) + path; }
+
+    // The built schema set in the root's schema folder, as installed.
+    bool installSchemaSet() const
+    {
+        const QString target = root(QLatin1String(kSchemaFolder));
+        const QDir built(QStringLiteral(KILN_SCHEMA_SET_DIR));
+        bool copied = QDir().mkpath(target);
+        for (const QString& name : built.entryList({QStringLiteral("*.xsd")}, QDir::Files))
+            copied = QFile::copy(built.filePath(name), target + QLatin1Char('/') + name) && copied;
+        return copied && !built.isEmpty();
+    }
 
     testsupport::TempDir dir;
 };
@@ -269,6 +283,34 @@ TEST_F(TouchpanelProgramTest, SigtermEndsTheEventLoopInOrder)
     EXPECT_GT(terminated, flushed);
     EXPECT_EQ(errors.count("TERMINATED FROM CONSOLE"), 1);
 }
+
+// The data store loads the schema set of its default folder at start-up;
+// without one, its flush at the end reports the empty folder. (The other
+// runs go without the set: its load takes seconds under the sanitizers.)
+class TouchpanelSchemaSetTest : public TouchpanelProgramTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(TouchpanelSchemaSetTest, DataStoreLoadsTheSchemaSetOfItsDefaultFolder)
+{
+    const bool installed = GetParam();
+    if (installed) {
+        ASSERT_TRUE(installSchemaSet());
+    }
+    QProcess process;
+    start(process, QStringLiteral(KILN_TOUCHPANEL_SIM),
+          simArguments({QStringLiteral("--mainview=" KILN_STANDIN_MAIN_VIEW)}));
+    const ProgramRun run = terminateAfter(process, "qml: ovens: []");
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const int flushed = run.err.indexOf("DataStoreAccess: messages flushed\n");
+    ASSERT_GE(flushed, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err.left(flushed).contains("leaving due to an empty file list"), !installed) << run.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(SchemaFolder, TouchpanelSchemaSetTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Installed" : "Missing");
+                         });
 
 // Only the GUI-type-2 view exists and the GUI type is 0: the start-up goes
 // on with the (missing) main view as the window's source.

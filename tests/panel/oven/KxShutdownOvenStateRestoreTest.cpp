@@ -11,7 +11,7 @@
 #include "standin/panel/DataStoreParser.h"
 #include "tests/panel/oven/FakeOvenStateSource.h"
 #include "tests/panel/oven/QStringPrinter.h"
-#include "tests/standin/panel/StoredProgramDocument.h"
+#include "tests/support/ProgramDocument.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -25,7 +25,7 @@
 namespace {
 
 using paneltest::FakeOvenStateSource;
-using standintest::StoredProgramDocument;
+using testsupport::ProgramDocument;
 
 constexpr int mciOven = 1;
 constexpr int mciRecover = 3;
@@ -55,8 +55,8 @@ protected:
     // Stores the program for the oven as the data store reads it at start-up.
     void storeProgram(const QString& kind, const QJsonObject& curve)
     {
-        ASSERT_TRUE(
-            m_root.write(StoredProgramDocument::relativePath(mciOven), StoredProgramDocument::text(kind, curve)));
+        ASSERT_TRUE(m_root.write(ProgramDocument::storedFileRelativePath(mciOven),
+                                 ProgramDocument::storedFileText(kind, curve)));
         ASSERT_TRUE(m_access->getDataStoreParser()->retrieveProgramStoreAt(mciOven));
     }
     void poll(int coreState)
@@ -90,7 +90,7 @@ TEST_F(KxShutdownOvenStateRestoreTest, StoredProgramBecomesTheRunningProgramAndI
     int temperature = 300;
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.kind);
-        const QJsonObject curve = StoredProgramDocument::sampleCurve(++temperature);
+        const QJsonObject curve = ProgramDocument::sampleCurve(++temperature);
         storeProgram(entry.kind, curve);
         poll(mciShutdown);
         ASSERT_EQ(current(), "KxShutdownOvenState");
@@ -109,7 +109,7 @@ TEST_F(KxShutdownOvenStateRestoreTest, StoredProgramBecomesTheRunningProgramAndI
 
 TEST_F(KxShutdownOvenStateRestoreTest, RecoverAnnouncesTheConnectionFirst)
 {
-    storeProgram("Double", StoredProgramDocument::sampleCurve(500));
+    storeProgram("Double", ProgramDocument::sampleCurve(500));
     poll(mciRecover);
     EXPECT_EQ(current(), "KxBurnDualOvenState");
     ASSERT_GE(m_calls.size(), 2);

@@ -1,9 +1,9 @@
 #include "panel/oven/Oven.h"
 #include "panel/oven/OvenBrandAdditionalInfos.h"
-#include "standin/panel/AutoGenIf_Program.h"
 #include "standin/panel/DataStoreParser.h"
 
 #include "FakeOvenValueSource.h"
+#include "tests/support/ProgramDocument.h"
 #include "tests/support/QtMessageCapture.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +19,11 @@
 
 namespace {
 
-// A program element of one kind whose program object is given as JSON text.
-QJsonObject programElement(const char* kind, const char* programObject)
+using testsupport::ProgramDocument;
+
+QJsonObject curve(const char* programObject)
 {
-    QJsonObject element;
-    element.insert(kind, QJsonDocument::fromJson(programObject).object());
-    return element;
+    return QJsonDocument::fromJson(programObject).object();
 }
 
 struct StartCase
@@ -52,8 +51,19 @@ class OvenStartBrandTest : public ::testing::Test
 protected:
     OvenStartBrandTest() { oven.setOvenNumber(1); }
 
+    void SetUp() override { ASSERT_TRUE(document.isLoaded()); }
+
+    // The holder over a new stored program of the kind, boxed in.
+    AutoGenIf_Program* stored(const char* kind, const char* programObject)
+    {
+        document.addStored(kind, curve(programObject));
+        EXPECT_TRUE(document.program().boxIntoClassMemberFromDataObject());
+        return &document.program();
+    }
+
     FakeOvenValueSource source;
     Oven oven{nullptr};
+    ProgramDocument document;
 };
 
 } // namespace
@@ -78,10 +88,9 @@ TEST_F(OvenStartBrandTest, StartChecksCompareTheFirstTemperatureWithTheChamber)
         SCOPED_TRACE(test.what);
         source.clear();
         source.set("getOvenCurrentRealTemp", test.chamberTemp);
-        AutoGenIf_Program program(programElement(test.kind, test.programObject));
-        ASSERT_TRUE(program.loadCurve(test.kind));
+        AutoGenIf_Program* program = stored(test.kind, test.programObject);
         testsupport::QtMessageCapture capture;
-        EXPECT_EQ(oven.startBrand(&program, nullptr, test.force), test.issue);
+        EXPECT_EQ(oven.startBrand(program, nullptr, test.force), test.issue);
         EXPECT_EQ(source.sent(), test.started ? QStringList{QString("startBrand 1 %1").arg(test.kind)} : QStringList());
         EXPECT_TRUE(capture.messages().isEmpty());
     }
@@ -90,30 +99,41 @@ TEST_F(OvenStartBrandTest, StartChecksCompareTheFirstTemperatureWithTheChamber)
 TEST_F(OvenStartBrandTest, StartedProgramGoesAsItsKindsWholeObjectWithTheJobData)
 {
     source.set("getOvenCurrentRealTemp", 20);
-    AutoGenIf_Program program(programElement("Single", mcszSingle400));
-    ASSERT_TRUE(program.loadCurve("Single"));
+    AutoGenIf_Program* program = stored("Single", mcszSingle400);
     OvenBrandAdditionalInfos jobData(nullptr);
-    EXPECT_EQ(oven.startBrand(&program, &jobData), Oven::SBI_Success);
-    const QVariantMap expected{{"Single", QJsonDocument::fromJson(mcszSingle400).object().toVariantMap()}};
+    EXPECT_EQ(oven.startBrand(program, &jobData), Oven::SBI_Success);
+    const QVariantMap expected{{"Single", curve(mcszSingle400).toVariantMap()}};
     EXPECT_EQ(source.lastProgram, expected);
     EXPECT_EQ(source.lastJobData, &jobData);
     EXPECT_EQ(source.reads().first(), "getOvenCurrentRealTemp 1");
 }
 
-// A program whose curve was never loaded is loaded from its one program
-// element when it writes its edits.
+// A program whose curve was never loaded is loaded from its stored
+// program element when it writes its edits.
 TEST_F(OvenStartBrandTest, ProgramNotYetLoadedIsLoadedBeforeTheCheck)
 {
     source.set("getOvenCurrentRealTemp", 401);
-    AutoGenIf_Program program(programElement("Single", mcszSingle400));
-    EXPECT_EQ(oven.startBrand(&program), Oven::SBI_VacMode1);
+    document.addStored("Single", curve(mcszSingle400));
+    EXPECT_EQ(oven.startBrand(&document.program()), Oven::SBI_VacMode1);
     EXPECT_TRUE(source.sent().isEmpty());
+}
+
+// Edits are written into the program's data before it is read: the check
+// and the program sent see the edited values.
+TEST_F(OvenStartBrandTest, EditedValuesAreCheckedAndSent)
+{
+    source.set("getOvenCurrentRealTemp", 401);
+    AutoGenIf_Program* program = stored("Single", mcszSingle400);
+    program->curveSingle()->setMaterialListProgramSingleProcessPreDryTempP1(450);
+    EXPECT_EQ(oven.startBrand(program), Oven::SBI_Success);
+    const QVariantMap expected{{"Single", curve(R"({"Process": {"PreDry": {"TempP1": 450}}})").toVariantMap()}};
+    EXPECT_EQ(source.lastProgram, expected);
 }
 
 TEST_F(OvenStartBrandTest, MissingOrUnknownProgramIsLoggedAndNothingIsSent)
 {
-    AutoGenIf_Program unknown(programElement("Glaze", "{}"));
-    for (AutoGenIf_Program* program : {static_cast<AutoGenIf_Program*>(nullptr), &unknown}) {
+    document.addStored("Glaze", QJsonObject());
+    for (AutoGenIf_Program* program : {static_cast<AutoGenIf_Program*>(nullptr), &document.program()}) {
         testsupport::QtMessageCapture capture;
         EXPECT_EQ(oven.startBrand(program, nullptr, true), Oven::SBI_Success);
         oven.changeBrand(program);
@@ -125,12 +145,11 @@ TEST_F(OvenStartBrandTest, MissingOrUnknownProgramIsLoggedAndNothingIsSent)
 TEST_F(OvenStartBrandTest, ChangedProgramGoesWithoutATemperatureCheck)
 {
     source.set("getOvenCurrentRealTemp", 1000);
-    AutoGenIf_Program program(programElement("Double", mcszDouble400));
-    ASSERT_TRUE(program.loadCurve("Double"));
+    AutoGenIf_Program* program = stored("Double", mcszDouble400);
     OvenBrandAdditionalInfos jobData(nullptr);
-    oven.changeBrand(&program, &jobData);
+    oven.changeBrand(program, &jobData);
     EXPECT_EQ(source.sent(), QStringList{"changeBrand 1 Double"});
-    const QVariantMap expected{{"Double", QJsonDocument::fromJson(mcszDouble400).object().toVariantMap()}};
+    const QVariantMap expected{{"Double", curve(mcszDouble400).toVariantMap()}};
     EXPECT_EQ(source.lastProgram, expected);
     EXPECT_EQ(source.lastJobData, &jobData);
 }
@@ -141,11 +160,10 @@ TEST_F(OvenStartBrandTest, QmlStartReceivesTheStartIssues)
 {
     DataStoreParser::registerQmlTypes();
     source.set("getOvenCurrentRealTemp", 401);
-    AutoGenIf_Program program(programElement("Single", mcszSingle400));
-    ASSERT_TRUE(program.loadCurve("Single"));
+    AutoGenIf_Program* program = stored("Single", mcszSingle400);
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("oven", &oven);
-    engine.rootContext()->setContextProperty("program", &program);
+    engine.rootContext()->setContextProperty("program", program);
     QQmlComponent component(&engine);
     component.setData("import QtQml 2.15\nimport OvenEnums 1.0\n"
                       "QtObject {\n"

@@ -1,11 +1,13 @@
 // The data store's stored running programs: the four store positions read
-// back from their files, and what the oven states read of them.
+// back from their files into program objects of the data classes, and what
+// the oven states read of them.
 
 #include "standin/panel/DataStoreParser.h"
 
 #include "platform/SystemPaths.h"
 #include "standin/panel/DataStoreAccess.h"
-#include "tests/standin/panel/StoredProgramDocument.h"
+#include "tests/support/ProgramDocument.h"
+#include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +16,7 @@
 
 namespace {
 
-using standintest::StoredProgramDocument;
+using testsupport::ProgramDocument;
 
 class DataStoreParserTest : public ::testing::Test
 {
@@ -24,7 +26,7 @@ protected:
 
     bool store(int position, const QByteArray& text)
     {
-        return m_root.write(StoredProgramDocument::relativePath(position), text);
+        return m_root.write(ProgramDocument::storedFileRelativePath(position), text);
     }
 
     testsupport::TempDir m_root;
@@ -33,13 +35,20 @@ protected:
 
 TEST_F(DataStoreParserTest, ReadsAStoredProgramIntoItsPosition)
 {
-    const QJsonObject curve = StoredProgramDocument::sampleCurve(380);
-    ASSERT_TRUE(store(1, StoredProgramDocument::text("Double", curve)));
+    const QJsonObject curve = ProgramDocument::sampleCurve(380);
+    ASSERT_TRUE(store(1, ProgramDocument::storedFileText("Double", curve)));
     EXPECT_TRUE(m_parser.retrieveProgramStoreAt(1));
     EXPECT_EQ(m_parser.getStoreCurveNameAt(1), "Double");
-    ASSERT_NE(m_parser.getStoreDoubleCurveAt(1), nullptr);
+    AutoGenIf_Double* kind = m_parser.getStoreDoubleCurveAt(1);
+    ASSERT_NE(kind, nullptr);
+    // Boxed in: the members hold the file's values, the presets elsewhere.
+    EXPECT_EQ(kind->getMaterialListProgramDoubleProcessPreDryTempP1(), 380);
+    EXPECT_EQ(kind->getMaterialListProgramDoubleProcessHeatGradient(), 55.5);
+    EXPECT_EQ(kind->property("userNode").toString(), ProgramDocument::mcszUserNode);
+    EXPECT_EQ(kind->property("materialIndex").toInt(), 0);
+    EXPECT_EQ(kind->property("programIndex").toInt(), 0);
     QJsonObject out;
-    m_parser.getStoreDoubleCurveAt(1)->readCurveObject(out);
+    kind->readCurveObject(out);
     EXPECT_EQ(out, curve);
     EXPECT_EQ(m_parser.getStoreSingleCurveAt(1), nullptr);
     EXPECT_EQ(m_parser.getStoreSinterCurveAt(1), nullptr);
@@ -53,9 +62,22 @@ TEST_F(DataStoreParserTest, ReadsAStoredProgramIntoItsPosition)
     }
 }
 
+// Each position keeps its own document: two programs of one user node and
+// one kind stay apart.
+TEST_F(DataStoreParserTest, PositionsHoldTheirOwnDocuments)
+{
+    ASSERT_TRUE(store(0, ProgramDocument::storedFileText("Single", ProgramDocument::sampleCurve(410))));
+    ASSERT_TRUE(store(3, ProgramDocument::storedFileText("Single", ProgramDocument::sampleCurve(420))));
+    m_parser.retrieveProgramStores();
+    ASSERT_NE(m_parser.getStoreSingleCurveAt(0), nullptr);
+    ASSERT_NE(m_parser.getStoreSingleCurveAt(3), nullptr);
+    EXPECT_EQ(m_parser.getStoreSingleCurveAt(0)->getMaterialListProgramSingleProcessPreDryTempP1(), 410);
+    EXPECT_EQ(m_parser.getStoreSingleCurveAt(3)->getMaterialListProgramSingleProcessPreDryTempP1(), 420);
+}
+
 TEST_F(DataStoreParserTest, PositionsOutsideZeroToThree)
 {
-    ASSERT_TRUE(store(4, StoredProgramDocument::text("Single", QJsonObject())));
+    ASSERT_TRUE(store(4, ProgramDocument::storedFileText("Single", QJsonObject())));
     for (int position : {-1, 4}) {
         EXPECT_FALSE(m_parser.retrieveProgramStoreAt(position));
         EXPECT_EQ(m_parser.getStoreCurveNameAt(position), "");
@@ -65,7 +87,7 @@ TEST_F(DataStoreParserTest, PositionsOutsideZeroToThree)
 
 TEST_F(DataStoreParserTest, UnreadableAndWronglyShapedFiles)
 {
-    const QByteArray good = StoredProgramDocument::text("Sinter", StoredProgramDocument::sampleCurve(100));
+    const QByteArray good = ProgramDocument::storedFileText("Sinter", ProgramDocument::sampleCurve(100));
     struct Case
     {
         const char* name;
@@ -78,7 +100,8 @@ TEST_F(DataStoreParserTest, UnreadableAndWronglyShapedFiles)
         {"malformed text", "{\"User\": ", false, true, "Sinter"},
         {"two top-level members", "{\"A\": {}, \"B\": {}}", false, false, ""},
         {"empty object", "{}", false, false, ""},
-        {"unknown kind", StoredProgramDocument::text("Fast", QJsonObject()), true, false, QString()},
+        {"unknown kind", ProgramDocument::storedFileText("Fast", QJsonObject()), true, false, QString()},
+        {"no program element", "{\"u3\": {}}", true, false, QString()},
         {"text after a zero byte", good + QByteArray(1, '\0') + "garbage", true, false, "Sinter"},
     };
     for (const Case& c : cases) {
@@ -96,19 +119,56 @@ TEST_F(DataStoreParserTest, UnreadableAndWronglyShapedFiles)
     }
 }
 
-TEST_F(DataStoreParserTest, InitReadsTheStoredProgramsAndTheStoreIsKnownWhileItExists)
+// init loads the schema set of its folder: the stored programs' writes then
+// go through the engine; a folder without one still lets them be read.
+TEST_F(DataStoreParserTest, InitLoadsTheSchemaSetAndReadsTheStoredPrograms)
 {
-    ASSERT_TRUE(store(3, StoredProgramDocument::text("Press", QJsonObject())));
-    QQmlEngine engine;
-    {
+    ASSERT_TRUE(store(3, ProgramDocument::storedFileText("Press", ProgramDocument::sampleCurve(700))));
+    for (const bool withSchemas : {true, false}) {
+        SCOPED_TRACE(withSchemas ? "with the schema set" : "without a schema set");
+        QQmlEngine engine;
         DataStoreAccess access(&engine);
         EXPECT_EQ(DataStoreAccess::mpMyselfDSA, &access);
-        EXPECT_EQ(access.getDataStoreParser()->getStoreCurveNameAt(3), "");
-        EXPECT_TRUE(access.init("/x", "", "", "/s", "/u", "/d"));
-        EXPECT_EQ(access.getDataStoreParser()->getStoreCurveNameAt(3), "Press");
-        EXPECT_NE(access.getDataStoreParser()->getStorePressCurveAt(3), nullptr);
+        DataStoreParser* parser = access.getDataStoreParser();
+        EXPECT_EQ(parser->getStoreCurveNameAt(3), "");
+        const QString schemas = withSchemas ? QStringLiteral(KILN_SCHEMA_SET_DIR) : m_root.filePath("none");
+        EXPECT_TRUE(access.init(schemas, "", "", "/s", "/u", "/d"));
+        EXPECT_EQ(parser->eventLog().entries().isEmpty(), withSchemas);
+        EXPECT_EQ(parser->getStoreCurveNameAt(3), "Press");
+        AutoGenIf_Press* press = parser->getStorePressCurveAt(3);
+        ASSERT_NE(press, nullptr);
+        EXPECT_EQ(press->getMaterialListProgramPressProcessHeatStartTemp(), 700);
+        press->setMaterialListProgramPressProcessBurnTemp(915);
+        EXPECT_EQ(press->boxOutOfClassMemberToDataObject(), withSchemas);
+
+        // The flush writes the collected reports before its marker line and
+        // clears them.
+        const int reports = parser->eventLog().entries().size();
+        testsupport::QtMessageCapture messages;
+        access.flushMessages();
+        ASSERT_EQ(messages.messages().size(), reports + 1);
+        EXPECT_EQ(messages.messages().last(), "DataStoreAccess: messages flushed");
+        EXPECT_TRUE(parser->eventLog().entries().isEmpty());
     }
     EXPECT_EQ(DataStoreAccess::mpMyselfDSA, nullptr);
+}
+
+// A validation checks the position's document against the schemas: a value
+// of the wrong type is reported.
+TEST_F(DataStoreParserTest, ValidationChecksTheStoredDocument)
+{
+    ASSERT_TRUE(m_parser.loadSchemas(QStringLiteral(KILN_SCHEMA_SET_DIR)));
+    QJsonObject curve{{"Process", QJsonObject{{"Burn", QJsonObject{{"Temp", "hot"}}}}}};
+    ASSERT_TRUE(store(0, ProgramDocument::storedFileText("Dry", QJsonObject())));
+    ASSERT_TRUE(store(1, ProgramDocument::storedFileText("Dry", curve)));
+    ASSERT_TRUE(m_parser.retrieveProgramStoreAt(0));
+    m_parser.eventLog().clear();
+    m_parser.getStoreDryCurveAt(0)->doValidateDataObject();
+    const int clean = m_parser.eventLog().entries().size();
+    ASSERT_TRUE(m_parser.retrieveProgramStoreAt(1));
+    m_parser.eventLog().clear();
+    m_parser.getStoreDryCurveAt(1)->doValidateDataObject();
+    EXPECT_GT(m_parser.eventLog().entries().size(), clean);
 }
 
 } // namespace
