@@ -3,12 +3,14 @@
 // data operations called, text getters without a result, localised texts by
 // language, and the registered types refusing to be created.
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Program.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_ProgramChoice.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Settings.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Sinter.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_User.h"
 #include "Interfaces/DataInterface/Generated/AutoGenQmlTypes.h"
 #include "tests/Interfaces/DataInterface/ClassTestEngine.h"
 #include "tests/Interfaces/DataInterface/ClassTreeAccess.h"
+#include "tests/support/EventLogMatch.h"
 
 #include <QJsonArray>
 #include <QQmlComponent>
@@ -153,13 +155,44 @@ TEST_F(AutoGenClassQmlTest, TextGettersGiveNoResultLocalisedTextsByLanguage)
     EXPECT_EQ(evaluate(QStringLiteral("user.userIdentificationLocKeys.length")), QVariant(1));
 }
 
+// The program choice as the data store hands it out: its program index stays
+// -1, so every operation QML calls returns false.
+TEST_F(AutoGenClassQmlTest, ProgramChoiceOperationsReturnFalse)
+{
+    int templateIndex = 0;
+    int choiceIndex = -1;
+    AutoGenIf_ProgramChoice choice(&tree, &engine.parser, &engine.log, &node, &templateIndex, &choiceIndex, nullptr,
+                                   true, 1);
+    qml.rootContext()->setContextProperty(QStringLiteral("choice"), &choice);
+    EXPECT_EQ(evaluate(QStringLiteral("choice.userNode")), QVariant(QStringLiteral("u7")));
+    EXPECT_EQ(evaluate(QStringLiteral("choice.materialIndex")), QVariant(0));
+    EXPECT_EQ(evaluate(QStringLiteral("choice.programIndex")), QVariant(-1));
+    const QStringList operations = {"boxIntoClassMemberFromDataObject",
+                                    "boxOutOfClassMemberToDataObject",
+                                    "resetJson",
+                                    "undoJson",
+                                    "undo",
+                                    "doValidateDataObject",
+                                    "doValidateClassMembers"};
+    for (const QString& operation : operations)
+        EXPECT_EQ(evaluate(QStringLiteral("choice.%1()").arg(operation)), QVariant(false)) << operation.toStdString();
+    const QString source = QStringLiteral("Interfaces/DataInterface/Generated/AutoGenIf_ProgramChoice");
+    const testsupport::ExpectedEntry unassigned{'E', 24, source, QStringLiteral("miProgIndexRef"),
+                                                QStringLiteral("unassigned member")};
+    const testsupport::ExpectedEntry extended{'W', 24, source, QStringLiteral("function"),
+                                              QStringLiteral("to be extended")};
+    EXPECT_TRUE(testsupport::entriesMatch(
+        engine.log, {unassigned, unassigned, unassigned, unassigned, unassigned, extended, extended}));
+    EXPECT_EQ(engine.notifications(), QList<bool>());
+    qml.rootContext()->setContextProperty(QStringLiteral("choice"), nullptr);
+}
+
 TEST_F(AutoGenClassQmlTest, RegisteredClassesCannotBeCreated)
 {
     registerAutoGenQmlTypes();
-    for (const char* name :
-         {"AutoGenIf_User", "AutoGenIf_Settings", "AutoGenIf_Material", "AutoGenIf_MaterialTemplate",
-          "AutoGenIf_Double", "AutoGenIf_Dry", "AutoGenIf_Press", "AutoGenIf_Single", "AutoGenIf_Sinter",
-          "AutoGenIf_ProgramChoice"}) {
+    for (const char* name : {"AutoGenIf_User", "AutoGenIf_Settings", "AutoGenIf_Material", "AutoGenIf_MaterialTemplate",
+                             "AutoGenIf_Double", "AutoGenIf_Dry", "AutoGenIf_Press", "AutoGenIf_Single",
+                             "AutoGenIf_Sinter", "AutoGenIf_ProgramChoice"}) {
         SCOPED_TRACE(name);
         QQmlComponent component(&qml);
         component.setData(QStringLiteral("import %1 1.0\n%1 {}\n").arg(QLatin1String(name)).toUtf8(), QUrl());
