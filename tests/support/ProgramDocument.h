@@ -46,6 +46,7 @@ public:
     AutoGenIf_Program& program() { return *mpProgram; }
     QJsonObject& tree() { return mTree; }
     EventLog& log() { return mLog; }
+    GenericParser& parser() { return mParser; }
     // The kind node of the addressed program as the tree holds it; empty
     // when there is none.
     QJsonObject curveNode(const QString& kind) const;

@@ -119,6 +119,58 @@ TEST_F(DataStoreParserTest, UnreadableAndWronglyShapedFiles)
     }
 }
 
+// A whole program of each kind, at its presets with an edit, written as the
+// data store writes a stored file (the engine's JSON text with blanks), is
+// read back into a position with every value.
+TEST_F(DataStoreParserTest, WholeProgramOfEachKindComesBackFromItsFile)
+{
+    // A temperature of each kind and its path below the kind node.
+    const struct
+    {
+        const char* kind;
+        const char* path;
+    } cases[] = {{"Double", "Process/Burn/Temp"},
+                 {"Dry", "Process/Burn/Temp"},
+                 {"Press", "Process/Burn/Temp"},
+                 {"Single", "Process/Burn/Temp"},
+                 {"Sinter", "Process/Phase1/Burn/Temp"}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.kind);
+        ProgramDocument document;
+        ASSERT_TRUE(document.isLoaded());
+        ASSERT_TRUE(document.createAtPresets(test.kind));
+        const QString kind = QLatin1String(test.kind);
+        QObject* curve = document.program().property(qPrintable(QStringLiteral("curve") + kind)).value<QObject*>();
+        ASSERT_NE(curve, nullptr);
+        const QString path = QLatin1String(test.path);
+        const QString temperature = QStringLiteral("materialListProgram") + kind + QString(path).remove('/');
+        ASSERT_TRUE(curve->setProperty(qPrintable(temperature), 321));
+        ASSERT_TRUE(document.program().boxOutOfClassMemberToDataObject());
+        QString text;
+        document.parser().jsonToText(text, document.tree(), false);
+        ASSERT_TRUE(store(2, text.toUtf8()));
+
+        ASSERT_TRUE(m_parser.retrieveProgramStoreAt(2));
+        EXPECT_EQ(m_parser.getStoreCurveNameAt(2), kind);
+        QJsonObject out;
+        if (AutoGenIf_Double* stored = m_parser.getStoreDoubleCurveAt(2))
+            stored->readCurveObject(out);
+        else if (AutoGenIf_Dry* stored = m_parser.getStoreDryCurveAt(2))
+            stored->readCurveObject(out);
+        else if (AutoGenIf_Press* stored = m_parser.getStorePressCurveAt(2))
+            stored->readCurveObject(out);
+        else if (AutoGenIf_Single* stored = m_parser.getStoreSingleCurveAt(2))
+            stored->readCurveObject(out);
+        else if (AutoGenIf_Sinter* stored = m_parser.getStoreSinterCurveAt(2))
+            stored->readCurveObject(out);
+        EXPECT_EQ(out, document.curveNode(kind));
+        QJsonValue value = out;
+        for (const QString& key : path.split('/'))
+            value = value.toObject().value(key);
+        EXPECT_EQ(value.toInt(), 321);
+    }
+}
+
 // init loads the schema set of its folder: the stored programs' writes then
 // go through the engine; a folder without one still lets them be read.
 TEST_F(DataStoreParserTest, InitLoadsTheSchemaSetAndReadsTheStoredPrograms)
