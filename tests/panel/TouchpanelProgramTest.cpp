@@ -103,15 +103,16 @@ protected:
 
     QString root(const QString& path) const { return dir.filePath(QStringLiteral("root")) + path; }
 
-    // The built schema set in the root's schema folder, as installed.
-    bool installSchemaSet() const
+    // Schema files of the built set in the root's schema folder, as
+    // installed.
+    bool installSchemaFiles(const QStringList& names) const
     {
         const QString target = root(QLatin1String(kSchemaFolder));
         const QDir built(QStringLiteral(KILN_SCHEMA_SET_DIR));
         bool copied = QDir().mkpath(target);
-        for (const QString& name : built.entryList({QStringLiteral("*.xsd")}, QDir::Files))
+        for (const QString& name : names)
             copied = QFile::copy(built.filePath(name), target + QLatin1Char('/') + name) && copied;
-        return copied && !built.isEmpty();
+        return copied;
     }
 
     testsupport::TempDir dir;
@@ -284,9 +285,11 @@ TEST_F(TouchpanelProgramTest, SigtermEndsTheEventLoopInOrder)
     EXPECT_EQ(errors.count("TERMINATED FROM CONSOLE"), 1);
 }
 
-// The data store loads the schema set of its default folder at start-up;
-// without one, its flush at the end reports the empty folder. (The other
-// runs go without the set: its load takes seconds under the sanitizers.)
+// The data store loads the schema files of its default folder at start-up;
+// without any, its flush at the end reports the empty folder. Two small
+// files of the set stand for it here: the whole set takes seconds to load
+// under the sanitizers (the store's own tests load it in-process), and so
+// the other runs go without schemas.
 class TouchpanelSchemaSetTest : public TouchpanelProgramTest, public ::testing::WithParamInterface<bool>
 {
 };
@@ -295,7 +298,7 @@ TEST_P(TouchpanelSchemaSetTest, DataStoreLoadsTheSchemaSetOfItsDefaultFolder)
 {
     const bool installed = GetParam();
     if (installed) {
-        ASSERT_TRUE(installSchemaSet());
+        ASSERT_TRUE(installSchemaFiles({QStringLiteral("DesktopCollection.xsd"), QStringLiteral("Threshholds.xsd")}));
     }
     QProcess process;
     start(process, QStringLiteral(KILN_TOUCHPANEL_SIM),
@@ -304,7 +307,10 @@ TEST_P(TouchpanelSchemaSetTest, DataStoreLoadsTheSchemaSetOfItsDefaultFolder)
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     const int flushed = run.err.indexOf("DataStoreAccess: messages flushed\n");
     ASSERT_GE(flushed, 0) << run.err.toStdString();
-    EXPECT_EQ(run.err.left(flushed).contains("leaving due to an empty file list"), !installed) << run.err.toStdString();
+    const QByteArray beforeFlush = run.err.left(flushed);
+    EXPECT_EQ(beforeFlush.contains("leaving due to an empty file list"), !installed) << run.err.toStdString();
+    EXPECT_EQ(beforeFlush.contains("[E] "), !installed) << run.err.toStdString();
+    EXPECT_FALSE(beforeFlush.contains("[W] ")) << run.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(SchemaFolder, TouchpanelSchemaSetTest, ::testing::Values(true, false),
