@@ -1,0 +1,594 @@
+// The behaviour every program kind shares, as one table of cases run on
+// each kind over the generated schema set: each case gives its setup, the
+// operation's steps with their results, the keys the steps write into the
+// program's kind node, the data-store hooks they call (with the written or
+// check flag) and the diagnostic entries they leave.
+#include "DataKeeping/Access/EventLog.h"
+#include "Interfaces/DataInterface/Generated/AutoGenCommonBase.h"
+#include "tests/Interfaces/DataInterface/ClassTestEngine.h"
+#include "tests/Interfaces/DataInterface/ClassTreeAccess.h"
+#include "tests/Interfaces/DataInterface/ProgramKindObject.h"
+#include "tests/support/EventLogMatch.h"
+
+#include <QJsonArray>
+#include <QMap>
+#include <QMetaProperty>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using dataclasstest::Kind;
+using dataclasstest::MemberRow;
+using dataclasstest::MemberType;
+using testsupport::ExpectedEntry;
+using Hook = testsupport::RecordingParser::Hook;
+
+// Cases where the generated class is known to differ, by test name, each
+// with the difference; their tests are disabled.
+const QSet<QString> kKnownDifferences = {};
+
+// The members the cases edit: an integer with an upper limit, a real, a text
+// and a flag of the kind.
+MemberRow integerMember(Kind kind)
+{
+    return dataclasstest::firstMember(kind, MemberType::Integer, dataclasstest::kMax);
+}
+
+MemberRow realMember(Kind kind)
+{
+    return dataclasstest::firstMember(kind, MemberType::Real);
+}
+
+MemberRow textMember(Kind kind)
+{
+    return dataclasstest::firstMember(kind, MemberType::Text, dataclasstest::kPreset);
+}
+
+MemberRow flagMember(Kind kind)
+{
+    for (const MemberRow& row : dataclasstest::memberRows(kind)) {
+        if (QLatin1String(row.suffix) == QLatin1String("NightBurn"))
+            return row;
+    }
+    throw std::logic_error("no NightBurn");
+}
+
+// A value of the member within its limits other than its preset.
+QVariant otherValue(const MemberRow& row)
+{
+    switch (row.type) {
+    case MemberType::Integer:
+        return row.preset == row.upper ? row.upper.toInt() - 1 : row.upper.toInt();
+    case MemberType::Real:
+        return row.preset == row.upper ? row.lower.toDouble() : row.upper.toDouble();
+    case MemberType::Flag:
+        return !row.preset.toBool();
+    default:
+        return QStringLiteral("T1");
+    }
+}
+
+// The paths whose value the step from before to after changed or added.
+QStringList changedPaths(const QMap<QString, QJsonValue>& before, const QMap<QString, QJsonValue>& after)
+{
+    QStringList changed;
+    for (auto it = after.begin(); it != after.end(); ++it) {
+        const bool same = before.contains(it.key()) && before.value(it.key()) == it.value() &&
+                          !(it.value().isDouble() && std::isnan(it.value().toDouble()));
+        if (!same)
+            changed.append(it.key());
+    }
+    return changed;
+}
+
+void setMember(QObject& object, Kind kind, const MemberRow& row, const QVariant& value)
+{
+    ASSERT_TRUE(object.setProperty(qPrintable(dataclasstest::propertyName(kind, row)), value)) << row.suffix;
+}
+
+// Sets the integer, real, text and flag members to other values.
+void editKindMembers(QObject& object, Kind kind)
+{
+    for (const MemberRow& row : {integerMember(kind), realMember(kind), textMember(kind), flagMember(kind)})
+        setMember(object, kind, row, otherValue(row));
+}
+
+// One kind object prefix on over a users tree (one skipped level) or prefix
+// off over a material document, bound to the second program of the first
+// material.
+struct FamilyContext
+{
+    FamilyContext(Kind objectKind, bool prefix)
+        : kind(objectKind)
+        , keyPrefix(prefix)
+        , tree(prefix ? QJsonObject{{QStringLiteral("u7"), dataclasstest::materialDocument(objectKind)}}
+                      : dataclasstest::materialDocument(objectKind))
+    {
+        references.program = 1;
+        references.curve = QLatin1String(dataclasstest::kindInfo(kind).name);
+        object = make(kind, &tree, keyPrefix);
+    }
+
+    std::unique_ptr<QObject> make(Kind objectKind, QJsonObject* document, bool prefix)
+    {
+        return dataclasstest::makeKindObject(objectKind, document, &engine.parser, &engine.log, references, prefix);
+    }
+
+    AutoGenCommonBase& base() { return dataclasstest::commonBase(*object); }
+
+    QString kindPath() const
+    {
+        return QStringLiteral("%1_MaterialCollection/0/List/Program/1/%2")
+            .arg(keyPrefix ? QStringLiteral("u7/") : QString(), QLatin1String(dataclasstest::kindInfo(kind).name));
+    }
+
+    QMap<QString, QJsonValue> leaves() const
+    {
+        QMap<QString, QJsonValue> values;
+        dataclasstest::collectLeaves(dataclasstest::valueAt(tree, kindPath()).toObject(), QString(), values);
+        return values;
+    }
+
+    void set(const MemberRow& row, const QVariant& value) { setMember(*object, kind, row, value); }
+
+    QVariant get(const MemberRow& row) const
+    {
+        return object->property(qPrintable(dataclasstest::propertyName(kind, row)));
+    }
+
+    void editMembers() { editKindMembers(*object, kind); }
+
+    // The hook calls so far: "notify <flag>" or "validate <flag>", with
+    // "other " before a call for another object.
+    QStringList hookCalls()
+    {
+        QStringList calls;
+        for (const testsupport::RecordingParser::Call& call : engine.parser.calls()) {
+            const QString other = call.object == &base() ? QString() : QStringLiteral("other ");
+            const QString hook =
+                call.hook == Hook::NotifyDataChanged ? QStringLiteral("notify") : QStringLiteral("validate");
+            calls.append(QStringLiteral("%1%2 %3").arg(other, hook, QLatin1String(call.flag ? "true" : "false")));
+        }
+        return calls;
+    }
+
+    Kind kind;
+    bool keyPrefix;
+    dataclasstest::ClassTestEngine engine;
+    dataclasstest::KindReferences references;
+    QJsonObject tree;
+    std::unique_ptr<QObject> object;
+};
+
+using Step = std::function<QList<bool>(FamilyContext&)>;
+using Paths = std::function<QStringList(Kind)>;
+using Entries = std::function<QList<ExpectedEntry>(Kind)>;
+
+struct FamilyCase
+{
+    const char* name;
+    bool keyPrefix;
+    std::function<void(FamilyContext&)> setup;
+    Step operation;
+    QList<bool> results;
+    Paths written;
+    QStringList calls;
+    Entries entries;
+    std::function<void(FamilyContext&)> check;
+};
+
+// The six member operations, in order, each with its result.
+QList<bool> allMemberOperations(FamilyContext& context)
+{
+    AutoGenCommonBase& base = context.base();
+    return {base.boxIntoClassMemberFromDataObject(),
+            base.boxOutOfClassMemberToDataObject(),
+            base.resetJson(),
+            base.copyFrom(base),
+            base.undoJson(),
+            base.undo()};
+}
+
+QStringList nothing(Kind)
+{
+    return {};
+}
+
+QStringList everyKey(Kind kind)
+{
+    QStringList paths;
+    for (const MemberRow& row : dataclasstest::memberRows(kind))
+        paths.append(QLatin1String(row.path));
+    return paths;
+}
+
+template <MemberRow (*member)(Kind)> QStringList only(Kind kind)
+{
+    return {QLatin1String(member(kind).path)};
+}
+
+QList<ExpectedEntry> noEntries(Kind)
+{
+    return {};
+}
+
+Entries unassigned(const char* reference, int times)
+{
+    return [=](Kind kind) {
+        QList<ExpectedEntry> entries;
+        for (int i = 0; i < times; ++i)
+            entries.append({'E', 24, dataclasstest::diagnosticSource(kind), QLatin1String(reference),
+                            QStringLiteral("unassigned member")});
+        return entries;
+    };
+}
+
+Entries classError(const char* hint)
+{
+    return [=](Kind kind) {
+        return QList<ExpectedEntry>{{'E', 24, dataclasstest::diagnosticSource(kind),
+                                     QLatin1String(dataclasstest::kindInfo(kind).className), QLatin1String(hint)}};
+    };
+}
+
+QList<ExpectedEntry> toBeExtended(Kind kind)
+{
+    return {
+        {'W', 24, dataclasstest::diagnosticSource(kind), QStringLiteral("function"), QStringLiteral("to be extended")}};
+}
+
+void boxIn(FamilyContext& context)
+{
+    ASSERT_TRUE(context.base().boxIntoClassMemberFromDataObject());
+}
+
+void boxInAndEdit(FamilyContext& context)
+{
+    boxIn(context);
+    context.editMembers();
+}
+
+void boxInAndSetNaN(FamilyContext& context)
+{
+    boxIn(context);
+    context.set(realMember(context.kind), std::numeric_limits<double>::quiet_NaN());
+}
+
+void boxInAndSetAboveMax(FamilyContext& context)
+{
+    boxIn(context);
+    context.set(integerMember(context.kind), integerMember(context.kind).upper.toInt() + 1);
+}
+
+void expectPresets(FamilyContext& context)
+{
+    for (const MemberRow& row :
+         {integerMember(context.kind), realMember(context.kind), textMember(context.kind), flagMember(context.kind)})
+        EXPECT_TRUE(dataclasstest::sameValue(context.get(row), row.preset)) << row.suffix;
+}
+
+void expectPresetsInTheDocument(FamilyContext& context)
+{
+    expectPresets(context);
+    const QMap<QString, QJsonValue> leaves = context.leaves();
+    const MemberRow integer = integerMember(context.kind);
+    EXPECT_EQ(leaves.value(QLatin1String(integer.path)).toInt(-1), integer.preset.toInt());
+}
+
+// A new object boxing in the reset node reads every preset.
+void expectEveryPresetBoxedIn(FamilyContext& context)
+{
+    const std::unique_ptr<QObject> reader = context.make(context.kind, &context.tree, context.keyPrefix);
+    ASSERT_TRUE(dataclasstest::commonBase(*reader).boxIntoClassMemberFromDataObject());
+    for (const MemberRow& row : dataclasstest::memberRows(context.kind)) {
+        const QVariant value = reader->property(qPrintable(dataclasstest::propertyName(context.kind, row)));
+        if (row.type == MemberType::Localised)
+            EXPECT_EQ(value.toStringList(), QStringList()) << row.suffix;
+        else
+            EXPECT_TRUE(dataclasstest::sameValue(value, row.preset)) << row.suffix;
+    }
+}
+
+QList<bool> nanTwice(FamilyContext& context)
+{
+    const bool first = context.base().boxOutOfClassMemberToDataObject();
+    const QString path = context.kindPath() + QLatin1Char('/') + QLatin1String(realMember(context.kind).path);
+    context.tree = dataclasstest::withValueAt(context.tree, path, 1.5);
+    const bool second = context.base().boxOutOfClassMemberToDataObject();
+    EXPECT_TRUE(std::isnan(dataclasstest::valueAt(context.tree, path).toDouble(0.0)));
+    return {first, second};
+}
+
+void expectAboveMaxStored(FamilyContext& context)
+{
+    const MemberRow integer = integerMember(context.kind);
+    EXPECT_EQ(context.get(integer), QVariant(integer.upper.toInt() + 1));
+    const QString getter = QStringLiteral("get") + dataclasstest::accessorStem(context.kind, integer);
+    EXPECT_EQ(dataclasstest::callMethod(*context.object, getter + QStringLiteral("_Max")), integer.upper);
+    EXPECT_EQ(context.leaves().value(QLatin1String(integer.path)).toInt(), integer.upper.toInt() + 1);
+}
+
+void expectEditKept(FamilyContext& context)
+{
+    const MemberRow integer = integerMember(context.kind);
+    EXPECT_EQ(context.get(integer), otherValue(integer));
+}
+
+QList<bool> copyFromAnotherKind(FamilyContext& context)
+{
+    const Kind other = context.kind == Kind::Sinter ? Kind::Double : Kind(static_cast<int>(context.kind) + 1);
+    const std::unique_ptr<QObject> source = context.make(other, &context.tree, context.keyPrefix);
+    return {context.base().copyFrom(dataclasstest::commonBase(*source))};
+}
+
+QList<bool> nestedFromTheNotification(FamilyContext& context)
+{
+    bool nested = false;
+    context.engine.parser.onNotify = [&] {
+        context.engine.parser.onNotify = nullptr;
+        context.set(integerMember(context.kind), otherValue(integerMember(context.kind)));
+        nested = context.base().boxOutOfClassMemberToDataObject();
+    };
+    const bool outer = context.base().undo();
+    return {outer, nested};
+}
+
+QList<bool> throwingThenNext(FamilyContext& context)
+{
+    context.engine.parser.setThrowing(Hook::NotifyDataChanged, true);
+    const bool thrown = context.base().boxOutOfClassMemberToDataObject();
+    context.engine.parser.setThrowing(Hook::NotifyDataChanged, false);
+    return {thrown, context.base().undo()};
+}
+
+// A program with edited members stored through a second object.
+void storeEditedProgram(FamilyContext& context)
+{
+    const std::unique_ptr<QObject> writer = context.make(context.kind, &context.tree, true);
+    editKindMembers(*writer, context.kind);
+    ASSERT_TRUE(dataclasstest::commonBase(*writer).resetJson());
+}
+
+// Every key property's value; localised names as their language list.
+QMap<QString, QVariant> snapshot(QObject& object)
+{
+    QMap<QString, QVariant> values;
+    const QMetaObject& meta = *object.metaObject();
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QString name = QLatin1String(meta.property(i).name());
+        if (name.startsWith(QLatin1String("materialListProgram")))
+            values.insert(name, meta.property(i).read(&object));
+    }
+    return values;
+}
+
+QList<bool> prefixOnAndOff(FamilyContext& context)
+{
+    QJsonObject material = context.tree.value(QStringLiteral("u7")).toObject();
+    const std::unique_ptr<QObject> off = context.make(context.kind, &material, false);
+    const bool onRead = context.base().boxIntoClassMemberFromDataObject();
+    const bool offRead = dataclasstest::commonBase(*off).boxIntoClassMemberFromDataObject();
+    EXPECT_EQ(snapshot(*off), snapshot(*context.object));
+    return {onRead, offRead};
+}
+
+const std::vector<FamilyCase> kCases = {
+    {"EmptyNodePrefixOnFailsEveryMemberOperation",
+     true,
+     [](FamilyContext& c) { c.references.node.clear(); },
+     allMemberOperations,
+     {false, false, false, false, false, false},
+     nothing,
+     {},
+     unassigned("mqsUserNodeRef", 6),
+     nullptr},
+    {"EmptyNodePrefixOffFailsEveryMemberOperation",
+     false,
+     [](FamilyContext& c) { c.references.node.clear(); },
+     allMemberOperations,
+     {false, false, false, false, false, false},
+     nothing,
+     {},
+     unassigned("mqsUserNodeRef", 6),
+     nullptr},
+    {"MaterialReportedBeforeProgram",
+     true,
+     [](FamilyContext& c) {
+         c.references.material = -1;
+         c.references.program = -1;
+     },
+     allMemberOperations,
+     {false, false, false, false, false, false},
+     nothing,
+     {},
+     unassigned("miMatIndexRef", 6),
+     nullptr},
+    {"NegativeProgramIndex",
+     true,
+     [](FamilyContext& c) { c.references.program = -1; },
+     allMemberOperations,
+     {false, false, false, false, false, false},
+     nothing,
+     {},
+     unassigned("miProgIndexRef", 6),
+     nullptr},
+    {"BoxOutRightAfterBoxInWritesNothing",
+     true,
+     boxIn,
+     [](FamilyContext& c) { return QList<bool>{c.base().boxOutOfClassMemberToDataObject()}; },
+     {true},
+     nothing,
+     {QStringLiteral("notify true")},
+     noEntries,
+     nullptr},
+    {"SetterThenUndoRestoresWithoutWriting",
+     true,
+     boxInAndEdit,
+     [](FamilyContext& c) { return QList<bool>{c.base().undo()}; },
+     {true},
+     nothing,
+     {QStringLiteral("notify false")},
+     noEntries,
+     expectPresets},
+    {"SetterThenUndoJsonWritesEveryKey",
+     true,
+     boxInAndEdit,
+     [](FamilyContext& c) { return QList<bool>{c.base().undoJson()}; },
+     {true},
+     everyKey,
+     {QStringLiteral("notify true")},
+     noEntries,
+     expectPresetsInTheDocument},
+    {"ResetJsonOnAnEmptyNodeWritesTheLeafKeys",
+     true,
+     nullptr,
+     [](FamilyContext& c) { return QList<bool>{c.base().resetJson()}; },
+     {true},
+     everyKey,
+     {QStringLiteral("notify true")},
+     noEntries,
+     expectEveryPresetBoxedIn},
+    {"NaNIsWrittenByEveryBoxOut",
+     true,
+     boxInAndSetNaN,
+     nanTwice,
+     {true, true},
+     only<realMember>,
+     {QStringLiteral("notify true"), QStringLiteral("notify true")},
+     noEntries,
+     nullptr},
+    {"IntegerAboveMaxIsStoredAndWritten",
+     true,
+     boxInAndSetAboveMax,
+     [](FamilyContext& c) { return QList<bool>{c.base().boxOutOfClassMemberToDataObject()}; },
+     {true},
+     only<integerMember>,
+     {QStringLiteral("notify true")},
+     noEntries,
+     expectAboveMaxStored},
+    {"CopyFromItselfWritesTheEditedMembers",
+     true,
+     boxInAndEdit,
+     [](FamilyContext& c) { return QList<bool>{c.base().copyFrom(c.base())}; },
+     {true},
+     nullptr,
+     {QStringLiteral("notify true")},
+     noEntries,
+     expectEditKept},
+    {"CopyFromAnotherKindIsRefused",
+     true,
+     boxIn,
+     copyFromAnotherKind,
+     {false},
+     nothing,
+     {},
+     classError("unexpected class"),
+     nullptr},
+    {"OperationFromTheNotificationDoesNotNotify",
+     true,
+     boxIn,
+     nestedFromTheNotification,
+     {true, true},
+     only<integerMember>,
+     {QStringLiteral("notify false")},
+     noEntries,
+     nullptr},
+    {"ThrowingNotificationThenNextOperationNotifies",
+     true,
+     boxInAndEdit,
+     throwingThenNext,
+     {false, true},
+     nullptr,
+     {QStringLiteral("notify true"), QStringLiteral("notify false")},
+     classError("exception catched"),
+     nullptr},
+    {"ValidateDataObjectGivesFalse",
+     true,
+     nullptr,
+     [](FamilyContext& c) { return QList<bool>{c.base().doValidateDataObject()}; },
+     {false},
+     nothing,
+     {QStringLiteral("validate true")},
+     toBeExtended,
+     nullptr},
+    {"ValidateClassMembersGivesFalse",
+     true,
+     nullptr,
+     [](FamilyContext& c) { return QList<bool>{c.base().doValidateClassMembers()}; },
+     {false},
+     nothing,
+     {QStringLiteral("validate false")},
+     toBeExtended,
+     nullptr},
+    {"PrefixOnAndOffReadTheSameValues",
+     true,
+     storeEditedProgram,
+     prefixOnAndOff,
+     {true, true},
+     nothing,
+     {QStringLiteral("notify false"), QStringLiteral("other notify false")},
+     noEntries,
+     expectEditKept},
+};
+
+// The edited members (integer, real, text, flag), for the cases that write
+// exactly those.
+QStringList editedPaths(Kind kind)
+{
+    QStringList paths;
+    for (const MemberRow& row : {integerMember(kind), realMember(kind), textMember(kind), flagMember(kind)})
+        paths.append(QLatin1String(row.path));
+    return paths;
+}
+
+using FamilyParam = std::tuple<Kind, FamilyCase>;
+
+class ProgramKindFamilyTest : public ::testing::TestWithParam<FamilyParam>
+{
+};
+
+TEST_P(ProgramKindFamilyTest, Case)
+{
+    const Kind kind = std::get<0>(GetParam());
+    const FamilyCase& familyCase = std::get<1>(GetParam());
+    FamilyContext context(kind, familyCase.keyPrefix);
+    ASSERT_TRUE(context.engine.loaded);
+    if (familyCase.setup)
+        familyCase.setup(context);
+    ASSERT_FALSE(HasFatalFailure());
+    context.engine.parser.clearCalls();
+    context.engine.log.clear();
+    const QMap<QString, QJsonValue> before = context.leaves();
+
+    EXPECT_EQ(familyCase.operation(context), familyCase.results);
+
+    QStringList written = changedPaths(before, context.leaves());
+    QStringList expected = familyCase.written ? familyCase.written(kind) : editedPaths(kind);
+    written.sort();
+    expected.sort();
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(context.hookCalls(), familyCase.calls);
+    EXPECT_TRUE(testsupport::entriesMatch(context.engine.log, familyCase.entries(kind)));
+    if (familyCase.check)
+        familyCase.check(context);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramKindFamilyTest,
+    ::testing::Combine(::testing::Values(Kind::Double, Kind::Dry, Kind::Press, Kind::Single, Kind::Sinter),
+                       ::testing::ValuesIn(kCases)),
+    [](const ::testing::TestParamInfo<FamilyParam>& info) {
+        const QString name =
+            QStringLiteral("%1_%2").arg(QLatin1String(dataclasstest::kindInfo(std::get<0>(info.param)).name),
+                                        QLatin1String(std::get<1>(info.param).name));
+        return (kKnownDifferences.contains(name) ? QStringLiteral("DISABLED_") + name : name).toStdString();
+    });
+
+} // namespace
