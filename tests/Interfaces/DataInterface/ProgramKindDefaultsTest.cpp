@@ -35,6 +35,11 @@ struct RowCase
     MemberRow row;
 };
 
+void PrintTo(const RowCase& rowCase, std::ostream* os)
+{
+    *os << dataclasstest::kindInfo(rowCase.kind).name << " key " << rowCase.row.key;
+}
+
 std::vector<RowCase> allRows()
 {
     std::vector<RowCase> cases;

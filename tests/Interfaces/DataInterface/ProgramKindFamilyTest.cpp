@@ -184,6 +184,11 @@ struct FamilyCase
     std::function<void(FamilyContext&)> check;
 };
 
+void PrintTo(const FamilyCase& familyCase, std::ostream* os)
+{
+    *os << familyCase.name;
+}
+
 // The six member operations, in order, each with its result.
 QList<bool> allMemberOperations(FamilyContext& context)
 {
@@ -379,164 +384,103 @@ QList<bool> prefixOnAndOff(FamilyContext& context)
     return {onRead, offRead};
 }
 
+// Steps of one operation, for the table.
+QList<bool> boxOut(FamilyContext& c)
+{
+    return {c.base().boxOutOfClassMemberToDataObject()};
+}
+
+QList<bool> undo(FamilyContext& c)
+{
+    return {c.base().undo()};
+}
+
+QList<bool> undoJson(FamilyContext& c)
+{
+    return {c.base().undoJson()};
+}
+
+QList<bool> resetJson(FamilyContext& c)
+{
+    return {c.base().resetJson()};
+}
+
+QList<bool> copyFromItself(FamilyContext& c)
+{
+    return {c.base().copyFrom(c.base())};
+}
+
+QList<bool> validateDataObject(FamilyContext& c)
+{
+    return {c.base().doValidateDataObject()};
+}
+
+QList<bool> validateClassMembers(FamilyContext& c)
+{
+    return {c.base().doValidateClassMembers()};
+}
+
+void emptyNode(FamilyContext& c)
+{
+    c.references.node.clear();
+}
+
+void noMaterialNoProgram(FamilyContext& c)
+{
+    c.references.material = -1;
+    c.references.program = -1;
+}
+
+void noProgram(FamilyContext& c)
+{
+    c.references.program = -1;
+}
+
+const QList<bool> kSixFailures = {false, false, false, false, false, false};
+const QString kNotifyTrue = QStringLiteral("notify true");
+const QString kNotifyFalse = QStringLiteral("notify false");
+
+// name, key prefix, setup, operation, results, keys written (null: the
+// edited members), hook calls, entries, further checks.
+// clang-format off
 const std::vector<FamilyCase> kCases = {
-    {"EmptyNodePrefixOnFailsEveryMemberOperation",
-     true,
-     [](FamilyContext& c) { c.references.node.clear(); },
-     allMemberOperations,
-     {false, false, false, false, false, false},
-     nothing,
-     {},
-     unassigned("mqsUserNodeRef", 6),
-     nullptr},
-    {"EmptyNodePrefixOffFailsEveryMemberOperation",
-     false,
-     [](FamilyContext& c) { c.references.node.clear(); },
-     allMemberOperations,
-     {false, false, false, false, false, false},
-     nothing,
-     {},
-     unassigned("mqsUserNodeRef", 6),
-     nullptr},
-    {"MaterialReportedBeforeProgram",
-     true,
-     [](FamilyContext& c) {
-         c.references.material = -1;
-         c.references.program = -1;
-     },
-     allMemberOperations,
-     {false, false, false, false, false, false},
-     nothing,
-     {},
-     unassigned("miMatIndexRef", 6),
-     nullptr},
-    {"NegativeProgramIndex",
-     true,
-     [](FamilyContext& c) { c.references.program = -1; },
-     allMemberOperations,
-     {false, false, false, false, false, false},
-     nothing,
-     {},
-     unassigned("miProgIndexRef", 6),
-     nullptr},
-    {"BoxOutRightAfterBoxInWritesNothing",
-     true,
-     boxIn,
-     [](FamilyContext& c) { return QList<bool>{c.base().boxOutOfClassMemberToDataObject()}; },
-     {true},
-     nothing,
-     {QStringLiteral("notify true")},
-     noEntries,
-     nullptr},
-    {"SetterThenUndoRestoresWithoutWriting",
-     true,
-     boxInAndEdit,
-     [](FamilyContext& c) { return QList<bool>{c.base().undo()}; },
-     {true},
-     nothing,
-     {QStringLiteral("notify false")},
-     noEntries,
-     expectPresets},
-    {"SetterThenUndoJsonWritesEveryKey",
-     true,
-     boxInAndEdit,
-     [](FamilyContext& c) { return QList<bool>{c.base().undoJson()}; },
-     {true},
-     everyKey,
-     {QStringLiteral("notify true")},
-     noEntries,
-     expectPresetsInTheDocument},
-    {"ResetJsonOnAnEmptyNodeWritesTheLeafKeys",
-     true,
-     nullptr,
-     [](FamilyContext& c) { return QList<bool>{c.base().resetJson()}; },
-     {true},
-     everyKey,
-     {QStringLiteral("notify true")},
-     noEntries,
-     expectEveryPresetBoxedIn},
-    {"NaNIsWrittenByEveryBoxOut",
-     true,
-     boxInAndSetNaN,
-     nanTwice,
-     {true, true},
-     only<realMember>,
-     {QStringLiteral("notify true"), QStringLiteral("notify true")},
-     noEntries,
-     nullptr},
-    {"IntegerAboveMaxIsStoredAndWritten",
-     true,
-     boxInAndSetAboveMax,
-     [](FamilyContext& c) { return QList<bool>{c.base().boxOutOfClassMemberToDataObject()}; },
-     {true},
-     only<integerMember>,
-     {QStringLiteral("notify true")},
-     noEntries,
-     expectAboveMaxStored},
-    {"CopyFromItselfWritesTheEditedMembers",
-     true,
-     boxInAndEdit,
-     [](FamilyContext& c) { return QList<bool>{c.base().copyFrom(c.base())}; },
-     {true},
-     nullptr,
-     {QStringLiteral("notify true")},
-     noEntries,
-     expectEditKept},
-    {"CopyFromAnotherKindIsRefused",
-     true,
-     boxIn,
-     copyFromAnotherKind,
-     {false},
-     nothing,
-     {},
-     classError("unexpected class"),
-     nullptr},
-    {"OperationFromTheNotificationDoesNotNotify",
-     true,
-     boxIn,
-     nestedFromTheNotification,
-     {true, true},
-     only<integerMember>,
-     {QStringLiteral("notify false")},
-     noEntries,
-     nullptr},
-    {"ThrowingNotificationThenNextOperationNotifies",
-     true,
-     boxInAndEdit,
-     throwingThenNext,
-     {false, true},
-     nullptr,
-     {QStringLiteral("notify true"), QStringLiteral("notify false")},
-     classError("exception catched"),
-     nullptr},
-    {"ValidateDataObjectGivesFalse",
-     true,
-     nullptr,
-     [](FamilyContext& c) { return QList<bool>{c.base().doValidateDataObject()}; },
-     {false},
-     nothing,
-     {QStringLiteral("validate true")},
-     toBeExtended,
-     nullptr},
-    {"ValidateClassMembersGivesFalse",
-     true,
-     nullptr,
-     [](FamilyContext& c) { return QList<bool>{c.base().doValidateClassMembers()}; },
-     {false},
-     nothing,
-     {QStringLiteral("validate false")},
-     toBeExtended,
-     nullptr},
-    {"PrefixOnAndOffReadTheSameValues",
-     true,
-     storeEditedProgram,
-     prefixOnAndOff,
-     {true, true},
-     nothing,
-     {QStringLiteral("notify false"), QStringLiteral("other notify false")},
-     noEntries,
+    {"EmptyNodePrefixOnFailsEveryMemberOperation", true, emptyNode,
+     allMemberOperations, kSixFailures, nothing, {}, unassigned("mqsUserNodeRef", 6), nullptr},
+    {"EmptyNodePrefixOffFailsEveryMemberOperation", false, emptyNode,
+     allMemberOperations, kSixFailures, nothing, {}, unassigned("mqsUserNodeRef", 6), nullptr},
+    {"MaterialReportedBeforeProgram", true, noMaterialNoProgram,
+     allMemberOperations, kSixFailures, nothing, {}, unassigned("miMatIndexRef", 6), nullptr},
+    {"NegativeProgramIndex", true, noProgram,
+     allMemberOperations, kSixFailures, nothing, {}, unassigned("miProgIndexRef", 6), nullptr},
+    {"BoxOutRightAfterBoxInWritesNothing", true, boxIn,
+     boxOut, {true}, nothing, {kNotifyTrue}, noEntries, nullptr},
+    {"SetterThenUndoRestoresWithoutWriting", true, boxInAndEdit,
+     undo, {true}, nothing, {kNotifyFalse}, noEntries, expectPresets},
+    {"SetterThenUndoJsonWritesEveryKey", true, boxInAndEdit,
+     undoJson, {true}, everyKey, {kNotifyTrue}, noEntries, expectPresetsInTheDocument},
+    {"ResetJsonOnAnEmptyNodeWritesTheLeafKeys", true, nullptr,
+     resetJson, {true}, everyKey, {kNotifyTrue}, noEntries, expectEveryPresetBoxedIn},
+    {"NaNIsWrittenByEveryBoxOut", true, boxInAndSetNaN,
+     nanTwice, {true, true}, only<realMember>, {kNotifyTrue, kNotifyTrue}, noEntries, nullptr},
+    {"IntegerAboveMaxIsStoredAndWritten", true, boxInAndSetAboveMax,
+     boxOut, {true}, only<integerMember>, {kNotifyTrue}, noEntries, expectAboveMaxStored},
+    {"CopyFromItselfWritesTheEditedMembers", true, boxInAndEdit,
+     copyFromItself, {true}, nullptr, {kNotifyTrue}, noEntries, expectEditKept},
+    {"CopyFromAnotherKindIsRefused", true, boxIn,
+     copyFromAnotherKind, {false}, nothing, {}, classError("unexpected class"), nullptr},
+    {"OperationFromTheNotificationDoesNotNotify", true, boxIn,
+     nestedFromTheNotification, {true, true}, only<integerMember>, {kNotifyFalse}, noEntries, nullptr},
+    {"ThrowingNotificationThenNextOperationNotifies", true, boxInAndEdit,
+     throwingThenNext, {false, true}, nullptr, {kNotifyTrue, kNotifyFalse}, classError("exception catched"), nullptr},
+    {"ValidateDataObjectGivesFalse", true, nullptr,
+     validateDataObject, {false}, nothing, {QStringLiteral("validate true")}, toBeExtended, nullptr},
+    {"ValidateClassMembersGivesFalse", true, nullptr,
+     validateClassMembers, {false}, nothing, {QStringLiteral("validate false")}, toBeExtended, nullptr},
+    {"PrefixOnAndOffReadTheSameValues", true, storeEditedProgram,
+     prefixOnAndOff, {true, true}, nothing, {kNotifyFalse, QStringLiteral("other notify false")}, noEntries,
      expectEditKept},
 };
+// clang-format on
 
 // The edited members (integer, real, text, flag), for the cases that write
 // exactly those.

@@ -102,3 +102,8 @@ QVariant callMethod(QObject& object, const QString& name)
 }
 
 } // namespace dataclasstest
+
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}

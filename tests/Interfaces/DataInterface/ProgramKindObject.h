@@ -57,3 +57,6 @@ QVariant callMethod(QObject& object, const QString& name);
 ::testing::AssertionResult sameValue(const QVariant& actual, const QVariant& expected);
 
 } // namespace dataclasstest
+
+// Readable texts in failure messages (paths, hook calls).
+void PrintTo(const QString& text, std::ostream* os);

@@ -42,6 +42,11 @@ struct QmlKindCase
     std::vector<EditedMember> members; // integer, real, text, flag
 };
 
+void PrintTo(const QmlKindCase& qmlCase, std::ostream* os)
+{
+    *os << dataclasstest::kindInfo(qmlCase.kind).name;
+}
+
 const std::vector<QmlKindCase> kQmlCases = {
     {Kind::Double,
      {{"integer", "ProcessBurnTemp", 800, 850},

@@ -380,4 +380,9 @@ QString diagnosticSource(Kind kind)
     return QStringLiteral("Interfaces/DataInterface/Generated/") + QLatin1String(kindInfo(kind).className);
 }
 
+void PrintTo(Kind kind, std::ostream* os)
+{
+    *os << kindInfo(kind).name;
+}
+
 } // namespace dataclasstest

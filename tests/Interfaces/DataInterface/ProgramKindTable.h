@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <ostream>
 #include <vector>
 
 namespace dataclasstest {
@@ -93,5 +94,8 @@ QString accessorStem(Kind kind, const MemberRow& row);
 QString propertyName(Kind kind, const MemberRow& row);
 // "Interfaces/DataInterface/Generated/<class>".
 QString diagnosticSource(Kind kind);
+
+// Test output: the kind's name.
+void PrintTo(Kind kind, std::ostream* os);
 
 } // namespace dataclasstest
