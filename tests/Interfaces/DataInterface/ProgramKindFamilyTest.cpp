@@ -11,6 +11,7 @@
 #include "tests/support/EventLogMatch.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QMap>
 #include <QMetaProperty>
 #include <QSet>
@@ -32,7 +33,14 @@ using Hook = testsupport::RecordingParser::Hook;
 
 // Cases where the generated class is known to differ, by test name, each
 // with the difference; their tests are disabled.
-const QSet<QString> kKnownDifferences = {};
+const QSet<QString> kKnownDifferences = {
+    // A refused write leaves the shadow as it was, so the next box-out writes the member again.
+    QStringLiteral("Double_RefusedWriteFailsTheOperationAndTheShadowMoves"),
+    QStringLiteral("Dry_RefusedWriteFailsTheOperationAndTheShadowMoves"),
+    QStringLiteral("Press_RefusedWriteFailsTheOperationAndTheShadowMoves"),
+    QStringLiteral("Single_RefusedWriteFailsTheOperationAndTheShadowMoves"),
+    QStringLiteral("Sinter_RefusedWriteFailsTheOperationAndTheShadowMoves"),
+};
 
 // The members the cases edit: an integer with an upper limit, a real, a text
 // and a flag of the kind.
@@ -70,8 +78,8 @@ QVariant otherValue(const MemberRow& row)
         return row.preset == row.upper ? row.lower.toDouble() : row.upper.toDouble();
     case MemberType::Flag:
         return !row.preset.toBool();
-    default:
-        return QStringLiteral("T1");
+    default: // the version, by its pattern
+        return QStringLiteral("1.2.3.4");
     }
 }
 
@@ -249,6 +257,14 @@ QList<ExpectedEntry> toBeExtended(Kind kind)
         {'W', 24, dataclasstest::diagnosticSource(kind), QStringLiteral("function"), QStringLiteral("to be extended")}};
 }
 
+// The engine's report of each edited member's write below a missing node.
+QList<ExpectedEntry> refusedEditedWrites(Kind)
+{
+    const ExpectedEntry refused{'W', 1, QStringLiteral("DataKeeping/Access/GenericParser"), QString(),
+                                QStringLiteral("tree match failed u9")};
+    return {refused, refused, refused, refused};
+}
+
 void boxIn(FamilyContext& context)
 {
     ASSERT_TRUE(context.base().boxIntoClassMemberFromDataObject());
@@ -356,7 +372,7 @@ QList<bool> throwingThenNext(FamilyContext& context)
 // A program with edited members stored through a second object.
 void storeEditedProgram(FamilyContext& context)
 {
-    const std::unique_ptr<QObject> writer = context.make(context.kind, &context.tree, true);
+    const std::unique_ptr<QObject> writer = context.make(context.kind, &context.tree, context.keyPrefix);
     editKindMembers(*writer, context.kind);
     ASSERT_TRUE(dataclasstest::commonBase(*writer).resetJson());
 }
@@ -420,20 +436,44 @@ QList<bool> validateClassMembers(FamilyContext& c)
     return {c.base().doValidateClassMembers()};
 }
 
+// A stored program, then a reference unassigned.
 void emptyNode(FamilyContext& c)
 {
+    storeEditedProgram(c);
     c.references.node.clear();
 }
 
 void noMaterialNoProgram(FamilyContext& c)
 {
+    storeEditedProgram(c);
     c.references.material = -1;
     c.references.program = -1;
 }
 
 void noProgram(FamilyContext& c)
 {
+    storeEditedProgram(c);
     c.references.program = -1;
+}
+
+// The node moved to one the users tree lacks: the engine refuses the writes.
+void boxInEditAndLoseTheNode(FamilyContext& c)
+{
+    boxInAndEdit(c);
+    c.references.node = QStringLiteral("u9");
+}
+
+// A box-out the engine refuses, then one more once the node exists.
+QList<bool> refusedThenAgain(FamilyContext& c)
+{
+    const bool refused = c.base().boxOutOfClassMemberToDataObject();
+    c.tree.insert(QStringLiteral("u9"), dataclasstest::materialDocument(c.kind));
+    const bool again = c.base().boxOutOfClassMemberToDataObject();
+    const auto text = [](const QJsonObject& document) {
+        return QJsonDocument(document).toJson(QJsonDocument::Compact).toStdString();
+    };
+    EXPECT_EQ(text(c.tree.value(QStringLiteral("u9")).toObject()), text(dataclasstest::materialDocument(c.kind)));
+    return {refused, again};
 }
 
 const QList<bool> kSixFailures = {false, false, false, false, false, false};
@@ -445,13 +485,13 @@ const QString kNotifyFalse = QStringLiteral("notify false");
 // clang-format off
 const std::vector<FamilyCase> kCases = {
     {"EmptyNodePrefixOnFailsEveryMemberOperation", true, emptyNode,
-     allMemberOperations, kSixFailures, nothing, {}, unassigned("mqsUserNodeRef", 6), nullptr},
+     allMemberOperations, kSixFailures, nothing, {}, unassigned("mqsUserNodeRef", 6), expectPresets},
     {"EmptyNodePrefixOffFailsEveryMemberOperation", false, emptyNode,
-     allMemberOperations, kSixFailures, nothing, {}, unassigned("mqsUserNodeRef", 6), nullptr},
+     allMemberOperations, kSixFailures, nothing, {}, unassigned("mqsUserNodeRef", 6), expectPresets},
     {"MaterialReportedBeforeProgram", true, noMaterialNoProgram,
-     allMemberOperations, kSixFailures, nothing, {}, unassigned("miMatIndexRef", 6), nullptr},
+     allMemberOperations, kSixFailures, nothing, {}, unassigned("miMatIndexRef", 6), expectPresets},
     {"NegativeProgramIndex", true, noProgram,
-     allMemberOperations, kSixFailures, nothing, {}, unassigned("miProgIndexRef", 6), nullptr},
+     allMemberOperations, kSixFailures, nothing, {}, unassigned("miProgIndexRef", 6), expectPresets},
     {"BoxOutRightAfterBoxInWritesNothing", true, boxIn,
      boxOut, {true}, nothing, {kNotifyTrue}, noEntries, nullptr},
     {"SetterThenUndoRestoresWithoutWriting", true, boxInAndEdit,
@@ -464,6 +504,8 @@ const std::vector<FamilyCase> kCases = {
      nanTwice, {true, true}, only<realMember>, {kNotifyTrue, kNotifyTrue}, noEntries, nullptr},
     {"IntegerAboveMaxIsStoredAndWritten", true, boxInAndSetAboveMax,
      boxOut, {true}, only<integerMember>, {kNotifyTrue}, noEntries, expectAboveMaxStored},
+    {"RefusedWriteFailsTheOperationAndTheShadowMoves", true, boxInEditAndLoseTheNode,
+     refusedThenAgain, {false, true}, nothing, {kNotifyTrue, kNotifyTrue}, refusedEditedWrites, expectEditKept},
     {"CopyFromItselfWritesTheEditedMembers", true, boxInAndEdit,
      copyFromItself, {true}, nullptr, {kNotifyTrue}, noEntries, expectEditKept},
     {"CopyFromAnotherKindIsRefused", true, boxIn,
