@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -269,6 +270,80 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ProgramKindMembersTest,
                          ::testing::Values(Kind::Double, Kind::Dry, Kind::Press, Kind::Single, Kind::Sinter),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                              return std::string(dataclasstest::kindInfo(info.param).name);
+                         });
+
+// Setters store any value: limits and fixed values do not hold the member,
+// and the facets keep answering the table.
+struct SetterCase
+{
+    Kind kind;
+    const char* suffix;
+    QVariant value;
+};
+
+void PrintTo(const SetterCase& setterCase, std::ostream* os)
+{
+    *os << dataclasstest::kindInfo(setterCase.kind).name << " " << setterCase.suffix;
+}
+
+const std::vector<SetterCase> kSetterCases = {
+    {Kind::Double, "ProcessTempDelta1", 20},
+    {Kind::Double, "ProcessHeatGradient", 150.5},
+    {Kind::Dry, "ProcessCoolTemp", 60},
+    {Kind::Dry, "ProcessCoolEnabled", true},
+    {Kind::Dry, "ProcessPreDryTemp", 10},
+    {Kind::Press, "ProcessPressPelletCount", 5},
+    {Kind::Press, "ProcessHeatLift", 0},
+    {Kind::Single, "ProcessPreDryPreVacuumLift", 50},
+    {Kind::Single, "ProcessBurnTemp", 1500},
+    {Kind::Single, "PresentationColour", -5},
+    {Kind::Sinter, "ProcessCoolingCoolP1Gradient", 5.0},
+    {Kind::Sinter, "ProcessPreDryStartPos", 7},
+    {Kind::Sinter, "ProcessTempDelta", 0},
+    {Kind::Sinter, "ProcessCoolingCoolP3Gradient", -30.0},
+};
+
+MemberRow rowOf(Kind kind, const char* suffix)
+{
+    for (const MemberRow& row : dataclasstest::memberRows(kind)) {
+        if (qstrcmp(row.suffix, suffix) == 0)
+            return row;
+    }
+    throw std::invalid_argument(suffix);
+}
+
+class ProgramKindSetterTest : public ProgramKindObjectFixture, public ::testing::TestWithParam<SetterCase>
+{
+};
+
+TEST_P(ProgramKindSetterTest, StoresTheValueWhileTheFacetsStay)
+{
+    const SetterCase& param = GetParam();
+    const MemberRow row = rowOf(param.kind, param.suffix);
+    const std::unique_ptr<QObject> object = make(param.kind);
+    const QString stem = accessorStem(param.kind, row);
+    const QMetaMethod setter = dataclasstest::findMethod(
+        *object, QStringLiteral("set%1(%2)").arg(stem, QLatin1String(setterArgument(row.type))));
+    ASSERT_TRUE(setter.isValid());
+    ASSERT_TRUE(setter.invoke(object.get(), Qt::DirectConnection,
+                              QGenericArgument(param.value.typeName(), param.value.constData())));
+    EXPECT_TRUE(
+        dataclasstest::sameValue(dataclasstest::callMethod(*object, QStringLiteral("get") + stem), param.value));
+    for (const dataclasstest::FacetName& facet : dataclasstest::facetNames()) {
+        if ((row.facets & facet.facet) == 0)
+            continue;
+        const QString facetGetter = QStringLiteral("get") + stem + QLatin1String(facet.suffix);
+        EXPECT_TRUE(
+            dataclasstest::sameValue(dataclasstest::callMethod(*object, facetGetter), expectedFacet(row, facet.facet)))
+            << facet.suffix;
+    }
+    EXPECT_TRUE(log.entries().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramKindSetterTest, ::testing::ValuesIn(kSetterCases),
+                         [](const ::testing::TestParamInfo<SetterCase>& info) {
+                             return std::string(dataclasstest::kindInfo(info.param.kind).name) + "_" +
+                                    info.param.suffix;
                          });
 
 // Members one kind has and another lacks: neither property nor getter.
