@@ -222,6 +222,17 @@ QStringList everyKey(Kind kind)
     return paths;
 }
 
+// Texts whose preset is not empty: their shadows start empty.
+QStringList textsWithAPreset(Kind kind)
+{
+    QStringList paths;
+    for (const MemberRow& row : dataclasstest::memberRows(kind)) {
+        if (row.type == MemberType::Text && !row.preset.toString().isEmpty())
+            paths.append(QLatin1String(row.path));
+    }
+    return paths;
+}
+
 template <MemberRow (*member)(Kind)> QStringList only(Kind kind)
 {
     return {QLatin1String(member(kind).path)};
@@ -492,6 +503,8 @@ const std::vector<FamilyCase> kCases = {
      allMemberOperations, kSixFailures, nothing, {}, unassigned("miMatIndexRef", 6), expectPresets},
     {"NegativeProgramIndex", true, noProgram,
      allMemberOperations, kSixFailures, nothing, {}, unassigned("miProgIndexRef", 6), expectPresets},
+    {"BoxOutOfANewObjectWritesTheTextPresets", true, nullptr,
+     boxOut, {true}, textsWithAPreset, {kNotifyTrue}, noEntries, expectPresets},
     {"BoxOutRightAfterBoxInWritesNothing", true, boxIn,
      boxOut, {true}, nothing, {kNotifyTrue}, noEntries, nullptr},
     {"SetterThenUndoRestoresWithoutWriting", true, boxInAndEdit,
