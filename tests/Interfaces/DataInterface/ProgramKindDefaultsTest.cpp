@@ -11,7 +11,6 @@
 #include "tests/support/TestValidator.h"
 
 #include <QMetaProperty>
-#include <QSet>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -26,38 +25,14 @@ using dataclasstest::KindReferences;
 using dataclasstest::MemberRow;
 using dataclasstest::MemberType;
 
-// Rows where the generated class is known to differ from its table, by test
-// name, each with the difference; their tests are disabled.
-const QSet<QString> kKnownDifferences = {};
-
-struct RowCase
+// "<Kind>_<key>_<suffix>", naming the row in failure messages.
+std::string rowName(Kind kind, const MemberRow& row)
 {
-    Kind kind;
-    MemberRow row;
-};
-
-void PrintTo(const RowCase& rowCase, std::ostream* os)
-{
-    *os << dataclasstest::kindInfo(rowCase.kind).name << " key " << rowCase.row.key;
-}
-
-std::vector<RowCase> allRows()
-{
-    std::vector<RowCase> cases;
-    for (const dataclasstest::KindInfo& info : dataclasstest::kinds()) {
-        for (const MemberRow& row : dataclasstest::memberRows(info.kind))
-            cases.push_back({info.kind, row});
-    }
-    return cases;
-}
-
-std::string rowName(const ::testing::TestParamInfo<RowCase>& info)
-{
-    const QString name = QStringLiteral("%1_%2_%3")
-                             .arg(QLatin1String(dataclasstest::kindInfo(info.param.kind).name))
-                             .arg(info.param.row.key)
-                             .arg(QLatin1String(info.param.row.suffix));
-    return (kKnownDifferences.contains(name) ? QStringLiteral("DISABLED_") + name : name).toStdString();
+    return QStringLiteral("%1_%2_%3")
+        .arg(QLatin1String(dataclasstest::kindInfo(kind).name))
+        .arg(row.key)
+        .arg(QLatin1String(row.suffix))
+        .toStdString();
 }
 
 int metaTypeOf(MemberType type)
@@ -105,23 +80,6 @@ const char* setterParameter(MemberType type)
     }
 }
 
-// The value a facet must answer by the row.
-QVariant expectedFacet(const MemberRow& row, dataclasstest::Facet facet)
-{
-    switch (facet) {
-    case dataclasstest::kMinLen:
-    case dataclasstest::kMin:
-        return row.lower;
-    case dataclasstest::kMaxLen:
-    case dataclasstest::kMax:
-        return row.upper;
-    case dataclasstest::kRegExp:
-        return QString::fromLatin1(row.regExp);
-    default: // _Preset, _Fixed and _Reg
-        return row.preset;
-    }
-}
-
 class ProgramKindObjectFixture
 {
 protected:
@@ -137,77 +95,71 @@ protected:
     KindReferences references;
 };
 
-class ProgramKindDefaultsTest : public ProgramKindObjectFixture, public ::testing::TestWithParam<RowCase>
+// The property exists with the row's type, has no change signal and reads
+// the preset.
+void expectProperty(QObject& object, Kind kind, const MemberRow& row)
 {
-};
-
-TEST_P(ProgramKindDefaultsTest, PropertyReadsThePreset)
-{
-    const RowCase& param = GetParam();
-    const std::unique_ptr<QObject> object = make(param.kind);
-    const QMetaObject& meta = *object->metaObject();
-    const int index = meta.indexOfProperty(qPrintable(propertyName(param.kind, param.row)));
+    const QMetaObject& meta = *object.metaObject();
+    const int index = meta.indexOfProperty(qPrintable(propertyName(kind, row)));
     ASSERT_GE(index, 0);
     const QMetaProperty property = meta.property(index);
-    EXPECT_EQ(property.userType(), metaTypeOf(param.row.type));
-    EXPECT_EQ(property.isWritable(), param.row.type != MemberType::Localised);
+    EXPECT_EQ(property.userType(), metaTypeOf(row.type));
+    EXPECT_EQ(property.isWritable(), row.type != MemberType::Localised);
     EXPECT_FALSE(property.hasNotifySignal());
-    const QVariant value = property.read(object.get());
-    if (param.row.type == MemberType::Localised)
+    const QVariant value = property.read(&object);
+    if (row.type == MemberType::Localised)
         EXPECT_EQ(value.toStringList(), QStringList());
     else
-        EXPECT_TRUE(dataclasstest::sameValue(value, param.row.preset));
+        EXPECT_TRUE(dataclasstest::sameValue(value, row.preset));
 }
 
-TEST_P(ProgramKindDefaultsTest, GetterAndListedFacetsAnswerTheTable)
+// The getter answers the preset (texts and localised names: registered
+// without a result), every listed facet the row's value.
+void expectGetterAndFacets(QObject& object, Kind kind, const MemberRow& row)
 {
-    const RowCase& param = GetParam();
-    const std::unique_ptr<QObject> object = make(param.kind);
-    const QString getter = QStringLiteral("get") + accessorStem(param.kind, param.row);
-    const QMetaMethod plain = dataclasstest::findMethod(*object, getter + QStringLiteral("()"));
+    const QString getter = QStringLiteral("get") + accessorStem(kind, row);
+    const QMetaMethod plain = dataclasstest::findMethod(object, getter + QStringLiteral("()"));
     ASSERT_TRUE(plain.isValid()) << getter.toStdString();
-    if (param.row.type == MemberType::Text || param.row.type == MemberType::Localised)
+    if (row.type == MemberType::Text || row.type == MemberType::Localised)
         EXPECT_EQ(plain.returnType(), QMetaType::Void);
     else
-        EXPECT_TRUE(dataclasstest::sameValue(dataclasstest::callMethod(*object, getter), param.row.preset));
+        EXPECT_TRUE(dataclasstest::sameValue(dataclasstest::callMethod(object, getter), row.preset));
     for (const dataclasstest::FacetName& facet : dataclasstest::facetNames()) {
-        if ((param.row.facets & facet.facet) == 0)
+        if ((row.facets & facet.facet) == 0)
             continue;
         const QString name = getter + QLatin1String(facet.suffix);
         SCOPED_TRACE(name.toStdString());
-        ASSERT_TRUE(dataclasstest::findMethod(*object, name + QStringLiteral("()")).isValid());
-        EXPECT_TRUE(
-            dataclasstest::sameValue(dataclasstest::callMethod(*object, name), expectedFacet(param.row, facet.facet)));
+        ASSERT_TRUE(dataclasstest::findMethod(object, name + QStringLiteral("()")).isValid());
+        EXPECT_TRUE(dataclasstest::sameValue(dataclasstest::callMethod(object, name),
+                                             dataclasstest::facetValue(row, facet.facet)));
     }
 }
 
-TEST_P(ProgramKindDefaultsTest, FacetsTheTableLeavesOutAreAbsent)
+// Every facet the row does not list is absent.
+void expectNoOtherFacet(const QObject& object, Kind kind, const MemberRow& row)
 {
-    const RowCase& param = GetParam();
-    const std::unique_ptr<QObject> object = make(param.kind);
-    const QString getter = QStringLiteral("get") + accessorStem(param.kind, param.row);
+    const QString getter = QStringLiteral("get") + accessorStem(kind, row);
     for (const dataclasstest::FacetName& facet : dataclasstest::facetNames()) {
-        if ((param.row.facets & facet.facet) != 0)
+        if ((row.facets & facet.facet) != 0)
             continue;
         const QString signature = getter + QLatin1String(facet.suffix) + QStringLiteral("()");
-        EXPECT_EQ(object->metaObject()->indexOfMethod(qPrintable(signature)), -1) << signature.toStdString();
+        EXPECT_EQ(object.metaObject()->indexOfMethod(qPrintable(signature)), -1) << signature.toStdString();
     }
 }
 
-TEST_P(ProgramKindDefaultsTest, SettersTakeTheirValueType)
+// The setter takes the value type with its parameter name; a localised name
+// has its further accessors with their results.
+void expectSetters(const QObject& object, Kind kind, const MemberRow& row)
 {
-    const RowCase& param = GetParam();
-    const std::unique_ptr<QObject> object = make(param.kind);
-    const QString stem = accessorStem(param.kind, param.row);
-    if (param.row.type != MemberType::Localised) {
+    const QString stem = accessorStem(kind, row);
+    if (row.type != MemberType::Localised) {
         const QMetaMethod setter = dataclasstest::findMethod(
-            *object, QStringLiteral("set%1(%2)").arg(stem, QLatin1String(setterArgument(param.row.type))));
+            object, QStringLiteral("set%1(%2)").arg(stem, QLatin1String(setterArgument(row.type))));
         ASSERT_TRUE(setter.isValid());
         EXPECT_EQ(setter.returnType(), QMetaType::Void);
-        EXPECT_EQ(setter.parameterNames(), QList<QByteArray>{setterParameter(param.row.type)});
+        EXPECT_EQ(setter.parameterNames(), QList<QByteArray>{setterParameter(row.type)});
         return;
     }
-    // The localised name's accessors and their results.
     const std::vector<std::pair<QString, int>> accessors = {
         {QStringLiteral("get%1()"), QMetaType::Void},
         {QStringLiteral("get%1(QString)"), QMetaType::QString},
@@ -218,19 +170,31 @@ TEST_P(ProgramKindDefaultsTest, SettersTakeTheirValueType)
         {QStringLiteral("dump%1()"), QMetaType::Void},
     };
     for (const auto& accessor : accessors) {
-        const QMetaMethod method = dataclasstest::findMethod(*object, accessor.first.arg(stem));
+        const QMetaMethod method = dataclasstest::findMethod(object, accessor.first.arg(stem));
         ASSERT_TRUE(method.isValid()) << accessor.first.arg(stem).toStdString();
         EXPECT_EQ(method.returnType(), accessor.second) << accessor.first.arg(stem).toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, ProgramKindDefaultsTest, ::testing::ValuesIn(allRows()), rowName);
-
-class ProgramKindMembersTest : public ProgramKindObjectFixture, public ::testing::TestWithParam<Kind>
+class ProgramKindDefaultsTest : public ProgramKindObjectFixture, public ::testing::TestWithParam<Kind>
 {
 };
 
-TEST_P(ProgramKindMembersTest, PropertiesAreTheTableInKeyOrderThenTheReferences)
+TEST_P(ProgramKindDefaultsTest, NewObjectAnswersEveryRow)
+{
+    const Kind kind = GetParam();
+    const std::unique_ptr<QObject> object = make(kind);
+    for (const MemberRow& row : dataclasstest::memberRows(kind)) {
+        SCOPED_TRACE(rowName(kind, row));
+        expectProperty(*object, kind, row);
+        expectGetterAndFacets(*object, kind, row);
+        expectNoOtherFacet(*object, kind, row);
+        expectSetters(*object, kind, row);
+    }
+    EXPECT_TRUE(log.entries().isEmpty());
+}
+
+TEST_P(ProgramKindDefaultsTest, PropertiesAreTheTableInKeyOrderThenTheReferences)
 {
     const Kind kind = GetParam();
     const std::unique_ptr<QObject> object = make(kind);
@@ -246,7 +210,7 @@ TEST_P(ProgramKindMembersTest, PropertiesAreTheTableInKeyOrderThenTheReferences)
     EXPECT_EQ(actual, expected);
 }
 
-TEST_P(ProgramKindMembersTest, ClassIdentityAndReferences)
+TEST_P(ProgramKindDefaultsTest, ClassIdentityAndReferences)
 {
     const Kind kind = GetParam();
     references.curve = QString::fromLatin1(dataclasstest::kindInfo(kind).name);
@@ -266,7 +230,7 @@ TEST_P(ProgramKindMembersTest, ClassIdentityAndReferences)
     EXPECT_TRUE(log.entries().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ProgramKindMembersTest,
+INSTANTIATE_TEST_SUITE_P(Kinds, ProgramKindDefaultsTest,
                          ::testing::Values(Kind::Double, Kind::Dry, Kind::Press, Kind::Single, Kind::Sinter),
                          [](const ::testing::TestParamInfo<Kind>& info) {
                              return std::string(dataclasstest::kindInfo(info.param).name);
@@ -280,11 +244,6 @@ struct SetterCase
     const char* suffix;
     QVariant value;
 };
-
-void PrintTo(const SetterCase& setterCase, std::ostream* os)
-{
-    *os << dataclasstest::kindInfo(setterCase.kind).name << " " << setterCase.suffix;
-}
 
 const std::vector<SetterCase> kSetterCases = {
     {Kind::Double, "ProcessTempDelta1", 20},
@@ -312,39 +271,35 @@ MemberRow rowOf(Kind kind, const char* suffix)
     throw std::invalid_argument(suffix);
 }
 
-class ProgramKindSetterTest : public ProgramKindObjectFixture, public ::testing::TestWithParam<SetterCase>
+class ProgramKindSetterTest : public ProgramKindObjectFixture, public ::testing::Test
 {
 };
 
-TEST_P(ProgramKindSetterTest, StoresTheValueWhileTheFacetsStay)
+TEST_F(ProgramKindSetterTest, StoresTheValueWhileTheFacetsStay)
 {
-    const SetterCase& param = GetParam();
-    const MemberRow row = rowOf(param.kind, param.suffix);
-    const std::unique_ptr<QObject> object = make(param.kind);
-    const QString stem = accessorStem(param.kind, row);
-    const QMetaMethod setter = dataclasstest::findMethod(
-        *object, QStringLiteral("set%1(%2)").arg(stem, QLatin1String(setterArgument(row.type))));
-    ASSERT_TRUE(setter.isValid());
-    ASSERT_TRUE(setter.invoke(object.get(), Qt::DirectConnection,
-                              QGenericArgument(param.value.typeName(), param.value.constData())));
-    EXPECT_TRUE(
-        dataclasstest::sameValue(dataclasstest::callMethod(*object, QStringLiteral("get") + stem), param.value));
-    for (const dataclasstest::FacetName& facet : dataclasstest::facetNames()) {
-        if ((row.facets & facet.facet) == 0)
-            continue;
-        const QString facetGetter = QStringLiteral("get") + stem + QLatin1String(facet.suffix);
-        EXPECT_TRUE(
-            dataclasstest::sameValue(dataclasstest::callMethod(*object, facetGetter), expectedFacet(row, facet.facet)))
-            << facet.suffix;
+    for (const SetterCase& setterCase : kSetterCases) {
+        const MemberRow row = rowOf(setterCase.kind, setterCase.suffix);
+        SCOPED_TRACE(rowName(setterCase.kind, row));
+        const std::unique_ptr<QObject> object = make(setterCase.kind);
+        const QString stem = accessorStem(setterCase.kind, row);
+        const QMetaMethod setter = dataclasstest::findMethod(
+            *object, QStringLiteral("set%1(%2)").arg(stem, QLatin1String(setterArgument(row.type))));
+        ASSERT_TRUE(setter.isValid());
+        ASSERT_TRUE(setter.invoke(object.get(), Qt::DirectConnection,
+                                  QGenericArgument(setterCase.value.typeName(), setterCase.value.constData())));
+        EXPECT_TRUE(dataclasstest::sameValue(dataclasstest::callMethod(*object, QStringLiteral("get") + stem),
+                                             setterCase.value));
+        for (const dataclasstest::FacetName& facet : dataclasstest::facetNames()) {
+            if ((row.facets & facet.facet) == 0)
+                continue;
+            const QString facetGetter = QStringLiteral("get") + stem + QLatin1String(facet.suffix);
+            EXPECT_TRUE(dataclasstest::sameValue(dataclasstest::callMethod(*object, facetGetter),
+                                                 dataclasstest::facetValue(row, facet.facet)))
+                << facet.suffix;
+        }
     }
     EXPECT_TRUE(log.entries().isEmpty());
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, ProgramKindSetterTest, ::testing::ValuesIn(kSetterCases),
-                         [](const ::testing::TestParamInfo<SetterCase>& info) {
-                             return std::string(dataclasstest::kindInfo(info.param.kind).name) + "_" +
-                                    info.param.suffix;
-                         });
 
 // Members one kind has and another lacks: neither property nor getter.
 struct AbsentMember

@@ -1,8 +1,9 @@
 // The behaviour every program kind shares, as one table of cases run on
 // each kind over the generated schema set: each case gives its setup, the
 // operation's steps with their results, the keys the steps write into the
-// program's kind node, the data-store hooks they call (with the written or
-// check flag) and the diagnostic entries they leave.
+// program's kind node (nothing else of the material may change), the
+// data-store hooks they call (with the written or check flag) and the
+// diagnostic entries they leave.
 #include "DataKeeping/Access/EventLog.h"
 #include "Interfaces/DataInterface/Generated/AutoGenCommonBase.h"
 #include "tests/Interfaces/DataInterface/ClassTestEngine.h"
@@ -31,15 +32,11 @@ using dataclasstest::MemberType;
 using testsupport::ExpectedEntry;
 using Hook = testsupport::RecordingParser::Hook;
 
-// Cases where the generated class is known to differ, by test name, each
-// with the difference; their tests are disabled.
+// Cases where the generated class is known to differ, each with the
+// difference; their tests are disabled.
 const QSet<QString> kKnownDifferences = {
     // A refused write leaves the shadow as it was, so the next box-out writes the member again.
-    QStringLiteral("Double_RefusedWriteFailsTheOperationAndTheShadowMoves"),
-    QStringLiteral("Dry_RefusedWriteFailsTheOperationAndTheShadowMoves"),
-    QStringLiteral("Press_RefusedWriteFailsTheOperationAndTheShadowMoves"),
-    QStringLiteral("Single_RefusedWriteFailsTheOperationAndTheShadowMoves"),
-    QStringLiteral("Sinter_RefusedWriteFailsTheOperationAndTheShadowMoves"),
+    QStringLiteral("RefusedWriteFailsTheOperationAndTheShadowMoves"),
 };
 
 // The members the cases edit: an integer with an upper limit, a real, a text
@@ -135,6 +132,14 @@ struct FamilyContext
     {
         return QStringLiteral("%1_MaterialCollection/0/List/Program/1/%2")
             .arg(keyPrefix ? QStringLiteral("u7/") : QString(), QLatin1String(dataclasstest::kindInfo(kind).name));
+    }
+
+    // The material document around the kind node, the node emptied.
+    std::string surroundings() const
+    {
+        const QJsonObject blanked = dataclasstest::withValueAt(tree, kindPath(), QJsonObject());
+        const QJsonObject document = keyPrefix ? blanked.value(QStringLiteral("u7")).toObject() : blanked;
+        return QJsonDocument(document).toJson(QJsonDocument::Compact).toStdString();
     }
 
     QMap<QString, QJsonValue> leaves() const
@@ -547,24 +552,23 @@ QStringList editedPaths(Kind kind)
     return paths;
 }
 
-using FamilyParam = std::tuple<Kind, FamilyCase>;
-
-class ProgramKindFamilyTest : public ::testing::TestWithParam<FamilyParam>
+class ProgramKindFamilyTest : public ::testing::TestWithParam<FamilyCase>
 {
 };
 
-TEST_P(ProgramKindFamilyTest, Case)
+// The case on one kind.
+void runCase(Kind kind, const FamilyCase& familyCase)
 {
-    const Kind kind = std::get<0>(GetParam());
-    const FamilyCase& familyCase = std::get<1>(GetParam());
     FamilyContext context(kind, familyCase.keyPrefix);
     ASSERT_TRUE(context.engine.loaded);
     if (familyCase.setup)
         familyCase.setup(context);
-    ASSERT_FALSE(HasFatalFailure());
+    if (::testing::Test::HasFatalFailure())
+        return;
     context.engine.parser.clearCalls();
     context.engine.log.clear();
     const QMap<QString, QJsonValue> before = context.leaves();
+    const std::string around = context.surroundings();
 
     EXPECT_EQ(familyCase.operation(context), familyCase.results);
 
@@ -573,21 +577,38 @@ TEST_P(ProgramKindFamilyTest, Case)
     written.sort();
     expected.sort();
     EXPECT_EQ(written, expected);
+    EXPECT_EQ(context.surroundings(), around);
     EXPECT_EQ(context.hookCalls(), familyCase.calls);
     EXPECT_TRUE(testsupport::entriesMatch(context.engine.log, familyCase.entries(kind)));
     if (familyCase.check)
         familyCase.check(context);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProgramKindFamilyTest,
-    ::testing::Combine(::testing::Values(Kind::Double, Kind::Dry, Kind::Press, Kind::Single, Kind::Sinter),
-                       ::testing::ValuesIn(kCases)),
-    [](const ::testing::TestParamInfo<FamilyParam>& info) {
-        const QString name =
-            QStringLiteral("%1_%2").arg(QLatin1String(dataclasstest::kindInfo(std::get<0>(info.param)).name),
-                                        QLatin1String(std::get<1>(info.param).name));
-        return (kKnownDifferences.contains(name) ? QStringLiteral("DISABLED_") + name : name).toStdString();
-    });
+TEST_P(ProgramKindFamilyTest, OnEveryKind)
+{
+    for (const dataclasstest::KindInfo& info : dataclasstest::kinds()) {
+        SCOPED_TRACE(info.name);
+        runCase(info.kind, GetParam());
+    }
+}
+
+// The cases the generated classes pass, or (known) those they do not.
+std::vector<FamilyCase> cases(bool known)
+{
+    std::vector<FamilyCase> selected;
+    for (const FamilyCase& familyCase : kCases) {
+        if (kKnownDifferences.contains(QLatin1String(familyCase.name)) == known)
+            selected.push_back(familyCase);
+    }
+    return selected;
+}
+
+std::string caseName(const ::testing::TestParamInfo<FamilyCase>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramKindFamilyTest, ::testing::ValuesIn(cases(false)), caseName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_KnownDifferences, ProgramKindFamilyTest, ::testing::ValuesIn(cases(true)), caseName);
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QJSValue>
 #include <QJsonArray>
+#include <QMap>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -163,13 +164,13 @@ protected:
     {
         for (const EditedMember& member : GetParam().members)
             EXPECT_EQ(stored(member.suffix).toVariant(), member.*which) << member.suffix;
-        const QJsonArray names = stored("IdentificationLoc").toArray();
-        EXPECT_EQ(names.size(), 2);
-        for (const QJsonValue& entry : names) {
-            const QString lang = entry.toObject().value(QStringLiteral("Lang")).toString();
-            const QString name = entry.toObject().value(QStringLiteral("Name")).toString();
-            EXPECT_EQ(name, lang == QLatin1String("de") ? QStringLiteral("Programm") : QStringLiteral("Program"));
-        }
+        QMap<QString, QString> names;
+        for (const QJsonValue& entry : stored("IdentificationLoc").toArray())
+            names.insert(entry.toObject().value(QStringLiteral("Lang")).toString(),
+                         entry.toObject().value(QStringLiteral("Name")).toString());
+        const QMap<QString, QString> expected{{QStringLiteral("de"), QStringLiteral("Programm")},
+                                              {QStringLiteral("en"), QStringLiteral("Program")}};
+        EXPECT_EQ(names, expected);
     }
 
     // Loads the empty program, then stores the second values with both
@@ -200,11 +201,8 @@ TEST_P(ProgramKindQmlTest, ReadsPresetsAndFacets)
         for (const dataclasstest::FacetName& facet : dataclasstest::facetNames()) {
             if ((row.facets & facet.facet) == 0)
                 continue;
-            const QVariant value = facet.facet == dataclasstest::kMin      ? row.lower
-                                   : facet.facet == dataclasstest::kMax    ? row.upper
-                                   : facet.facet == dataclasstest::kRegExp ? QVariant(QString::fromLatin1(row.regExp))
-                                                                           : row.preset;
-            expected.insert(QLatin1String(member.role) + QLatin1String(facet.suffix), value);
+            expected.insert(QLatin1String(member.role) + QLatin1String(facet.suffix),
+                            dataclasstest::facetValue(row, facet.facet));
         }
     }
     const QVariantMap seen = call("presets").toMap();

@@ -349,6 +349,22 @@ std::vector<MemberRow> memberRows(Kind kind)
     return rows;
 }
 
+QVariant facetValue(const MemberRow& row, Facet facet)
+{
+    switch (facet) {
+    case kMinLen:
+    case kMin:
+        return row.lower;
+    case kMaxLen:
+    case kMax:
+        return row.upper;
+    case kRegExp:
+        return QString::fromLatin1(row.regExp);
+    default:
+        return row.preset;
+    }
+}
+
 MemberRow firstMember(Kind kind, MemberType type, unsigned facets)
 {
     const std::vector<MemberRow> rows = memberRows(kind);

@@ -82,6 +82,10 @@ const KindInfo& kindInfo(Kind kind);
 // The rows of a kind in ascending key order: the common group, then its own.
 std::vector<MemberRow> memberRows(Kind kind);
 
+// The value the row's facet accessor answers on a new object: the limits
+// (or lengths), the pattern, or the preset (for _Preset, _Fixed and _Reg).
+QVariant facetValue(const MemberRow& row, Facet facet);
+
 // The kind's first row of the type whose facets include all of `facets`.
 MemberRow firstMember(Kind kind, MemberType type, unsigned facets = kNone);
 
