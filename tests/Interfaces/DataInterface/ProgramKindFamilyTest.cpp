@@ -110,9 +110,10 @@ void editKindMembers(QObject& object, Kind kind)
 // material.
 struct FamilyContext
 {
-    FamilyContext(Kind objectKind, bool prefix)
+    FamilyContext(dataclasstest::ClassTestEngine& sharedEngine, Kind objectKind, bool prefix)
         : kind(objectKind)
         , keyPrefix(prefix)
+        , engine(sharedEngine)
         , tree(prefix ? QJsonObject{{QStringLiteral("u7"), dataclasstest::materialDocument(objectKind)}}
                       : dataclasstest::materialDocument(objectKind))
     {
@@ -174,7 +175,7 @@ struct FamilyContext
 
     Kind kind;
     bool keyPrefix;
-    dataclasstest::ClassTestEngine engine;
+    dataclasstest::ClassTestEngine& engine;
     dataclasstest::KindReferences references;
     QJsonObject tree;
     std::unique_ptr<QObject> object;
@@ -556,17 +557,18 @@ class ProgramKindFamilyTest : public ::testing::TestWithParam<FamilyCase>
 {
 };
 
-// The case on one kind.
-void runCase(Kind kind, const FamilyCase& familyCase)
+// The case on one kind, over the engine as a previous case left it.
+void runCase(dataclasstest::ClassTestEngine& engine, Kind kind, const FamilyCase& familyCase)
 {
-    FamilyContext context(kind, familyCase.keyPrefix);
-    ASSERT_TRUE(context.engine.loaded);
+    engine.parser.onNotify = nullptr;
+    engine.parser.setThrowing(Hook::NotifyDataChanged, false);
+    FamilyContext context(engine, kind, familyCase.keyPrefix);
     if (familyCase.setup)
         familyCase.setup(context);
     if (::testing::Test::HasFatalFailure())
         return;
-    context.engine.parser.clearCalls();
-    context.engine.log.clear();
+    engine.parser.clearCalls();
+    engine.log.clear();
     const QMap<QString, QJsonValue> before = context.leaves();
     const std::string around = context.surroundings();
 
@@ -579,16 +581,19 @@ void runCase(Kind kind, const FamilyCase& familyCase)
     EXPECT_EQ(written, expected);
     EXPECT_EQ(context.surroundings(), around);
     EXPECT_EQ(context.hookCalls(), familyCase.calls);
-    EXPECT_TRUE(testsupport::entriesMatch(context.engine.log, familyCase.entries(kind)));
+    EXPECT_TRUE(testsupport::entriesMatch(engine.log, familyCase.entries(kind)));
     if (familyCase.check)
         familyCase.check(context);
 }
 
+// The schema set is loaded once and serves the five kinds in turn.
 TEST_P(ProgramKindFamilyTest, OnEveryKind)
 {
+    dataclasstest::ClassTestEngine engine;
+    ASSERT_TRUE(engine.loaded);
     for (const dataclasstest::KindInfo& info : dataclasstest::kinds()) {
         SCOPED_TRACE(info.name);
-        runCase(info.kind, GetParam());
+        runCase(engine, info.kind, GetParam());
     }
 }
 
