@@ -1,8 +1,10 @@
 // The program kinds against the test's own transcription of their member
 // tables: on a new object, every key's property, getter and facet accessors
 // answer the table's preset and static limits (reals exactly), every facet
-// the table does not list is absent, and the class has no key property the
-// table lacks. Everything goes through the meta-object, so the test builds
+// the table does not list is absent, the setters take the key's value type,
+// and the class has no key property the table lacks; keys of other kinds or
+// phases have no member. Setters store any value while the facets keep
+// theirs. Everything goes through the meta-object, so the test builds
 // whatever accessors a class offers.
 #include "DataKeeping/Access/EventLog.h"
 #include "Interfaces/DataInterface/Generated/AutoGenCommonBase.h"
