@@ -10,6 +10,7 @@
 #include "tests/Interfaces/DataInterface/ClassTreeAccess.h"
 #include "tests/Interfaces/DataInterface/ProgramKindObject.h"
 #include "tests/support/EventLogMatch.h"
+#include "tests/support/QtMessageCapture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -453,6 +454,53 @@ QList<bool> validateClassMembers(FamilyContext& c)
     return {c.base().doValidateClassMembers()};
 }
 
+MemberRow localisedMember(Kind kind)
+{
+    return dataclasstest::firstMember(kind, MemberType::Localised);
+}
+
+bool setLocalisedName(FamilyContext& c, const QString& lang, const QString& text)
+{
+    bool inserted = false;
+    const QString setter = QStringLiteral("set") + dataclasstest::accessorStem(c.kind, localisedMember(c.kind));
+    EXPECT_TRUE(QMetaObject::invokeMethod(c.object.get(), qPrintable(setter), Q_RETURN_ARG(bool, inserted),
+                                          Q_ARG(QString, lang), Q_ARG(QString, text)));
+    return inserted;
+}
+
+bool removeLocalisedName(FamilyContext& c, const QString& lang)
+{
+    bool removed = false;
+    const QString remover = QStringLiteral("rem") + dataclasstest::accessorStem(c.kind, localisedMember(c.kind));
+    EXPECT_TRUE(QMetaObject::invokeMethod(c.object.get(), qPrintable(remover), Q_RETURN_ARG(bool, removed),
+                                          Q_ARG(QString, lang)));
+    return removed;
+}
+
+// A name added and removed again leaves the map equal to its shadow: the
+// box-out writes nothing; two names then differ and are written.
+QList<bool> localisedNamesByTheirEntries(FamilyContext& c)
+{
+    const bool added = setLocalisedName(c, QStringLiteral("en"), QStringLiteral("Name"));
+    const bool removed = removeLocalisedName(c, QStringLiteral("en"));
+    const bool unchanged = c.base().boxOutOfClassMemberToDataObject() && c.leaves().isEmpty();
+    const bool both = setLocalisedName(c, QStringLiteral("en"), QStringLiteral("Name")) &&
+                      setLocalisedName(c, QStringLiteral("de"), QStringLiteral("Name"));
+    return {added, removed, unchanged, both, c.base().boxOutOfClassMemberToDataObject()};
+}
+
+// The dump of the localised name, headed by its full key path.
+QList<bool> dumpHeadedByTheKeyPath(FamilyContext& c)
+{
+    const QString dumper = QStringLiteral("dump") + dataclasstest::accessorStem(c.kind, localisedMember(c.kind));
+    const QString path =
+        QStringLiteral("%1_MaterialCollection/List/Program/%2/Identification/Loc")
+            .arg(c.keyPrefix ? QStringLiteral("u7/") : QString(), QLatin1String(dataclasstest::kindInfo(c.kind).name));
+    testsupport::QtMessageCapture capture;
+    const bool dumped = QMetaObject::invokeMethod(c.object.get(), qPrintable(dumper));
+    return {dumped, capture.contains(QLatin1Char('[') + path + QLatin1Char(']'))};
+}
+
 // A stored program, then a reference unassigned.
 void emptyNode(FamilyContext& c)
 {
@@ -525,6 +573,13 @@ const std::vector<FamilyCase> kCases = {
      boxOut, {true}, only<integerMember>, {kNotifyTrue}, noEntries, expectAboveMaxStored},
     {"RefusedWriteFailsTheOperationAndTheShadowMoves", true, boxInEditAndLoseTheNode,
      refusedThenAgain, {false, true}, nothing, {kNotifyTrue, kNotifyTrue}, refusedEditedWrites, expectEditKept},
+    {"LocalisedNamesCompareByTheirEntries", true, boxIn,
+     localisedNamesByTheirEntries, {true, true, true, true, true}, only<localisedMember>, {kNotifyTrue, kNotifyTrue},
+     noEntries, nullptr},
+    {"DumpIsHeadedByTheFullKeyPathPrefixOn", true, nullptr,
+     dumpHeadedByTheKeyPath, {true, true}, nothing, {}, noEntries, nullptr},
+    {"DumpIsHeadedByTheFullKeyPathPrefixOff", false, nullptr,
+     dumpHeadedByTheKeyPath, {true, true}, nothing, {}, noEntries, nullptr},
     {"CopyFromItselfWritesTheEditedMembers", true, boxInAndEdit,
      copyFromItself, {true}, nullptr, {kNotifyTrue}, noEntries, expectEditKept},
     {"CopyFromAnotherKindIsRefused", true, boxIn,
