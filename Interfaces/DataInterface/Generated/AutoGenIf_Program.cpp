@@ -29,6 +29,13 @@ AutoGenCommonBase* newKind(QJsonObject* data, GenericParser* parser, EventLog* l
     return kind.release();
 }
 
+using KindFactory = AutoGenCommonBase* (*)(QJsonObject*, GenericParser*, EventLog*, QString*, int*, int*, QString*,
+                                           QObject*, bool, int);
+
+// The kind classes in ENUM_LIST_PROGRAM order.
+const KindFactory kKindFactories[] = {&newKind<AutoGenIf_Double>, &newKind<AutoGenIf_Dry>, &newKind<AutoGenIf_Press>,
+                                      &newKind<AutoGenIf_Single>, &newKind<AutoGenIf_Sinter>};
+
 } // namespace
 
 AutoGenIf_Program::AutoGenIf_Program(QJsonObject* data, GenericParser* parser, EventLog* log, QString* userNodeRef,
@@ -185,38 +192,15 @@ int AutoGenIf_Program::curveKindFromName(const QString& name)
 AutoGenCommonBase* AutoGenIf_Program::createCurveObject(int kind)
 {
     releaseSubObject();
-    try {
-        switch (kind) {
-        case ENUM_LIST_PROGRAM_Double:
-            mpSubObject =
-                newKind<AutoGenIf_Double>(mpDataObject, mpParser, mpEventLog, mqsUserNodeRef, miMatIndexRef,
-                                          miProgIndexRef, &mqsCurveName, mpParent, mbUseKeyPrefix, miSkipLevels);
+    if (kind >= ENUM_LIST_PROGRAM_Double && kind <= ENUM_LIST_PROGRAM_Sinter) {
+        try {
+            mpSubObject = kKindFactories[kind](mpDataObject, mpParser, mpEventLog, mqsUserNodeRef, miMatIndexRef,
+                                               miProgIndexRef, &mqsCurveName, mpParent, mbUseKeyPrefix, miSkipLevels);
             return mpSubObject;
-        case ENUM_LIST_PROGRAM_Dry:
-            mpSubObject = newKind<AutoGenIf_Dry>(mpDataObject, mpParser, mpEventLog, mqsUserNodeRef, miMatIndexRef,
-                                                 miProgIndexRef, &mqsCurveName, mpParent, mbUseKeyPrefix, miSkipLevels);
-            return mpSubObject;
-        case ENUM_LIST_PROGRAM_Press:
-            mpSubObject =
-                newKind<AutoGenIf_Press>(mpDataObject, mpParser, mpEventLog, mqsUserNodeRef, miMatIndexRef,
-                                         miProgIndexRef, &mqsCurveName, mpParent, mbUseKeyPrefix, miSkipLevels);
-            return mpSubObject;
-        case ENUM_LIST_PROGRAM_Single:
-            mpSubObject =
-                newKind<AutoGenIf_Single>(mpDataObject, mpParser, mpEventLog, mqsUserNodeRef, miMatIndexRef,
-                                          miProgIndexRef, &mqsCurveName, mpParent, mbUseKeyPrefix, miSkipLevels);
-            return mpSubObject;
-        case ENUM_LIST_PROGRAM_Sinter:
-            mpSubObject =
-                newKind<AutoGenIf_Sinter>(mpDataObject, mpParser, mpEventLog, mqsUserNodeRef, miMatIndexRef,
-                                          miProgIndexRef, &mqsCurveName, mpParent, mbUseKeyPrefix, miSkipLevels);
-            return mpSubObject;
-        default:
-            break;
+        } catch (...) {
+            mpEventLog->addError(kCode, kSource, __LINE__, QStringLiteral("ENUM_LIST_PROGRAM"),
+                                 QStringLiteral("exception catched"));
         }
-    } catch (...) {
-        mpEventLog->addError(kCode, kSource, __LINE__, QStringLiteral("ENUM_LIST_PROGRAM"),
-                             QStringLiteral("exception catched"));
     }
     mpEventLog->addWarning(kCode, kSource, __LINE__, QStringLiteral("ENUM_LIST_PROGRAM"),
                            QStringLiteral("unmatched value"));
