@@ -31,4 +31,22 @@ struct CoreLinkTiming
     // An oven shut down from the panel has its connection dropped this long
     // after its lift has opened.
     int shutdownReconnectPauseMs = 3000;
+
+    // The interface box. Before each exchange the line is drained for
+    // ifBoxDrainMs; a request is written within ifBoxWriteTimeoutMs, its
+    // reply is read ifBoxReplyPauseMs later, the first six characters within
+    // ifBoxReplyHeadMs and the rest within ifBoxReplyRestMs.
+    int ifBoxDrainMs = 250;
+    int ifBoxWriteTimeoutMs = 500;
+    int ifBoxReplyPauseMs = 5;
+    int ifBoxReplyHeadMs = 200;
+    int ifBoxReplyRestMs = 100;
+    // A request tries to take the box's channel ifBoxChannelAttempts times,
+    // ifBoxChannelStepMs apart; the status loop tries once per step.
+    int ifBoxChannelStepMs = 10;
+    int ifBoxChannelAttempts = 100;
+    // The status loop pauses this long after each exchange.
+    int ifBoxLoopPauseMs = 1000;
+    // The oven list looks for a box at this pace until it finds one.
+    int ifBoxDetectionIntervalMs = 3000;
 };

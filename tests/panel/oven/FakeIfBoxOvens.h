@@ -1,0 +1,40 @@
+#pragma once
+
+#include "panel/oven/IfBoxOvenSource.h"
+
+#include <mutex>
+
+// The oven values the interface box reads, per oven, safe to read from the
+// box's thread. Every oven starts missing. It makes itself the installed
+// source while it exists.
+class FakeIfBoxOvens : public IfBoxOvenSource
+{
+public:
+    struct Values
+    {
+        int state = 5;
+        int type = 1;
+        int pressure = 0;
+        int desired = 0;
+        int vacTime = 0;
+        int evacTime = -1;
+    };
+
+    FakeIfBoxOvens();
+    ~FakeIfBoxOvens() override;
+
+    void set(int oven, const Values& values);
+
+    int getOvenMainState(int oven) override { return value(oven).state; }
+    int getOvenType(int oven) override { return value(oven).type; }
+    int getOvenPressure(int oven) override { return value(oven).pressure; }
+    int getOvenPressureDesired(int oven) override { return value(oven).desired; }
+    int getOvenRemainingVacTime(int oven) override { return value(oven).vacTime; }
+    int getOvenEvacTimes(int oven) override { return value(oven).evacTime; }
+
+private:
+    Values value(int oven);
+
+    std::mutex m_mutex;
+    Values m_values[4];
+};
