@@ -131,8 +131,10 @@ IfBoxCom::IfBoxCom(const CoreLinkTiming& timing)
 
 IfBoxCom::~IfBoxCom()
 {
-    Close();
+    // The thread is joined before the line closes, so that it never uses a
+    // descriptor that is being closed (or its number reused).
     StopThread();
+    Close();
     if (m_bMutexReady) {
         ::pthread_mutex_destroy(&m_sMutex);
         ::pthread_mutexattr_destroy(&m_sMutexAttr);
@@ -291,7 +293,7 @@ bool IfBoxCom::AddStatusFields(char*& cursor, const char* end)
         if (index > 0)
             fits = appendf(cursor, end, ",%1d", oven + 1);
         int state = ovens.getOvenMainState(oven);
-        if (state == kStateStandby && m_aucFastCoolDown[oven])
+        if (state == kStateStandby && IsFastCoolDown(oven))
             state = kStateFastCoolDown;
         fits = fits && appendf(cursor, end, ",%1d,%03d,%03d,%04d", state, ovens.getOvenPressure(oven),
                                ovens.getOvenPressureDesired(oven), ovens.getOvenRemainingVacTime(oven));
@@ -456,6 +458,16 @@ void IfBoxCom::SetFastCoolDown(int oven, unsigned char flag)
     ::pthread_mutex_lock(&m_sMutex);
     m_aucFastCoolDown[oven] = flag;
     ::pthread_mutex_unlock(&m_sMutex);
+}
+
+bool IfBoxCom::IsFastCoolDown(int oven)
+{
+    if (!m_bMutexReady)
+        return false;
+    ::pthread_mutex_lock(&m_sMutex);
+    const bool set = m_aucFastCoolDown[oven] != 0;
+    ::pthread_mutex_unlock(&m_sMutex);
+    return set;
 }
 
 void IfBoxCom::SetUsbCheck(UsbCheck check)

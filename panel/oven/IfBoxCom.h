@@ -73,6 +73,9 @@ public:
     void SetUsbCheck(UsbCheck check);
 
     static unsigned short Crc16(const char* data, unsigned length);
+    // Prints up to 512 bytes, 16 a line: the offset, each byte in
+    // hexadecimal, a tab and the bytes as text ('.' outside 32 to 126).
+    static void HexDump(const char* data, unsigned length);
 
 private:
     explicit IfBoxCom(const CoreLinkTiming& timing);
@@ -91,6 +94,7 @@ private:
     bool AcquireChannel(bool take);
     bool WaitForChannel();
 
+    bool IsFastCoolDown(int oven);
     bool IsBoxPresent();
     void SetBoxPresent(bool present);
     void SetPortOpen(bool open);
@@ -105,7 +109,6 @@ private:
     static bool ParseHex(const char* text, unsigned count, bool upperOnly, unsigned& value);
     static bool ParseDecimal(const char* text, unsigned count, int& value);
     static void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-    static void HexDump(const char* data, unsigned length);
     static void ReportError(int result, unsigned site);
     static void SleepMs(int ms);
 

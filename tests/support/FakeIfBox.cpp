@@ -75,6 +75,13 @@ FakeIfBox::~FakeIfBox()
         ::close(m_master);
 }
 
+void FakeIfBox::hangUp()
+{
+    m_hangUp = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
 void FakeIfBox::script(const Reply& reply)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -145,6 +152,13 @@ std::string FakeIfBox::replyText(const Reply& reply, const std::string& requestT
 void FakeIfBox::run()
 {
     while (!m_stop) {
+        if (m_hangUp) {
+            ::close(m_slave);
+            ::close(m_master);
+            m_slave = -1;
+            m_master = -1;
+            return;
+        }
         pollfd entry{m_master, POLLIN, 0};
         const int ready = ::poll(&entry, 1, 10);
         if (ready <= 0 || !(entry.revents & POLLIN)) {

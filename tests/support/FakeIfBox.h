@@ -63,6 +63,10 @@ public:
     bool isOpen() const { return m_master >= 0; }
     std::string slavePath() const { return m_slavePath; }
 
+    // Closes the box's side of the line, as when the box is unplugged: the
+    // driver's reads and writes fail from then on.
+    void hangUp();
+
     void script(const Reply& reply);
     void setDefaultReply(const Reply& reply);
 
@@ -91,6 +95,7 @@ private:
     Reply m_default{Kind::Acknowledge, std::string()};
 
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_hangUp{false};
     std::thread m_thread;
 };
 

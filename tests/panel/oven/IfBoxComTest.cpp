@@ -178,6 +178,43 @@ TEST(IfBoxComReplyTest, LogLinesAreStampedWithTheTimeSinceTheClockBase)
         << text.toStdString();
 }
 
+TEST(IfBoxComReplyTest, UnpluggedBoxCountsAsAMissingReply)
+{
+    IfBoxBench bench;
+    ASSERT_TRUE(bench.start());
+    bench.box.hangUp();
+    testsupport::StdStreamCapture err(STDERR_FILENO);
+    int answer = -1;
+    EXPECT_FALSE(bench.driver().RunCommand(N_COMMAND_CALIBRATION_END, 0, answer));
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(err.text().contains("ERROR: qLum is missing a response!\n"));
+}
+
+TEST(IfBoxComLogTest, HexDumpShowsSixteenBytesALineUpTo512)
+{
+    const QByteArray data = QByteArray("GO;09;A;05;84F4\r\x7f") + QByteArray(600, 'x');
+    const struct
+    {
+        unsigned length;
+        QByteArray text;
+    } cases[] = {
+        {0, ""},
+        {5, "00000000 47 4F 3B 30 39\tGO;09\n"},
+        {17, "00000000 47 4F 3B 30 39 3B 41 3B 30 35 3B 38 34 46 34 0D\tGO;09;A;05;84F4.\n"
+             "00000010 7F\t.\n"},
+    };
+    for (const auto& c : cases) {
+        testsupport::StdStreamCapture out(STDOUT_FILENO);
+        IfBoxCom::HexDump(data.constData(), c.length);
+        EXPECT_EQ(out.text(), c.text) << c.length;
+    }
+    testsupport::StdStreamCapture out(STDOUT_FILENO);
+    IfBoxCom::HexDump(data.constData(), static_cast<unsigned>(data.size()));
+    const QByteArray text = out.text();
+    EXPECT_EQ(text.count('\n'), 32);
+    EXPECT_TRUE(text.endsWith("000001F0" + QByteArray(" 78").repeated(16) + "\t" + QByteArray(16, 'x') + "\n"));
+}
+
 struct StatusCase
 {
     const char* name;
