@@ -1,6 +1,7 @@
 #include "panel/oven/IfBoxCom.h"
 
 #include "panel/KxDataModel.h"
+#include "panel/oven/IfBoxCurve.h"
 #include "panel/oven/IfBoxOvenSource.h"
 #include "panel/oven/IfBoxUsbProbe.h"
 #include "platform/SystemPaths.h"
@@ -263,8 +264,17 @@ bool IfBoxCom::BuildFrame(int type, int oven)
 
 int IfBoxCom::BuildCurve(int oven)
 {
-    // The points are stored by the computation of the running program's
-    // vacuum curve; without it an oven has none.
+    // A program kind without points leaves the oven's earlier points.
+    std::vector<IfBoxCurvePoint> points;
+    if (IfBoxCurve::Compute(IfBoxOvenSource::instance().getRunningProgram(oven), points)) {
+        const std::size_t count = points.size() < mciCurvePoints ? points.size() : mciCurvePoints;
+        m_aucCurveCount[oven] = static_cast<unsigned char>(count);
+        for (std::size_t point = 0; point < count; ++point) {
+            m_aiCurvePressure[oven][point] = points[point].pressure;
+            m_aiCurveStart[oven][point] = points[point].start;
+            m_aiCurveDuration[oven][point] = points[point].duration;
+        }
+    }
     return m_aucCurveCount[oven];
 }
 

@@ -81,6 +81,8 @@ private:
     explicit IfBoxCom(const CoreLinkTiming& timing);
 
     bool BuildFrame(int type, int oven);
+    // Stores the vacuum curve of the oven's running program in the curve
+    // tables; the oven's point count.
     int BuildCurve(int oven);
     bool AddVacuumRequestFields(int oven, char*& cursor, const char* end);
     bool AddStatusFields(char*& cursor, const char* end);

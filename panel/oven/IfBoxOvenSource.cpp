@@ -1,10 +1,12 @@
 #include "panel/oven/IfBoxOvenSource.h"
 
+#include "panel/oven/KxOvenStateSource.h"
 #include "panel/oven/OvenValueSource.h"
 
 namespace {
 
-// Reads the oven objects' value source, which the facade installs.
+// Reads the oven objects' value source and the state machines' source,
+// which the facade installs.
 class FacadeOvens : public IfBoxOvenSource
 {
 public:
@@ -37,6 +39,10 @@ public:
     {
         OvenValueSource* source = OvenValueSource::instance();
         return source ? source->getOvenEvacTimes(oven) : -1;
+    }
+    QVariantMap getRunningProgram(int oven) override
+    {
+        return KxOvenStateSource::instance().getRunningPrograms().value(oven);
     }
 };
 

@@ -24,6 +24,7 @@ public:
     ~FakeIfBoxOvens() override;
 
     void set(int oven, const Values& values);
+    void setProgram(int oven, const QVariantMap& program) { m_programs[oven] = program; }
 
     int getOvenMainState(int oven) override { return value(oven).state; }
     int getOvenType(int oven) override { return value(oven).type; }
@@ -31,10 +32,14 @@ public:
     int getOvenPressureDesired(int oven) override { return value(oven).desired; }
     int getOvenRemainingVacTime(int oven) override { return value(oven).vacTime; }
     int getOvenEvacTimes(int oven) override { return value(oven).evacTime; }
+    // Written and read on the test's thread only, as the driver reads it
+    // inside a request.
+    QVariantMap getRunningProgram(int oven) override { return m_programs[oven]; }
 
 private:
     Values value(int oven);
 
     std::mutex m_mutex;
     Values m_values[4];
+    QVariantMap m_programs[4];
 };

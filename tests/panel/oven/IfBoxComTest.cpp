@@ -90,6 +90,50 @@ TEST(IfBoxComRequestTest, SendsEachTypeAsItsExactFrame)
     }
 }
 
+TEST(IfBoxComRequestTest, CurveOfTheRunningProgramGoesIntoTheCurveAndVacuumFrames)
+{
+    IfBoxBench bench;
+    ASSERT_TRUE(bench.start());
+    QVariantMap preDry{
+        {"Duration", 300}, {"TempP3", 400}, {"PreVacuum", QVariantMap{{"Duration", 120}, {"Pressure", 50}}}};
+    QVariantMap heat{{"Temp", 700}, {"Gradient", 50.0}, {"Pressure", 80}, {"VacDuration", 240}};
+    const QVariantMap single{{"Single", QVariantMap{{"Process", QVariantMap{{"PreDry", preDry}, {"Heat", heat}}}}}};
+    const struct
+    {
+        const char* step;
+        int type;
+        int oven;
+        QVariantMap program;
+        Values values;
+        const char* frame;
+    } steps[] = {
+        {"single", N_COMMAND_CURVE_SET, 0, single, Values(), "GO;25;01;1,050,0300,0120,080,0780,0240;08F3"},
+        // In a program without a desired pressure the first point's.
+        {"vacuum from the curve", N_COMMAND_VACUUM_REQUEST, 0, single, Values{kRun, 1, 0, 0, 0, 0},
+         "GO;12;02;1,050,0360;D921"},
+        {"vacuum desired", N_COMMAND_VACUUM_REQUEST, 0, single, Values{kRun, 1, 0, 70, 0, 0},
+         "GO;12;02;1,070,0360;5687"},
+        // A dry program has no points and leaves the single program's.
+        {"dry after single", N_COMMAND_CURVE_SET, 0, QVariantMap{{"Dry", QVariantMap()}}, Values(),
+         "GO;25;01;1,050,0300,0120,080,0780,0240;08F3"},
+        {"press", N_COMMAND_CURVE_SET, 1, QVariantMap{{"Press", QVariantMap()}}, Values(),
+         "GO;17;01;2,100,0000,0540;C779"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        bench.ovens.set(s.oven, s.values);
+        bench.ovens.setProgram(s.oven, s.program);
+        int answer = -1;
+        EXPECT_TRUE(bench.driver().RunCommand(s.type, s.oven, answer));
+        const auto frames = bench.box.frames();
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.back().text, s.frame);
+        EXPECT_TRUE(frames.back().lengthValid);
+        EXPECT_TRUE(frames.back().checksumValid);
+        bench.ovens.set(s.oven, Values());
+    }
+}
+
 TEST(IfBoxComRequestTest, RequestWithoutAFrameFailsAndSendsNothing)
 {
     IfBoxBench bench;
@@ -99,7 +143,7 @@ TEST(IfBoxComRequestTest, RequestWithoutAFrameFailsAndSendsNothing)
         int type;
         int oven;
     } cases[] = {
-        {N_COMMAND_CURVE_SET, 0}, // no curve point
+        {N_COMMAND_CURVE_SET, 0}, // no running program, no curve point
         {4, 0},                   // no such message type
         {N_COMMAND_STATUS, 0},    // the status is the loop's
         {N_COMMAND_CALIBRATION_END, 4},
