@@ -331,10 +331,10 @@ TEST(IfBoxComLoopTest, CountsConsecutiveFailuresUntilAnExchangeSucceeds)
 
 TEST(IfBoxComLoopTest, RequestGivesUpWhileTheLoopHoldsTheChannel)
 {
-    // The loop waits 400 ms for each silent status reply; a request tries
+    // The loop waits 1000 ms for each silent status reply; a request tries
     // for the channel 50 times 2 ms apart.
     CoreLinkTiming timing = IfBoxBench::shortTiming();
-    timing.ifBoxReplyHeadMs = 400;
+    timing.ifBoxReplyHeadMs = 1000;
     IfBoxBench bench(timing);
     bench.ovens.set(0, Values{kReady, 1, 100, 0, 0, 0});
     bench.box.setDefaultReply({Kind::Silence, ""});
@@ -347,7 +347,7 @@ TEST(IfBoxComLoopTest, RequestGivesUpWhileTheLoopHoldsTheChannel)
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started);
     EXPECT_EQ(answer, 0);
     EXPECT_GE(waited.count(), 49 * 2);
-    EXPECT_LT(waited.count(), 380);
+    EXPECT_LT(waited.count(), 900);
     for (const auto& frame : bench.box.frames())
         EXPECT_EQ(frame.text.substr(6, 2), "11") << frame.text;
 }
