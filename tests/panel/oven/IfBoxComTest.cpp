@@ -20,6 +20,20 @@ using Reply = testsupport::FakeIfBox::Reply;
 using Values = FakeIfBoxOvens::Values;
 using SteadyClock = std::chrono::steady_clock;
 
+// Success when the box's last frame is the text, with a valid length field
+// and checksum.
+::testing::AssertionResult lastFrameIs(IfBoxBench& bench, const char* text)
+{
+    const auto frames = bench.box.frames();
+    if (frames.empty())
+        return ::testing::AssertionFailure() << "no frame";
+    const auto& frame = frames.back();
+    if (frame.text != text || !frame.lengthValid || !frame.checksumValid)
+        return ::testing::AssertionFailure() << "last frame " << frame.text << (frame.lengthValid ? "" : ", bad length")
+                                             << (frame.checksumValid ? "" : ", bad checksum");
+    return ::testing::AssertionSuccess();
+}
+
 constexpr int kReady = 0;
 constexpr int kStandby = 1;
 constexpr int kRun = 4;
@@ -81,11 +95,7 @@ TEST(IfBoxComRequestTest, SendsEachTypeAsItsExactFrame)
         int answer = -1;
         EXPECT_TRUE(bench.driver().RunCommand(c.type, c.oven, answer));
         EXPECT_EQ(answer, 0);
-        const auto frames = bench.box.frames();
-        ASSERT_FALSE(frames.empty());
-        EXPECT_EQ(frames.back().text, c.frame);
-        EXPECT_TRUE(frames.back().lengthValid);
-        EXPECT_TRUE(frames.back().checksumValid);
+        EXPECT_TRUE(lastFrameIs(bench, c.frame));
         bench.ovens.set(c.oven, Values());
     }
 }
@@ -125,11 +135,7 @@ TEST(IfBoxComRequestTest, CurveOfTheRunningProgramGoesIntoTheCurveAndVacuumFrame
         bench.ovens.setProgram(s.oven, s.program);
         int answer = -1;
         EXPECT_TRUE(bench.driver().RunCommand(s.type, s.oven, answer));
-        const auto frames = bench.box.frames();
-        ASSERT_FALSE(frames.empty());
-        EXPECT_EQ(frames.back().text, s.frame);
-        EXPECT_TRUE(frames.back().lengthValid);
-        EXPECT_TRUE(frames.back().checksumValid);
+        EXPECT_TRUE(lastFrameIs(bench, s.frame));
         bench.ovens.set(s.oven, Values());
     }
 }
