@@ -141,9 +141,7 @@ int AutoGenIf_Program::getMaterialListProgramCount()
     // At the program array with the list index -1 the engine yields the
     // number of its elements.
     QVariant qvCount(0);
-    const int indexes[] = {getMaterialIndex(), -1};
-    mpParser->getValue(qvCount, *mpDataObject, composeKeyPath(kKeyMaterialCollectionListProgram), indexes);
-    return qvCount.toInt();
+    return readValue(qvCount, kKeyMaterialCollectionListProgram, getMaterialIndex()).toInt();
 }
 
 void AutoGenIf_Program::getMaterialListProgramKeys(QStringList& qsl, int iIndex)
@@ -362,8 +360,7 @@ bool AutoGenIf_Program::readProgramKeys(QStringList& keys, int programIndex) con
     // element. Without the element it yields nothing, or the number of
     // elements when the array exists and the index lies beyond it.
     QVariant qvKeys;
-    const int indexes[] = {getMaterialIndex(), programIndex, -1};
-    mpParser->getValue(qvKeys, *mpDataObject, composeKeyPath(kKeyMaterialCollectionListProgram), indexes);
+    readValue(qvKeys, kKeyMaterialCollectionListProgram, getMaterialIndex(), programIndex);
     if (qvKeys.userType() != QMetaType::QStringList)
         return false;
     keys = qvKeys.toStringList();
