@@ -2,6 +2,7 @@
 
 #include "panel/DebugHelper.h"
 
+#include "panel/oven/IfBoxCom.h"
 #include "panel/oven/KxBurnPressOvenState.h"
 #include "panel/oven/KxBurnStateChoice.h"
 #include "panel/oven/KxCalibrateOvenState.h"
@@ -22,6 +23,11 @@
 #include "panel/oven/KxUpdateOvenState.h"
 
 #include <QDebug>
+
+namespace {
+// A request flag of the oven's status record that asks for the box.
+const int mciRequested = 1;
+} // namespace
 
 KxAbstractOvenState::KxAbstractOvenState(KxOvenStatemachine* machine, KxOvenStateKind kind)
     : mpStatemachine(machine)
@@ -192,14 +198,45 @@ KxOvenStateSource& KxAbstractOvenState::source() const
     return KxOvenStateSource::instance();
 }
 
-void KxAbstractOvenState::sendBoxMessage(int)
+void KxAbstractOvenState::sendBoxMessage(int type)
 {
-    // No interface box is driven by this panel: nothing is sent.
+    int answer = 0;
+    askBox(type, answer);
 }
 
+// At most one request per poll, vacuum first. The oven gets its command only
+// when the box acknowledged the request; an unacknowledged one is tried
+// again on the next poll while the oven keeps its flag set.
 void KxAbstractOvenState::relayBoxRequests()
 {
-    // No interface box is driven by this panel: no request is relayed.
+    const int oven = ovenIndex();
+    KxOvenStateSource& ovens = source();
+    int answer = 0;
+    if (ovens.getOvenVacuumStart(oven) == mciRequested) {
+        // Only an answer other than 0 lets the oven start its vacuum.
+        if (askBox(N_COMMAND_VACUUM_REQUEST, answer) && answer != 0)
+            ovens.startVacuum(oven);
+    } else if (ovens.getOvenFloodingStart(oven) == mciRequested) {
+        if (askBox(N_COMMAND_FLOODING_ANNOUNCE, answer)) {
+            ovens.startFlooding(oven);
+            askBox(N_COMMAND_FLOODING_DONE, answer);
+        }
+    } else if (ovens.getOvenFastCoolDownStart(oven) == mciRequested) {
+        if (askBox(N_COMMAND_FAST_COOLDOWN_START, answer)) {
+            IfBoxCom::GetInstance()->SetFastCoolDown(oven, 1);
+            ovens.startFastCoolDown(oven);
+        }
+    } else if (ovens.getOvenFastCoolDownStop(oven) == mciRequested) {
+        if (askBox(N_COMMAND_FAST_COOLDOWN_STOP, answer)) {
+            IfBoxCom::GetInstance()->SetFastCoolDown(oven, 0);
+            ovens.stopFastCoolDown(oven);
+        }
+    }
+}
+
+bool KxAbstractOvenState::askBox(int type, int& answer)
+{
+    return IfBoxCom::GetInstance()->RunCommand(type, ovenIndex(), answer);
 }
 
 void KxAbstractOvenState::setNextState(KxAbstractOvenState* next)

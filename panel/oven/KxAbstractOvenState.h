@@ -48,15 +48,20 @@ protected:
 
     int ovenIndex() const;
     KxOvenStateSource& source() const;
-    // Sends one message about the oven to the interface box.
+    // Sends one message of the type about the oven to the interface box;
+    // whether the box acknowledged it is not looked at.
     void sendBoxMessage(int type);
     static void debugLine(const QString& text);
 
 private:
     void setNextState(KxAbstractOvenState* next);
-    // Hands the oven's open requests (vacuum, flooding, fast cool-down) to
-    // the interface box.
+    // Hands the oven's open request (vacuum, flooding, fast cool-down start
+    // or stop) to the interface box and, once the box acknowledged it, the
+    // matching command to the oven.
     void relayBoxRequests();
+    // One exchange of the type about the oven with the interface box; true
+    // when the box acknowledged it, answer being the number it answered.
+    bool askBox(int type, int& answer);
 
     KxOvenStatemachine* mpStatemachine;
     KxAbstractOvenState* mpNextState;

@@ -2,6 +2,7 @@
 
 #include "panel/oven/KxErrorManager.h"
 #include "panel/oven/KxOvenStateSource.h"
+#include "panel/oven/KxWaitTimeExchange.h"
 
 namespace {
 // The panel's own code for a press force out of range.
@@ -21,6 +22,13 @@ void KxBurnPressOvenState::perform(KxOvenAction action)
         checkCompression();
     else
         KxAbstractOvenState::perform(action);
+}
+
+// One exchange, whatever the start-temperature flag, and no repetition.
+void KxBurnPressOvenState::enterAction()
+{
+    int answer = 0;
+    KxWaitTimeExchange::exchange(ovenIndex(), answer);
 }
 
 void KxBurnPressOvenState::checkCompression()

@@ -21,6 +21,23 @@ public:
     int stopHeating(int) override { return 0; }
     void setRunningProgram(int, const QVariantMap&) override {}
     int heatStopIntervalMs() override { return CoreLinkTiming().heatStopIntervalMs; }
+
+    int getOvenVacuumStart(int) override { return mciNotConnected; }
+    int getOvenFloodingStart(int) override { return mciNotConnected; }
+    int getOvenFastCoolDownStart(int) override { return mciNotConnected; }
+    int getOvenFastCoolDownStop(int) override { return mciNotConnected; }
+    int startVacuum(int) override { return 0; }
+    int startFlooding(int) override { return 0; }
+    int startFastCoolDown(int) override { return 0; }
+    int stopFastCoolDown(int) override { return 0; }
+    int getOvenCurrentPhaseNumber(int) override { return 0; }
+    int getOvenElapsedSectionTime(int) override { return 0; }
+    int getOvenStartTempReached(int) override { return mciNotConnected; }
+    int setProgWaitTime(int, int) override { return 0; }
+
+private:
+    // What a status flag reads for an oven that is not connected.
+    static constexpr int mciNotConnected = 255;
 };
 
 MissingOvens s_missingOvens;

@@ -41,6 +41,27 @@ public:
     // opened, in ms.
     virtual int heatStopIntervalMs() = 0;
 
+    // The interface box's exchanges: the oven's request flags (1 requested,
+    // 255 not connected) and the commands that answer them.
+    virtual int getOvenVacuumStart(int oven) = 0;
+    virtual int getOvenFloodingStart(int oven) = 0;
+    virtual int getOvenFastCoolDownStart(int oven) = 0;
+    virtual int getOvenFastCoolDownStop(int oven) = 0;
+    // Vacuum start (command 40), flooding (command 38), fast cool-down start
+    // and stop (commands 41 and 42); the facade's error-code results.
+    virtual int startVacuum(int oven) = 0;
+    virtual int startFlooding(int oven) = 0;
+    virtual int startFastCoolDown(int oven) = 0;
+    virtual int stopFastCoolDown(int oven) = 0;
+    // The running program's phase number and the seconds elapsed in it.
+    virtual int getOvenCurrentPhaseNumber(int oven) = 0;
+    virtual int getOvenElapsedSectionTime(int oven) = 0;
+    // The start-temperature-reached flag; 255 for an oven that is not
+    // connected.
+    virtual int getOvenStartTempReached(int oven) = 0;
+    // Tells the oven how long to wait for the box (command 39), in seconds.
+    virtual int setProgWaitTime(int oven, int seconds) = 0;
+
     // The installed instance; while none is installed, one that reads every
     // oven as missing.
     static KxOvenStateSource& instance();

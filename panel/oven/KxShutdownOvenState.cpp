@@ -11,7 +11,13 @@ KxShutdownOvenState::KxShutdownOvenState(KxOvenStatemachine* machine)
     : KxAbstractOvenState(machine, KxOvenStateKind::Shutdown)
     , m_timeOutCount(0)
     , m_timeOutArmed(false)
+    , m_waitTime(KxWaitTimeExchange::Trace::Always)
 {}
+
+void KxShutdownOvenState::sendVacRequest(int oven)
+{
+    m_waitTime.sendVacRequest(oven);
+}
 
 void KxShutdownOvenState::perform(KxOvenAction action)
 {
@@ -73,8 +79,9 @@ void KxShutdownOvenState::goRestore()
     }
     const int oven = ovenIndex();
     const QString name = KxStoredProgramSource::curveName(oven);
-    // The wait-time exchange with the interface box belongs here, before the
-    // running program changes; no box is driven by this panel yet.
+    // Before the running program changes, so the box gets the curve of the
+    // program the facade held until now.
+    sendVacRequest(oven);
     if (name.isNull())
         return;
     QJsonObject object;

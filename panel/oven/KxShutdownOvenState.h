@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel/oven/KxAbstractOvenState.h"
+#include "panel/oven/KxWaitTimeExchange.h"
 
 // The initial state of every machine and the state of an oven that is shut
 // down, missing or not connected (all read as SHUTDOWN 5). While the oven
@@ -16,6 +17,9 @@ class KxShutdownOvenState : public KxAbstractOvenState
 public:
     explicit KxShutdownOvenState(KxOvenStatemachine* machine);
 
+    // The restore's wait-time exchange, with the state's own members.
+    void sendVacRequest(int oven);
+
 protected:
     void perform(KxOvenAction action) override;
     void enterAction() override;
@@ -29,4 +33,5 @@ private:
 
     int m_timeOutCount;
     bool m_timeOutArmed;
+    KxWaitTimeExchange m_waitTime;
 };

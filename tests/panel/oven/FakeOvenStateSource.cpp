@@ -10,6 +10,13 @@ FakeOvenStateSource::FakeOvenStateSource()
     , liftPos{0, 0, 0, 0}
     , averageCompression{0, 0, 0, 0}
     , heatStopInterval(300000)
+    , vacuumStart{}
+    , floodingStart{}
+    , fastCoolDownStart{}
+    , fastCoolDownStop{}
+    , phaseNumber{}
+    , elapsedSectionTime{}
+    , startTempReached{}
 {
     KxOvenStateSource::setInstance(this);
 }
@@ -34,10 +41,23 @@ void FakeOvenStateSource::setRunningProgram(int oven, const QVariantMap& program
         onCall(QStringLiteral("setRunningProgram"));
 }
 
+int FakeOvenStateSource::setProgWaitTime(int oven, int seconds)
+{
+    record(QStringLiteral("setProgWaitTime %1 %2").arg(oven).arg(seconds));
+    return 1;
+}
+
 int FakeOvenStateSource::record(const char* operation, int oven)
 {
-    commands.append(QStringLiteral("%1 %2").arg(QLatin1String(operation)).arg(oven));
+    record(QStringLiteral("%1 %2").arg(QLatin1String(operation)).arg(oven));
     return 1;
+}
+
+void FakeOvenStateSource::record(const QString& command)
+{
+    commands.append(command);
+    if (onCall)
+        onCall(command);
 }
 
 } // namespace paneltest
