@@ -6,6 +6,7 @@
 #include "panel/DebugHelper.h"
 #include "panel/KxDataModel.h"
 #include "panel/ProgramCompilers.h"
+#include "panel/oven/IfBoxCom.h"
 #include "panel/oven/KxOvenStatemachine.h"
 #include "panel/oven/Oven.h"
 
@@ -36,6 +37,10 @@ constexpr int kPanelTypeMedira2Error = 121;
 constexpr int kErrorShownAsMedira2Error = 120;
 constexpr int kLowestLiftSpeed = 0;
 constexpr int kHighestLiftSpeed = 100;
+// Failed status exchanges in a row after which the ovens leave the
+// interface-box mode.
+constexpr int kIfBoxFailureLimit = 3;
+constexpr int kIfBoxModeOff = 0;
 
 // Tenths of a degree to whole degrees, truncated toward zero.
 int wholeDegrees(std::int32_t tenths)
@@ -121,6 +126,21 @@ void KxUpdater::update()
     refreshStaleConfigs();
     KxOvenStatemachine::pollAll();
     emitStatusHasToBeCollected();
+    pollIfBoxStatus();
+}
+
+void KxUpdater::pollIfBoxStatus()
+{
+    IfBoxCom* const box = IfBoxCom::GetInstance();
+    if (!box || !box->IsPortOpen())
+        return;
+    const int failures = box->GetErrorCount();
+    if (failures != 0)
+        std::printf("Error Count !! %d\n", failures);
+    if (failures < kIfBoxFailureLimit)
+        return;
+    for (int oven = 0; oven < mciOvenCount; ++oven)
+        setIfBoxMode(oven, kIfBoxModeOff);
 }
 
 void KxUpdater::emitConnectedOvenChaged()

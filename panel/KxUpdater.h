@@ -23,8 +23,8 @@ class OvenBrandAdditionalInfos;
 // up, checks that it may be used (slot, connected or error-free gate) and
 // reads a value of the oven's records or sends a command. A gate that fails
 // sends nothing and gives the operation's fallback value. The facade also
-// owns the one-second poll that drives the oven state machines and tells
-// the oven objects to refresh.
+// owns the one-second poll that drives the oven state machines, tells the
+// oven objects to refresh and watches the interface box.
 //
 // The facade is created once and never deleted; creating it binds the
 // link's port and starts the link's listener. It installs itself as the
@@ -159,7 +159,7 @@ public:
     // not at joint 2 already; any other case sends nothing.
     int setCompressionJoint(int oven, int joint) override;
     int setLeakageTest(int oven, int enable) override;
-    int setIfBoxMode(int oven, int mode);
+    int setIfBoxMode(int oven, int mode) override;
     // Requests of an error-free oven: -1 when the oven cannot take them,
     // else 0 whatever the send's outcome.
     int setProgWaitTime(int oven, int seconds) override;
@@ -199,8 +199,8 @@ public:
 
     // Sends the current time to every oven that holds a slot.
     void setDateTimeOfAllOvens();
-    bool getIfBoxInitialized() const { return mbIfBoxInitialized; }
-    void setIfBoxInitialized(bool initialized);
+    bool getIfBoxInitialized() const override { return mbIfBoxInitialized; }
+    void setIfBoxInitialized(bool initialized) override;
     QVector<QVariantMap> getRunningPrograms() override { return mRunningPrograms; }
     // Stores a copy of the map as the oven's running program; an oven
     // number outside 0 to 3 is ignored.
@@ -232,6 +232,9 @@ public slots:
 
 private slots:
     void update();
+    // Switches the interface-box mode of every oven off while the box has
+    // failed three or more status exchanges in a row.
+    void pollIfBoxStatus();
 
 private:
     using Connection = CoreComManager::Connection;

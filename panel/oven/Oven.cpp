@@ -2,6 +2,7 @@
 
 #include "panel/oven/OvenBrandAdditionalInfos.h"
 #include "panel/DebugHelper.h"
+#include "panel/oven/IfBoxCom.h"
 #include "panel/oven/OvenBrandProgram.h"
 #include "panel/oven/OvenValueSource.h"
 #include "standin/panel/SoundManager.h"
@@ -35,6 +36,15 @@ const int mciSinterChamberDisplayLimit = 219;
 // The highest lift position, in percent, at which a shut-down oven is
 // still kept connected.
 const int mciShutdownLiftLimit = 89;
+// Tries to hand the interface box an oven's evacuation time.
+const int mciIfBoxTries = 3;
+const int mciIfBoxModeOff = 0;
+const int mciIfBoxModeOn = 1;
+
+bool debugging()
+{
+    return DebugHelper::instance()->isDebuggingActivated();
+}
 } // namespace
 
 Oven::Oven(QObject* parent)
@@ -138,7 +148,58 @@ void Oven::setOvenNumber(int newOvenNumber)
     if (newOvenNumber == mOvenNumber)
         return;
     mOvenNumber = newOvenNumber;
+    initIfBox();
     emit ovenNumberIsChanged();
+}
+
+// The box is started at most once per process, by the first oven that is
+// no sintering oven; the sintering ovens do not use it.
+bool Oven::checkIfBox()
+{
+    const int type = source().getOvenType(mOvenNumber);
+    if (type != OT_Plorinax && type != OT_QuadrellPlorinax && !source().getIfBoxInitialized()) {
+        IfBoxCom* const box = IfBoxCom::GetInstance();
+        if (box) {
+            const bool started = box->Start();
+            if (debugging())
+                qDebug() << " pExec->Start in checkIfBox is:  " << started;
+            source().setIfBoxInitialized(started);
+        }
+    }
+    return source().getIfBoxInitialized();
+}
+
+// Runs on the GUI thread; each try blocks it for the box's reply.
+int Oven::initIfBox()
+{
+    if (debugging())
+        qDebug() << "initIfBox for ovennumber: " << mOvenNumber;
+    if (!checkIfBox()) {
+        if (debugging())
+            qDebug() << "CheckIfBox is false ";
+        source().setIfBoxMode(mOvenNumber, mciIfBoxModeOff);
+        return -1;
+    }
+    const int evacuationTime = source().getOvenEvacTimes(mOvenNumber);
+    if (debugging())
+        qDebug() << "CheckIfBox is true with time: " << evacuationTime;
+    if (evacuationTime <= 0)
+        return -1;
+    source().setIfBoxMode(mOvenNumber, mciIfBoxModeOn);
+    IfBoxCom* const box = IfBoxCom::GetInstance();
+    if (!box)
+        return 0;
+    if (debugging())
+        qDebug() << "pExec != NULL ";
+    for (int tries = 1; tries <= mciIfBoxTries; ++tries) {
+        int answer = 0;
+        if (box->RunCommand(N_COMMAND_EVACTIME_SET, mOvenNumber, answer))
+            return 0;
+        if (debugging())
+            qDebug() << "RunCommand(N_COMMAND_EVACTIME_SET, oven) is not true: " << tries;
+    }
+    source().setIfBoxMode(mOvenNumber, mciIfBoxModeOff);
+    return 0;
 }
 
 int Oven::getOvenNumber()

@@ -407,6 +407,16 @@ private:
     // The request result of the facade: 0 means taken.
     static bool taken(int result) { return result == 0; }
 
+    // Starts the interface box unless it runs already or this oven is a
+    // sintering oven; whether the box has been started.
+    bool checkIfBox();
+    // Switches the oven's interface-box mode on and tells the box the
+    // oven's evacuation time, or switches the mode off when the box is not
+    // started or does not take the time in three tries. The oven keeps its
+    // mode when it has no evacuation time. -1 when the box is not started
+    // or the time is missing, else 0.
+    int initIfBox();
+
     int mOvenNumber;
     bool mShutdownRequested;
     OvenBrandAdditionalInfos* mpBrandAdditionalInfos;

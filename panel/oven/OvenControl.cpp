@@ -4,6 +4,7 @@
 #include "panel/CoreComManager.h"
 #include "panel/DebugHelper.h"
 #include "panel/KxUpdater.h"
+#include "panel/oven/IfBoxCom.h"
 #include "panel/oven/Oven.h"
 
 #include <QDebug>
@@ -14,6 +15,10 @@ const int OvenControl::Oven_TypeId =
 
 namespace {
 const int mciSlotCount = 4;
+// Results of the interface box's detection (the third, -1, means found
+// before).
+const int mciBoxFound = 0;
+const int mciNoBox = 1;
 } // namespace
 
 OvenControl::OvenControl(QQmlEngine* engine, QObject* parent)
@@ -92,7 +97,25 @@ void OvenControl::collectStatusOfCurrentOven()
     emit updateStatusOfCurrentOven();
 }
 
-void OvenControl::pollIfBox() {}
+void OvenControl::pollIfBox()
+{
+    IfBoxCom* const box = IfBoxCom::GetInstance();
+    if (!box)
+        return;
+    switch (box->Detect()) {
+    case mciBoxFound:
+        if (DebugHelper::instance()->isDebuggingActivated())
+            qDebug() << "check Init if box initialisation is set!";
+        for (int slot = 0; slot < mciSlotCount; ++slot)
+            KxUpdater::instance()->reconnectOven(slot);
+        break;
+    case mciNoBox:
+        mDetectionTimer.start(CoreComManager::instance().timing().ifBoxDetectionIntervalMs);
+        break;
+    default:
+        break;
+    }
+}
 
 QVariantList OvenControl::restoreProgram(int oven)
 {

@@ -12,7 +12,8 @@ class QQmlEngine;
 // The QML context object "ovenInterface": the list of the connected ovens as
 // Oven objects, rebuilt when the number of occupied slots changes (looked at
 // on the facade's signal and on each of its polls), and the facade's
-// once-a-second refresh passed on to QML. Its unit registers the
+// once-a-second refresh passed on to QML; at start-up it looks for the
+// interface box until it finds one. Its unit registers the
 // oven object at program start as the uncreatable QML type "Oven" of module
 // "OvenControl". Lives on the GUI thread.
 class OvenControl : public QObject
@@ -39,8 +40,10 @@ public slots:
     void collectStatusOfCurrentOven();
 
 private slots:
-    // One interface-box detection step; the interface box is not part of
-    // the panel yet, so there is nothing to detect.
+    // One interface-box detection step. Without a box the next step follows
+    // after the link timing's detection interval; a box found asks every
+    // oven to reconnect, so that its new oven object initialises the box;
+    // after that detection stops.
     void pollIfBox();
 
 public:

@@ -148,6 +148,13 @@ public:
     // How long a shut-down oven is given before its connection is dropped.
     virtual int shutdownReconnectPauseMs() = 0;
 
+    // The interface box: whether it was started (panel-wide, at most once
+    // per process), and the oven's interface-box mode (command 37; 0 off,
+    // 1 on).
+    virtual bool getIfBoxInitialized() const = 0;
+    virtual void setIfBoxInitialized(bool initialized) = 0;
+    virtual int setIfBoxMode(int oven, int mode) = 0;
+
 private:
     static OvenValueSource* s_instance;
 };

@@ -4,10 +4,12 @@
 #include "panel/KxDataModel.h"
 #include "panel/oven/KxOvenStatemachine.h"
 #include "panel/QQuickviewController.h"
+#include "platform/SystemPaths.h"
 #include "standin/panel/DataStoreAccess.h"
 #include "standin/panel/DataStoreParser.h"
 #include "standin/panel/ImageTransfer.h"
 #include "tests/support/QtMessageCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,11 @@ class PanelAssemblyTest : public ::testing::Test
 protected:
     static void SetUpTestSuite() { QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software); }
 
+    // The oven list's look for the interface box stays in the temporary
+    // folder.
+    void SetUp() override { platform::SystemPaths::setRoot(root.path()); }
+    void TearDown() override { platform::SystemPaths::setRoot(QString()); }
+
     // The assembly and its objects live until the process ends, as in the
     // program.
     PanelAssembly& keptAssembly(const PanelStartupSettings& settings)
@@ -90,6 +97,7 @@ protected:
         return window.engine()->rootContext()->contextProperty(QString::fromLatin1(name)).value<QObject*>();
     }
 
+    testsupport::TempDir root;
     QQuickviewController window;
 };
 

@@ -69,3 +69,9 @@ void FakeOvenValueSource::changeBrand(int oven, const QVariantMap& program, cons
     lastProgram = program;
     lastJobData = jobData;
 }
+
+void FakeOvenValueSource::setIfBoxInitialized(bool initialized)
+{
+    m_sent << QString("setIfBoxInitialized %1").arg(initialized);
+    ifBoxInitialized = initialized;
+}

@@ -33,6 +33,9 @@ public:
     int configRequests = 0;
     int connectedOvenChagedCount = 0;
     int shutdownPauseMs = 0;
+    // The panel-wide interface-box flag; its writes are recorded as
+    // "setIfBoxInitialized value".
+    bool ifBoxInitialized = false;
     // The program and job data of the last startBrand or changeBrand.
     QVariantMap lastProgram;
     OvenBrandAdditionalInfos* lastJobData = nullptr;
@@ -162,6 +165,9 @@ public:
     void changeBrand(int oven, const QVariantMap& program, const QString kind,
                      OvenBrandAdditionalInfos* jobData) override;
     int shutdownReconnectPauseMs() override { return shutdownPauseMs; }
+    bool getIfBoxInitialized() const override { return ifBoxInitialized; }
+    void setIfBoxInitialized(bool initialized) override;
+    int setIfBoxMode(int oven, int mode) override { return command("setIfBoxMode", oven, mode); }
 
 signals:
     void statusHasToBeCollected();

@@ -19,7 +19,12 @@ namespace {
 class OvenCommandTest : public ::testing::Test
 {
 protected:
-    OvenCommandTest() { oven.setOvenNumber(2); }
+    // The interface-box start of the numbering is not what these tests look at.
+    OvenCommandTest()
+    {
+        oven.setOvenNumber(2);
+        source.clear();
+    }
 
     FakeOvenValueSource source;
     Oven oven{nullptr};

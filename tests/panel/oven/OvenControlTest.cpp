@@ -5,9 +5,11 @@
 #include "panel/CoreComManager.h"
 #include "panel/KxUpdater.h"
 #include "panel/oven/Oven.h"
+#include "platform/SystemPaths.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
 #include "tests/support/QtMessageCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +31,18 @@ const int kWaitMs = 5000;
 class OvenControlTest : public ::testing::Test
 {
 protected:
+    // The look for the interface box stays in the temporary folder.
     void SetUp() override
     {
+        platform::SystemPaths::setRoot(root.path());
         ASSERT_TRUE(KxUpdater::createInstance(CoreLinkConfig{"0"}, LinkBench::shrunkTiming()));
         control = std::make_unique<OvenControl>(&engine);
+    }
+
+    void TearDown() override
+    {
+        control.reset();
+        platform::SystemPaths::setRoot(QString());
     }
 
     // Connects a board with the position and waits until its slot holds it.
@@ -52,6 +62,7 @@ protected:
         return numbers;
     }
 
+    testsupport::TempDir root;
     QQmlEngine engine;
     std::unique_ptr<OvenControl> control;
 };

@@ -49,7 +49,12 @@ const char* const mcszSinterNoPreDry =
 class OvenStartBrandTest : public ::testing::Test
 {
 protected:
-    OvenStartBrandTest() { oven.setOvenNumber(1); }
+    // The interface-box start of the numbering is not what these tests look at.
+    OvenStartBrandTest()
+    {
+        oven.setOvenNumber(1);
+        source.clear();
+    }
 
     void SetUp() override { ASSERT_TRUE(document.isLoaded()); }
 

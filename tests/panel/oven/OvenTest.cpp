@@ -21,7 +21,12 @@ namespace {
 class OvenTest : public ::testing::Test
 {
 protected:
-    OvenTest() { oven.setOvenNumber(2); }
+    // The interface-box start of the numbering is not what these tests look at.
+    OvenTest()
+    {
+        oven.setOvenNumber(2);
+        source.clear();
+    }
     ~OvenTest() override { DebugHelper::instance()->setDebuggingActivated(false); }
 
     FakeOvenValueSource source;
@@ -419,6 +424,7 @@ TEST_F(OvenTest, DisconnectedOvenHasTheListRebuiltOnce)
         FakeOvenValueSource ownSource;
         Oven watched(nullptr);
         watched.setOvenNumber(1);
+        ownSource.clear();
         ownSource.connected = false;
         testsupport::QtMessageCapture capture;
         emit ownSource.statusHasToBeCollected();
