@@ -194,8 +194,8 @@ TEST(KxAbstractOvenStateRelayTest, FastCoolDownShowsInTheStatusOfTheStandbyOven)
     ASSERT_TRUE(statusFrameStarts(bench, 0, standby));
 
     bench.ovens.mainState[mciOven] = mciStandby;
-    KxAbstractOvenState* state =
-        paneltest::OvenStateFactory::create("KxStandbyOvenState", KxOvenStatemachine::getInstance(mciOven));
+    std::unique_ptr<KxAbstractOvenState> state(
+        paneltest::OvenStateFactory::create("KxStandbyOvenState", KxOvenStatemachine::getInstance(mciOven)));
     setFlags(bench, mciOven, {0, 0, 1, 0});
     state->poll();
     EXPECT_TRUE(statusFrameStarts(bench, bench.box.box.frames().size(), coolDown));
@@ -204,7 +204,6 @@ TEST(KxAbstractOvenStateRelayTest, FastCoolDownShowsInTheStatusOfTheStandbyOven)
     state->poll();
     EXPECT_TRUE(statusFrameStarts(bench, bench.box.box.frames().size(), standby));
     EXPECT_EQ(bench.ovens.commands, (QStringList{"startFastCoolDown 2", "stopFastCoolDown 2"}));
-    delete state;
 }
 
 // The machines of the process, each in a fresh shutdown state.
