@@ -88,6 +88,12 @@ void FakeIfBox::script(const Reply& reply)
     m_script.push_back(reply);
 }
 
+void FakeIfBox::scriptFor(const std::string& type, const Reply& reply)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_typeScripts[type].push_back(reply);
+}
+
 void FakeIfBox::setDefaultReply(const Reply& reply)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -198,7 +204,11 @@ void FakeIfBox::answer(const std::string& frame)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_frames.push_back(received);
-        if (m_script.empty()) {
+        std::deque<Reply>& typeScript = m_typeScripts[frame.size() >= 8 ? frame.substr(6, 2) : std::string()];
+        if (!typeScript.empty()) {
+            reply = typeScript.front();
+            typeScript.pop_front();
+        } else if (m_script.empty()) {
             reply = m_default;
         } else {
             reply = m_script.front();

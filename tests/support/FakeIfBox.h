@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -68,6 +69,9 @@ public:
     void hangUp();
 
     void script(const Reply& reply);
+    // Queues a reply for the next frame of the message type ("01" to "11"),
+    // ahead of the general script.
+    void scriptFor(const std::string& type, const Reply& reply);
     void setDefaultReply(const Reply& reply);
 
     std::vector<Frame> frames() const;
@@ -92,6 +96,7 @@ private:
     mutable std::condition_variable m_arrived;
     std::vector<Frame> m_frames;
     std::deque<Reply> m_script;
+    std::map<std::string, std::deque<Reply>> m_typeScripts;
     Reply m_default{Kind::Acknowledge, std::string()};
 
     std::atomic<bool> m_stop{false};
