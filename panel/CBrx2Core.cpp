@@ -73,7 +73,7 @@ CBrx2Core::CBrx2Core(int socket, const std::string& peerAddress, CoreComManager&
     , mPeerAddress(peerAddress)
     , mDownloadReply()
     , mbDownloadAwaited(false)
-    , mTransferReply()
+    , mTransferReplies()
     , miTransferAwaited(-1)
     , mBuffer(mciReceiveBufferSize)
     , mFill(0)
@@ -770,9 +770,11 @@ RequestReply CBrx2Core::SendTransferRequest(ByteVector& frame, const Thread& sen
     if (frame.empty())
         return RequestReply();
     const int code = frame[kFrameCodeOffset];
+    if (!isTransferCode(code))
+        return RequestReply();
     {
         LinkMutex::Guard guard(mRecordLock);
-        mTransferReply = RequestReply();
+        transferReply(code) = RequestReply();
     }
     miTransferAwaited.store(code);
     if (!sendLocked(frame) || !waitForTransferReply(code, sender)) {
@@ -780,7 +782,13 @@ RequestReply CBrx2Core::SendTransferRequest(ByteVector& frame, const Thread& sen
         return RequestReply();
     }
     LinkMutex::Guard guard(mRecordLock);
-    return mTransferReply;
+    return transferReply(code);
+}
+
+// Only for the codes of isTransferCode; the caller holds the record lock.
+RequestReply& CBrx2Core::transferReply(int code)
+{
+    return mTransferReplies[static_cast<std::size_t>(code - D_COMU_CMD_FILE_OPEN)];
 }
 
 // False when no reply came; the request's lock is then forced open.
@@ -800,20 +808,20 @@ bool CBrx2Core::waitForTransferReply(int code, const Thread& sender)
     return true;
 }
 
-// Only the reply to the awaited request counts. Its lock is released before
-// the reply is handed over, so that the transfer's next request goes out at
-// once.
+// The lock of an awaited request is released before its reply is handed
+// over, so that the transfer's next request goes out at once.
 void CBrx2Core::recordTransferReply(const unsigned char* frame, int length)
 {
     const int code = frame[kFrameCodeOffset];
-    if (miTransferAwaited.load() != code)
-        return;
-    unlock(code);
+    const bool awaited = miTransferAwaited.load() == code;
+    if (awaited)
+        unlock(code);
     {
         LinkMutex::Guard guard(mRecordLock);
-        mTransferReply = RequestReply::of(frame, length);
+        transferReply(code) = RequestReply::of(frame, length);
     }
-    miTransferAwaited.store(-1);
+    if (awaited)
+        miTransferAwaited.store(-1);
 }
 
 DownloadReply CBrx2Core::GetDownloadReply() const

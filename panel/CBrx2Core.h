@@ -10,6 +10,7 @@
 #include "panel/LinkMutex.h"
 #include "panel/RequestReply.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -236,6 +237,7 @@ private:
     static BurnTaskData::Map sendableTaskData(const BurnTaskData::Map& taskData);
     void recordDownloadReply(const unsigned char* frame, int length);
     static bool isTransferCode(int code);
+    RequestReply& transferReply(int code);
     void recordTransferReply(const unsigned char* frame, int length);
     bool waitForTransferReply(int code, const Thread& sender);
 
@@ -253,9 +255,10 @@ private:
     // is still awaited.
     DownloadReply mDownloadReply;
     std::atomic<bool> mbDownloadAwaited;
-    // File transfer: the reply to the latest request (under the record lock)
-    // and the command code whose reply is awaited (-1: none).
-    RequestReply mTransferReply;
+    // File transfer: the latest reply to each of the requests 17, 18 and 19
+    // (under the record lock) and the command code whose reply is awaited
+    // (-1: none).
+    std::array<RequestReply, 3> mTransferReplies;
     std::atomic<int> miTransferAwaited;
 
     // Receive-thread state.

@@ -402,6 +402,16 @@ TEST_F(CIoHandlerTest, ASecondTransferStartsItsProgressAtZero)
     EXPECT_EQ(mBoardRoot.read(QStringLiteral("data/again.bin")), content(5000));
 }
 
+// The fake board records the text of the execute request and never runs it.
+TEST_F(CIoHandlerTest, TheFakeBoardRecordsTheExecuteTextWithoutRunningIt)
+{
+    const std::string command = "touch " + mLocal.filePath(QStringLiteral("ran")).toStdString();
+    ASSERT_TRUE(mCore->Execute(command));
+    ASSERT_TRUE(mBoard.waitForFrames(OZR_BRX2::D_COMU_CMD_EXECUTE, 1, 10000));
+    EXPECT_EQ(mBoard.executeTexts(), std::vector<std::string>{command});
+    EXPECT_FALSE(mLocal.exists(QStringLiteral("ran")));
+}
+
 class CIoHandlerLongPauseTest : public CIoHandlerTest
 {
 protected:
