@@ -47,9 +47,12 @@ const std::size_t kChunk = 64986;
 const int kPauseMs = 150;
 const int kTransferMs = 10000;
 
+// A reply to a full chunk may take a while on a loaded machine: the wait
+// for it stays about a second.
 CoreLinkTiming transferTiming(int pauseMs)
 {
     CoreLinkTiming timing = LinkBench::shrunkTiming();
+    timing.sendWaitStepMs = 10;
     timing.transferPauseMs = pauseMs;
     return timing;
 }
