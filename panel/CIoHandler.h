@@ -24,13 +24,6 @@ class CBrx2Core;
 class CIoHandler : public Thread
 {
 public:
-    enum Mode
-    {
-        Idle = 0,
-        Sending = 1,
-        Ended = 3,
-    };
-
     // Files from this size on are refused.
     static constexpr std::uint64_t mcuFileSizeLimit = std::uint64_t(256) << 20;
 
@@ -46,11 +39,16 @@ public:
     // the close of the last file.
     std::uint16_t GetTransferProgress() const;
     std::uint8_t GetTransferFailed() const { return muFailed.load(); }
-    int mode() const { return miMode.load(); }
 
     void run() override;
 
 private:
+    enum Mode
+    {
+        Idle = 0,
+        Sending = 1,
+        Ended = 3,
+    };
     struct SourceFile;
 
     static bool isSafeFileName(const std::string& name);
