@@ -146,8 +146,10 @@ struct FileOpenRequest
 {
     static constexpr std::size_t kAccess = 4;
     static constexpr std::size_t kTransferId = 5;
+    static constexpr std::size_t kFileSize = 9;
     static constexpr std::size_t kFileMode = 13;
     static constexpr std::size_t kPath = 17;
+    static constexpr std::uint8_t kAccessWrite = 0x00;
     static constexpr std::uint8_t kAccessRead = 0xFF;
 };
 

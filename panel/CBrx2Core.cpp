@@ -63,6 +63,7 @@ const DummyPhase kDummyPhases[] = {
 CBrx2Core::CBrx2Core(int socket, const std::string& peerAddress, CoreComManager& manager)
     : Com(socket, manager.timing())
     , mManager(manager)
+    , mIoHandler(*this, timing())
     , mStatus()
     , mPhases()
     , m_sysConfig()
@@ -72,6 +73,8 @@ CBrx2Core::CBrx2Core(int socket, const std::string& peerAddress, CoreComManager&
     , mPeerAddress(peerAddress)
     , mDownloadReply()
     , mbDownloadAwaited(false)
+    , mTransferReplies()
+    , miTransferAwaited(-1)
     , mBuffer(mciReceiveBufferSize)
     , mFill(0)
     , miStallCount(0)
@@ -83,9 +86,12 @@ CBrx2Core::CBrx2Core(int socket, const std::string& peerAddress, CoreComManager&
     std::printf("CBrx2Core created: %p (%s)\n", static_cast<void*>(this), mPeerAddress.c_str());
 }
 
-// The receive thread uses the members of this class: stop it first.
+// The transfer and receive threads use the members of this class: stop them
+// first.
 CBrx2Core::~CBrx2Core()
 {
+    mIoHandler.interrupt();
+    mIoHandler.join();
     interrupt();
     join();
     --gExistingConnections;
@@ -290,6 +296,8 @@ bool CBrx2Core::processPacket(unsigned char* frame, int length)
         fillSysConfig(frame, length, false);
     else if (code == D_COMU_CMD_INIT_BURN)
         recordDownloadReply(frame, length);
+    else if (isTransferCode(code))
+        recordTransferReply(frame, length);
     // A board that does not serve a setter in its state sends the request
     // back: the copy then holds a value the board never stored.
     else if (frame[kFrameDirectionOffset] == kDirectionRequest && isSetterCode(code))
@@ -728,22 +736,92 @@ BurnTaskData::Map CBrx2Core::sendableTaskData(const BurnTaskData::Map& taskData)
     return fitted;
 }
 
-// A reply carries the result byte; a frame in the request direction is the
-// download echoed by a state that does not take it.
 void CBrx2Core::recordDownloadReply(const unsigned char* frame, int length)
 {
-    DownloadReply reply;
-    if (frame[kFrameDirectionOffset] == kDirectionRequest) {
-        reply.kind = DownloadReply::Kind::Echo;
-    } else {
-        reply.kind = DownloadReply::Kind::Standard;
-        reply.result = length > static_cast<int>(kFramePayloadOffset) ? frame[kFramePayloadOffset] : 255;
-    }
     {
         LinkMutex::Guard guard(mRecordLock);
-        mDownloadReply = reply;
+        mDownloadReply = RequestReply::of(frame, length);
     }
     mbDownloadAwaited.store(false);
+}
+
+void CBrx2Core::TransferFiles(const std::string& localPath, const std::string& targetFolder)
+{
+    mIoHandler.TransferFiles(localPath, targetFolder);
+}
+
+std::uint16_t CBrx2Core::GetTransferProgress() const
+{
+    return mIoHandler.GetTransferProgress();
+}
+
+std::uint8_t CBrx2Core::GetTransferFailed() const
+{
+    return mIoHandler.GetTransferFailed();
+}
+
+bool CBrx2Core::isTransferCode(int code)
+{
+    return code == D_COMU_CMD_FILE_OPEN || code == D_COMU_CMD_FILE_CLOSE || code == D_COMU_CMD_FILE_WRITE;
+}
+
+RequestReply CBrx2Core::SendTransferRequest(ByteVector& frame, const Thread& sender)
+{
+    if (frame.empty())
+        return RequestReply();
+    const int code = frame[kFrameCodeOffset];
+    if (!isTransferCode(code))
+        return RequestReply();
+    {
+        LinkMutex::Guard guard(mRecordLock);
+        transferReply(code) = RequestReply();
+    }
+    miTransferAwaited.store(code);
+    if (!sendLocked(frame) || !waitForTransferReply(code, sender)) {
+        miTransferAwaited.store(-1);
+        return RequestReply();
+    }
+    LinkMutex::Guard guard(mRecordLock);
+    return transferReply(code);
+}
+
+// Only for the codes of isTransferCode; the caller holds the record lock.
+RequestReply& CBrx2Core::transferReply(int code)
+{
+    return mTransferReplies[static_cast<std::size_t>(code - D_COMU_CMD_FILE_OPEN)];
+}
+
+// False when no reply came; the request's lock is then forced open.
+bool CBrx2Core::waitForTransferReply(int code, const Thread& sender)
+{
+    for (int waits = 0; miTransferAwaited.load() == code; ++waits) {
+        if (waits >= timing().sendWaitSteps || !isConnected() || sender.isInterrupted()) {
+            int expected = code;
+            if (!miTransferAwaited.compare_exchange_strong(expected, -1))
+                return true;
+            std::printf("CBrx2Core::SendTransferRequest: no reply to command %d\n", code);
+            unlock(code);
+            return false;
+        }
+        sleepMilliseconds(static_cast<unsigned>(timing().sendWaitStepMs));
+    }
+    return true;
+}
+
+// The lock of an awaited request is released before its reply is handed
+// over, so that the transfer's next request goes out at once.
+void CBrx2Core::recordTransferReply(const unsigned char* frame, int length)
+{
+    const int code = frame[kFrameCodeOffset];
+    const bool awaited = miTransferAwaited.load() == code;
+    if (awaited)
+        unlock(code);
+    {
+        LinkMutex::Guard guard(mRecordLock);
+        transferReply(code) = RequestReply::of(frame, length);
+    }
+    if (awaited)
+        miTransferAwaited.store(-1);
 }
 
 DownloadReply CBrx2Core::GetDownloadReply() const

@@ -4,10 +4,13 @@
 #include "core_comp/CoreStatusRecord.h"
 #include "core_comp/SysConfigRecord.h"
 #include "panel/BurnTaskData.h"
+#include "panel/CIoHandler.h"
 #include "panel/Com.h"
 #include "panel/DownloadReply.h"
 #include "panel/LinkMutex.h"
+#include "panel/RequestReply.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -148,6 +151,19 @@ public:
     // download is outstanding or the connection is closed.
     DownloadReply WaitForDownloadReply();
 
+    // File transfer into the board (one file at a time), forwarded to the
+    // embedded handler: progress in tenths of a percent, 1000 when done; the
+    // failure flag is not 0 once the transfer has failed.
+    void TransferFiles(const std::string& localPath, const std::string& targetFolder);
+    std::uint16_t GetTransferProgress() const;
+    std::uint8_t GetTransferFailed() const;
+    // Sends a request of a file transfer (17, 18, 19) locked and waits for
+    // the board's answer in the steps of the send wait, at most as many as a
+    // send waits for a locked request; the wait ends early when the sender
+    // is interrupted. No reply (kind None) when the send failed or nothing
+    // came; the request's lock is then forced open.
+    RequestReply SendTransferRequest(ByteVector& frame, const Thread& sender);
+
     // Whether the configuration copy may differ from the board's record: a
     // setter's request came back echoed, or a command changed the record
     // in a way the copy cannot follow.
@@ -220,8 +236,13 @@ private:
                                             std::uint8_t fastCoolDown, std::uint8_t nightFiring);
     static BurnTaskData::Map sendableTaskData(const BurnTaskData::Map& taskData);
     void recordDownloadReply(const unsigned char* frame, int length);
+    static bool isTransferCode(int code);
+    RequestReply& transferReply(int code);
+    void recordTransferReply(const unsigned char* frame, int length);
+    bool waitForTransferReply(int code, const Thread& sender);
 
     CoreComManager& mManager;
+    CIoHandler mIoHandler;
     CoreStatusRecord mStatus;
     std::vector<CProgramPhase> mPhases;
     SysConfigRecord m_sysConfig;
@@ -234,6 +255,11 @@ private:
     // is still awaited.
     DownloadReply mDownloadReply;
     std::atomic<bool> mbDownloadAwaited;
+    // File transfer: the latest reply to each of the requests 17, 18 and 19
+    // (under the record lock) and the command code whose reply is awaited
+    // (-1: none).
+    std::array<RequestReply, 3> mTransferReplies;
+    std::atomic<int> miTransferAwaited;
 
     // Receive-thread state.
     std::vector<unsigned char> mBuffer;

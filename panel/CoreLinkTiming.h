@@ -21,6 +21,8 @@ struct CoreLinkTiming
     int greetingRepeatMs = 5000;
     // Renumbering waits this long before it drops the connection.
     int renumberWaitMs = 1000;
+    // A file transfer pauses this long before each file.
+    int transferPauseMs = 3000;
 
     // While a press oven preheats with its lift opened, the heat state ends
     // the preheating at this pace.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include "panel/RequestReply.h"
 
 namespace OZR_BRX2 {
 
@@ -8,20 +8,6 @@ namespace OZR_BRX2 {
 // standard reply with its result byte (0 accepted, 132 refused), the
 // request echoed back by a state that does not take downloads, or nothing
 // (yet). Only an accepted download may be started.
-struct DownloadReply
-{
-    enum class Kind
-    {
-        None,
-        Standard,
-        Echo,
-    };
-
-    Kind kind = Kind::None;
-    // The result byte of a standard reply; 255 for a reply without one.
-    std::uint8_t result = 0;
-
-    bool accepted() const { return kind == Kind::Standard && result == 0; }
-};
+using DownloadReply = RequestReply;
 
 } // namespace OZR_BRX2

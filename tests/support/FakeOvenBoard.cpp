@@ -22,6 +22,12 @@ constexpr std::size_t kReadChunk = 4096;
 
 using SteadyClock = std::chrono::steady_clock;
 
+bool isFileTransferCode(std::uint8_t code)
+{
+    return code == OZR_BRX2::D_COMU_CMD_FILE_OPEN || code == OZR_BRX2::D_COMU_CMD_FILE_CLOSE ||
+           code == OZR_BRX2::D_COMU_CMD_FILE_WRITE;
+}
+
 } // namespace
 
 FakeOvenBoard::FakeOvenBoard(const std::string& sourceAddress)
@@ -113,6 +119,24 @@ bool FakeOvenBoard::pushStatus()
     return write(statusFrame(status()));
 }
 
+void FakeOvenBoard::setFileRoot(const QString& root)
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    mpFiles = std::make_unique<FakeFileReceiver>(root);
+}
+
+unsigned FakeOvenBoard::intactWrites() const
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    return mpFiles ? mpFiles->intactWrites() : 0;
+}
+
+unsigned FakeOvenBoard::damagedWrites() const
+{
+    std::lock_guard<std::mutex> guard(mMutex);
+    return mpFiles ? mpFiles->damagedWrites() : 0;
+}
+
 void FakeOvenBoard::setReply(std::uint8_t code, ReplyPolicy policy, std::uint8_t result, int delayMs)
 {
     std::lock_guard<std::mutex> guard(mMutex);
@@ -195,6 +219,14 @@ std::vector<FakeOvenBoard::ByteVector> FakeOvenBoard::framesWithCode(std::uint8_
     return frames;
 }
 
+std::vector<std::string> FakeOvenBoard::executeTexts() const
+{
+    std::vector<std::string> texts;
+    for (const ByteVector& frame : framesWithCode(OZR_BRX2::D_COMU_CMD_EXECUTE))
+        texts.push_back(OZR_BRX2::CoreFrame::text(frame, OZR_BRX2::kRequestValueOffset));
+    return texts;
+}
+
 bool FakeOvenBoard::waitForFrames(std::uint8_t code, std::size_t count, int timeoutMs) const
 {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
@@ -275,6 +307,13 @@ void FakeOvenBoard::handleFrame(const ByteVector& frame)
         mPending.push_back(PendingReply{SteadyClock::now(), frame});
         return;
     case ReplyPolicy::Standard:
+        if (mpFiles) {
+            const std::optional<ByteVector> answer = mpFiles->answer(frame, policy.result);
+            if (answer)
+                mPending.push_back(PendingReply{SteadyClock::now(), *answer});
+            if (answer || isFileTransferCode(frame[0]))
+                return;
+        }
         mPending.push_back(PendingReply{SteadyClock::now(), standardAnswer(frame)});
         return;
     case ReplyPolicy::Delayed:

@@ -4,12 +4,14 @@
 #include "core_comp/CoreFrameCutter.h"
 #include "core_comp/CoreStatusRecord.h"
 #include "core_comp/SysConfigRecord.h"
+#include "tests/support/FakeFileReceiver.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,7 +25,10 @@ namespace testsupport {
 // address). It answers the panel's requests by a policy per command, pushes
 // its status record at a pace or on request, records every frame it
 // receives with its arrival time and can misbehave on request (any bytes in
-// any pieces, silence, close). It never executes the text of command 21.
+// any pieces, silence, close). With a file root it takes file transfers
+// (FakeFileReceiver): a standard policy with result 0 answers as the board
+// does, another result refuses the request with it. It never executes the
+// text of command 21.
 class FakeOvenBoard
 {
 public:
@@ -70,6 +75,11 @@ public:
     bool pushStatus();
 
     void setReply(std::uint8_t code, ReplyPolicy policy, std::uint8_t result = 0, int delayMs = 0);
+    // Takes file transfers into this folder from now on.
+    void setFileRoot(const QString& root);
+    // The receiver's counts of checked writes (0 without a file root).
+    unsigned intactWrites() const;
+    unsigned damagedWrites() const;
     // Neither replies nor pushes while set.
     void setSilent(bool silent) { mbSilent = silent; }
     // Stops or resumes reading the socket.
@@ -94,6 +104,8 @@ public:
 
     std::vector<ReceivedFrame> received() const;
     std::vector<ByteVector> framesWithCode(std::uint8_t code) const;
+    // The texts of the execute requests (command 21) received, never run.
+    std::vector<std::string> executeTexts() const;
     bool waitForFrames(std::uint8_t code, std::size_t count, int timeoutMs) const;
     // Waits until the panel has closed the connection.
     bool waitForClose(int timeoutMs) const;
@@ -135,6 +147,7 @@ private:
     OZR_BRX2::SysConfigRecord mConfig;
     OZR_BRX2::CoreStatusRecord mStatus;
     std::map<std::uint8_t, Policy> mPolicies;
+    std::unique_ptr<FakeFileReceiver> mpFiles;
     std::vector<PendingReply> mPending;
     int miPushIntervalMs;
     TimePoint mNextPush;
