@@ -29,8 +29,8 @@ int ovenTypeOf(int oven)
 // The executable update files of the folder, the greatest name first.
 QStringList listUpdateFiles(const QString& folder)
 {
-    // Wildcards, matched without regard to case (each "??" split off the
-    // next character, so that it cannot read as a trigraph).
+    // Wildcards, matched without regard to case. A "??" before a '-' is split
+    // from it, as it would otherwise read as a trigraph.
     const QStringList filters = {QStringLiteral("update-??????.vac"),
                                  QStringLiteral("update-mainboard-v?????"
                                                 "-*.bin"),
