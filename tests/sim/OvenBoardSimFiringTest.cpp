@@ -41,9 +41,11 @@ const int kVacuumSettleSeconds = 15;
 // Tenths of a degree.
 const int kHoldTolerance = 30;
 // A row and a push of about the same second: the row holds the averaged
-// temperature of its second, the push the measurement of its moment.
+// temperature of its second, the push the measurement of its moment. A
+// program second lasts 50 ms here; a loaded machine delays a push by a few
+// of them.
 const int kRowTolerance = 20;
-const int kRowWindow = 2;
+const int kRowWindow = 4;
 const int kPullThreshold = 100;
 const int kLastMinute = 60;
 
