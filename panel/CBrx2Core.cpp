@@ -750,6 +750,11 @@ void CBrx2Core::TransferFiles(const std::string& localPath, const std::string& t
     mIoHandler.TransferFiles(localPath, targetFolder);
 }
 
+void CBrx2Core::RefuseTransfer(const std::string& localPath)
+{
+    mIoHandler.RefuseTransfer(localPath);
+}
+
 std::uint16_t CBrx2Core::GetTransferProgress() const
 {
     return mIoHandler.GetTransferProgress();

@@ -155,6 +155,9 @@ public:
     // embedded handler: progress in tenths of a percent, 1000 when done; the
     // failure flag is not 0 once the transfer has failed.
     void TransferFiles(const std::string& localPath, const std::string& targetFolder);
+    // Marks a transfer of the file failed without sending anything (a file
+    // this oven does not take).
+    void RefuseTransfer(const std::string& localPath);
     std::uint16_t GetTransferProgress() const;
     std::uint8_t GetTransferFailed() const;
     // Sends a request of a file transfer (17, 18, 19) locked and waits for

@@ -88,29 +88,42 @@ CIoHandler::~CIoHandler()
 
 void CIoHandler::TransferFiles(const std::string& path, const std::string& targetFolder)
 {
-    if (isRunning()) {
-        if (miMode.load() != Ended) {
-            std::fprintf(stderr, "Transfer of '%s' refused: a transfer is running\n", path.c_str());
-            return;
-        }
-        // The thread of the ended transfer is leaving its loop.
-        join();
-    }
-    mQueue.clear();
+    if (!prepare(path))
+        return;
     mQueue.push_back(path);
     mTargetFolder = targetFolder;
-    // The progress of an earlier transfer must not read as this one's.
-    muTotalVolume.store(0);
-    muRemainingVolume.store(0);
-    mbCompleted.store(false);
-    miMode.store(Sending);
-    muFailed.store(0);
     if (!isSafeFileName(fileNameOf(path))) {
         std::fprintf(stderr, "Can't transfer file '%s' with this name. Abort transfer\n", path.c_str());
         abort();
         return;
     }
     start();
+}
+
+void CIoHandler::RefuseTransfer(const std::string& path)
+{
+    if (prepare(path))
+        abort();
+}
+
+bool CIoHandler::prepare(const std::string& path)
+{
+    if (isRunning()) {
+        if (miMode.load() != Ended) {
+            std::fprintf(stderr, "Transfer of '%s' refused: a transfer is running\n", path.c_str());
+            return false;
+        }
+        // The thread of the ended transfer is leaving its loop.
+        join();
+    }
+    mQueue.clear();
+    // The progress of an earlier transfer must not read as this one's.
+    muTotalVolume.store(0);
+    muRemainingVolume.store(0);
+    mbCompleted.store(false);
+    miMode.store(Sending);
+    muFailed.store(0);
+    return true;
 }
 
 std::uint16_t CIoHandler::GetTransferProgress() const

@@ -35,12 +35,19 @@ public:
     // '-', or one that begins with '-', is refused at once: the board pastes
     // the name into shell commands.
     void TransferFiles(const std::string& path, const std::string& targetFolder);
+    // Ends a transfer before it begins: nothing is sent and the failure flag
+    // is set, as for a refused source. Refused itself while a transfer runs.
+    void RefuseTransfer(const std::string& path);
     // Tenths of a percent, 0 to 1000; 1000 only once the board has accepted
     // the close of the last file.
     std::uint16_t GetTransferProgress() const;
     std::uint8_t GetTransferFailed() const { return muFailed.load(); }
 
     void run() override;
+
+    // Whether the name may travel: letters, digits, '.', '_' and '-', not
+    // empty and not beginning with '-'.
+    static bool isSafeFileName(const std::string& name);
 
 private:
     enum Mode
@@ -51,10 +58,12 @@ private:
     };
     struct SourceFile;
 
-    static bool isSafeFileName(const std::string& name);
     static std::string fileNameOf(const std::string& path);
     static std::uint32_t makeTransferId();
 
+    // Makes the handler ready for a new transfer with its progress cleared;
+    // false while a transfer runs.
+    bool prepare(const std::string& path);
     bool pause();
     void calculateVolume();
     void sendFileToCore();

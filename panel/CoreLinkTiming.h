@@ -33,6 +33,11 @@ struct CoreLinkTiming
     // An oven shut down from the panel has its connection dropped this long
     // after its lift has opened.
     int shutdownReconnectPauseMs = 3000;
+    // The start of an oven software update returns this long after the
+    // transfer was started; the update command follows this long after the
+    // progress first reads the copy complete.
+    int updateStartPauseMs = 1000;
+    int updateExecutePauseMs = 3000;
 
     // The interface box. Before each exchange the line is drained for
     // ifBoxDrainMs; a request is written within ifBoxWriteTimeoutMs, its

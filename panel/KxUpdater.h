@@ -197,6 +197,20 @@ public:
     void reconnectOven(int oven) override;
     void publishOvenType(int oven) override;
 
+    // The oven software update. The start copies the file of that name from
+    // the USB stick (Local: from the download folder) into the oven, "/data"
+    // for the ovens of types 4 to 6, "/tmp" for the others; an oven of type
+    // 4 to 6 takes only the board's update files, any other name fails the
+    // transfer at once. 0 for an oven that is not connected, else 2 after
+    // the start pause. The progress is [percent, state]: [0, 0] for an oven
+    // that is not connected, [0, 1] once the transfer failed, [tenths / 10,
+    // 3] while it runs; once the oven has the whole file the progress waits
+    // the execute pause, tells the oven to start the update and gives
+    // [100, 4]. Both block the calling thread for their pause.
+    int startOvenUpdate(int oven, QString fileName) override;
+    int startOvenUpdateLocal(int oven, QString fileName) override;
+    QVariantList getUpdateProgress(int oven, QString fileName) override;
+
     // Sends the current time to every oven that holds a slot.
     void setDateTimeOfAllOvens();
     bool getIfBoxInitialized() const override { return mbIfBoxInitialized; }
@@ -249,6 +263,9 @@ private:
     // The connected connection while the oven reports no error, else null.
     Connection errorFreeCore(int oven) const;
     bool isPressOven(int oven);
+    // Starts the copy of the update file from the source folder (below
+    // the system root); the start's result.
+    int startUpdateFrom(int oven, const QString& fileName, const QString& sourceFolder);
     // Stores, compiles and downloads the program; false when the kind has
     // no compiler (the program stays stored, nothing is sent).
     bool downloadProgram(Core& core, int oven, const QVariantMap& program, const QString& kind,

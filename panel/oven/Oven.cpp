@@ -3,6 +3,7 @@
 #include "panel/oven/OvenBrandAdditionalInfos.h"
 #include "panel/DebugHelper.h"
 #include "panel/oven/IfBoxCom.h"
+#include "panel/oven/KxUpdateManager.h"
 #include "panel/oven/OvenBrandProgram.h"
 #include "panel/oven/OvenValueSource.h"
 #include "standin/panel/SoundManager.h"
@@ -36,6 +37,16 @@ const int mciSinterChamberDisplayLimit = 219;
 // The highest lift position, in percent, at which a shut-down oven is
 // still kept connected.
 const int mciShutdownLiftLimit = 89;
+// The facade's update start result for a started transfer and for an oven
+// that is not connected, and its progress states.
+const int mciUpdateStarted = 2;
+const int mciUpdateNoOven = 0;
+const int mciUpdateFailed = 1;
+const int mciUpdateRunning = 3;
+const int mciUpdateDone = 4;
+// The oven restarts with its new software; its connection is dropped this
+// long after the update has been started.
+const int mciUpdateDisconnectMs = 1000;
 // Tries to hand the interface box an oven's evacuation time.
 const int mciIfBoxTries = 3;
 const int mciIfBoxModeOff = 0;
@@ -52,9 +63,12 @@ Oven::Oven(QObject* parent)
     , mOvenNumber(-1)
     , mShutdownRequested(false)
     , mpBrandAdditionalInfos(new OvenBrandAdditionalInfos(this))
+    , mDisconnectTimer()
 {
+    mDisconnectTimer.setSingleShot(true);
     connect(source().statusNotifier(), SIGNAL(statusHasToBeCollected()), this, SLOT(handleEndOfShutdownProcess()));
     connect(source().statusNotifier(), SIGNAL(statusHasToBeCollected()), this, SLOT(checkOvenConnection()));
+    connect(&mDisconnectTimer, &QTimer::timeout, this, &Oven::doUpdateDisconnect);
 }
 
 Oven::~Oven()
@@ -801,6 +815,71 @@ void Oven::changeBrand(AutoGenIf_Program* program, OvenBrandAdditionalInfos* add
         return;
     }
     source().changeBrand(mOvenNumber, brand.facadeProgram(), brand.kindName(), additionalInfos);
+}
+
+Oven::OvenUpdateStates Oven::startOvenUpdate()
+{
+    return startUpdate(KxUpdateManager::instance()->findUpdateFile(mOvenNumber), &OvenValueSource::startOvenUpdate,
+                       SLOT(checkIoProgressForOven()));
+}
+
+Oven::OvenUpdateStates Oven::startOvenUpdateLocal()
+{
+    return startUpdate(KxUpdateManager::instance()->findUpdateFileLocal(mOvenNumber),
+                       &OvenValueSource::startOvenUpdateLocal, SLOT(checkIoProgressForOven2()));
+}
+
+Oven::OvenUpdateStates Oven::startUpdate(const QString& fileName, int (OvenValueSource::*start)(int, QString),
+                                         const char* progressSlot)
+{
+    if (fileName.isEmpty())
+        return OUS_NoUpFile;
+    const int result = (source().*start)(mOvenNumber, fileName);
+    if (result == mciUpdateNoOven)
+        return OUS_NoOven;
+    if (result != mciUpdateStarted)
+        return OUS_Invalid;
+    KxUpdateManager::instance()->sendUpdateEvent(mOvenNumber);
+    connect(source().statusNotifier(), SIGNAL(statusHasToBeCollected()), this, progressSlot);
+    return OUS_TransferStarted;
+}
+
+void Oven::checkIoProgressForOven()
+{
+    checkUpdateProgress(KxUpdateManager::instance()->findUpdateFile(mOvenNumber), SLOT(checkIoProgressForOven()));
+}
+
+void Oven::checkIoProgressForOven2()
+{
+    checkUpdateProgress(KxUpdateManager::instance()->findUpdateFileLocal(mOvenNumber), SLOT(checkIoProgressForOven2()));
+}
+
+// A missing oven (state 0) changes nothing: the slot keeps polling.
+void Oven::checkUpdateProgress(const QString& fileName, const char* progressSlot)
+{
+    const QVariantList progress = source().getUpdateProgress(mOvenNumber, fileName);
+    const int percent = progress.value(0).toInt();
+    switch (progress.value(1).toInt()) {
+    case mciUpdateDone:
+        emit qmlOvenProgressChanged(percent, OUS_Success);
+        disconnect(source().statusNotifier(), SIGNAL(statusHasToBeCollected()), this, progressSlot);
+        mDisconnectTimer.start(mciUpdateDisconnectMs);
+        break;
+    case mciUpdateRunning:
+        emit qmlOvenProgressChanged(percent, OUS_TransferRunning);
+        break;
+    case mciUpdateFailed:
+        emit qmlOvenProgressChanged(percent, OUS_TransferFailed);
+        disconnect(source().statusNotifier(), SIGNAL(statusHasToBeCollected()), this, progressSlot);
+        break;
+    default:
+        break;
+    }
+}
+
+void Oven::doUpdateDisconnect()
+{
+    source().reconnectOven(mOvenNumber);
 }
 
 // Blocks the GUI thread for the pause: the oven is given the time to finish

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class AutoGenIf_Program;
 class OvenBrandAdditionalInfos;
@@ -325,6 +326,14 @@ public:
                                                  bool forceBrand = false);
     // Has the oven take the program in place of the running one.
     Q_INVOKABLE void changeBrand(AutoGenIf_Program* program, OvenBrandAdditionalInfos* additionalInfos = nullptr);
+    // Starts the software update of the oven with the update file found for
+    // it on the USB stick (Local: in the download folder) and puts its state
+    // machine into the update state; from then on the progress is checked
+    // each second and reported through qmlOvenProgressChanged until the
+    // update has started on the oven (its connection is then dropped a
+    // second later) or the transfer failed.
+    Q_INVOKABLE Oven::OvenUpdateStates startOvenUpdate();
+    Q_INVOKABLE Oven::OvenUpdateStates startOvenUpdateLocal();
 
 public slots:
     // Once a second: after a shutdown asked for here, once the lift stands
@@ -333,6 +342,15 @@ public slots:
     // Once a second: the first time the oven is found disconnected, has the
     // oven list rebuilt and stops watching.
     void checkOvenConnection();
+
+private slots:
+    // Drops the oven's connection at the end of an update: the oven restarts
+    // with its new software and connects again.
+    void doUpdateDisconnect();
+    // Once a second during an update from the USB stick (2: from the
+    // download folder).
+    void checkIoProgressForOven();
+    void checkIoProgressForOven2();
 
 signals:
     void ovenNumberIsChanged();
@@ -417,7 +435,16 @@ private:
     // or the time is missing, else 0.
     int initIfBox();
 
+    // The start of an update with the file found for the oven, the
+    // facade's start operation and the progress slot it connects.
+    OvenUpdateStates startUpdate(const QString& fileName, int (OvenValueSource::*start)(int, QString),
+                                 const char* progressSlot);
+    // Reports the progress of the update of that file; disconnects the
+    // progress slot once the update has ended.
+    void checkUpdateProgress(const QString& fileName, const char* progressSlot);
+
     int mOvenNumber;
     bool mShutdownRequested;
     OvenBrandAdditionalInfos* mpBrandAdditionalInfos;
+    QTimer mDisconnectTimer;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 class OvenBrandAdditionalInfos;
@@ -147,6 +148,15 @@ public:
                              OvenBrandAdditionalInfos* jobData) = 0;
     // How long a shut-down oven is given before its connection is dropped.
     virtual int shutdownReconnectPauseMs() = 0;
+
+    // The oven software update: the start of the copy of the named update
+    // file from the USB stick (Local: from the download folder) into the
+    // oven, 0 for an oven that is not connected, else 2; the progress as
+    // [percent, state] with the state 0 (not connected), 1 (failed), 3
+    // (running) or 4 (copied and the update started on the oven).
+    virtual int startOvenUpdate(int oven, QString fileName) = 0;
+    virtual int startOvenUpdateLocal(int oven, QString fileName) = 0;
+    virtual QVariantList getUpdateProgress(int oven, QString fileName) = 0;
 
     // The interface box: whether it was started (panel-wide, at most once
     // per process), and the oven's interface-box mode (command 37; 0 off,

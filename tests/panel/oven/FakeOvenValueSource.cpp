@@ -75,3 +75,9 @@ void FakeOvenValueSource::setIfBoxInitialized(bool initialized)
     m_sent << QString("setIfBoxInitialized %1").arg(initialized);
     ifBoxInitialized = initialized;
 }
+
+QVariantList FakeOvenValueSource::getUpdateProgress(int oven, QString fileName)
+{
+    record("getUpdateProgress", oven, fileName);
+    return m_values.value("getUpdateProgress").toList();
+}

@@ -165,6 +165,13 @@ public:
     void changeBrand(int oven, const QVariantMap& program, const QString kind,
                      OvenBrandAdditionalInfos* jobData) override;
     int shutdownReconnectPauseMs() override { return shutdownPauseMs; }
+    int startOvenUpdate(int oven, QString fileName) override { return command("startOvenUpdate", oven, fileName); }
+    int startOvenUpdateLocal(int oven, QString fileName) override
+    {
+        return command("startOvenUpdateLocal", oven, fileName);
+    }
+    // Recorded as "getUpdateProgress oven fileName"; the table's list.
+    QVariantList getUpdateProgress(int oven, QString fileName) override;
     bool getIfBoxInitialized() const override { return ifBoxInitialized; }
     void setIfBoxInitialized(bool initialized) override;
     int setIfBoxMode(int oven, int mode) override { return command("setIfBoxMode", oven, mode); }

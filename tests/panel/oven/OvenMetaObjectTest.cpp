@@ -312,3 +312,29 @@ TEST(OvenMetaObjectTest, QmlReadsTheEnumeratorsThroughOvenEnums)
     EXPECT_EQ(object->property("esm").toInt(), 12);
     EXPECT_EQ(object->property("plorinax").toInt(), 6);
 }
+
+// The update commands are invokables returning the update state; the
+// update's three slots are private, in this order, after the public ones.
+TEST(OvenMetaObjectTest, UpdateCommandsAndPrivateSlots)
+{
+    const QMetaObject& meta = Oven::staticMetaObject;
+    for (const char* command : {"startOvenUpdate()", "startOvenUpdateLocal()"}) {
+        SCOPED_TRACE(command);
+        const int index = meta.indexOfMethod(command);
+        ASSERT_GE(index, meta.methodOffset());
+        EXPECT_EQ(meta.method(index).methodType(), QMetaMethod::Method);
+        EXPECT_STREQ(meta.method(index).typeName(), "Oven::OvenUpdateStates");
+    }
+    QStringList slotList;
+    QList<QMetaMethod::Access> access;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        if (meta.method(i).methodType() == QMetaMethod::Slot) {
+            slotList << QString::fromLatin1(meta.method(i).methodSignature());
+            access << meta.method(i).access();
+        }
+    }
+    EXPECT_EQ(slotList, (QStringList{"handleEndOfShutdownProcess()", "checkOvenConnection()", "doUpdateDisconnect()",
+                                     "checkIoProgressForOven()", "checkIoProgressForOven2()"}));
+    EXPECT_EQ(access, (QList<QMetaMethod::Access>{QMetaMethod::Public, QMetaMethod::Public, QMetaMethod::Private,
+                                                  QMetaMethod::Private, QMetaMethod::Private}));
+}
