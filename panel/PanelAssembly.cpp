@@ -1,16 +1,16 @@
 #include "panel/PanelAssembly.h"
 
+#include "Interfaces/DataInterface/DataStoreAccess.h"
+#include "Interfaces/DataInterface/DataStoreParser.h"
+#include "Interfaces/DataInterface/DesktopAdmin.h"
 #include "panel/CoreLinkConfig.h"
 #include "panel/CoreLinkTiming.h"
 #include "panel/KxDataModel.h"
 #include "panel/KxUpdater.h"
+#include "panel/QQuickviewController.h"
 #include "panel/oven/KxOvenStatemachine.h"
 #include "panel/oven/OvenControl.h"
-#include "panel/QQuickviewController.h"
 #include "standin/panel/DataExportController.h"
-#include "standin/panel/DataStoreAccess.h"
-#include "standin/panel/DataStoreParser.h"
-#include "standin/panel/DesktopAdmin.h"
 #include "standin/panel/ImageTransfer.h"
 #include "standin/panel/LanguageController.h"
 #include "standin/panel/UdpServer.h"
@@ -49,7 +49,7 @@ int PanelAssembly::createContextObjects(QGuiApplication* application, QQmlEngine
     m_contextObjects.append(new LanguageController(application, engine));
     m_dataStore = new DataStoreAccess(engine);
     m_dataStore->init(m_settings.xsdFolder, QString(), QString(), m_settings.settingsFolder, m_settings.userFolder,
-                      m_settings.desktopFolder);
+                      m_settings.desktopFolder, 0);
     DataStoreParser* const parser = m_dataStore->getDataStoreParser();
     m_contextObjects.append(new VirtualInputHelper(engine, window));
     m_contextObjects.append(new OvenControl(engine));

@@ -1,12 +1,12 @@
 #include "panel/oven/KxStoredProgramFile.h"
 
-#include "platform/SystemPaths.h"
+#include "Interfaces/DataInterface/DataStoreParser.h"
 
 #include <QFile>
 
 QString KxStoredProgramFile::path(int oven)
 {
-    return platform::SystemPaths::map(QStringLiteral("/ovendata/log/storedProgram0%1.json").arg(oven));
+    return DataStoreParser::programStoreFilePath(oven);
 }
 
 void KxStoredProgramFile::remove(int oven)

@@ -7,7 +7,7 @@
 class KxStoredProgramFile
 {
 public:
-    // "/ovendata/log/storedProgram0<oven>.json" below the system root.
+    // The data store's file of the oven's slot below the system root.
     static QString path(int oven);
     // Removes the file when it exists; a missing file is no error.
     static void remove(int oven);

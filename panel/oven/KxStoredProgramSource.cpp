@@ -1,7 +1,7 @@
 #include "panel/oven/KxStoredProgramSource.h"
 
-#include "standin/panel/DataStoreAccess.h"
-#include "standin/panel/DataStoreParser.h"
+#include "Interfaces/DataInterface/DataStoreAccess.h"
+#include "Interfaces/DataInterface/DataStoreParser.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "panel/PanelAssembly.h"
 
+#include "Interfaces/DataInterface/DataStoreAccess.h"
+#include "Interfaces/DataInterface/DataStoreParser.h"
 #include "panel/CoreComManager.h"
 #include "panel/KxDataModel.h"
-#include "panel/oven/KxOvenStatemachine.h"
 #include "panel/QQuickviewController.h"
+#include "panel/oven/KxOvenStatemachine.h"
 #include "platform/SystemPaths.h"
-#include "standin/panel/DataStoreAccess.h"
-#include "standin/panel/DataStoreParser.h"
 #include "standin/panel/ImageTransfer.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
@@ -27,29 +27,24 @@
 namespace {
 
 // The context properties in the order they must come into being.
-const QStringList kContextProperties{QStringLiteral("languageInterface"),
-                                     QStringLiteral("datastoreInterface"),
-                                     QStringLiteral("desktopInterface"),
-                                     QStringLiteral("virtualInputInterface"),
-                                     QStringLiteral("ovenInterface"),
-                                     QStringLiteral("updateInterface"),
-                                     QStringLiteral("exportDataInterface"),
-                                     QStringLiteral("memoryInfoInterface"),
-                                     QStringLiteral("wlanInterface"),
-                                     QStringLiteral("imageInterface"),
-                                     QStringLiteral("pdfReader"),
-                                     QStringLiteral("udpServer")};
+const QStringList kContextProperties{
+    QStringLiteral("languageInterface"),     QStringLiteral("datastoreInterface"),  QStringLiteral("desktopInterface"),
+    QStringLiteral("virtualInputInterface"), QStringLiteral("ovenInterface"),       QStringLiteral("updateInterface"),
+    QStringLiteral("exportDataInterface"),   QStringLiteral("memoryInfoInterface"), QStringLiteral("wlanInterface"),
+    QStringLiteral("imageInterface"),        QStringLiteral("pdfReader"),           QStringLiteral("udpServer")};
 
-PanelStartupSettings testSettings()
+// The data store's folders lie below root, the schemas are the generated
+// set.
+PanelStartupSettings testSettings(const testsupport::TempDir& root)
 {
     PanelStartupSettings settings = PanelStartupSettings::defaults();
     settings.mainView = QStringLiteral("/views/main/MainView.qml");
     settings.quadrellView = QStringLiteral("/views/quadrell/MainView.qml");
     settings.guiType2View = QStringLiteral("/views/type2/MainView.qml");
-    settings.xsdFolder = QStringLiteral("/x");
-    settings.settingsFolder = QStringLiteral("/s");
-    settings.userFolder = QStringLiteral("/u");
-    settings.desktopFolder = QStringLiteral("/d");
+    settings.xsdFolder = QStringLiteral(KILN_SCHEMA_SET_DIR);
+    settings.settingsFolder = root.filePath(QStringLiteral("s"));
+    settings.userFolder = root.filePath(QStringLiteral("u"));
+    settings.desktopFolder = root.filePath(QStringLiteral("d"));
     settings.linkService = QStringLiteral("0");
     return settings;
 }
@@ -108,7 +103,7 @@ TEST_F(PanelAssemblyTest, ContextPropertiesComeIntoBeingInOrder)
     std::unique_ptr<QObject> recorder(component.create(window.engine()->rootContext()));
     ASSERT_NE(recorder, nullptr) << component.errorString().toStdString();
 
-    keptAssembly(testSettings())
+    keptAssembly(testSettings(root))
         .createContextObjects(qobject_cast<QGuiApplication*>(QCoreApplication::instance()), window.engine(), &window);
 
     QStringList added;
@@ -136,13 +131,17 @@ class PanelAssemblyGuiType : public PanelAssemblyTest, public ::testing::WithPar
 {
 };
 
-// The data store's GUI type is given back and selects the path the picture
-// viewer receives; the data store was initialised with the settings'
-// folders and received the show-status flag.
+// The GUI type of the settings file in the settings folder is given back
+// and selects the path the picture viewer receives; the data store was
+// loaded and received the show-status flag.
 TEST_P(PanelAssemblyGuiType, SelectsTheMainViewForThePictureViewer)
 {
-    DataStoreParser::presetSettings(QStringLiteral("Medira2"), GetParam().guiType);
-    PanelStartupSettings settings = testSettings();
+    ASSERT_TRUE(root.write(QStringLiteral("s/Settings.xml"),
+                           QStringLiteral("<Settings><Current><DeviceType>Medira2</DeviceType><GuiType>%1</GuiType>"
+                                          "</Current></Settings>\n")
+                               .arg(GetParam().guiType)
+                               .toUtf8()));
+    PanelStartupSettings settings = testSettings(root);
     settings.showStatus = true;
     const int guiType = keptAssembly(settings).createContextObjects(
         qobject_cast<QGuiApplication*>(QCoreApplication::instance()), window.engine(), &window);
@@ -150,11 +149,12 @@ TEST_P(PanelAssemblyGuiType, SelectsTheMainViewForThePictureViewer)
     auto* const imageTransfer = qobject_cast<ImageTransfer*>(contextObject("imageInterface"));
     ASSERT_NE(imageTransfer, nullptr);
     EXPECT_EQ(imageTransfer->getMainViewPath(), QString::fromLatin1(GetParam().mainView));
-    EXPECT_EQ(imageTransfer->getDesktopFolder(), QStringLiteral("/d"));
+    EXPECT_EQ(imageTransfer->getDesktopFolder(), root.filePath(QStringLiteral("d")));
     ASSERT_NE(DataStoreAccess::mpMyselfDSA, nullptr);
-    EXPECT_EQ(DataStoreAccess::mpMyselfDSA->getInitArguments(), QStringList({"/x", "", "", "/s", "/u", "/d"}));
     auto* const parser = qobject_cast<DataStoreParser*>(contextObject("datastoreInterface"));
     ASSERT_NE(parser, nullptr);
+    EXPECT_EQ(parser, DataStoreAccess::mpMyselfDSA->getDataStoreParser());
+    EXPECT_EQ(parser->getDeviceType(), QStringLiteral("Medira2"));
     EXPECT_TRUE(parser->getShowStatus());
 }
 
@@ -168,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(GuiTypes, PanelAssemblyGuiType,
 // user and starts the facade with its oven server on the settings' service.
 TEST_F(PanelAssemblyTest, OvenLinkStartCreatesMachinesUserAndFacade)
 {
-    keptAssembly(testSettings());
+    keptAssembly(testSettings(root));
     for (int oven = 0; oven < 4; ++oven)
         EXPECT_NE(KxOvenStatemachine::getInstance(oven), nullptr);
     EXPECT_GT(CoreComManager::instance().boundPort(), 0);
@@ -189,7 +189,7 @@ TEST_F(PanelAssemblyTest, OvenLinkStartCreatesMachinesUserAndFacade)
 // second release finds nothing to do.
 TEST_F(PanelAssemblyTest, ReleaseFlushesAndDeletesTheDataStoreOnce)
 {
-    PanelAssembly& assembly = keptAssembly(testSettings());
+    PanelAssembly& assembly = keptAssembly(testSettings(root));
     assembly.createContextObjects(qobject_cast<QGuiApplication*>(QCoreApplication::instance()), window.engine(),
                                   &window);
     testsupport::QtMessageCapture messages;

@@ -3,11 +3,11 @@
 // back as the kind's program object, handed to the facade as the oven
 // object hands it on, downloaded, accepted and started by the board of its
 // scenario, and stopped again.
+#include "Interfaces/DataInterface/DataStoreParser.h"
 #include "panel/CBrx2Core.h"
 #include "panel/CoreComManager.h"
 #include "panel/KxUpdater.h"
 #include "panel/oven/OvenBrandProgram.h"
-#include "standin/panel/DataStoreParser.h"
 #include "tests/panel/PanelSimBench.h"
 #include "tests/support/ProgramDocument.h"
 #include "tests/support/StdStreamCapture.h"

@@ -26,6 +26,11 @@ std::ostream& operator<<(std::ostream& os, const ExpectedEntry& expected)
               << "\", key \"" << expected.key.toStdString() << "\", hint \"" << expected.hint.toStdString() << "\"}";
 }
 
+bool operator==(const ExpectedEntry& a, const ExpectedEntry& b)
+{
+    return a.level == b.level && a.code == b.code && a.source == b.source && a.key == b.key && a.hint == b.hint;
+}
+
 ::testing::AssertionResult entryMatches(const EventLogEntry& entry, const ExpectedEntry& expected)
 {
     if (sameFields(entry, expected))

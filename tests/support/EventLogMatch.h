@@ -25,6 +25,8 @@ struct ExpectedEntry
 };
 
 std::ostream& operator<<(std::ostream& os, const ExpectedEntry& expected);
+// Equal on every field.
+bool operator==(const ExpectedEntry& a, const ExpectedEntry& b);
 
 // Success when the entry matches on level, code, source, key and hint.
 ::testing::AssertionResult entryMatches(const EventLogEntry& entry, const ExpectedEntry& expected);

@@ -1,5 +1,9 @@
 #include "tests/support/ProgramDocument.h"
 
+#include "Interfaces/DataInterface/DataStoreParser.h"
+#include "platform/SystemPaths.h"
+
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -70,7 +74,7 @@ QByteArray ProgramDocument::storedFileText(const QString& kind, const QJsonObjec
 
 QString ProgramDocument::storedFileRelativePath(int position)
 {
-    return QStringLiteral("ovendata/log/storedProgram%1.json").arg(position, 2, 10, QChar('0'));
+    return QDir(platform::SystemPaths::root()).relativeFilePath(DataStoreParser::programStoreFilePath(position));
 }
 
 QJsonObject ProgramDocument::sampleCurve(int startTemperature)

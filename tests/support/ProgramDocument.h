@@ -55,7 +55,8 @@ public:
     // it: the user node over one material with one program element
     // {kind: curve}.
     static QByteArray storedFileText(const QString& kind, const QJsonObject& curve);
-    // The file of a store position below the system root.
+    // The data store's file of a store position, relative to the system
+    // root, which must be set.
     static QString storedFileRelativePath(int position);
     // A kind node with a few values of every kind's groups, the start
     // temperatures at startTemperature.

@@ -4,11 +4,11 @@
 
 #include "panel/oven/KxShutdownOvenState.h"
 
+#include "Interfaces/DataInterface/DataStoreAccess.h"
+#include "Interfaces/DataInterface/DataStoreParser.h"
 #include "panel/DebugHelper.h"
 #include "panel/oven/KxOvenStatemachine.h"
 #include "platform/SystemPaths.h"
-#include "standin/panel/DataStoreAccess.h"
-#include "standin/panel/DataStoreParser.h"
 #include "tests/panel/oven/FakeOvenStateSource.h"
 #include "tests/panel/oven/QStringPrinter.h"
 #include "tests/support/ProgramDocument.h"
@@ -40,6 +40,11 @@ protected:
     {
         platform::SystemPaths::setRoot(m_root.path());
         m_access.reset(new DataStoreAccess(&m_engine));
+        // The oven states reach the store once its start-up has loaded it.
+        ASSERT_TRUE(m_access->init(QStringLiteral(KILN_SCHEMA_SET_DIR), QString(), QString(),
+                                   m_root.filePath(QStringLiteral("system/settings")),
+                                   m_root.filePath(QStringLiteral("system/user")),
+                                   m_root.filePath(QStringLiteral("data/desktop")), 0));
         // Every machine in a fresh shutdown state (they live for the process).
         KxOvenStatemachine::initAll();
         KxOvenStatemachine::pollAll();

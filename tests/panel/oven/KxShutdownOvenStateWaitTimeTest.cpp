@@ -2,11 +2,11 @@
 // running firing it exchanges the wait time with the interface box (once the
 // start temperature is reached) before the running program changes.
 
+#include "Interfaces/DataInterface/DataStoreAccess.h"
+#include "Interfaces/DataInterface/DataStoreParser.h"
 #include "panel/DebugHelper.h"
 #include "panel/oven/KxAbstractOvenState.h"
 #include "panel/oven/KxOvenStatemachine.h"
-#include "standin/panel/DataStoreAccess.h"
-#include "standin/panel/DataStoreParser.h"
 #include "tests/panel/oven/QStringPrinter.h"
 #include "tests/panel/oven/StateBoxBench.h"
 #include "tests/support/ProgramDocument.h"
@@ -38,6 +38,11 @@ protected:
         ASSERT_TRUE(m_bench.start());
         m_bench.box.box.setDefaultReply({FakeIfBox::Kind::Acknowledge, "45"});
         m_access.reset(new DataStoreAccess(&m_engine));
+        // The oven states reach the store once its start-up has loaded it.
+        ASSERT_TRUE(m_access->init(QStringLiteral(KILN_SCHEMA_SET_DIR), QString(), QString(),
+                                   m_bench.box.root.filePath(QStringLiteral("system/settings")),
+                                   m_bench.box.root.filePath(QStringLiteral("system/user")),
+                                   m_bench.box.root.filePath(QStringLiteral("data/desktop")), 0));
         // The line is written whatever the debug flag.
         DebugHelper::instance()->setDebuggingActivated(false);
         KxOvenStatemachine::initAll();

@@ -1,6 +1,6 @@
+#include "Interfaces/DataInterface/DataStoreParser.h"
 #include "panel/oven/Oven.h"
 #include "panel/oven/OvenBrandAdditionalInfos.h"
-#include "standin/panel/DataStoreParser.h"
 
 #include "FakeOvenValueSource.h"
 #include "tests/support/ProgramDocument.h"

@@ -1,0 +1,66 @@
+#include "Interfaces/DataInterface/DataStoreAccess.h"
+
+#include "SystemAccess/FSLib/PersistentFileLayer.h"
+
+#include <QDebug>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+DataStoreAccess* DataStoreAccess::mpMyselfDSA = nullptr;
+
+DataStoreAccess::DataStoreAccess(QQmlEngine* engine)
+    : mEventLog(false)
+    , mDataStore(&mEventLog, this)
+    , mDesktopAdmin(&mDataStore, &mEventLog, nullptr)
+{
+    engine->rootContext()->setContextProperty(QStringLiteral("datastoreInterface"), &mDataStore);
+    engine->rootContext()->setContextProperty(QStringLiteral("desktopInterface"), &mDesktopAdmin);
+}
+
+DataStoreAccess::~DataStoreAccess()
+{
+    if (mpMyselfDSA == this)
+        mpMyselfDSA = nullptr;
+}
+
+bool DataStoreAccess::init(const QString& xsdFolder, const QString&, const QString&, const QString& settingsFolder,
+                           const QString& userFolder, const QString& desktopFolder, int)
+{
+    const bool loaded = mDataStore.loadModel(xsdFolder);
+    if (loaded)
+        loadData(xsdFolder, settingsFolder, userFolder, desktopFolder);
+    flushMessages();
+    mEventLog.setVerbose(true);
+    if (loaded)
+        mpMyselfDSA = this;
+    return loaded;
+}
+
+// The file layers repair interrupted saves of their folder trees when they
+// are made (and create a missing folder); they live until the load ends,
+// the user root's first. The user root is known to the store before its
+// recovery looks into it.
+void DataStoreAccess::loadData(const QString& xsdFolder, const QString& settingsFolder, const QString& userFolder,
+                               const QString& desktopFolder)
+{
+    PersistentFileLayer settingsLayer(settingsFolder, QLatin1Char('/'));
+    settingsLayer.RemoveAll();
+    mDataStore.parseSettings(settingsFolder, QStringLiteral("Settings.xml"));
+    mDataStore.applySettings(xsdFolder);
+    PersistentFileLayer userLayer(userFolder, QLatin1Char('/'));
+    userLayer.RemoveAll();
+    mDataStore.mqsUserFolder = userFolder;
+    mDataStore.desasterRecovery();
+    mDesktopAdmin.desasterRecovery(desktopFolder);
+    mDataStore.parseDataFolder(userFolder, false);
+    mDesktopAdmin.loadDesktopHierarchy(desktopFolder);
+    mDataStore.checkProgramStoreFolder();
+    mDataStore.retrieveProgramStores();
+}
+
+void DataStoreAccess::flushMessages()
+{
+    mEventLog.dump();
+    mEventLog.clear();
+    qDebug().noquote() << "DataStoreAccess: messages flushed";
+}

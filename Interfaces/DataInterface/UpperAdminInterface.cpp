@@ -1,0 +1,3 @@
+#include "Interfaces/DataInterface/UpperAdminInterface.h"
+
+UpperAdminInterface::~UpperAdminInterface() = default;

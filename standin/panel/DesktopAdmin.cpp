@@ -1,7 +1,0 @@
-#include "standin/panel/DesktopAdmin.h"
-
-DesktopAdmin::DesktopAdmin(QObject* parent)
-    : QObject(parent)
-{}
-
-void DesktopAdmin::registerQmlTypes() {}
