@@ -226,8 +226,7 @@ bool DataStoreArchive::copyFolder(const QString& source, const QString& destinat
 // Copies source into destination. way holds the folders that the copy is
 // inside of: a symbolic link back to one of them is not followed again,
 // which would copy without end, and counts as a failed copy.
-bool DataStoreArchive::copyTree(const QString& source, const QString& destination, bool overwrite,
-                                QList<FolderId>& way)
+bool DataStoreArchive::copyTree(const QString& source, const QString& destination, bool overwrite, QList<FolderId>& way)
 {
     struct stat status;
     if (::stat(local(source).constData(), &status) != 0 || !S_ISDIR(status.st_mode))

@@ -1,6 +1,6 @@
+#include "tests/SystemAccess/FSLib/HostileArchive.h"
 #include "SystemAccess/FSLib/ArchiveIn.h"
 #include "SystemAccess/FSLib/DummyArchiveOwner.h"
-#include "tests/SystemAccess/FSLib/HostileArchive.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
