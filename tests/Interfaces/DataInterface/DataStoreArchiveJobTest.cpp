@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaProperty>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,30 @@ protected:
 
     QStringList events;
 };
+
+// What QML sees: five read-only properties with their notify signals, and no
+// method of its own but the signals.
+TEST_F(ArchiveJobTest, QmlFaceIsFiveReadOnlyPropertiesWithTheirSignals)
+{
+    const QMetaObject& meta = DataStoreArchive::staticMetaObject;
+    EXPECT_STREQ(meta.className(), "DataStoreArchive");
+    QStringList properties;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        EXPECT_FALSE(property.isWritable()) << property.name();
+        properties << QString("%1 %2 %3")
+                          .arg(property.typeName(), property.name(),
+                               QString(property.notifySignal().methodSignature()));
+    }
+    EXPECT_EQ(properties,
+              QStringList({"QString currentArchive xCurrentArchive()", "QString currentFileName xCurrentFileName()",
+                           "bool direction xDirection()", "bool running xRunning()", "double progress xProgress()"}));
+    QStringList methods;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+        methods << QString(meta.method(i).methodSignature());
+    EXPECT_EQ(methods,
+              QStringList({"xCurrentArchive()", "xCurrentFileName()", "xDirection()", "xRunning()", "xProgress()"}));
+}
 
 TEST_F(ArchiveJobTest, JobsAnnounceArchiveProgressDirectionAndRunningInOrder)
 {
