@@ -159,29 +159,39 @@ void DataStoreArchive::writeItem(ArchiveOut& writer, const QString& source, cons
 bool DataStoreArchive::finishArchive(bool failed, const QString& temporaryPath)
 {
     const QByteArray temporary = local(temporaryPath);
-    const QByteArray archive = local(mqsCurrentArchive);
-    bool result = !failed;
-    if (failed) {
-        if (mbDebug)
-            DebugDumpRaw("removing: '%s'", temporary.constData());
-        if (std::remove(temporary.constData()) != 0) {
-            const int error = errno;
-            DebugDumpRaw("errno %d ('%s') @ remove('%s')", error, std::strerror(error), temporary.constData());
-        }
-    } else {
-        if (mbDebug)
-            DebugDumpRaw("renaming: '%s' --> '%s'", temporary.constData(), archive.constData());
-        if (std::rename(temporary.constData(), archive.constData()) != 0) {
-            const int error = errno;
-            DebugDumpRaw("errno %d ('%s') @ rename('%s', '%s')", error, std::strerror(error), temporary.constData(),
-                         archive.constData());
-            result = false;
-        }
-    }
+    bool result = false;
+    if (failed)
+        removeTemporary(temporary);
+    else
+        result = renameTemporary(temporary);
     if (mbDebug)
         DebugDumpRaw("Executing sync()...");
     ::sync();
     return result;
+}
+
+void DataStoreArchive::removeTemporary(const QByteArray& temporary) const
+{
+    if (mbDebug)
+        DebugDumpRaw("removing: '%s'", temporary.constData());
+    if (std::remove(temporary.constData()) != 0) {
+        const int error = errno;
+        DebugDumpRaw("errno %d ('%s') @ remove('%s')", error, std::strerror(error), temporary.constData());
+    }
+}
+
+// After a failed rename the temporary file stays.
+bool DataStoreArchive::renameTemporary(const QByteArray& temporary) const
+{
+    const QByteArray archive = local(mqsCurrentArchive);
+    if (mbDebug)
+        DebugDumpRaw("renaming: '%s' --> '%s'", temporary.constData(), archive.constData());
+    if (std::rename(temporary.constData(), archive.constData()) == 0)
+        return true;
+    const int error = errno;
+    DebugDumpRaw("errno %d ('%s') @ rename('%s', '%s')", error, std::strerror(error), temporary.constData(),
+                 archive.constData());
+    return false;
 }
 
 bool DataStoreArchive::extractJob()

@@ -98,7 +98,8 @@ public:
     static const QString mcqsRecoveryFileName;
     static const QString mcqsDesktopRecoveryFileName;
     static const QString mcqsTmpExt;
-    // The staging root of imports, below the system root.
+    // The staging root of imports; mapped through platform::SystemPaths at
+    // every use.
     static const QString unTarUserDestination;
 
 signals:
@@ -125,6 +126,8 @@ private:
     bool archiveJob();
     void writeItem(ArchiveOut& writer, const QString& source, const QString& name);
     bool finishArchive(bool failed, const QString& temporaryPath);
+    void removeTemporary(const QByteArray& temporary) const;
+    bool renameTemporary(const QByteArray& temporary) const;
     bool extractJob();
     void queueListing(const QString& folder, QDir::Filters filters);
     QString joined(const QString& folder, const QString& name) const;
