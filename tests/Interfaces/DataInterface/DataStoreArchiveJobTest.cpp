@@ -413,7 +413,7 @@ INSTANTIATE_TEST_SUITE_P(
         ::testing::Values(
             HostileCase{"dot_dot", {{Kind::File, "../outside/victim.txt", "PWNED"}}, false, nullptr},
             HostileCase{"dot_dot_inside",
-                        {{Kind::Folder, "sub"}, {Kind::File, "sub/../../../outside/victim.txt", "PWNED"}},
+                        {{Kind::Folder, "sub"}, {Kind::File, "sub/../../outside/victim.txt", "PWNED"}},
                         false,
                         nullptr},
             HostileCase{"absolute", {{Kind::File, "@/outside/victim.txt", "PWNED"}}, true, "@/outside/victim.txt"},
@@ -421,8 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
                         {{Kind::SymLink, "lnk", "@/outside"}, {Kind::File, "lnk/victim.txt", "PWNED"}},
                         false,
                         nullptr},
-            HostileCase{
-                "relative_link_out", {{Kind::SymLink, "sub/lnk", "../../../outside/victim.txt"}}, false, nullptr},
+            HostileCase{"relative_link_out", {{Kind::SymLink, "sub/lnk", "../../outside/victim.txt"}}, false, nullptr},
             HostileCase{"hard_link_up", {{Kind::HardLink, "hl", "../outside/victim.txt"}}, false, nullptr},
             HostileCase{"absolute_hard_link", {{Kind::HardLink, "hl", "@/outside/victim.txt"}}, true, nullptr, "hl"}),
         ::testing::Values(Feed::Restore, Feed::Import)),
