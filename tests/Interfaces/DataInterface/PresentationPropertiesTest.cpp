@@ -253,7 +253,9 @@ TEST(PresentationPropertiesTest, EachSourceFillsTheRecordByItsRow)
         const QVariantMap actual = recordValues(*record);
         EXPECT_EQ(actual.keys(), c.expected.keys());
         for (auto it = c.expected.constBegin(); it != c.expected.constEnd(); ++it)
-            EXPECT_EQ(actual.value(it.key()), it.value()) << it.key().toStdString();
+            EXPECT_EQ(actual.value(it.key()), it.value())
+                << it.key().toStdString() << ": '" << actual.value(it.key()).toString().toStdString() << "', expected '"
+                << it.value().toString().toStdString() << "'";
         EXPECT_EQ(record->getLoc(QStringLiteral("de")), QStringLiteral("Deutsch"));
         EXPECT_EQ(record->parent(), nullptr);
     }
