@@ -305,9 +305,8 @@ void OZRISortedList::dump()
             if (!element)
                 continue;
             const char selected = element->getCode() == mqsSelectedKey ? '*' : ' ';
-            qDebug("\t[%u]%c\t'%s'\t'%s'\t'%s'", element->getOrder(), selected,
-                   element->getNode().toUtf8().constData(), element->getCode().toUtf8().constData(),
-                   element->getContextPath().toUtf8().constData());
+            qDebug("\t[%u]%c\t'%s'\t'%s'\t'%s'", element->getOrder(), selected, element->getNode().toUtf8().constData(),
+                   element->getCode().toUtf8().constData(), element->getContextPath().toUtf8().constData());
         }
     } catch (...) {
         exceptionCatched(__LINE__, QStringLiteral("dump"));

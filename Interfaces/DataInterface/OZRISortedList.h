@@ -76,8 +76,8 @@ public:
     int miSelectedIndex = -1;
 
 private:
-    template <class Source> bool addElement(Source& source, const QString& qsReportKey, bool bReadOnly,
-                                            bool bHiddenEnable);
+    template <class Source>
+    bool addElement(Source& source, const QString& qsReportKey, bool bReadOnly, bool bHiddenEnable);
     bool addCurve(AutoGenIf_Program& program, bool bReadOnly, bool bHiddenEnable);
     bool removeElement(QString qsKey, bool bFromOrder, bool bForce);
     PresentationProperties* replaceElementKey(const QString& qsNewKey, const QString& qsOldKey);

@@ -19,8 +19,7 @@
 // the fixed value noted beside the field. Every record also takes the node
 // from the source's getNode(), and the code is the item's key in its list.
 // Values are the source's current members, never the data tree's.
-template <class Source>
-struct PresentationFillRow
+template <class Source> struct PresentationFillRow
 {
     using Index = int (Source::*)() const;
     using Text = QString& (Source::*)();
@@ -50,14 +49,14 @@ struct PresentationFillRow
     Text code;
     Text contextPath; // null: empty
     Number order;
-    Flag visible; // null: true
-    Flag inTrash; // null: false
+    Flag visible;     // null: true
+    Flag inTrash;     // null: false
     Flag fromDesktop; // null: fixedFromDesktop
     bool fixedFromDesktop;
     Text background;
     Number colour; // null: 0
     Text icon;
-    Text password; // null: empty
+    Text password;     // null: empty
     const char* curve; // the program kind's name; null: empty
     LocalisationMap& (Source::*localisation)();
     DesktopValues desktop;
@@ -140,8 +139,7 @@ inline const auto kPresentationFillTable = std::make_tuple(
 #undef KILN_PROGRAM_KIND_FILL_ROW
 
 // The row of a source class; a class without a row does not compile.
-template <class Source>
-const PresentationFillRow<Source>& presentationFillRow()
+template <class Source> const PresentationFillRow<Source>& presentationFillRow()
 {
     return std::get<PresentationFillRow<Source>>(kPresentationFillTable);
 }

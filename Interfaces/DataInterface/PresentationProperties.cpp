@@ -6,26 +6,22 @@ namespace {
 
 const QString kFallbackLanguage = QStringLiteral("en");
 
-template <class Source>
-int indexOf(const Source& source, int (Source::*get)() const)
+template <class Source> int indexOf(const Source& source, int (Source::*get)() const)
 {
     return get ? (source.*get)() : -1;
 }
 
-template <class Source>
-QString textOf(Source& source, QString& (Source::*get)())
+template <class Source> QString textOf(Source& source, QString& (Source::*get)())
 {
     return get ? (source.*get)() : QString();
 }
 
-template <class Source>
-int numberOf(Source& source, int (Source::*get)(), int fixed)
+template <class Source> int numberOf(Source& source, int (Source::*get)(), int fixed)
 {
     return get ? (source.*get)() : fixed;
 }
 
-template <class Source>
-bool flagOf(Source& source, bool (Source::*get)(), bool fixed)
+template <class Source> bool flagOf(Source& source, bool (Source::*get)(), bool fixed)
 {
     return get ? (source.*get)() : fixed;
 }
@@ -95,8 +91,7 @@ PresentationProperties::PresentationProperties(AutoGenIf_Sinter& source, bool re
 
 PresentationProperties::~PresentationProperties() = default;
 
-template <class Source>
-void PresentationProperties::fill(Source& source)
+template <class Source> void PresentationProperties::fill(Source& source)
 {
     const PresentationFillRow<Source>& row = presentationFillRow<Source>();
     mqsNode = source.getNode();

@@ -521,8 +521,8 @@ TEST(OZRISortedListTest, GeneratedObjectsFollowTheSelectionAnchors)
     EXPECT_TRUE(f.list->mqsSelectedKey.isNull());
     EXPECT_TRUE(f.list->mqsSelectedNode.isNull());
     EXPECT_EQ(f.list->miSelectedIndex, -1);
-    AutoGenIf_Material material(&f.tree, &f.parser, &f.log, &f.list->mqsSelectedNode, &f.list->miSelectedIndex,
-                                nullptr, true, 1);
+    AutoGenIf_Material material(&f.tree, &f.parser, &f.log, &f.list->mqsSelectedNode, &f.list->miSelectedIndex, nullptr,
+                                true, 1);
     f.addUsers({{"a", 0}, {"b", 0}, {"c", 0}});
     f.list->reorder();
     f.list->mqsSelectedNode = QStringLiteral("b");
@@ -547,8 +547,8 @@ TEST(OZRISortedListTest, DumpListsTheOrderAndMarksTheSelection)
     f.list->mqsSelectedKey = QStringLiteral("a");
     testsupport::QtMessageCapture capture;
     f.list->dump();
-    EXPECT_EQ(capture.messages(), QStringList({"=== dump('users') ===", "[1]\t'b'", "\t[0] \t'n2'\t'b'\t''",
-                                               "[2]\t'a'", "\t[2]*\t'n1'\t'a'\t''", "[3]\t'gone'"}));
+    EXPECT_EQ(capture.messages(), QStringList({"=== dump('users') ===", "[1]\t'b'", "\t[0] \t'n2'\t'b'\t''", "[2]\t'a'",
+                                               "\t[2]*\t'n1'\t'a'\t''", "[3]\t'gone'"}));
     EXPECT_TRUE(f.log.entries().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 // source class (one case per class), the localised names with their English
 // fallback, and the refresh of a listed element that keeps the flags it was
 // added with.
+#include "Interfaces/DataInterface/PresentationProperties.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Double.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Dry.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Material.h"
@@ -10,7 +11,6 @@
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Single.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Sinter.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_User.h"
-#include "Interfaces/DataInterface/PresentationProperties.h"
 #include "tests/Interfaces/DataInterface/ClassTestEngine.h"
 
 #include <QMetaMethod>
@@ -43,8 +43,7 @@ struct SourceBinding
     QString curveName;
 };
 
-template <class Source>
-std::unique_ptr<Source> makeSource(SourceBinding& b)
+template <class Source> std::unique_ptr<Source> makeSource(SourceBinding& b)
 {
     if constexpr (std::is_same_v<Source, AutoGenIf_User>) {
         return std::make_unique<Source>(&b.tree, &b.engine.parser, &b.engine.log, &b.node, nullptr, true, 1);
@@ -98,15 +97,28 @@ const QList<std::pair<QString, QString>> kNames = {{QStringLiteral("en"), QStrin
 // the context path under "contextPath".
 QVariantMap emptyRecord()
 {
-    QVariantMap record{{"node", QStringLiteral("u7")}, {"levelAIndex", -1},          {"resourceIndex", -1},
-                       {"materialIndex", -1},          {"levelBIndex", -1},          {"programIndex", -1},
-                       {"code", QString()},            {"order", 0u},                {"readOnly", true},
-                       {"hiddenEnable", false},        {"visible", true},            {"inTrash", false},
-                       {"fromDesktop", false},         {"background", QString()},    {"colour", 0},
-                       {"icon", QString()},            {"password", QString()},      {"curve", QString()},
-                       {"desktopContext", QString()},  {"contextPath", QString()}};
-    for (const char* name : {"dcolour", "dcolour2", "dcolour3", "dcolour4", "dlExtName", "dlIcon", "dlIcon2",
-                             "dlIcon3", "dlIcon4", "dlPath", "dlType"})
+    QVariantMap record{{"node", QStringLiteral("u7")},
+                       {"levelAIndex", -1},
+                       {"resourceIndex", -1},
+                       {"materialIndex", -1},
+                       {"levelBIndex", -1},
+                       {"programIndex", -1},
+                       {"code", QString()},
+                       {"order", 0u},
+                       {"readOnly", true},
+                       {"hiddenEnable", false},
+                       {"visible", true},
+                       {"inTrash", false},
+                       {"fromDesktop", false},
+                       {"background", QString()},
+                       {"colour", 0},
+                       {"icon", QString()},
+                       {"password", QString()},
+                       {"curve", QString()},
+                       {"desktopContext", QString()},
+                       {"contextPath", QString()}};
+    for (const char* name : {"dcolour", "dcolour2", "dcolour3", "dcolour4", "dlExtName", "dlIcon", "dlIcon2", "dlIcon3",
+                             "dlIcon4", "dlPath", "dlType"})
         record.insert(QLatin1String(name), QString());
     record.insert(QStringLiteral("locKeys"), QStringList{"de", "en"});
     return record;
@@ -140,31 +152,29 @@ struct SourceCase
 
 // The five program kinds share one rule: code, order and look of the kind,
 // the material and program index, the kind's name as the curve.
-template <class Kind>
-SourceCase kindCase(const QString& kind, int order, uint expectedOrder)
+template <class Kind> SourceCase kindCase(const QString& kind, int order, uint expectedOrder)
 {
     const QString prefix = QStringLiteral("materialListProgram") + kind;
-    return SourceCase{
-        "program kind",
-        recordOf<Kind>,
-        {{{prefix + "IdentificationCode", QString("P-" + kind)},
-          {prefix + "PresentationOrder", order},
-          {prefix + "PresentationBackground", QString("bg-" + kind)},
-          {prefix + "PresentationColour", 5},
-          {prefix + "PresentationIcon", QString("icon-" + kind)}},
-         QString("set" + QString(prefix).replace(0, 1, 'M') + "IdentificationLoc").toLatin1(),
-         kNames},
-        recordWith({{"code", QString("P-" + kind)},
-                    {"levelAIndex", 2},
-                    {"resourceIndex", 2},
-                    {"materialIndex", 2},
-                    {"levelBIndex", 3},
-                    {"programIndex", 3},
-                    {"order", expectedOrder},
-                    {"background", QString("bg-" + kind)},
-                    {"colour", 5},
-                    {"icon", QString("icon-" + kind)},
-                    {"curve", kind}})};
+    return SourceCase{"program kind",
+                      recordOf<Kind>,
+                      {{{prefix + "IdentificationCode", QString("P-" + kind)},
+                        {prefix + "PresentationOrder", order},
+                        {prefix + "PresentationBackground", QString("bg-" + kind)},
+                        {prefix + "PresentationColour", 5},
+                        {prefix + "PresentationIcon", QString("icon-" + kind)}},
+                       QString("set" + QString(prefix).replace(0, 1, 'M') + "IdentificationLoc").toLatin1(),
+                       kNames},
+                      recordWith({{"code", QString("P-" + kind)},
+                                  {"levelAIndex", 2},
+                                  {"resourceIndex", 2},
+                                  {"materialIndex", 2},
+                                  {"levelBIndex", 3},
+                                  {"programIndex", 3},
+                                  {"order", expectedOrder},
+                                  {"background", QString("bg-" + kind)},
+                                  {"colour", 5},
+                                  {"icon", QString("icon-" + kind)},
+                                  {"curve", kind}})};
 }
 
 std::vector<SourceCase> sourceCases()
@@ -288,17 +298,14 @@ TEST(PresentationPropertiesTest, MetaObjectOffersReadOnlyPropertiesAndOneNotifyS
     const QMetaObject& meta = PresentationProperties::staticMetaObject;
     EXPECT_STREQ(meta.className(), "PresentationProperties");
     const QList<std::pair<const char*, const char*>> expected = {
-        {"node", "QString"},         {"levelAIndex", "int"},    {"resourceIndex", "int"},
-        {"materialIndex", "int"},    {"levelBIndex", "int"},    {"programIndex", "int"},
-        {"code", "QString"},         {"order", "uint"},         {"readOnly", "bool"},
-        {"hiddenEnable", "bool"},    {"visible", "bool"},       {"inTrash", "bool"},
-        {"fromDesktop", "bool"},     {"background", "QString"}, {"colour", "int"},
-        {"dcolour", "QString"},      {"dcolour2", "QString"},   {"dcolour3", "QString"},
-        {"dcolour4", "QString"},     {"icon", "QString"},       {"password", "QString"},
-        {"curve", "QString"},        {"locKeys", "QStringList"}, {"desktopContext", "QString"},
-        {"dlExtName", "QString"},    {"dlIcon", "QString"},     {"dlIcon2", "QString"},
-        {"dlIcon3", "QString"},      {"dlIcon4", "QString"},    {"dlPath", "QString"},
-        {"dlType", "QString"}};
+        {"node", "QString"},      {"levelAIndex", "int"},    {"resourceIndex", "int"},   {"materialIndex", "int"},
+        {"levelBIndex", "int"},   {"programIndex", "int"},   {"code", "QString"},        {"order", "uint"},
+        {"readOnly", "bool"},     {"hiddenEnable", "bool"},  {"visible", "bool"},        {"inTrash", "bool"},
+        {"fromDesktop", "bool"},  {"background", "QString"}, {"colour", "int"},          {"dcolour", "QString"},
+        {"dcolour2", "QString"},  {"dcolour3", "QString"},   {"dcolour4", "QString"},    {"icon", "QString"},
+        {"password", "QString"},  {"curve", "QString"},      {"locKeys", "QStringList"}, {"desktopContext", "QString"},
+        {"dlExtName", "QString"}, {"dlIcon", "QString"},     {"dlIcon2", "QString"},     {"dlIcon3", "QString"},
+        {"dlIcon4", "QString"},   {"dlPath", "QString"},     {"dlType", "QString"}};
     ASSERT_EQ(meta.propertyCount() - meta.propertyOffset(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
         const QMetaProperty property = meta.property(meta.propertyOffset() + i);
@@ -410,10 +417,12 @@ TEST(PresentationPropertiesTest, QmlReadsTheRecordAndCannotWriteIt)
     SourceBinding binding;
     ASSERT_TRUE(binding.engine.loaded);
     binding.curveName = QStringLiteral("Dry");
-    const std::unique_ptr<PresentationProperties> record = recordOf<AutoGenIf_Dry>(
-        binding, {{{"materialListProgramDryIdentificationCode", QStringLiteral("Quick dry")}},
-                  "setMaterialListProgramDryIdentificationLoc", kNames},
-        false, true);
+    const std::unique_ptr<PresentationProperties> record =
+        recordOf<AutoGenIf_Dry>(binding,
+                                {{{"materialListProgramDryIdentificationCode", QStringLiteral("Quick dry")}},
+                                 "setMaterialListProgramDryIdentificationLoc",
+                                 kNames},
+                                false, true);
     QQmlEngine qml;
     qml.rootContext()->setContextProperty(QStringLiteral("item"), record.get());
     const auto evaluate = [&qml](const QString& expression, bool fails = false) {
