@@ -3,11 +3,13 @@
 // by the engine's writer to the same bytes and accepted by xmllint; the
 // settings, users and thresholds hold the sample's values; and the build
 // put "Thresholds.xml" and the factory user archive "@recovery.tar", which
-// GNU tar lists and unpacks, beside the set.
+// GNU tar lists and unpacks and the store's archive object restores, beside
+// the set.
 
 #include "DataKeeping/Access/EventLogEntry.h"
 #include "DataKeeping/Access/ValidatorNode.h"
 #include "DataKeeping/Access/XConstraintRule.h"
+#include "Interfaces/DataInterface/DataStoreArchive.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Settings.h"
 #include "tests/Interfaces/DataInterface/GeneratedSetEngine.h"
 #include "tests/Interfaces/DataInterface/XmllintBatch.h"
@@ -439,6 +441,25 @@ TEST_F(SampleDataTest, FactoryUserArchiveHoldsExactlyTheSampleUserFolders)
     ASSERT_EQ(extract.exitCode(), 0) << extract.readAllStandardError().toStdString();
     for (const QString& name : filesBelow(users, false))
         EXPECT_EQ(unpacked.read(name), fileBytes(users + QLatin1Char('/') + name)) << name.toStdString();
+}
+
+// The store's archive object puts the factory users back from the schema
+// folder's archive, as restoring the base settings does.
+TEST_F(SampleDataTest, ArchiveObjectRestoresTheFactoryUsersFromTheSchemaFolder)
+{
+    testsupport::TempDir root;
+    const QString users = kSample + QStringLiteral("/system/user");
+    const QString userRoot = root.filePath(QStringLiteral("user"));
+    const QString secondFolder;
+    ASSERT_TRUE(QDir().mkpath(userRoot));
+    EventLog log(false);
+    DataStoreArchive archive(&log, QLatin1Char('/'), &userRoot, &secondFolder, nullptr);
+    EXPECT_TRUE(archive.restoreUserFolder(kSchemaSet));
+    EXPECT_TRUE(log.entries().isEmpty()) << logText(log).toStdString();
+    EXPECT_EQ(filesBelow(userRoot, true), filesBelow(users, true));
+    for (const QString& name : filesBelow(users, false))
+        EXPECT_EQ(fileBytes(userRoot + QLatin1Char('/') + name), fileBytes(users + QLatin1Char('/') + name))
+            << name.toStdString();
 }
 
 } // namespace
