@@ -33,7 +33,7 @@ void VirtualInputHelper::emitKey(Qt::Key key)
 
 // The sequence holds Qt::Key_unknown for a string that names no key; the
 // event then carries key code 0 and only the text.
-void VirtualInputHelper::emitKeyFromString(QString keyString)
+void VirtualInputHelper::emitKeyFromString(const QString& keyString)
 {
     const int key = QKeySequence::fromString(keyString, QKeySequence::PortableText)[0];
     sendKey(key == Qt::Key_unknown ? 0 : key, keyString);

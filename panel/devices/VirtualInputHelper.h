@@ -25,7 +25,7 @@ public:
     // Press and release of the first key that the string names in portable
     // form (0 when it names none), with the string itself as the press's
     // text: "a" types a.
-    Q_INVOKABLE void emitKeyFromString(QString keyString);
+    Q_INVOKABLE void emitKeyFromString(const QString& keyString);
 
 signals:
     void screenPress();
