@@ -150,6 +150,8 @@ void OZRIValidator::traceNode(const char* label, const QString& node)
         qDebug().noquote() << label << node;
 }
 
+// Listed through a folder of its own, so that filters the caller's folder
+// may carry play no part.
 void OZRIValidator::makeUniqueFileName(const QDir& folder, QString& name)
 {
     QSet<QString> baseNames;
