@@ -6,6 +6,7 @@
 #include "panel/DebugHelper.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QJsonValue>
 #include <QStringList>
 

@@ -3,7 +3,6 @@
 #include "DataKeeping/Access/GenericValidator.h"
 #include "Interfaces/DataInterface/OZRISpecFixed.h"
 
-#include <QDir>
 #include <QJsonObject>
 #include <QRegExp>
 #include <QSet>
@@ -12,6 +11,7 @@
 #include <functional>
 
 class EventLog;
+class QDir;
 class ThreshholdHandler;
 
 // The data store's validator: adapts the validation model that the engine

@@ -177,13 +177,16 @@ TEST(ThreshholdHandlerFileTest, PipeOrFolderInTheFilesPlaceIsNotRead)
     }
 }
 
-TEST(ThreshholdHandlerFileTest, MetaObjectCarriesTheClassName)
+TEST(ThreshholdHandlerFileTest, MetaObjectCarriesOnlyTheClassName)
 {
     TempDir schemes;
     QObject owner;
     ThreshholdHandler* const handler = new ThreshholdHandler(1, schemes.path(), &owner);
     EXPECT_STREQ(handler->metaObject()->className(), "ThreshholdHandler");
     EXPECT_EQ(handler->metaObject()->superClass(), &QObject::staticMetaObject);
+    EXPECT_EQ(handler->metaObject()->methodCount(), QObject::staticMetaObject.methodCount());
+    EXPECT_EQ(handler->metaObject()->propertyCount(), QObject::staticMetaObject.propertyCount());
+    EXPECT_EQ(handler->qt_metacast("ThreshholdHandler"), handler);
     EXPECT_EQ(handler->parent(), &owner);
     EXPECT_EQ(ThreshholdHandler::threshholdConfig, kFile);
 }
