@@ -1,7 +1,8 @@
 // The panel's sample data (data/touchpanel/) against the generated schema
 // set: every file is read by the data engine without a report, written back
 // by the engine's writer to the same bytes and accepted by xmllint; the
-// settings, users and thresholds hold the sample's values; and the build
+// settings, users and thresholds hold the sample's values, the thresholds
+// reader answers the sample's limits; and the build
 // put "Thresholds.xml" and the factory user archive "@recovery.tar", which
 // GNU tar lists and unpacks and the store's archive object restores, beside
 // the set.
@@ -11,6 +12,7 @@
 #include "DataKeeping/Access/XConstraintRule.h"
 #include "Interfaces/DataInterface/DataStoreArchive.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Settings.h"
+#include "Interfaces/DataInterface/ThreshholdHandler.h"
 #include "tests/Interfaces/DataInterface/GeneratedSetEngine.h"
 #include "tests/Interfaces/DataInterface/XmllintBatch.h"
 #include "tests/support/GatheringImportRule.h"
@@ -133,6 +135,33 @@ void collectNames(QMap<QString, QStringList>& out, const QJsonValue& value, cons
         languages.sort();
         out.insert(path, languages);
     }
+}
+
+// Every "RelatedValue" of a thresholds file wherever it stands, as the
+// thresholds reader takes them: key to [Minimum, Maximum] as written; a key
+// written twice is recorded in twice.
+QMap<QString, QPair<QString, QString>> thresholdEntries(const QString& path, QStringList& twice, QString& error)
+{
+    QMap<QString, QPair<QString, QString>> entries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return entries;
+    }
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("RelatedValue")) {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            const QString key = attributes.value(QLatin1String("Key")).toString();
+            if (entries.contains(key))
+                twice.append(key);
+            entries.insert(key, {attributes.value(QLatin1String("Minimum")).toString(),
+                                 attributes.value(QLatin1String("Maximum")).toString()});
+        }
+    }
+    if (reader.hasError())
+        error = reader.errorString();
+    return entries;
 }
 
 class SampleDataTest : public ::testing::Test
@@ -367,22 +396,11 @@ TEST_F(SampleDataTest, ThresholdsNameEveryKeyInsideTheCompiledLimits)
         {QStringLiteral("double/cool/lift"), QStringLiteral("Double/Process/Cool/Lift")},
     };
 
-    // Every "RelatedValue" wherever it stands, as the thresholds reader
-    // takes them.
-    QFile file(kSample + QStringLiteral("/schemes/Thresholds.xml"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QXmlStreamReader reader(&file);
-    QMap<QString, QPair<QString, QString>> entries;
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("RelatedValue")) {
-            const QXmlStreamAttributes attributes = reader.attributes();
-            const QString key = attributes.value(QLatin1String("Key")).toString();
-            EXPECT_FALSE(entries.contains(key)) << key.toStdString();
-            entries.insert(key, {attributes.value(QLatin1String("Minimum")).toString(),
-                                 attributes.value(QLatin1String("Maximum")).toString()});
-        }
-    }
-    ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    QStringList twice;
+    QString error;
+    const auto entries = thresholdEntries(kSample + QStringLiteral("/schemes/Thresholds.xml"), twice, error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(twice.isEmpty()) << twice.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(entries.keys(), valueOfKey.keys());
 
     int narrower = 0;
@@ -406,6 +424,23 @@ TEST_F(SampleDataTest, ThresholdsNameEveryKeyInsideTheCompiledLimits)
     }
     EXPECT_GE(narrower, 3);
     EXPECT_LT(narrower, entries.size());
+}
+
+// The thresholds reader over the built schema folder answers the file's
+// limits in GUI type 1 and the caller's defaults in GUI type 2.
+TEST_F(SampleDataTest, ThresholdsReaderAnswersTheSampleLimitsInGuiTypeOne)
+{
+    QStringList twice;
+    QString error;
+    const auto entries = thresholdEntries(kSample + QStringLiteral("/schemes/Thresholds.xml"), twice, error);
+    ASSERT_EQ(entries.size(), 26);
+    const ThreshholdHandler guiTypeOne(1, kSchemaSet);
+    const ThreshholdHandler guiTypeTwo(2, kSchemaSet);
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        EXPECT_EQ(guiTypeOne.getThreshold(it.key(), -1, true), it.value().first.toInt()) << it.key().toStdString();
+        EXPECT_EQ(guiTypeOne.getThreshold(it.key(), -1, false), it.value().second.toInt()) << it.key().toStdString();
+        EXPECT_EQ(guiTypeTwo.getThreshold(it.key(), -1, true), -1) << it.key().toStdString();
+    }
 }
 
 // What the build put beside the schema set.
