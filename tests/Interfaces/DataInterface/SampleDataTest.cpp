@@ -1,11 +1,10 @@
 // The panel's sample data (data/touchpanel/) against the generated schema
 // set: every file is read by the data engine without a report, written back
 // by the engine's writer to the same bytes and accepted by xmllint; the
-// settings, users and thresholds hold the sample's values, the thresholds
-// reader answers the sample's limits; and the build
-// put "Thresholds.xml" and the factory user archive "@recovery.tar", which
-// GNU tar lists and unpacks and the store's archive object restores, beside
-// the set.
+// settings, users and thresholds hold the sample's values and the thresholds
+// reader answers the sample's limits; and the build put "Thresholds.xml" and
+// the factory user archive "@recovery.tar", which GNU tar lists and unpacks
+// and the store's archive object restores, beside the set.
 
 #include "DataKeeping/Access/EventLogEntry.h"
 #include "DataKeeping/Access/ValidatorNode.h"
