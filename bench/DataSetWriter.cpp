@@ -79,25 +79,31 @@ DataSetWriter::DataSetWriter(GenericParser& parser, const GenericValidator& vali
     , mLog(log)
 {}
 
-bool DataSetWriter::write(const QString& folder, const Size& size)
+bool DataSetWriter::write(const QString& folder, const Size& size, Layout layout)
 {
     mFiles.clear();
     mqsFailure.clear();
+    const bool store = layout == Layout::Store;
+    const QString templateName = kTemplateCode + QStringLiteral(".xml");
+    const QJsonObject templateData = templateDocument();
     for (int user = 1; user <= size.users && mqsFailure.isEmpty(); ++user) {
-        const QString userDir = folder + QStringLiteral("/users/") + userCode(user);
+        const QString userDir =
+            folder + (store ? QStringLiteral("/user/") : QStringLiteral("/users/")) + userCode(user);
         writeDocument(userDocument(user), kUser, userDir, QStringLiteral("User.xml"));
         for (int material = 1; material <= size.materialsPerUser && mqsFailure.isEmpty(); ++material) {
             const QJsonObject document = materialDocument(user, material, size.programsPerMaterial);
             const QString name =
                 QStringLiteral("%1-M%2.xml").arg(userCode(user)).arg(material, 2, 10, QLatin1Char('0'));
-            writeDocument(document, kMaterial, userDir + QStringLiteral("/materials"), name);
+            writeDocument(document, kMaterial, store ? userDir : userDir + QStringLiteral("/materials"), name);
         }
+        if (store && mqsFailure.isEmpty())
+            writeDocument(templateData, kTemplate, userDir, templateName);
     }
+    if (!store && mqsFailure.isEmpty())
+        writeDocument(templateData, kTemplate, folder + QStringLiteral("/templates"), templateName);
     if (mqsFailure.isEmpty())
-        writeDocument(templateDocument(), kTemplate, folder + QStringLiteral("/templates"),
-                      kTemplateCode + QStringLiteral(".xml"));
-    if (mqsFailure.isEmpty())
-        writeDocument(settingsDocument(), kSettings, folder, QStringLiteral("Settings.xml"));
+        writeDocument(settingsDocument(), kSettings, store ? folder + QStringLiteral("/settings") : folder,
+                      QStringLiteral("Settings.xml"));
     return mqsFailure.isEmpty();
 }
 

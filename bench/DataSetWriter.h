@@ -18,11 +18,15 @@ class ValidatorNode;
 // (setValue, setArray) against the loaded schema set, its values the
 // presets (fixed values where there are some; a sample where a preset
 // breaks its own facets), with codes and localised names of its own, and
-// written with the engine's XML writer:
-//   users/<user>/User.xml
-//   users/<user>/materials/<material>.xml
-//   templates/<template>.xml
-//   Settings.xml
+// written with the engine's XML writer, in one of two layouts:
+//   Bench (one template for all):      Store (the data store's folders):
+//   users/<user>/User.xml              user/<user>/User.xml
+//   users/<user>/materials/<m>.xml     user/<user>/<m>.xml
+//   templates/<template>.xml           user/<user>/<template>.xml
+//   Settings.xml                       settings/Settings.xml
+// The store's loader reads the files of each user folder and no
+// sub-folders, so the Store layout keeps them flat and gives every user its
+// own copy of the template.
 class DataSetWriter
 {
 public:
@@ -31,6 +35,12 @@ public:
         int users = 50;
         int materialsPerUser = 10;
         int programsPerMaterial = 20;
+    };
+
+    enum class Layout
+    {
+        Bench,
+        Store
     };
 
     // One written file: its folder, its name in it, its document root.
@@ -46,7 +56,7 @@ public:
 
     // False at the first document that could not be built without a report
     // or not be written; failure() then tells which.
-    bool write(const QString& folder, const Size& size);
+    bool write(const QString& folder, const Size& size, Layout layout = Layout::Bench);
 
     const QVector<File>& files() const { return mFiles; }
     const QString& failure() const { return mqsFailure; }

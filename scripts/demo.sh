@@ -205,6 +205,10 @@ chmod 700 "$TMP/runtime"
 # The schema set where the panel's data store looks for it, as installed.
 mkdir -p "$TMP/panel/usr/share/ozri/user/model"
 cp -r "$BUILD/data/touchpanel/schemes" "$TMP/panel/usr/share/ozri/user/model/"
+# A copy of the sample settings and users in the panel's default folders
+# "/system/settings" and "/system/user": the demo never runs on the
+# repository's own files.
+cp -r data/touchpanel/system "$TMP/panel/"
 
 HEADLESS=false
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

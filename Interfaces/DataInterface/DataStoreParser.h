@@ -139,7 +139,7 @@ public:
 
     // What the desktop administration and the start-up use of the store.
     OZRIValidator& validator() { return mValidator; }
-    const OZRISortedList& userList() const { return mUserList; }
+    OZRISortedList& userList() { return mUserList; }
 
     // The data engine's hooks: desktop-side notifications go to the upper
     // administration while one is registered; nothing else is done yet.
@@ -218,10 +218,8 @@ private:
     static int miRegisterPresentationProperties;
     static int miValidationCodeId;
 
-    QObject* mpOwner;
     QString mqsMarkKey;
     UpperAdminInterface* mpUpperAdmin;
-    bool mbEventLogFailure;
     QJsonObject mRootSettings;
     QJsonObject mRootData;
     OZRIValidator mValidator;

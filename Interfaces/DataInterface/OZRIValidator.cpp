@@ -2,7 +2,11 @@
 
 #include "DataKeeping/Access/EventLog.h"
 #include "Interfaces/DataInterface/LocalisationMap.h"
+#include "Interfaces/DataInterface/ThreshholdHandler.h"
+#include "panel/DebugHelper.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QJsonValue>
 #include <QStringList>
 
@@ -11,11 +15,6 @@ namespace {
 const QString kSource = QStringLiteral("Interfaces/DataInterface/OZRIValidator");
 const int kDuplicateKeyCode = 32;
 const QString kDuplicateKey = QStringLiteral("duplicate key");
-const QString kMaterialRoot = QStringLiteral("Material");
-const QString kTemplateRoot = QStringLiteral("MaterialTemplate");
-const QString kMaterialCollection = QStringLiteral("_MaterialCollection");
-const QString kTemplateCollection = QStringLiteral("_TemplateCollection");
-const QString kRemovedFlag = QStringLiteral("ArrayEntryRemoved");
 
 bool matchesWhole(const QString& pattern, const QString& text)
 {
@@ -25,19 +24,35 @@ bool matchesWhole(const QString& pattern, const QString& text)
 
 } // namespace
 
-OZRIValidator::OZRIValidator(EventLog* log)
+const QString OZRIValidator::mqsFolderOZRI = QStringLiteral("Ozri");
+
+OZRIValidator::OZRIValidator(EventLog* log, int userLimit)
     : GenericValidator(log)
+    , mpThreshholdHandler(nullptr)
+    , mbFreshSelection(true)
+    , miUserLimit(userLimit)
+    , mqsetReadOnlyCodes{mqsFolderOZRI}
+    , mqsetUnhideableCodes{mqsFolderOZRI}
 {}
 
-OZRIValidator::~OZRIValidator() = default;
+OZRIValidator::~OZRIValidator()
+{
+    delete mpThreshholdHandler;
+}
+
+void OZRIValidator::createThresholdHandler(int mode, const QString& folder)
+{
+    if (!mpThreshholdHandler)
+        mpThreshholdHandler = new ThreshholdHandler(mode, folder);
+}
 
 bool OZRIValidator::convertTopLevelNode(const QString& rootName, ValidatorNode& rootNode)
 {
     bool result = true;
-    if (rootName == kMaterialRoot)
-        result = addCollection(rootName, kMaterialCollection, rootNode);
-    else if (rootName == kTemplateRoot)
-        result = addCollection(rootName, kTemplateCollection, rootNode);
+    if (rootName == mqsWellKnownMaterialNode)
+        result = addCollection(rootName, mqsMaterialCollection, rootNode);
+    else if (rootName == mqsWellKnownMaterialTemplateNode)
+        result = addCollection(rootName, mqsTemplateCollection, rootNode);
     offerRoot(rootNode);
     return result;
 }
@@ -97,19 +112,64 @@ bool OZRIValidator::skipNode(const QJsonObject& element, const ValidatorNode& no
 {
     if (!node.mDescriptor.mbArray)
         return false;
-    if (name == QLatin1String("Program") || name == QLatin1String("ProgramChoice")) {
+    if (name == mqsWellKnownProgramNode || name == mqsWellKnownProgramChoiceNode) {
         for (auto it = node.mqhashChildren.constBegin(); it != node.mqhashChildren.constEnd(); ++it) {
-            const QJsonValue removed = element.value(it.key()).toObject().value(kRemovedFlag);
+            const QJsonValue removed = element.value(it.key()).toObject().value(mqsWellKnownArrayEntryRemoved);
             if (removed.isBool())
                 return removed.toBool();
         }
         return false;
     }
-    if (name == QLatin1String("Link")) {
-        const QJsonValue removed = element.value(kRemovedFlag);
+    if (name == mqsWellKnownDesktopLinkNode) {
+        const QJsonValue removed = element.value(mqsWellKnownArrayEntryRemoved);
         return removed.isBool() && removed.toBool();
     }
     return false;
+}
+
+// The numbering restarts at 1 each time: with Glaze_3 taken and Glaze_1
+// free, Glaze_3 becomes Glaze_1.
+void OZRIValidator::makeFree(QString& key, const std::function<bool(const QString&)>& taken)
+{
+    if (!taken(key))
+        return;
+    QString base = key;
+    const int separator = key.lastIndexOf(QLatin1Char('_'));
+    if (separator >= 0 && key.midRef(separator + 1).toInt(nullptr, 10) != 0)
+        base = key.left(separator);
+    QString candidate;
+    int number = 0;
+    do
+        candidate = base + QLatin1Char('_') + QString::number(++number);
+    while (taken(candidate));
+    key = candidate;
+}
+
+void OZRIValidator::traceNode(const char* label, const QString& node)
+{
+    if (DebugHelper::instance()->isDebuggingActivated())
+        qDebug().noquote() << label << node;
+}
+
+// Listed through a folder of its own, so that filters the caller's folder
+// may carry play no part.
+void OZRIValidator::makeUniqueFileName(const QDir& folder, QString& name)
+{
+    QSet<QString> baseNames;
+    for (const QString& file : QDir(folder.path()).entryList(QDir::Files, QDir::Unsorted))
+        baseNames.insert(file.section(QLatin1Char('.'), 0, 0));
+    QString candidate = name;
+    for (int number = 1; baseNames.contains(candidate); ++number)
+        candidate = name + QLatin1Char('_') + QString::number(number);
+    name = candidate;
+}
+
+void OZRIValidator::normaliseColourText(QString& text)
+{
+    if (text.startsWith(QLatin1Char('#')))
+        text.remove(0, 1);
+    if (text.isEmpty())
+        text = QStringLiteral("0");
 }
 
 void OZRIValidator::registerResourceLinkTypeCollector(const ResourceLinkTypeCollector& collector)

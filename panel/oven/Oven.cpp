@@ -2,11 +2,11 @@
 
 #include "panel/oven/OvenBrandAdditionalInfos.h"
 #include "panel/DebugHelper.h"
+#include "panel/devices/SoundManager.h"
 #include "panel/oven/IfBoxCom.h"
 #include "panel/oven/KxUpdateManager.h"
 #include "panel/oven/OvenBrandProgram.h"
 #include "panel/oven/OvenValueSource.h"
-#include "standin/panel/SoundManager.h"
 
 #include <QDebug>
 #include <QtQml>

@@ -4,8 +4,8 @@
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "panel/CoreComManager.h"
 #include "panel/KxDataModel.h"
-#include "panel/QQuickviewController.h"
 #include "panel/oven/KxOvenStatemachine.h"
+#include "panel/QQuickviewController.h"
 #include "platform/SystemPaths.h"
 #include "standin/panel/ImageTransfer.h"
 #include "tests/support/QtMessageCapture.h"
@@ -27,11 +27,18 @@
 namespace {
 
 // The context properties in the order they must come into being.
-const QStringList kContextProperties{
-    QStringLiteral("languageInterface"),     QStringLiteral("datastoreInterface"),  QStringLiteral("desktopInterface"),
-    QStringLiteral("virtualInputInterface"), QStringLiteral("ovenInterface"),       QStringLiteral("updateInterface"),
-    QStringLiteral("exportDataInterface"),   QStringLiteral("memoryInfoInterface"), QStringLiteral("wlanInterface"),
-    QStringLiteral("imageInterface"),        QStringLiteral("pdfReader"),           QStringLiteral("udpServer")};
+const QStringList kContextProperties{QStringLiteral("languageInterface"),
+                                     QStringLiteral("datastoreInterface"),
+                                     QStringLiteral("desktopInterface"),
+                                     QStringLiteral("virtualInputInterface"),
+                                     QStringLiteral("ovenInterface"),
+                                     QStringLiteral("updateInterface"),
+                                     QStringLiteral("exportDataInterface"),
+                                     QStringLiteral("memoryInfoInterface"),
+                                     QStringLiteral("wlanInterface"),
+                                     QStringLiteral("imageInterface"),
+                                     QStringLiteral("pdfReader"),
+                                     QStringLiteral("udpServer")};
 
 // The data store's folders lie below root, the schemas are the generated
 // set.
@@ -80,11 +87,11 @@ protected:
     // program.
     PanelAssembly& keptAssembly(const PanelStartupSettings& settings)
     {
-        static PanelAssembly* assembly = nullptr;
-        assembly = new PanelAssembly(settings);
+        static auto* const assemblies = new QList<PanelAssembly*>;
+        assemblies->append(new PanelAssembly(settings));
         // As in the program, the oven link starts before the context objects.
-        assembly->startOvenLink();
-        return *assembly;
+        assemblies->last()->startOvenLink();
+        return *assemblies->last();
     }
 
     QObject* contextObject(const char* name) const
@@ -173,16 +180,23 @@ TEST_F(PanelAssemblyTest, OvenLinkStartCreatesMachinesUserAndFacade)
         EXPECT_NE(KxOvenStatemachine::getInstance(oven), nullptr);
     EXPECT_GT(CoreComManager::instance().boundPort(), 0);
     // The model's current user is stored: setting it again changes nothing.
+    // The model keeps its observers for the process, so this one lives as
+    // long.
     struct Counter : KxDataModel::Observer
     {
         void changed() override { ++calls; }
         int calls = 0;
-    } counter;
-    KxDataModel::instance()->addObserver(KxDataModelCurrentUser, &counter);
+    };
+    static Counter* const counter = [] {
+        auto* observer = new Counter;
+        KxDataModel::instance()->addObserver(KxDataModelCurrentUser, observer);
+        return observer;
+    }();
+    counter->calls = 0;
     KxDataModel::instance()->setCurrentUser(QStringLiteral("OZRI"));
-    EXPECT_EQ(counter.calls, 0);
+    EXPECT_EQ(counter->calls, 0);
     KxDataModel::instance()->setCurrentUser(QStringLiteral("other"));
-    EXPECT_EQ(counter.calls, 1);
+    EXPECT_EQ(counter->calls, 1);
 }
 
 // The release writes the data store's diagnostics once and deletes it; a

@@ -268,7 +268,8 @@ ProgramRun terminateAfter(QProcess& process, const QByteArray& line)
 }
 
 // SIGTERM once the view runs: the event loop ends, the data store's
-// diagnostics are written, then the termination line; status 0.
+// diagnostics are written (its start-up wrote its own before), then the
+// termination line; status 0.
 TEST_F(TouchpanelProgramTest, SigtermEndsTheEventLoopInOrder)
 {
     QProcess process;
@@ -278,18 +279,18 @@ TEST_F(TouchpanelProgramTest, SigtermEndsTheEventLoopInOrder)
     const QByteArray& errors = run.err;
     EXPECT_EQ(run.exitCode, 0) << errors.toStdString();
     EXPECT_TRUE(errors.contains("YzMmMemInfo: "));
-    const int flushed = errors.indexOf("DataStoreAccess: messages flushed\n");
+    const int flushed = errors.lastIndexOf("DataStoreAccess: messages flushed\n");
     const int terminated = errors.indexOf("TERMINATED FROM CONSOLE\n");
-    EXPECT_GE(flushed, 0) << errors.toStdString();
+    EXPECT_EQ(errors.count("DataStoreAccess: messages flushed\n"), 2) << errors.toStdString();
     EXPECT_GT(terminated, flushed);
     EXPECT_EQ(errors.count("TERMINATED FROM CONSOLE"), 1);
 }
 
 // The data store loads the schema files of its default folder at start-up;
-// without any, its flush at the end reports the empty folder. Two small
-// files of the set stand for it here: the whole set takes seconds to load
-// under the sanitizers (the store's own tests load it in-process), and so
-// the other runs go without schemas.
+// without any, the flush that ends its start-up reports the empty folder.
+// Two small files of the set stand for it here: the whole set takes seconds
+// to load under the sanitizers (the store's own tests load it in-process),
+// and so the other runs go without schemas.
 class TouchpanelSchemaSetTest : public TouchpanelProgramTest, public ::testing::WithParamInterface<bool>
 {
 };
@@ -309,8 +310,8 @@ TEST_P(TouchpanelSchemaSetTest, DataStoreLoadsTheSchemaSetOfItsDefaultFolder)
     ASSERT_GE(flushed, 0) << run.err.toStdString();
     const QByteArray beforeFlush = run.err.left(flushed);
     EXPECT_EQ(beforeFlush.contains("leaving due to an empty file list"), !installed) << run.err.toStdString();
-    EXPECT_EQ(beforeFlush.contains("[E] "), !installed) << run.err.toStdString();
-    EXPECT_FALSE(beforeFlush.contains("[W] ")) << run.err.toStdString();
+    // Only a failed schema load leaves reports of the data engine.
+    EXPECT_EQ(beforeFlush.contains("'DataKeeping/Access/"), !installed) << run.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(SchemaFolder, TouchpanelSchemaSetTest, ::testing::Values(true, false),

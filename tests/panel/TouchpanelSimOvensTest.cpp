@@ -186,7 +186,7 @@ TEST_F(TouchpanelSimOvensTest, ListsAnOvenAndAPressOvenInReadyAndEndsOnSigterm)
     panelErrors += panel.readAllStandardError();
     EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(panel.exitCode(), 0) << consoles();
-    const int flushed = panelErrors.indexOf("DataStoreAccess: messages flushed\n");
+    const int flushed = panelErrors.lastIndexOf("DataStoreAccess: messages flushed\n");
     EXPECT_GE(flushed, 0) << consoles();
     EXPECT_GT(panelErrors.indexOf("TERMINATED FROM CONSOLE\n"), flushed);
 

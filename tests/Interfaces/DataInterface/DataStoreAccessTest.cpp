@@ -98,7 +98,25 @@ TEST_F(DataStoreAccessTest, MissingSettingsFolder)
     EXPECT_TRUE(entries.contains(storeError(26, QStringLiteral("Settings.xml"), QStringLiteral("file is missing"))))
         << ::testing::PrintToString(entries);
     EXPECT_EQ(userCodes(), QStringList{"Labor"});
-    EXPECT_TRUE(root.dir.exists(QStringLiteral("ovendata/log")));
+}
+
+// The stored-program folder is created below an existing "/ovendata";
+// without it the start-up reports and goes on.
+TEST_F(DataStoreAccessTest, StoredProgramFolderIsCreatedInItsParent)
+{
+    ASSERT_TRUE(root.writeSettings(QString(), QString()));
+    testsupport::QtMessageCapture messages;
+    ASSERT_TRUE(root.init(access));
+    EXPECT_EQ(loggedEntries(messages.messages()),
+              (QList<ExpectedEntry>{{'W', 26, kStoreSource, "/ovendata/log/", "failed to create a folder!"},
+                                    storeError(26, "/ovendata/log/", "folder is missing!")}));
+    EXPECT_EQ(DataStoreAccess::mpMyselfDSA, &access);
+
+    ASSERT_TRUE(QDir().mkpath(root.path(QStringLiteral("ovendata"))));
+    messages.clear();
+    access.getDataStoreParser()->checkProgramStoreFolder();
+    EXPECT_TRUE(messages.messages().isEmpty());
+    EXPECT_TRUE(QDir(root.path(QStringLiteral("ovendata/log"))).exists());
 }
 
 // Without the right to create it, the settings folder stays missing.
@@ -110,8 +128,8 @@ TEST_F(DataStoreAccessTest, SettingsFolderThatCannotBeCreated)
         readonlyfolder::run(root.dir, QStringLiteral("system"), [this] { return root.init(access) ? 0 : 1; });
     if (result.exitCode == readonlyfolder::kCannotDropRights)
         GTEST_SKIP() << "cannot give up the root rights";
-    EXPECT_EQ(result.exitCode, 0) << result.err.constData();
-    const QString err = QString::fromLocal8Bit(result.err);
+    EXPECT_EQ(result.exitCode, 0) << result.errors.constData();
+    const QString err = QString::fromLocal8Bit(result.errors);
     EXPECT_TRUE(err.contains(QStringLiteral("[E] folder is missing\n\t+SOURCE: @ L")));
     EXPECT_TRUE(err.contains(QStringLiteral("+CONTEXT: [26] ") + settings + QLatin1Char('\n'))) << err.toStdString();
 }
@@ -172,6 +190,15 @@ TEST_F(DataStoreAccessTest, UnreadableSnapshotIsKept)
             .contains(storeError(28, QStringLiteral("desasterRecovery"), QStringLiteral("desaster recovery failed"))));
     EXPECT_TRUE(root.dir.exists(StoreRoot::mcqsUsers + QStringLiteral("/@recovery.tar")));
     EXPECT_TRUE(userCodes().isEmpty());
+}
+
+// The desktop administration takes the link resource types from the
+// schemas while they are loaded.
+TEST_F(DataStoreAccessTest, LinkResourceTypesComeFromTheSchemas)
+{
+    ASSERT_TRUE(root.init(access));
+    EXPECT_EQ(DesktopAdmin::mqslEnumResourceLinkType,
+              (QStringList{"pic", "pdf", "html", "user", "material", "program"}));
 }
 
 // After the start-up every new entry is printed at once.

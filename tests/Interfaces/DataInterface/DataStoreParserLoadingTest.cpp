@@ -107,7 +107,10 @@ TEST_P(DataStoreParserFolderTable, LoadsTheFoldersItCan)
             << folder.key().toStdString();
 }
 
-const QString kUserRoot = StoreRoot::mcqsUsers + QLatin1Char('/');
+QString inUsers(const QString& relative)
+{
+    return StoreRoot::mcqsUsers + QLatin1Char('/') + relative;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Folders, DataStoreParserFolderTable,
@@ -163,10 +166,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const StoreRoot& r) {
                                      r.writeUser("A", "A");
                                      r.writeUser(".hidden", "Hidden");
-                                     QFile::link(r.path(kUserRoot + "A"), r.path(kUserRoot + "Linked"));
+                                     QFile::link(r.path(inUsers("A")), r.path(inUsers("Linked")));
                                      r.writeMaterial("Elsewhere", "Glaze", "Glaze.xml");
-                                     QFile::link(r.path(kUserRoot + "Elsewhere/Glaze.xml"),
-                                                 r.path(kUserRoot + "A/Glaze.xml"));
+                                     QFile::link(r.path(inUsers("Elsewhere/Glaze.xml")),
+                                                 r.path(inUsers("A/Glaze.xml")));
                                      r.writeMaterial("A", "Hidden", ".Hidden.xml");
                                  },
                                  {"A"},

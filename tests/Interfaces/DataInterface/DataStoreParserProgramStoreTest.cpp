@@ -33,6 +33,12 @@ ExpectedEntry slotEntry(char level, const QString& hint)
     return ExpectedEntry{level, 26, QStringLiteral("Interfaces/DataInterface/DataStoreParser"), kRetrieve, hint};
 }
 
+// A report of the program holder when it cannot load the stored curve.
+ExpectedEntry holderEntry(int code, const QString& key, const QString& hint)
+{
+    return ExpectedEntry{'E', code, QStringLiteral("Interfaces/DataInterface/Generated/AutoGenIf_Program"), key, hint};
+}
+
 class DataStoreParserProgramStoreTest : public ::testing::Test
 {
 protected:
@@ -133,7 +139,9 @@ TEST_F(DataStoreParserProgramStoreTest, SlotsOutsideZeroToThreeAreFatalAndChange
 struct FileCase
 {
     const char* name;
-    QByteArray text;
+    // Made when the test runs: the test support's texts are not there
+    // before.
+    QByteArray (*text)();
     bool result;
     bool keepsTheProgram;
     QString curveName;
@@ -152,7 +160,7 @@ TEST_P(DataStoreParserSlotFileTable, ReadsOrRefusesTheFile)
     ASSERT_TRUE(store(2, ProgramDocument::storedFileText("Sinter", ProgramDocument::sampleCurve(100))));
     ASSERT_TRUE(parser.retrieveProgramStoreAt(2));
     AutoGenIf_Sinter* before = parser.getStoreSinterCurveAt(2);
-    ASSERT_TRUE(store(2, c.text));
+    ASSERT_TRUE(store(2, c.text()));
     EXPECT_EQ(retrieve(2, c.result), c.entries);
     EXPECT_EQ(parser.getStoreCurveNameAt(2), c.curveName);
     EXPECT_EQ(parser.getStoreCurveNameAt(2).isNull(), c.curveName.isNull());
@@ -162,16 +170,41 @@ TEST_P(DataStoreParserSlotFileTable, ReadsOrRefusesTheFile)
         EXPECT_FALSE(parser.isStoreSinterCurveAt(2) && parser.getStoreSinterCurveAt(2) == before);
 }
 
-const QByteArray kSinter = ProgramDocument::storedFileText("Sinter", ProgramDocument::sampleCurve(100));
+QByteArray sinterText()
+{
+    return ProgramDocument::storedFileText("Sinter", ProgramDocument::sampleCurve(100));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Files, DataStoreParserSlotFileTable,
     ::testing::Values(
-        FileCase{"MalformedText", "{\"User\": ", false, true, "Sinter", {slotEntry('W', "unterminated object")}},
-        FileCase{"TwoTopLevelKeys", "{\"A\": {}, \"B\": {}}", false, false, "", {slotEntry('W', "no error occurred")}},
-        FileCase{"EmptyObject", "{}", false, false, "", {slotEntry('W', "no error occurred")}},
-        FileCase{"UnknownKind", ProgramDocument::storedFileText("Fast", QJsonObject()), true, false, QString(), {}},
-        FileCase{"TextAfterAZeroByte", kSinter + QByteArray(1, '\0') + "garbage", true, false, "Sinter", {}}),
+        FileCase{"MalformedText",
+                 [] { return QByteArray("{\"User\": "); },
+                 false,
+                 true,
+                 "Sinter",
+                 {slotEntry('W', "unterminated object")}},
+        FileCase{"TwoTopLevelKeys",
+                 [] { return QByteArray("{\"A\": {}, \"B\": {}}"); },
+                 false,
+                 false,
+                 "",
+                 {slotEntry('W', "no error occurred")}},
+        FileCase{
+            "EmptyObject", [] { return QByteArray("{}"); }, false, false, "", {slotEntry('W', "no error occurred")}},
+        FileCase{"UnknownKind",
+                 [] { return ProgramDocument::storedFileText("Fast", QJsonObject()); },
+                 true,
+                 false,
+                 QString(),
+                 {holderEntry(26, "loadCurve", "invalid program/process node"),
+                  holderEntry(24, "mpSubObject", "unassigned member")}},
+        FileCase{"TextAfterAZeroByte",
+                 [] { return sinterText() + QByteArray(1, '\0') + "garbage"; },
+                 true,
+                 false,
+                 "Sinter",
+                 {}}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 // A slot path that is no regular file is never opened: a FIFO would block
@@ -191,7 +224,7 @@ TEST_F(DataStoreParserProgramStoreTest, SlotPathsThatAreNoRegularFilesAreNotOpen
             return root.init(childAccess) ? 0 : 1;
         },
         20000);
-    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    EXPECT_EQ(run.exitCode, 0) << run.errors.constData();
 }
 
 // An unreadable file is reported with the file's error text.
@@ -205,8 +238,8 @@ TEST_F(DataStoreParserProgramStoreTest, UnreadableFileIsReported)
     if (run.exitCode == readonlyfolder::kCannotDropRights)
         GTEST_SKIP() << "cannot give up the root rights";
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(QString::fromLocal8Bit(run.err).contains(QStringLiteral("[W] Permission denied\n")))
-        << run.err.constData();
+    EXPECT_TRUE(QString::fromLocal8Bit(run.errors).contains(QStringLiteral("[W] Permission denied\n")))
+        << run.errors.constData();
 }
 
 // A whole program of each kind, written as the data store writes a stored

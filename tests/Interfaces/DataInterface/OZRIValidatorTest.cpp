@@ -417,6 +417,43 @@ TEST(OZRISpecFixedTest, WellKnownNames)
     EXPECT_EQ(OZRISpecFixed::mqsInternalGradientTypePattern, "^(.+:|)InternalGradientType$");
     EXPECT_EQ(OZRISpecFixed::mqsInternalPhaseDurationTypePattern, "^(.+:|)InternalPhaseDurationType$");
     EXPECT_EQ(OZRISpecFixed::mqsInternalBooleanTypePattern, "^(.+:|)InternalBooleanType$");
+    EXPECT_EQ(OZRISpecFixed::mqsWellKnownXmlExtension, ".xml");
+    EXPECT_EQ(OZRISpecFixed::mqsSectionContextThresholdElement, "Threshholds");
+    EXPECT_EQ(OZRISpecFixed::mqsMaterialCollection, "_MaterialCollection");
+    EXPECT_EQ(OZRISpecFixed::mqsTemplateCollection, "_TemplateCollection");
+    EXPECT_EQ(OZRISpecFixed::mqsWellKnownArrayEntryRemoved, "ArrayEntryRemoved");
+}
+
+// The type patterns take the whole name, case-sensitive; the choice types
+// only without prefix or with "kx:", the others with any prefix.
+TEST(OZRISpecFixedTest, PatternsMatchWholeNames)
+{
+    struct Match
+    {
+        const QRegExp& pattern;
+        const char* name;
+        bool matches;
+    };
+    const Match matches[] = {
+        {OZRISpecFixed::mqreMaterial, "Material", true},
+        {OZRISpecFixed::mqreMaterial, "kx:Material", true},
+        {OZRISpecFixed::mqreMaterial, "MaterialTemplate", false},
+        {OZRISpecFixed::mqreMaterial, "material", false},
+        {OZRISpecFixed::mqreMaterialTemplate, "a:b:MaterialTemplate", true},
+        {OZRISpecFixed::mqreMaterialTemplate, "Material", false},
+        {OZRISpecFixed::mqreOrigTypeThresholdElement, "xs:OvenType", true},
+        {OZRISpecFixed::mqreOrigTypeThresholdElement, "OvenTypes", false},
+        {OZRISpecFixed::mqreOrigTypeLinkElement, "LinkElement", true},
+        {OZRISpecFixed::mqreOrigTypeLinkElement, ":LinkElement", false},
+        {OZRISpecFixed::mqreOrigTypeSingleChoice, "kx:CurveSingleSelection", true},
+        {OZRISpecFixed::mqreOrigTypeSingleChoice, "CurveSingleSelection", true},
+        {OZRISpecFixed::mqreOrigTypeSingleChoice, "xs:CurveSingleSelection", false},
+        {OZRISpecFixed::mqreOrigTypeMultipleChoice, "kx:CurveMultipleChoice", true},
+        {OZRISpecFixed::mqreOrigTypeMultipleChoice, "kx:CurveMultipleChoices", false},
+    };
+    for (const Match& match : matches)
+        EXPECT_EQ(match.pattern.exactMatch(QString::fromLatin1(match.name)), match.matches)
+            << match.pattern.pattern().toStdString() << " " << match.name;
 }
 
 } // namespace

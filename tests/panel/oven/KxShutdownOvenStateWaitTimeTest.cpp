@@ -45,7 +45,12 @@ protected:
                                    m_bench.box.root.filePath(QStringLiteral("data/desktop")), 0));
         // The line is written whatever the debug flag.
         DebugHelper::instance()->setDebuggingActivated(false);
+        // The machines live for the process: the oven's leaves whatever
+        // state an earlier test left it in for a fresh shutdown state.
         KxOvenStatemachine::initAll();
+        poll(0, 0);
+        poll(mciShutdown, 0);
+        m_bench.take();
     }
     void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 

@@ -1,6 +1,6 @@
 #include "panel/oven/Oven.h"
 #include "panel/oven/OvenBrandAdditionalInfos.h"
-#include "standin/panel/SoundManager.h"
+#include "panel/devices/SoundManager.h"
 
 #include "FakeOvenValueSource.h"
 #include "SignalRecorder.h"
