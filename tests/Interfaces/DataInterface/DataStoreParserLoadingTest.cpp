@@ -18,6 +18,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 using datastoretest::loggedEntries;
@@ -162,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   storeEntry('E', "B", "missed to add")},
                                  {{"B", {"@ContextFolder", "User", "_MaterialCollection"}}},
                                  {}},
-                      FolderCase{"HiddenAndLinkedEntriesAreIgnored",
+                      FolderCase{"HiddenLinkedAndSpecialEntriesAreIgnored",
                                  [](const StoreRoot& r) {
                                      r.writeUser("A", "A");
                                      r.writeUser(".hidden", "Hidden");
@@ -171,6 +173,9 @@ INSTANTIATE_TEST_SUITE_P(
                                      QFile::link(r.path(inUsers("Elsewhere/Glaze.xml")),
                                                  r.path(inUsers("A/Glaze.xml")));
                                      r.writeMaterial("A", "Hidden", ".Hidden.xml");
+                                     // A FIFO would block its reader for good.
+                                     ::mkfifo(r.dir.localPath(inUsers("A/Fifo.xml")).constData(), 0600);
+                                     ::mkfifo(r.dir.localPath(inUsers("Pipe")).constData(), 0600);
                                  },
                                  {"A"},
                                  {},
