@@ -14,8 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
-#include <exception>
-
 namespace {
 
 const QString kSource = QStringLiteral("Interfaces/DataInterface/DataStoreParser");
@@ -91,7 +89,7 @@ bool DataStoreParser::retrieveProgramStoreAt(int iStorePos)
                                   &miStoreMaterialIndex, &miStoreProgramIndex, this, true, 1);
         mpStorePrograms[iStorePos]->boxIntoClassMemberFromDataObject();
         return true;
-    } catch (const std::exception&) {
+    } catch (...) {
         report(true, __LINE__, kRetrieve, QStringLiteral("exception catched"));
         return false;
     }
