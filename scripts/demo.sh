@@ -186,9 +186,10 @@ wait_for_ready() {
 # with status 0.
 stop_and_report() {
     stop_all
-    # The panel's own last lines when it ends on SIGTERM.
+    # The panel's own last lines when it ends on SIGTERM (its data store's
+    # start-up wrote the flush line once before).
     grep -E '^(DataStoreAccess: messages flushed|TERMINATED FROM CONSOLE)$' "$TMP/touchpanel-sim.log" |
-        sed 's/^/touchpanel-sim: /' || true
+        tail -n 2 | sed 's/^/touchpanel-sim: /' || true
     result=0
     for child in $CHILDREN; do
         status=$(status_of "$child")
