@@ -38,17 +38,16 @@ bool DataStoreAccess::init(const QString& xsdFolder, const QString&, const QStri
 
 // The file layers repair interrupted saves of their folder trees when they
 // are made (and create a missing folder); they live until the load ends,
-// the user root's first. The user root is known to the store before its
+// the user root's first. An empty folder name gets none: the layer would
+// walk the current folder. The user root is known to the store before its
 // recovery looks into it.
 void DataStoreAccess::loadData(const QString& xsdFolder, const QString& settingsFolder, const QString& userFolder,
                                const QString& desktopFolder)
 {
-    PersistentFileLayer settingsLayer(settingsFolder, QLatin1Char('/'));
-    settingsLayer.RemoveAll();
+    const std::unique_ptr<PersistentFileLayer> settingsLayer = repairedFolder(settingsFolder);
     mDataStore.parseSettings(settingsFolder, QStringLiteral("Settings.xml"));
     mDataStore.applySettings(xsdFolder);
-    PersistentFileLayer userLayer(userFolder, QLatin1Char('/'));
-    userLayer.RemoveAll();
+    const std::unique_ptr<PersistentFileLayer> userLayer = repairedFolder(userFolder);
     mDataStore.mqsUserFolder = userFolder;
     mDataStore.desasterRecovery();
     mDesktopAdmin.desasterRecovery(desktopFolder);
@@ -56,6 +55,15 @@ void DataStoreAccess::loadData(const QString& xsdFolder, const QString& settings
     mDesktopAdmin.loadDesktopHierarchy(desktopFolder);
     mDataStore.checkProgramStoreFolder();
     mDataStore.retrieveProgramStores();
+}
+
+std::unique_ptr<PersistentFileLayer> DataStoreAccess::repairedFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return nullptr;
+    std::unique_ptr<PersistentFileLayer> layer(new PersistentFileLayer(folder, QLatin1Char('/')));
+    layer->RemoveAll();
+    return layer;
 }
 
 void DataStoreAccess::flushMessages()

@@ -7,6 +7,9 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class PersistentFileLayer;
 class QQmlEngine;
 
 // Creates, loads and keeps the panel's data store: the one EventLog of the
@@ -44,6 +47,7 @@ public:
 private:
     void loadData(const QString& xsdFolder, const QString& settingsFolder, const QString& userFolder,
                   const QString& desktopFolder);
+    static std::unique_ptr<PersistentFileLayer> repairedFolder(const QString& folder);
 
     EventLog mEventLog;
     DataStoreParser mDataStore;

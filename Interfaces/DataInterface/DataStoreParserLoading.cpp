@@ -43,9 +43,12 @@ QFileInfoList userFiles(const QString& path)
     return files;
 }
 
-// Real directories only, by name, compared code unit by code unit.
+// Real directories only, by name, compared code unit by code unit; none
+// for an empty path, which is not the current folder.
 QStringList userFolders(const QString& path)
 {
+    if (path.isEmpty())
+        return QStringList();
     QStringList names = QDir(path).entryList(QDir::Dirs | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     std::sort(names.begin(), names.end());
     return names;
@@ -77,7 +80,7 @@ void DataStoreParser::parseSettings(const QString& folder, const QString& fileNa
     if (mbDebug)
         qDebug("Parsing XML '%s' @ '%s'", qUtf8Printable(fileName), qUtf8Printable(folder));
     const QDir directory(folder);
-    if (!directory.exists()) {
+    if (folder.isEmpty() || !directory.exists()) {
         report(true, __LINE__, folder, QStringLiteral("folder is missing"));
     } else if (!QFileInfo(directory.filePath(fileName)).isFile()) {
         report(true, __LINE__, fileName, QStringLiteral("file is missing"));

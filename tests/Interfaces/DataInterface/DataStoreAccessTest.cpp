@@ -134,6 +134,25 @@ TEST_F(DataStoreAccessTest, SettingsFolderThatCannotBeCreated)
     EXPECT_TRUE(err.contains(QStringLiteral("+CONTEXT: [26] ") + settings + QLatin1Char('\n'))) << err.toStdString();
 }
 
+// An empty folder name is no folder: neither the repair nor the loaders
+// turn to the current folder.
+TEST_F(DataStoreAccessTest, EmptyFolderNamesAreMissingFolders)
+{
+    ASSERT_TRUE(root.writeUser(QStringLiteral("work/Labor"), QStringLiteral("Labor")));
+    ASSERT_TRUE(root.write(StoreRoot::mcqsUsers + QStringLiteral("/work/saved.xml"), "<User/>"));
+    ASSERT_TRUE(root.write(StoreRoot::mcqsUsers + QStringLiteral("/work/saved.xml.tmp"), "<User"));
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(root.path(StoreRoot::mcqsUsers + QStringLiteral("/work"))));
+    testsupport::QtMessageCapture messages;
+    const bool loaded =
+        access.init(root.path(StoreRoot::mcqsSchemes), QString(), QString(), QString(), QString(), QString(), 0);
+    QDir::setCurrent(before);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(loggedEntries(messages.messages()).contains(storeError(26, QString(), "folder is missing")));
+    EXPECT_TRUE(root.dir.exists(StoreRoot::mcqsUsers + QStringLiteral("/work/saved.xml.tmp")));
+    EXPECT_TRUE(userCodes().isEmpty());
+}
+
 // A stale temporary file beside its file goes before anything is read;
 // one without its file stays and is not read.
 TEST_F(DataStoreAccessTest, InterruptedSavesAreRepairedFirst)
