@@ -12,6 +12,10 @@ namespace {
 const char* const mcszStty = "/bin/stty";
 const char* const mcszSttyCalls = "/sim/stty.calls";
 const int mciStartCelsius = 25;
+// The board's firmware folder with its default console-log folder.
+const char* const mcszFirmwareFolder = "/data/firmware/";
+// An Intel HEX image of one data record and the end record.
+const char* const mcszFirmwareImage = ":0400000001020304F2\n:00000001FF\n";
 
 // The text as one single-quoted shell word.
 QByteArray shellQuoted(const QString& text)
@@ -65,6 +69,12 @@ bool SimBoardFiles::readFlag(const char* path) const
 void SimBoardFiles::writeFlag(const char* path, bool on) const
 {
     writeText(mapped(path), on ? A5_GPIO_Control::gcszOne : A5_GPIO_Control::gcszZero);
+}
+
+bool SimBoardFiles::addFirmwareFile(const char* fileName) const
+{
+    const QString path = mapped(mcszFirmwareFolder) + QString::fromLatin1(fileName);
+    return QFileInfo::exists(path) || writeText(path, mcszFirmwareImage);
 }
 
 bool SimBoardFiles::isRelayOn() const

@@ -7,8 +7,9 @@ namespace sim {
 
 // The board's sysfs and flag files below the simulation root: LEDs, the
 // security relay and module reset lines, fan PWM outputs and fault flags,
-// the LM35 ADC inputs, the power-check flag, and a stand-in for the stty
-// tool that records its arguments and exits with a chosen status.
+// the LM35 ADC inputs, the power-check flag, a stand-in for the stty tool
+// that records its arguments and exits with a chosen status, and module
+// firmware files in the board's firmware folder.
 class SimBoardFiles
 {
 public:
@@ -29,6 +30,10 @@ public:
     void setPowerCheckFault(bool fault);
     void setFanFault(int fan, bool fault);
     void setChassisTemperature(int sensor, int celsius);
+
+    // A module firmware file in the board's firmware folder, as the board's
+    // software brings it along; a file already there is kept.
+    bool addFirmwareFile(const char* fileName) const;
 
     void setSttyExitCode(int code);
     // The arguments of each stty call.

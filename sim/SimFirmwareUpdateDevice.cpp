@@ -1,5 +1,6 @@
 #include "sim/SimFirmwareUpdateDevice.h"
 
+#include "DevelopmentLog/ConsolePrintOut.h"
 #include "sim/SimulatedOven.h"
 
 #include <algorithm>
@@ -78,8 +79,17 @@ int SimFirmwareUpdateDevice::readState(std::intptr_t argument, std::optional<int
     *reinterpret_cast<int*>(argument) = state;
     output = state;
     if (state == mciStateFinished)
-        mOven.setUpdateRequired(miAddress, false);
+        finish();
     return 0;
+}
+
+// The module runs the loaded firmware from now on and no longer asks for an
+// update.
+void SimFirmwareUpdateDevice::finish()
+{
+    mOven.setUpdateRequired(miAddress, false);
+    ConsolePrintOut::printInfo("SIMULATION: module 0x%02X runs the firmware of '%s'\n", miAddress,
+                               mStarts.back().fileName.c_str());
 }
 
 } // namespace sim

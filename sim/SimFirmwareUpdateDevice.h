@@ -14,7 +14,8 @@ class SimulatedOven;
 // plus a module address starts loading the named file into that module;
 // 0x67FF reads the update state, which follows the script set for the
 // address one state per read (the last state repeats). A module whose update
-// reports success no longer asks for an update. Every start is recorded.
+// reports success no longer asks for an update, and the console tells which
+// file it runs. Every start is recorded.
 class SimFirmwareUpdateDevice : public SimDevice
 {
 public:
@@ -45,6 +46,7 @@ public:
 private:
     int start(int address, std::intptr_t argument);
     int readState(std::intptr_t argument, std::optional<int>& output);
+    void finish();
 
     SimulatedOven& mOven;
     std::map<int, std::vector<int>> mScripts;

@@ -50,6 +50,7 @@ void SimLiftModule::restorePosition(int position)
 
 void SimLiftModule::setLiftError(unsigned bits)
 {
+    const std::unique_lock<std::recursive_mutex> locker = guard();
     advance();
     muErrorBits = bits;
     miRawState = MotLiftStatusType_Error;

@@ -28,7 +28,8 @@ public:
     // Puts the lift where it stood before the module lost its power; the
     // module still needs a reference run or a pulse count.
     void restorePosition(int position);
-    // Puts the module into its error state with these bits.
+    // Puts the module into its error state with these bits; safe while the
+    // board's threads send requests to the module.
     void setLiftError(unsigned bits);
     // The last value the lift was given by a setting request; 0 for none.
     int getSetting(unsigned long request) const;

@@ -11,6 +11,7 @@ SimModule::SimModule(unsigned char address)
     , miState(MODULE_STATE_AVAILABLE)
     , mInitialised(false)
     , mUpdateRequired(false)
+    , mpGuard(nullptr)
 {}
 
 SimModule::~SimModule() = default;
@@ -22,6 +23,11 @@ int SimModule::getState() const
     if (mUpdateRequired && miState != MODULE_STATE_STOPPED)
         return MODULE_STATE_UPDATE_REQUIRED;
     return miState;
+}
+
+std::unique_lock<std::recursive_mutex> SimModule::guard() const
+{
+    return mpGuard ? std::unique_lock<std::recursive_mutex>(*mpGuard) : std::unique_lock<std::recursive_mutex>();
 }
 
 void SimModule::setUpdateRequired(bool required)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 
 namespace sim {
@@ -37,12 +38,19 @@ public:
 
     int handleRequest(unsigned long request, std::intptr_t argument, std::optional<int>& output);
 
+    // The lock of the oven the module belongs to, which its request path
+    // holds; a test hook that changes the module from another thread takes it.
+    void setGuard(std::recursive_mutex* guard) { mpGuard = guard; }
+
 protected:
     // The requests of the module kind; -EINVAL for an unknown one.
     virtual int handleKindRequest(unsigned long request, std::intptr_t argument, std::optional<int>& output) = 0;
 
     // Writes value to the int the argument points to; -EFAULT without one.
     static int writeOutput(std::intptr_t argument, int value, std::optional<int>& output);
+
+    // Holds the oven's lock, or nothing for a module outside an oven.
+    std::unique_lock<std::recursive_mutex> guard() const;
 
 private:
     const unsigned char mucAddress;
@@ -51,6 +59,7 @@ private:
     bool mInitialised;
     bool mUpdateRequired;
     std::map<unsigned long, int> mReadings;
+    std::recursive_mutex* mpGuard;
 };
 
 } // namespace sim

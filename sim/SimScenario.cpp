@@ -85,6 +85,38 @@ void setUpLift(SimulatedOven& oven)
     oven.addModule("/dev/kx_oven_lift", std::make_unique<SimLiftModule>(0x40));
 }
 
+// The lift module of the whole oven runs outdated firmware and asks for an
+// update; the file for it is in the board's firmware folder.
+const unsigned char mcucOutdatedLift = 0x40;
+const char* const mcszLiftFirmware = "OZR-17M-MOT-V2.1.hex";
+const int mciUpdateActive = 3;
+const std::size_t mcuUpdateActiveReads = 120;
+const int mciUpdateError = -1;
+
+void setUpOutdatedLift(SimulatedOven& oven, const std::vector<int>& updateStates)
+{
+    setUpDefault(oven);
+    oven.setUpdateRequired(mcucOutdatedLift, true);
+    oven.getBoardFiles().addFirmwareFile(mcszLiftFirmware);
+    auto* update = dynamic_cast<SimFirmwareUpdateDevice*>(oven.getDevice(SimFirmwareUpdateDevice::mcszDevicePath));
+    update->setScript(mcucOutdatedLift, updateStates);
+}
+
+// The update loads for about a minute (the board reads the state every half
+// second) and succeeds.
+void setUpModuleUpdate(SimulatedOven& oven)
+{
+    std::vector<int> states(mcuUpdateActiveReads, mciUpdateActive);
+    states.push_back(int{SimFirmwareUpdateDevice::mciStateFinished});
+    setUpOutdatedLift(oven, states);
+}
+
+// Every update fails at once, so the module keeps asking.
+void setUpFailingModuleUpdate(SimulatedOven& oven)
+{
+    setUpOutdatedLift(oven, {mciUpdateError});
+}
+
 struct Scenario
 {
     const char* name;
@@ -99,6 +131,8 @@ const Scenario mcScenarios[] = {
     {"press", setUpPress},
     {"chassis", setUpChassis},
     {"lift", setUpLift},
+    {"module-update", setUpModuleUpdate},
+    {"module-update-failing", setUpFailingModuleUpdate},
 };
 
 } // namespace

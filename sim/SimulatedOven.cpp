@@ -86,6 +86,7 @@ void SimulatedOven::addModule(const std::string& devicePath, std::unique_ptr<Sim
     if (mModules.count(module->getAddress()) != 0)
         throw std::logic_error("bus address used twice");
     mModules[module->getAddress()] = module.get();
+    module->setGuard(&mMutex);
     moduleDevice(devicePath).addModule(std::move(module));
 }
 

@@ -216,9 +216,12 @@ void Ozri2017BusinessLogicTranslation::mapNetDevices()
     }
 }
 
+// The chassis module's thread runs from the opening of motcLocal on and reads
+// the first temperature module under the lock; the lists grow under it too.
 void Ozri2017BusinessLogicTranslation::createModule(int line, unsigned char address, int indexes[4])
 {
     moBus[line].addNetAddress(address);
+    ThreadMutexLocker locker(mLock);
     try {
         if (address == 0x01) {
             ConsolePrintOut::printInfo("POWER SUPPLY [%d] ADDR HEX %02X\n", 0, address);
@@ -327,6 +330,7 @@ bool Ozri2017BusinessLogicTranslation::checkModuleCount(const char* kind, int cr
 
 void Ozri2017BusinessLogicTranslation::allocatePlaceHolders()
 {
+    ThreadMutexLocker locker(mLock);
     if (mTemperatures.empty()) {
         ConsolePrintOut::printWarning("Expected temperature module allocation has failed!\n");
         printFatal(mcuNoTemperature);

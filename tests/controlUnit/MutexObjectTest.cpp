@@ -2,6 +2,7 @@
 
 #include "tests/support/ManualClock.h"
 #include "tests/support/StdStreamCapture.h"
+#include "tests/support/ThreadSanitizer.h"
 
 #include <atomic>
 #include <thread>
@@ -31,6 +32,8 @@ TEST(MutexObjectTest, IsRecursiveAndExcludesOtherThreads)
 
 TEST(MutexObjectTest, FailingCallIsReportedAsFatal)
 {
+    if (testsupport::kUnderThreadSanitizer)
+        GTEST_SKIP() << "the sanitizer reports the unlock of a mutex this thread does not hold";
     testsupport::ManualClock clock(0);
     MutexObject mutex;
     testsupport::StdStreamCapture err(STDERR_FILENO);

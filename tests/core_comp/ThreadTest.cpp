@@ -3,6 +3,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/StdStreamCapture.h"
+#include "tests/support/ThreadSanitizer.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,8 @@ public:
 
 TEST(ThreadTest, JoinFailureIsReported)
 {
+    if (testsupport::kUnderThreadSanitizer)
+        GTEST_SKIP() << "the sanitizer stops a thread that joins itself";
     testsupport::StdStreamCapture errors(STDERR_FILENO);
     {
         SelfJoiningThread thread;
@@ -205,6 +208,8 @@ TEST(ThreadTest, JoinFailureIsReported)
 
 TEST(ThreadTest, LockFailuresAreReportedAndIgnored)
 {
+    if (testsupport::kUnderThreadSanitizer)
+        GTEST_SKIP() << "the sanitizer reports the double lock and the unlock of an unlocked mutex";
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);
     pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ERRORCHECK);

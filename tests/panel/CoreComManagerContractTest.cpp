@@ -7,6 +7,7 @@
 #include "tests/panel/LinkBench.h"
 #include "tests/support/BoardSim.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using testsupport::BoardSim;
@@ -42,6 +44,10 @@ const char* const kConnected = "Connection successfull";
 const char* const kRecordServed = "//Sig_GetSysConf";
 // The board's console line when it sets its clock.
 const char* const kClockSet = "=== SystemTime::SetTime(";
+// The board's console line when it takes the leakage-test flag 0.
+const char* const kLeakageTestTaken = "Performing vacuum calibration ";
+// The panel's console line for a request that waits for an earlier reply.
+const char* const kWaitingForUnlock = "waiting for unlock of message";
 // The panel's copy before the board's first push.
 const std::uint8_t kStateBeforeFirstPush = 219;
 
@@ -297,6 +303,35 @@ INSTANTIATE_TEST_SUITE_P(CalibratingAndShutDown, CoreComManagerContractRecordTes
                                                               "changeState ==> [VAC_CALIBRATE]", true},
                                            UnservedRecordCase{OZR_BRX2::D_COMU_CMD_SHUTDOWN, kStateShutdown,
                                                               "changeState ==> [SHUTDOWN]", false}));
+
+// The calibrating board takes the leakage-test flag without a reply, so the
+// request after it goes out at once, without waiting for an answer that
+// never comes: the board sets its clock from the next request.
+TEST_F(CoreComManagerContractTest, TheRequestAfterALeakageTestGoesOutAtOnce)
+{
+    SimOnRoot board;
+    ASSERT_TRUE(board.sim.start(setupAt(0), mBench.port()));
+    const auto core = waitForSlot(0, kConnectMs);
+    ASSERT_TRUE(core) << tail(board.sim);
+    ASSERT_TRUE(waitForState(core, kStateReady, kReadyMs)) << tail(board.sim);
+    ASSERT_TRUE(board.sim.waitForConsole(kClockSet, kConnectMs)) << tail(board.sim);
+    ASSERT_TRUE(core->VacuumCalibrate());
+    ASSERT_TRUE(waitForState(core, kStateVacCalibrate, kConnectMs)) << tail(board.sim);
+    const int clockSetBefore = board.sim.console().count(kClockSet);
+
+    testsupport::StdStreamCapture out(STDOUT_FILENO);
+    core->LeakageTest(0);
+    core->SetTime(static_cast<std::uint32_t>(std::time(nullptr)));
+    const bool clockSet =
+        LinkBench::waitUntil([&] { return board.sim.console().count(kClockSet) > clockSetBefore; }, kConnectMs);
+    const std::string panelLines = out.text().toStdString();
+    EXPECT_TRUE(clockSet) << tail(board.sim);
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return board.sim.console().contains(kLeakageTestTaken); }, kConnectMs))
+        << tail(board.sim);
+    EXPECT_EQ(panelLines.find(kWaitingForUnlock), std::string::npos) << panelLines;
+    EXPECT_EQ(core->GetCoreState(), kStateVacCalibrate);
+    EXPECT_EQ(board.sim.stop(kStopMs), 0) << tail(board.sim);
+}
 
 // Four boards on one loopback address with positions 0-3 take the four slots
 // at once; a fifth board is refused and closed, and the four keep their slots
