@@ -137,12 +137,14 @@ public:
     // while set.
     void setUpperAdmin(UpperAdminInterface* upperAdmin);
 
-    // What the desktop administration and the start-up use of the store.
+    // The store's validator and user list, as the desktop administration
+    // reaches them.
     OZRIValidator& validator() { return mValidator; }
     OZRISortedList& userList() { return mUserList; }
 
     // The data engine's hooks: desktop-side notifications go to the upper
-    // administration while one is registered; nothing else is done yet.
+    // administration while one is registered (and are dropped before);
+    // every other notification and validation request is accepted as it is.
     void notifyDataChanged(AutoGenCommonBase* object, bool written) override;
     bool validateDataObject(AutoGenCommonBase* object, bool checkDataObject) override;
 
