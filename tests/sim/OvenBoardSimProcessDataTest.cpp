@@ -250,6 +250,8 @@ struct FiringCase
 {
     const char* scenario;
     std::vector<CProgramPhase> (*phases)();
+    // The plunger moves in the hold's place.
+    bool pressing;
 };
 
 // The real board with extended process data, on loopback with a scripted
@@ -316,6 +318,7 @@ TEST_P(OvenBoardSimProcessDataTest, EveryColumnFollowsTheStatusPushes)
 
     const int total = ShortVacuumFiring::totalSeconds(phases);
     int rampAction = 0;
+    std::vector<int> holdWays;
     for (int second = 1; second <= total; ++second) {
         ASSERT_TRUE(main.count(second) && extended.count(second)) << "second " << second;
         const Second row{main.at(second), extended.at(second)};
@@ -324,8 +327,13 @@ TEST_P(OvenBoardSimProcessDataTest, EveryColumnFollowsTheStatusPushes)
                                           << describe(row.main) << " | " << describe(row.extended);
         if (row.extended[E_PHASE_NUMBER] == ShortVacuumFiring::RAMP)
             rampAction = std::max(rampAction, row.extended[E_ACTION]);
+        if (row.extended[E_PHASE_NUMBER] == ShortVacuumFiring::HOLD)
+            holdWays.push_back(row.main[M_PRESS_WAY]);
     }
     EXPECT_GT(rampAction, 0);
+    ASSERT_FALSE(holdWays.empty());
+    const auto ways = std::minmax_element(holdWays.begin(), holdWays.end());
+    EXPECT_EQ(*ways.first != *ways.second, GetParam().pressing) << *ways.first << ".." << *ways.second;
 
     // Only the pushes of a phase's seconds: before the first and after the
     // last the program's clock stands while the runner waits, writing no
@@ -356,8 +364,8 @@ TEST_P(OvenBoardSimProcessDataTest, EveryColumnFollowsTheStatusPushes)
 }
 
 FiringCase kFirings[] = {
-    {"default", ShortVacuumFiring::phases},
-    {"press", ShortVacuumFiring::pressPhases},
+    {"default", ShortVacuumFiring::phases, false},
+    {"press", ShortVacuumFiring::pressPhases, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, OvenBoardSimProcessDataTest, ::testing::ValuesIn(kFirings),
