@@ -1,5 +1,4 @@
 #include "core_comp/CProgramPhase.h"
-#include "core_comp/CoreFrame.h"
 #include "core_comp/CoreProtocol.h"
 #include "core_comp/CoreStates.h"
 #include "tests/support/board/ScriptedPanel.h"
@@ -7,19 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <limits>
-#include <utility>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 using boardtest::ScriptedPanel;
 using boardtest::ShortVacuumFiring;
 using OZR_BRX2::ByteVector;
-using OZR_BRX2::CoreFrame;
 using OZR_BRX2::CoreStatusRecord;
 using OZR_BRX2::CProgramPhase;
 
@@ -400,6 +400,10 @@ TEST_F(ProcessDataFiringTest, AnEmptyDownloadDuringTheRunEndsItWithError133)
     const std::vector<CoreStatusRecord> pushes = panel.pushes();
     EXPECT_EQ(pushes.back().lastError, 133);
     EXPECT_TRUE(panel.board().output().contains("//Error: A burn program without a heating phase was given\n"));
+    // The core stopped the program: nothing is left to resume.
+    EXPECT_TRUE(panel.board().waitForOutput("LEAVING CProgram::performProgramEnd() AFTER STOP REQUESTED", kUploadMs))
+        << panel.board().output().right(3000).constData();
+    EXPECT_FALSE(QFile::exists(panel.rootPath(QString::fromLatin1(ScriptedPanel::mcszProgramFolder) + "/program")));
     // The restarted runner went on in the file number of the program.
     const QStringList files = panel.processDataFiles();
     ASSERT_FALSE(files.isEmpty());
