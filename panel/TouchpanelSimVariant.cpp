@@ -79,7 +79,8 @@ std::string TouchpanelVariant::usageAppendix()
     return "\nsimulated panel (touchpanel-sim only)\n"
            "  --sim-root=<folder>\n"
            "    <folder> stands for the panel's root file system: every fixed path and tool\n"
-           "    of the panel is taken below it (required)\n"
+           "    of the panel is taken below it, and the folders and stand-in tools it lacks\n"
+           "    are laid out there (required)\n"
            "  --sim-port=<port>\n"
            "    the oven link listens on <port> instead of 10822 (on 127.0.0.1 only)\n";
 }

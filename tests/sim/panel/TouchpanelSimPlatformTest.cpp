@@ -136,6 +136,18 @@ TEST_F(TouchpanelSimPlatformTest, LaysOutAnEmptyRootAndListensOnLoopbackOnly)
     EXPECT_EQ(hostAfter, hostBefore);
 }
 
+// A root whose layout fails ends the program before anything runs.
+TEST_F(TouchpanelSimPlatformTest, RootThatCannotBeLaidOutEndsWithOneLine)
+{
+    ASSERT_TRUE(dir.write(QStringLiteral("root/tmp"), "a file"));
+    QProcess process;
+    start(process);
+    ASSERT_TRUE(process.waitForFinished(kRunMs));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardError(),
+              "touchpanel-sim: simulation root '" + root(QString()).toUtf8() + "' could not be laid out\n");
+}
+
 // The symbols that nm finds defined in a program, demangled.
 QByteArray definedSymbols(const char* program)
 {
