@@ -159,6 +159,10 @@ run_in() {
 start_ftp_server() {
     for _ in $(seq 100); do
         [ -d "$PANEL_ROOT/ovendata/processdata" ] && break
+        is_running touchpanel-sim || {
+            ended_early touchpanel-sim
+            exit 1
+        }
         sleep 0.1
     done
     # Debian's pyftpdlib belongs to /usr/bin/python3.
@@ -294,6 +298,6 @@ if ! wait_for_ready; then
 fi
 say "both ovens are READY; the demo ends in $SHOW_TIME s"
 sleep "$SHOW_TIME"
-say "stopping the panel and the boards with SIGTERM"
+say "stopping the panel, the FTP server and the boards with SIGTERM"
 stop_and_report || exit 1
 say "done"
