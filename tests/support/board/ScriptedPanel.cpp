@@ -25,7 +25,7 @@ const char* const ScriptedPanel::mcszProgramFolder = "ovendata/burnprogram";
 const char* const ScriptedPanel::mcszProcessDataFolder = "ovendata/processdata";
 
 ScriptedPanel::ScriptedPanel()
-    : mFtp(mDir.filePath(QStringLiteral("ftp")))
+    : mFtp(mDir.filePath(QStringLiteral("ftp")), mDir.filePath(QStringLiteral("ftp/ftproot")))
     , mExchange(mPeer)
     , mBoard(mDir.filePath(QStringLiteral("root")))
 {}
