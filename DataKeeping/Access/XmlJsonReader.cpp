@@ -112,33 +112,7 @@ void XmlJsonReader::readRootContent(QJsonObject& out, const ValidatorNode& rootN
         reportError(__LINE__, rootName, kMatchFault);
         return;
     }
-    readRootAttributes(out, found.value(), root);
     readChildren(out, found.value(), root.firstChild());
-}
-
-// The writer puts the root's own attribute members into its start tag
-// beside the namespace declarations, so they are read typed like the
-// attributes of any element; without this they would stand only, untyped, in
-// "@schema" and be lost at the next save. The namespace declarations and the
-// context attributes are no data members.
-void XmlJsonReader::readRootAttributes(QJsonObject& out, const ValidatorNode& rootElementNode,
-                                       const QDomElement& root)
-{
-    const QDomNamedNodeMap attributes = root.attributes();
-    for (int index = attributes.count() - 1; index >= 0; --index) {
-        const QDomNode attribute = attributes.item(index);
-        const QString name = attribute.nodeName();
-        const auto member = rootElementNode.mqhashChildren.constFind(name);
-        if (member == rootElementNode.mqhashChildren.constEnd())
-            continue;
-        const XValueDescriptor& descriptor = member.value().mDescriptor;
-        if (!descriptor.mbAttribute || descriptor.mbContext)
-            continue;
-        if (descriptor.mbInternal)
-            setPresetValue(out, name, descriptor);
-        else
-            setTypedValue(out, name, attribute.nodeValue(), descriptor);
-    }
 }
 
 void XmlJsonReader::collectArrayNames()

@@ -61,7 +61,6 @@ private:
     bool readDocument(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName, const QString& path);
     void readRootContent(QJsonObject& out, const ValidatorNode& rootNode, const QString& rootName,
                          const QDomElement& root);
-    void readRootAttributes(QJsonObject& out, const ValidatorNode& rootElementNode, const QDomElement& root);
     void collectArrayNames();
     void readChildren(QJsonObject& parentObj, const ValidatorNode& parentNode, const QDomNode& node);
     void readElement(QJsonObject& parentObj, const ValidatorNode& parentNode, const QDomElement& element,
