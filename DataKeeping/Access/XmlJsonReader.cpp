@@ -1,13 +1,10 @@
 #include "DataKeeping/Access/XmlJsonReader.h"
 
 #include "DataKeeping/Access/EventLog.h"
-#include "DataKeeping/Access/XmlDocumentLoader.h"
+#include "DataKeeping/Access/XmlNodeStream.h"
 #include "panel/DebugHelper.h"
 
-#include <QDomDocument>
-#include <QDomElement>
-#include <QDomNamedNodeMap>
-#include <QDomNode>
+#include <QXmlStreamAttributes>
 #include <QtDebug>
 
 #include <cmath>
@@ -55,9 +52,11 @@ bool XmlJsonReader::read(QJsonObject& out, const ValidatorNode& rootNode, QStrin
         return readDocument(out, rootNode, rootName, path);
     } catch (...) {
         // Nothing may leave the engine; the read counts as failed.
+        mpStream = nullptr;
         mPathStack.clear();
         mIndent.clear();
         reportError(__LINE__, rootName, QStringLiteral("Exception catched!"));
+        deliverPending();
         return false;
     }
 }
@@ -65,33 +64,64 @@ bool XmlJsonReader::read(QJsonObject& out, const ValidatorNode& rootNode, QStrin
 bool XmlJsonReader::readDocument(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName,
                                  const QString& path)
 {
-    QDomDocument document;
+    QByteArray content;
     XmlLoadFault fault;
-    switch (XmlDocumentLoader::load(path, document, fault)) {
-    case XmlDocumentLoader::NotOpenable:
+    switch (XmlNodeStream::readFile(path, content, fault)) {
+    case XmlNodeStream::NotOpenable:
         return false;
-    case XmlDocumentLoader::Faulted: {
-        QString position;
-        EventLog::formatPosition(position, path, fault.line, fault.column, fault.message);
-        reportError(__LINE__, position, QStringLiteral("Fault while reading"));
+    case XmlNodeStream::Refused:
+        reportFault(path, fault);
         return false;
-    }
-    case XmlDocumentLoader::Loaded:
+    case XmlNodeStream::Opened:
         break;
     }
 
+    XmlNodeStream stream(content);
+    mpStream = &stream;
+    mPending.clear();
     mIndent.clear();
-    const QDomElement root = document.documentElement();
-    rootName = elementName(root);
+    QJsonObject document;
+    QString name;
+    const bool whole = readRoot(document, rootNode, name) && readToEnd();
+    mpStream = nullptr;
+    if (!whole) {
+        // Nothing of a file that is not read to its end counts.
+        mPending.clear();
+        mPathStack.clear();
+        reportFault(path, stream.fault());
+        return false;
+    }
+    deliverPending();
+    rootName = name;
+    if (out.isEmpty())
+        out = document;
+    else
+        for (auto member = document.constBegin(); member != document.constEnd(); ++member)
+            out.insert(member.key(), member.value());
+    return true;
+}
+
+// The document element with its content; what comes before it (the
+// declaration, comments, instructions) holds no data.
+bool XmlJsonReader::readRoot(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName)
+{
+    XmlNodeStream::Node node;
+    while ((node = mpStream->next()) == XmlNodeStream::Text) {
+    }
+    if (node != XmlNodeStream::Element)
+        return false;
+    rootName = elementName();
     QJsonObject rootAttributes;
-    readAttributes(rootAttributes, mUntypedNode, root, false);
+    const QXmlStreamAttributes attributes = mpStream->attributes();
+    readAttributes(rootAttributes, mUntypedNode, &attributes, false);
     if (mbValidate || !rootAttributes.isEmpty())
         out[mqsContextSchemaTag] = rootAttributes;
     if (mbValidate)
         collectArrayNames();
 
     mPathStack.append(rootName);
-    readRootContent(out, rootNode, rootName, root);
+    if (!readRootContent(out, rootNode, rootName))
+        return false;
     mPathStack.removeLast();
     if (mPathStack.size() >= 2)
         reportError(__LINE__, rootName, QStringLiteral("algorithmic error"));
@@ -100,19 +130,26 @@ bool XmlJsonReader::readDocument(QJsonObject& out, const ValidatorNode& rootNode
 }
 
 // The children of the document element go straight into out.
-void XmlJsonReader::readRootContent(QJsonObject& out, const ValidatorNode& rootNode, const QString& rootName,
-                                    const QDomElement& root)
+bool XmlJsonReader::readRootContent(QJsonObject& out, const ValidatorNode& rootNode, const QString& rootName)
 {
-    if (!mbValidate) {
-        readChildren(out, mUntypedNode, root.firstChild());
-        return;
-    }
+    if (!mbValidate)
+        return readChildren(out, mUntypedNode, mpStream->next());
     const auto found = rootNode.mqhashChildren.constFind(rootName);
     if (found == rootNode.mqhashChildren.constEnd()) {
         reportError(__LINE__, rootName, kMatchFault);
-        return;
+        return mpStream->skipContent();
     }
-    readChildren(out, found.value(), root.firstChild());
+    return readChildren(out, found.value(), mpStream->next());
+}
+
+// What follows the document element (comments, instructions) holds no
+// data, but the file must end well-formed.
+bool XmlJsonReader::readToEnd()
+{
+    XmlNodeStream::Node node;
+    while ((node = mpStream->next()) == XmlNodeStream::Text) {
+    }
+    return node == XmlNodeStream::Done;
 }
 
 void XmlJsonReader::collectArrayNames()
@@ -122,83 +159,100 @@ void XmlJsonReader::collectArrayNames()
         mArrayNames.insert(descriptor.mqsNodeName);
 }
 
-// Reads the sibling chain that starts at node into parentObj. Elements of
-// one name that stand next to each other are gathered in the chain state and
-// stored as one array when the run ends.
-void XmlJsonReader::readChildren(QJsonObject& parentObj, const ValidatorNode& parentNode, const QDomNode& node)
+// Reads the sibling chain that starts with the node first (End for an empty
+// chain) into parentObj, down to the end tag of its element. Elements of one
+// name that stand next to each other are gathered in the chain state and
+// stored as one array when the run ends. False at a fault.
+bool XmlJsonReader::readChildren(QJsonObject& parentObj, const ValidatorNode& parentNode, XmlNodeStream::Node first)
 {
     ChainState state;
     if (mbValidate)
         state.expected = parentNode.mqhashChildren.keys();
-    for (QDomNode child = node; !child.isNull(); child = child.nextSibling()) {
-        if (child.isElement())
-            readElement(parentObj, parentNode, child.toElement(), state);
-        else
-            storeText(parentObj, parentNode, child);
+    for (XmlNodeStream::Node node = first; node != XmlNodeStream::End; node = mpStream->next()) {
+        if (node == XmlNodeStream::Element) {
+            if (!readElement(parentObj, parentNode, state))
+                return false;
+        } else if (node == XmlNodeStream::Text) {
+            storeText(parentObj, parentNode, mpStream->text());
+        } else {
+            return false;
+        }
     }
     if (mbValidate)
         insertMissingElements(parentObj, parentNode, state);
     flushArray(parentObj, parentNode, state.acc, state.previous, true, false);
+    return true;
 }
 
 // Text, CDATA sections, comments and processing instructions all set the
 // element's value; the last of them wins.
-void XmlJsonReader::storeText(QJsonObject& parentObj, const ValidatorNode& parentNode, const QDomNode& node)
+void XmlJsonReader::storeText(QJsonObject& parentObj, const ValidatorNode& parentNode, const QString& text)
 {
     const XValueDescriptor& descriptor = parentNode.mDescriptor;
     if (descriptor.mbAssigned && descriptor.mbNode)
-        setTypedValue(parentObj, mqsContextNodeValue, node.nodeValue(), descriptor);
+        setTypedValue(parentObj, mqsContextNodeValue, text, descriptor);
     else
-        parentObj[mqsContextNodeValue] = node.nodeValue();
+        parentObj[mqsContextNodeValue] = text;
 }
 
-void XmlJsonReader::readElement(QJsonObject& parentObj, const ValidatorNode& parentNode, const QDomElement& element,
-                                ChainState& state)
+bool XmlJsonReader::readElement(QJsonObject& parentObj, const ValidatorNode& parentNode, ChainState& state)
 {
-    const QString name = elementName(element);
+    const QString name = elementName();
     mPathStack.append(name);
     flushArray(parentObj, parentNode, state.acc, state.previous, name != state.previous, true);
 
     QJsonObject childObj;
     const ValidatorNode* childNode = nullptr;
+    const QXmlStreamAttributes attributes = mpStream->attributes();
     if (mbValidate) {
         const auto found = parentNode.mqhashChildren.constFind(name);
         if (found != parentNode.mqhashChildren.constEnd()) {
             childNode = &found.value();
             state.expected.removeAll(name);
-            readAttributes(childObj, *childNode, element, true);
+            readAttributes(childObj, *childNode, &attributes, true);
         } else {
             reportError(__LINE__, name, kMatchFault);
         }
     } else {
-        readAttributes(childObj, mUntypedNode, element, false);
+        readAttributes(childObj, mUntypedNode, &attributes, false);
     }
 
-    if (element.hasChildNodes())
-        readElementContent(childObj, parentNode, childNode, name, element, state);
-    else if (childNode && childNode->mDescriptor.mbAssigned && childNode->mDescriptor.mbNode)
-        setEmptyElementValue(childObj, *childNode, name);
+    const XmlNodeStream::Node first = mpStream->next();
+    if (first == XmlNodeStream::End) {
+        if (childNode && childNode->mDescriptor.mbAssigned && childNode->mDescriptor.mbNode)
+            setEmptyElementValue(childObj, *childNode, name);
+    } else if (!readElementContent(childObj, parentNode, childNode, name, first, state)) {
+        return false;
+    }
 
     storeElement(parentObj, parentNode, childObj, name, state);
     mPathStack.removeLast();
+    return true;
 }
 
-void XmlJsonReader::readElementContent(QJsonObject& childObj, const ValidatorNode& parentNode,
-                                       const ValidatorNode* childNode, const QString& name, const QDomElement& element,
+// The content of an element that holds at least one node, first.
+bool XmlJsonReader::readElementContent(QJsonObject& childObj, const ValidatorNode& parentNode,
+                                       const ValidatorNode* childNode, const QString& name, XmlNodeStream::Node first,
                                        ChainState& state)
 {
     mIndent.append(QLatin1Char(' '));
+    bool whole = true;
     if (!mbValidate) {
-        readChildren(childObj, mUntypedNode, element.firstChild());
+        whole = readChildren(childObj, mUntypedNode, first);
     } else if (childNode) {
         const XValueDescriptor& parent = parentNode.mDescriptor;
         if (parent.mbAssigned && parent.mbNode && parent.mbSingle)
             state.contentAlternative = true;
-        readChildren(childObj, *childNode, element.firstChild());
+        whole = readChildren(childObj, *childNode, first);
     } else {
         reportError(__LINE__, name, kMatchFault);
+        // The content is passed over: the first node's own content if it is
+        // an element, then the rest.
+        whole = first != XmlNodeStream::Fault && (first != XmlNodeStream::Element || mpStream->skipContent()) &&
+                mpStream->skipContent();
     }
     mIndent.chop(1);
+    return whole;
 }
 
 void XmlJsonReader::storeElement(QJsonObject& parentObj, const ValidatorNode& parentNode, const QJsonObject& childObj,
@@ -220,7 +274,6 @@ void XmlJsonReader::storeElement(QJsonObject& parentObj, const ValidatorNode& pa
     if (!childObj.isEmpty())
         parentObj[name] = childObj;
 }
-
 // Fills in the required elements that the chain did not hold, with their
 // attributes and their own required children.
 void XmlJsonReader::insertMissingElements(QJsonObject& parentObj, const ValidatorNode& parentNode,
@@ -250,7 +303,6 @@ void XmlJsonReader::insertMissingElements(QJsonObject& parentObj, const Validato
         insertMissingElement(parentObj, found.value(), name);
     }
 }
-
 void XmlJsonReader::insertMissingElement(QJsonObject& parentObj, const ValidatorNode& childNode, const QString& name)
 {
     const XValueDescriptor& descriptor = childNode.mDescriptor;
@@ -261,13 +313,12 @@ void XmlJsonReader::insertMissingElement(QJsonObject& parentObj, const Validator
         return;
     }
     QJsonObject childObj;
-    readAttributes(childObj, childNode, QDomElement(), true);
-    readChildren(childObj, childNode, QDomNode());
+    readAttributes(childObj, childNode, nullptr, true);
+    readChildren(childObj, childNode, XmlNodeStream::End);
     setEmptyElementValue(childObj, childNode, name);
     if (!childObj.isEmpty())
         parentObj[name] = childObj;
 }
-
 // Stores a run of array elements. A later run of the same name replaces an
 // earlier one.
 void XmlJsonReader::flushArray(QJsonObject& parentObj, const ValidatorNode& parentNode, QJsonArray& acc,
@@ -283,19 +334,21 @@ void XmlJsonReader::flushArray(QJsonObject& parentObj, const ValidatorNode& pare
         acc = QJsonArray();
 }
 
-void XmlJsonReader::readAttributes(QJsonObject& obj, const ValidatorNode& node, const QDomElement& element,
+// The attributes are taken from the last to the first; without a start tag
+// (an element that is filled in) only the missing ones are inserted.
+void XmlJsonReader::readAttributes(QJsonObject& obj, const ValidatorNode& node, const QXmlStreamAttributes* attributes,
                                    bool validate)
 {
     QStringList expected;
     if (validate)
         expected = node.mqhashChildren.keys();
-    const QDomNamedNodeMap attributes = element.attributes();
-    for (int index = attributes.count() - 1; index >= 0; --index) {
-        const QDomNode attribute = attributes.item(index);
+    for (int index = attributes ? attributes->size() - 1 : -1; index >= 0; --index) {
+        const QXmlStreamAttribute& attribute = attributes->at(index);
+        const QString name = attribute.qualifiedName().toString();
         if (validate)
-            readAttribute(obj, node, attribute.nodeName(), attribute.nodeValue(), expected);
+            readAttribute(obj, node, name, attribute.value().toString(), expected);
         else
-            obj[attribute.nodeName()] = guessedValue(attribute.nodeValue());
+            obj[name] = guessedValue(attribute.value().toString());
     }
     if (validate)
         insertMissingAttributes(obj, node, expected);
@@ -326,7 +379,6 @@ void XmlJsonReader::readAttribute(QJsonObject& obj, const ValidatorNode& node, c
     if (descriptor.miStorage == IDR_NONE)
         reportWarning(__LINE__, name, kNoDataType);
 }
-
 // Every attribute of the schema that the element did not carry, optional
 // ones included: its fixed value, else its preset, else the zero of its
 // storage class.
@@ -355,18 +407,15 @@ void XmlJsonReader::insertMissingAttributes(QJsonObject& obj, const ValidatorNod
                           QStringLiteral("Data type ") + name + QStringLiteral(" has not been found"));
     }
 }
-
 void XmlJsonReader::setTypedValue(QJsonObject& obj, const QString& key, const QString& text,
                                   const XValueDescriptor& descriptor)
 {
     obj[key] = typedValue(text, descriptor.miStorage);
 }
-
 void XmlJsonReader::setPresetValue(QJsonObject& obj, const QString& key, const XValueDescriptor& descriptor)
 {
     setTypedValue(obj, key, descriptor.mqvPreset.isValid() ? descriptor.mqvPreset.toString() : QString(), descriptor);
 }
-
 // The value of an element without content: its fixed value, else its
 // preset, else the zero of its storage class (nothing without a storage).
 void XmlJsonReader::setEmptyElementValue(QJsonObject& obj, const ValidatorNode& node, const QString& name)
@@ -382,13 +431,13 @@ void XmlJsonReader::setEmptyElementValue(QJsonObject& obj, const ValidatorNode& 
     }
 }
 
-QString XmlJsonReader::elementName(const QDomElement& element) const
+QString XmlJsonReader::elementName() const
 {
-    const QString name = element.nodeName();
+    const QStringRef name = mpStream->name();
     if (!mbStripPrefix)
-        return name;
+        return name.toString();
     const int colon = name.indexOf(QLatin1Char(':'));
-    return colon > 0 ? name.mid(colon + 1) : name;
+    return colon > 0 ? name.mid(colon + 1).toString() : name.toString();
 }
 
 // A repeated element of simple type, whose values stand as one array
@@ -403,20 +452,42 @@ bool XmlJsonReader::isSimpleList(const ValidatorNode& parentNode, const QString&
            descriptor.miDataType != DT_NONE && hasStorage(descriptor);
 }
 
-void XmlJsonReader::debugSkip(const QString& name, const char* what) const
+void XmlJsonReader::debugSkip(const QString& name, const char* what)
 {
     if (mbDebug)
-        qDebug("%s%s %s", qUtf8Printable(mIndent), qUtf8Printable(name), what);
+        mPending.append({'D', 0, QString(), mIndent + name + QLatin1Char(' ') + QLatin1String(what)});
+}
+
+void XmlJsonReader::reportFault(const QString& path, const XmlLoadFault& fault)
+{
+    QString position;
+    EventLog::formatPosition(position, path, fault.line, fault.column, fault.message);
+    mpEventLog->addError(kCode, kSource, __LINE__, position, QStringLiteral("Fault while reading"));
 }
 
 void XmlJsonReader::reportError(int line, const QString& key, const QString& hint)
 {
-    mpEventLog->addError(kCode, kSource, line, key, hint);
+    mPending.append({'E', line, key, hint});
 }
 
 void XmlJsonReader::reportWarning(int line, const QString& key, const QString& hint)
 {
-    mpEventLog->addWarning(kCode, kSource, line, key, hint);
+    mPending.append({'W', line, key, hint});
+}
+
+// The reports and debug lines of a pass that read the whole file, in the
+// order they arose.
+void XmlJsonReader::deliverPending()
+{
+    for (const Pending& pending : qAsConst(mPending)) {
+        if (pending.level == 'E')
+            mpEventLog->addError(kCode, kSource, pending.line, pending.key, pending.hint);
+        else if (pending.level == 'W')
+            mpEventLog->addWarning(kCode, kSource, pending.line, pending.key, pending.hint);
+        else
+            qDebug("%s", qUtf8Printable(pending.hint));
+    }
+    mPending.clear();
 }
 
 // The value of text by storage class; a text that does not convert gives
@@ -439,7 +510,6 @@ QJsonValue XmlJsonReader::typedValue(const QString& text, int storage)
         return text;
     }
 }
-
 // The type an attribute value of untyped reading looks like: a base-10
 // integer, a finite double, exactly "true" or "false", else the text.
 QJsonValue XmlJsonReader::guessedValue(const QString& text)
@@ -457,7 +527,6 @@ QJsonValue XmlJsonReader::guessedValue(const QString& text)
         return false;
     return text;
 }
-
 QJsonValue XmlJsonReader::zeroValue(int storage)
 {
     switch (storage) {
@@ -471,7 +540,6 @@ QJsonValue XmlJsonReader::zeroValue(int storage)
         return QString();
     }
 }
-
 bool XmlJsonReader::hasStorage(const XValueDescriptor& descriptor)
 {
     return descriptor.miStorage != IDR_NONE;
