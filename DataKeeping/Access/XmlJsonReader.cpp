@@ -7,6 +7,7 @@
 #include <QXmlStreamAttributes>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -115,7 +116,7 @@ bool XmlJsonReader::readRoot(QJsonObject& out, const ValidatorNode& rootNode, QS
     const QXmlStreamAttributes attributes = mpStream->attributes();
     readAttributes(rootAttributes, mUntypedNode, &attributes, false);
     if (mbValidate || !rootAttributes.isEmpty())
-        out[mqsContextSchemaTag] = rootAttributes;
+        out.insert(mqsContextSchemaTag, rootAttributes);
     if (mbValidate)
         collectArrayNames();
 
@@ -166,8 +167,6 @@ void XmlJsonReader::collectArrayNames()
 bool XmlJsonReader::readChildren(QJsonObject& parentObj, const ValidatorNode& parentNode, XmlNodeStream::Node first)
 {
     ChainState state;
-    if (mbValidate)
-        state.expected = parentNode.mqhashChildren.keys();
     for (XmlNodeStream::Node node = first; node != XmlNodeStream::End; node = mpStream->next()) {
         if (node == XmlNodeStream::Element) {
             if (!readElement(parentObj, parentNode, state))
@@ -192,7 +191,7 @@ void XmlJsonReader::storeText(QJsonObject& parentObj, const ValidatorNode& paren
     if (descriptor.mbAssigned && descriptor.mbNode)
         setTypedValue(parentObj, mqsContextNodeValue, text, descriptor);
     else
-        parentObj[mqsContextNodeValue] = text;
+        parentObj.insert(mqsContextNodeValue, text);
 }
 
 bool XmlJsonReader::readElement(QJsonObject& parentObj, const ValidatorNode& parentNode, ChainState& state)
@@ -208,7 +207,7 @@ bool XmlJsonReader::readElement(QJsonObject& parentObj, const ValidatorNode& par
         const auto found = parentNode.mqhashChildren.constFind(name);
         if (found != parentNode.mqhashChildren.constEnd()) {
             childNode = &found.value();
-            state.expected.removeAll(name);
+            state.seen.append(childNode);
             readAttributes(childObj, *childNode, &attributes, true);
         } else {
             reportError(__LINE__, name, kMatchFault);
@@ -272,15 +271,19 @@ void XmlJsonReader::storeElement(QJsonObject& parentObj, const ValidatorNode& pa
         return;
     }
     if (!childObj.isEmpty())
-        parentObj[name] = childObj;
+        parentObj.insert(name, childObj);
 }
+
 // Fills in the required elements that the chain did not hold, with their
 // attributes and their own required children.
 void XmlJsonReader::insertMissingElements(QJsonObject& parentObj, const ValidatorNode& parentNode,
                                           const ChainState& state)
 {
     const XValueDescriptor& parent = parentNode.mDescriptor;
-    for (const QString& name : state.expected) {
+    for (auto child = parentNode.mqhashChildren.constBegin(); child != parentNode.mqhashChildren.constEnd(); ++child) {
+        if (std::find(state.seen.cbegin(), state.seen.cend(), &child.value()) != state.seen.cend())
+            continue;
+        const QString& name = child.key();
         if (!parent.mbAssigned)
             continue;
         if (parent.mbNode) {
@@ -295,14 +298,10 @@ void XmlJsonReader::insertMissingElements(QJsonObject& parentObj, const Validato
             reportWarning(__LINE__, name, QStringLiteral("Array TODO"));
             continue;
         }
-        const auto found = parentNode.mqhashChildren.constFind(name);
-        if (found == parentNode.mqhashChildren.constEnd()) {
-            reportWarning(__LINE__, parentNode.mqsPath, name + QStringLiteral(" algorithmical fault"));
-            continue;
-        }
-        insertMissingElement(parentObj, found.value(), name);
+        insertMissingElement(parentObj, child.value(), name);
     }
 }
+
 void XmlJsonReader::insertMissingElement(QJsonObject& parentObj, const ValidatorNode& childNode, const QString& name)
 {
     const XValueDescriptor& descriptor = childNode.mDescriptor;
@@ -317,8 +316,9 @@ void XmlJsonReader::insertMissingElement(QJsonObject& parentObj, const Validator
     readChildren(childObj, childNode, XmlNodeStream::End);
     setEmptyElementValue(childObj, childNode, name);
     if (!childObj.isEmpty())
-        parentObj[name] = childObj;
+        parentObj.insert(name, childObj);
 }
+
 // Stores a run of array elements. A later run of the same name replaces an
 // earlier one.
 void XmlJsonReader::flushArray(QJsonObject& parentObj, const ValidatorNode& parentNode, QJsonArray& acc,
@@ -327,9 +327,9 @@ void XmlJsonReader::flushArray(QJsonObject& parentObj, const ValidatorNode& pare
     if (acc.isEmpty() || name.isEmpty() || !flush)
         return;
     if (isSimpleList(parentNode, name))
-        parentObj[name] = QJsonObject{{mqsContextNodeValue, acc}};
+        parentObj.insert(name, QJsonObject{{mqsContextNodeValue, acc}});
     else
-        parentObj[name] = acc;
+        parentObj.insert(name, acc);
     if (clear)
         acc = QJsonArray();
 }
@@ -339,30 +339,29 @@ void XmlJsonReader::flushArray(QJsonObject& parentObj, const ValidatorNode& pare
 void XmlJsonReader::readAttributes(QJsonObject& obj, const ValidatorNode& node, const QXmlStreamAttributes* attributes,
                                    bool validate)
 {
-    QStringList expected;
-    if (validate)
-        expected = node.mqhashChildren.keys();
+    NodeList seen;
     for (int index = attributes ? attributes->size() - 1 : -1; index >= 0; --index) {
         const QXmlStreamAttribute& attribute = attributes->at(index);
         const QString name = attribute.qualifiedName().toString();
-        if (validate)
-            readAttribute(obj, node, name, attribute.value().toString(), expected);
-        else
-            obj[name] = guessedValue(attribute.value().toString());
+        if (!validate) {
+            obj.insert(name, guessedValue(attribute.value().toString()));
+            continue;
+        }
+        const auto found = node.mqhashChildren.constFind(name);
+        if (found == node.mqhashChildren.constEnd()) {
+            reportWarning(__LINE__, node.mqsPath, name + QStringLiteral(" is an unexpected attribute"));
+            continue;
+        }
+        seen.append(&found.value());
+        readAttribute(obj, node, name, attribute.value().toString(), found.value().mDescriptor);
     }
     if (validate)
-        insertMissingAttributes(obj, node, expected);
+        insertMissingAttributes(obj, node, seen);
 }
 
 void XmlJsonReader::readAttribute(QJsonObject& obj, const ValidatorNode& node, const QString& name, const QString& text,
-                                  QStringList& expected)
+                                  const XValueDescriptor& descriptor)
 {
-    if (!expected.contains(name)) {
-        reportWarning(__LINE__, node.mqsPath, name + QStringLiteral(" is an unexpected attribute"));
-        return;
-    }
-    expected.removeAll(name);
-    const XValueDescriptor& descriptor = node.mqhashChildren.constFind(name).value().mDescriptor;
     if (!descriptor.mbAssigned) {
         reportWarning(__LINE__, name, QStringLiteral("Data descriptor is not valid"));
         return;
@@ -379,17 +378,16 @@ void XmlJsonReader::readAttribute(QJsonObject& obj, const ValidatorNode& node, c
     if (descriptor.miStorage == IDR_NONE)
         reportWarning(__LINE__, name, kNoDataType);
 }
+
 // Every attribute of the schema that the element did not carry, optional
 // ones included: its fixed value, else its preset, else the zero of its
 // storage class.
-void XmlJsonReader::insertMissingAttributes(QJsonObject& obj, const ValidatorNode& node, const QStringList& expected)
+void XmlJsonReader::insertMissingAttributes(QJsonObject& obj, const ValidatorNode& node, const NodeList& seen)
 {
-    for (const QString& name : expected) {
-        const auto found = node.mqhashChildren.constFind(name);
-        if (found == node.mqhashChildren.constEnd()) {
-            reportWarning(__LINE__, node.mqsPath, name + QStringLiteral(" algorithmical fault"));
+    for (auto found = node.mqhashChildren.constBegin(); found != node.mqhashChildren.constEnd(); ++found) {
+        if (std::find(seen.cbegin(), seen.cend(), &found.value()) != seen.cend())
             continue;
-        }
+        const QString& name = found.key();
         const ValidatorNode& child = found.value();
         const XValueDescriptor& descriptor = child.mDescriptor;
         if (!descriptor.mbAssigned) {
@@ -400,22 +398,25 @@ void XmlJsonReader::insertMissingAttributes(QJsonObject& obj, const ValidatorNod
         if (!descriptor.mbAttribute)
             continue;
         const QVariant& value = descriptor.mqvFixed.isValid() ? descriptor.mqvFixed : descriptor.mqvPreset;
-        obj[name] =
-            value.isValid() ? typedValue(value.toString(), descriptor.miStorage) : zeroValue(descriptor.miStorage);
+        obj.insert(name, value.isValid() ? typedValue(value.toString(), descriptor.miStorage)
+                                         : zeroValue(descriptor.miStorage));
         if (!hasStorage(descriptor))
             reportWarning(__LINE__, child.mqsPath,
                           QStringLiteral("Data type ") + name + QStringLiteral(" has not been found"));
     }
 }
+
 void XmlJsonReader::setTypedValue(QJsonObject& obj, const QString& key, const QString& text,
                                   const XValueDescriptor& descriptor)
 {
-    obj[key] = typedValue(text, descriptor.miStorage);
+    obj.insert(key, typedValue(text, descriptor.miStorage));
 }
+
 void XmlJsonReader::setPresetValue(QJsonObject& obj, const QString& key, const XValueDescriptor& descriptor)
 {
     setTypedValue(obj, key, descriptor.mqvPreset.isValid() ? descriptor.mqvPreset.toString() : QString(), descriptor);
 }
+
 // The value of an element without content: its fixed value, else its
 // preset, else the zero of its storage class (nothing without a storage).
 void XmlJsonReader::setEmptyElementValue(QJsonObject& obj, const ValidatorNode& node, const QString& name)
@@ -423,11 +424,11 @@ void XmlJsonReader::setEmptyElementValue(QJsonObject& obj, const ValidatorNode& 
     const XValueDescriptor& descriptor = node.mDescriptor;
     const QVariant& value = descriptor.mqvFixed.isValid() ? descriptor.mqvFixed : descriptor.mqvPreset;
     if (value.isValid()) {
-        obj[mqsContextNodeValue] = typedValue(value.toString(), descriptor.miStorage);
+        obj.insert(mqsContextNodeValue, typedValue(value.toString(), descriptor.miStorage));
         if (!hasStorage(descriptor))
             reportWarning(__LINE__, name, kNoDataType);
     } else if (hasStorage(descriptor)) {
-        obj[mqsContextNodeValue] = zeroValue(descriptor.miStorage);
+        obj.insert(mqsContextNodeValue, zeroValue(descriptor.miStorage));
     }
 }
 
@@ -510,6 +511,7 @@ QJsonValue XmlJsonReader::typedValue(const QString& text, int storage)
         return text;
     }
 }
+
 // The type an attribute value of untyped reading looks like: a base-10
 // integer, a finite double, exactly "true" or "false", else the text.
 QJsonValue XmlJsonReader::guessedValue(const QString& text)
@@ -527,6 +529,7 @@ QJsonValue XmlJsonReader::guessedValue(const QString& text)
         return false;
     return text;
 }
+
 QJsonValue XmlJsonReader::zeroValue(int storage)
 {
     switch (storage) {
@@ -540,6 +543,7 @@ QJsonValue XmlJsonReader::zeroValue(int storage)
         return QString();
     }
 }
+
 bool XmlJsonReader::hasStorage(const XValueDescriptor& descriptor)
 {
     return descriptor.miStorage != IDR_NONE;

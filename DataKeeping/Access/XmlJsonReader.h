@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVector>
 
 class EventLog;
@@ -52,6 +53,9 @@ public:
     bool read(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName, const QString& path);
 
 private:
+    // Schema nodes met in a start tag or a sibling chain.
+    using NodeList = QVarLengthArray<const ValidatorNode*, 16>;
+
     // What readChildren carries from one element of a sibling chain to the
     // next.
     struct ChainState
@@ -59,7 +63,7 @@ private:
         QJsonArray acc;
         QString previous;
         bool contentAlternative = false;
-        QStringList expected;
+        NodeList seen;
     };
 
     // A report or debug line of the pass, held until the pass has ended.
@@ -90,8 +94,8 @@ private:
     void readAttributes(QJsonObject& obj, const ValidatorNode& node, const QXmlStreamAttributes* attributes,
                         bool validate);
     void readAttribute(QJsonObject& obj, const ValidatorNode& node, const QString& name, const QString& text,
-                       QStringList& expected);
-    void insertMissingAttributes(QJsonObject& obj, const ValidatorNode& node, const QStringList& expected);
+                       const XValueDescriptor& descriptor);
+    void insertMissingAttributes(QJsonObject& obj, const ValidatorNode& node, const NodeList& seen);
     void setTypedValue(QJsonObject& obj, const QString& key, const QString& text, const XValueDescriptor& descriptor);
     void setPresetValue(QJsonObject& obj, const QString& key, const XValueDescriptor& descriptor);
     void setEmptyElementValue(QJsonObject& obj, const ValidatorNode& node, const QString& name);

@@ -23,19 +23,22 @@ qint64 stripCarriageReturns(char* data, qint64 count)
     return std::remove(data, data + count, '\r') - data;
 }
 
-// Reads the file in chunks and stops as soon as it grows beyond the limit:
-// a device or pipe reports no size beforehand.
+// Reads the file into content and stops as soon as it grows beyond the
+// limit. A regular file is read at once, into a buffer one byte larger than
+// its size; a device or pipe, which reports no size beforehand, in chunks
+// until it ends.
 bool readBounded(QFile& file, QByteArray& content)
 {
-    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    const qint64 chunkSize = qBound<qint64>(64 * 1024, file.size() + 1, XmlNodeStream::kMaxFileSize + 1);
     for (;;) {
-        qint64 count = file.read(chunk.data(), chunk.size());
-        if (count <= 0)
-            return true;
-        count = stripCarriageReturns(chunk.data(), count);
-        if (content.size() + count > XmlNodeStream::kMaxFileSize)
+        const int offset = content.size();
+        content.resize(offset + static_cast<int>(chunkSize));
+        const qint64 count = qMax<qint64>(file.read(content.data() + offset, chunkSize), 0);
+        content.resize(offset + static_cast<int>(stripCarriageReturns(content.data() + offset, count)));
+        if (content.size() > XmlNodeStream::kMaxFileSize)
             return false;
-        content.append(chunk.constData(), static_cast<int>(count));
+        if (count == 0 || (!file.isSequential() && count < chunkSize))
+            return true;
     }
 }
 
@@ -56,15 +59,13 @@ XmlNodeStream::Opening XmlNodeStream::readFile(const QString& path, QByteArray& 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return NotOpenable;
-    // Read in binary, carriage returns taken out as in text mode, which
-    // would strip them with a slower read.
-    // The size comes from the file system, so an oversized file is refused
-    // before a byte of it is read.
+    // Read in binary, with the carriage returns taken out as a read in text
+    // mode (which is slower) would do. The size comes from the file system,
+    // so an oversized file is refused before a byte of it is read.
     if (file.size() > kMaxFileSize) {
         setFault(fault, QString::fromLatin1(kFileTooLarge), 0, 0);
         return Refused;
     }
-    content.reserve(static_cast<int>(file.size()));
     if (!readBounded(file, content)) {
         setFault(fault, QString::fromLatin1(kFileTooLarge), 0, 0);
         return Refused;
