@@ -18,14 +18,14 @@ const QString kMatchFault = QStringLiteral("Fault while matching validator");
 const QString kNoDataType = QStringLiteral("Data type has not been found");
 
 // A base-10 integer; ok is false for any other text.
-int toInt(const QString& text, bool& ok)
+int toInt(const QStringRef& text, bool& ok)
 {
     return text.toInt(&ok, 10);
 }
 
 // A finite double; ok is false for any other text, so that no infinity or
 // NaN reaches a JSON document, which cannot hold them.
-double toFiniteDouble(const QString& text, bool& ok)
+double toFiniteDouble(const QStringRef& text, bool& ok)
 {
     const double value = text.toDouble(&ok);
     ok = ok && std::isfinite(value);
@@ -189,7 +189,7 @@ void XmlJsonReader::storeText(QJsonObject& parentObj, const ValidatorNode& paren
 {
     const XValueDescriptor& descriptor = parentNode.mDescriptor;
     if (descriptor.mbAssigned && descriptor.mbNode)
-        setTypedValue(parentObj, mqsContextNodeValue, text, descriptor);
+        setTypedValue(parentObj, mqsContextNodeValue, QStringRef(&text), descriptor);
     else
         parentObj.insert(mqsContextNodeValue, text);
 }
@@ -344,7 +344,7 @@ void XmlJsonReader::readAttributes(QJsonObject& obj, const ValidatorNode& node, 
         const QXmlStreamAttribute& attribute = attributes->at(index);
         const QString name = attribute.qualifiedName().toString();
         if (!validate) {
-            obj.insert(name, guessedValue(attribute.value().toString()));
+            obj.insert(name, guessedValue(attribute.value()));
             continue;
         }
         const auto found = node.mqhashChildren.constFind(name);
@@ -353,13 +353,13 @@ void XmlJsonReader::readAttributes(QJsonObject& obj, const ValidatorNode& node, 
             continue;
         }
         seen.append(&found.value());
-        readAttribute(obj, node, name, attribute.value().toString(), found.value().mDescriptor);
+        readAttribute(obj, node, name, attribute.value(), found.value().mDescriptor);
     }
     if (validate)
         insertMissingAttributes(obj, node, seen);
 }
 
-void XmlJsonReader::readAttribute(QJsonObject& obj, const ValidatorNode& node, const QString& name, const QString& text,
+void XmlJsonReader::readAttribute(QJsonObject& obj, const ValidatorNode& node, const QString& name, const QStringRef& text,
                                   const XValueDescriptor& descriptor)
 {
     if (!descriptor.mbAssigned) {
@@ -406,7 +406,7 @@ void XmlJsonReader::insertMissingAttributes(QJsonObject& obj, const ValidatorNod
     }
 }
 
-void XmlJsonReader::setTypedValue(QJsonObject& obj, const QString& key, const QString& text,
+void XmlJsonReader::setTypedValue(QJsonObject& obj, const QString& key, const QStringRef& text,
                                   const XValueDescriptor& descriptor)
 {
     obj.insert(key, typedValue(text, descriptor.miStorage));
@@ -414,7 +414,8 @@ void XmlJsonReader::setTypedValue(QJsonObject& obj, const QString& key, const QS
 
 void XmlJsonReader::setPresetValue(QJsonObject& obj, const QString& key, const XValueDescriptor& descriptor)
 {
-    setTypedValue(obj, key, descriptor.mqvPreset.isValid() ? descriptor.mqvPreset.toString() : QString(), descriptor);
+    const QString preset = descriptor.mqvPreset.isValid() ? descriptor.mqvPreset.toString() : QString();
+    setTypedValue(obj, key, QStringRef(&preset), descriptor);
 }
 
 // The value of an element without content: its fixed value, else its
@@ -493,7 +494,7 @@ void XmlJsonReader::deliverPending()
 
 // The value of text by storage class; a text that does not convert gives
 // the zero of the class, without a report.
-QJsonValue XmlJsonReader::typedValue(const QString& text, int storage)
+QJsonValue XmlJsonReader::typedValue(const QStringRef& text, int storage)
 {
     bool ok = false;
     switch (storage) {
@@ -508,13 +509,18 @@ QJsonValue XmlJsonReader::typedValue(const QString& text, int storage)
     case IDR_DOUBLE:
         return toFiniteDouble(text, ok);
     default:
-        return text;
+        return text.toString();
     }
+}
+
+QJsonValue XmlJsonReader::typedValue(const QString& text, int storage)
+{
+    return typedValue(QStringRef(&text), storage);
 }
 
 // The type an attribute value of untyped reading looks like: a base-10
 // integer, a finite double, exactly "true" or "false", else the text.
-QJsonValue XmlJsonReader::guessedValue(const QString& text)
+QJsonValue XmlJsonReader::guessedValue(const QStringRef& text)
 {
     bool ok = false;
     const int integer = toInt(text, ok);
@@ -527,7 +533,7 @@ QJsonValue XmlJsonReader::guessedValue(const QString& text)
         return true;
     if (text == mqsXsdBooleanFalse)
         return false;
-    return text;
+    return text.toString();
 }
 
 QJsonValue XmlJsonReader::zeroValue(int storage)

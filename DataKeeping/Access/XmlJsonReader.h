@@ -93,10 +93,11 @@ private:
                     bool flush, bool clear);
     void readAttributes(QJsonObject& obj, const ValidatorNode& node, const QXmlStreamAttributes* attributes,
                         bool validate);
-    void readAttribute(QJsonObject& obj, const ValidatorNode& node, const QString& name, const QString& text,
+    void readAttribute(QJsonObject& obj, const ValidatorNode& node, const QString& name, const QStringRef& text,
                        const XValueDescriptor& descriptor);
     void insertMissingAttributes(QJsonObject& obj, const ValidatorNode& node, const NodeList& seen);
-    void setTypedValue(QJsonObject& obj, const QString& key, const QString& text, const XValueDescriptor& descriptor);
+    void setTypedValue(QJsonObject& obj, const QString& key, const QStringRef& text,
+                       const XValueDescriptor& descriptor);
     void setPresetValue(QJsonObject& obj, const QString& key, const XValueDescriptor& descriptor);
     void setEmptyElementValue(QJsonObject& obj, const ValidatorNode& node, const QString& name);
 
@@ -108,8 +109,9 @@ private:
     void reportWarning(int line, const QString& key, const QString& hint);
     void deliverPending();
 
+    static QJsonValue typedValue(const QStringRef& text, int storage);
     static QJsonValue typedValue(const QString& text, int storage);
-    static QJsonValue guessedValue(const QString& text);
+    static QJsonValue guessedValue(const QStringRef& text);
     static QJsonValue zeroValue(int storage);
     static bool hasStorage(const XValueDescriptor& descriptor);
 
