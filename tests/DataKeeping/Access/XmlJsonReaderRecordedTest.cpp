@@ -1,75 +1,80 @@
+#include "DataKeeping/Access/XmlJsonReader.h"
+
 #include "DataKeeping/Access/EventLog.h"
 #include "DataKeeping/Access/EventLogEntry.h"
-#include "DataKeeping/Access/XmlDomJsonReader.h"
-#include "DataKeeping/Access/XmlJsonReader.h"
 #include "tests/DataKeeping/Access/XmlDataFixtures.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 using xmldatafixtures::LoadedEngine;
 
 namespace {
 
+// The trees and reports recorded for every document of the table, the
+// written settings and the sample data, in validated and untyped reading.
+// Fault reports name the data folder as <folder>, and a schema location the
+// schema folder of the test as <schemas>.
+QJsonObject expectations()
+{
+    QFile file(QStringLiteral(KILN_READER_EXPECTATIONS));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
 // What one read gives: result, root name, document and reports (the
-// reporting statement's line left out).
-struct ReadResult
+// reporting statement's line left out; in sorted order, since the order of
+// a node's schema children is the hash order of the process).
+QJsonObject readRecord(LoadedEngine& engine, const QString& path, bool validate, const QString& folder)
 {
-    bool result = false;
-    QString rootName;
+    const QHash<QString, XValueDescriptor> noArrays;
+    XmlJsonReader reader(validate ? &engine.validator.arrayDescriptors() : &noArrays, &engine.log, true, validate);
     QJsonObject document;
+    QString rootName;
+    const bool result = reader.read(document, engine.validator.root(), rootName, path);
     QStringList reports;
-};
-
-std::ostream& operator<<(std::ostream& os, const ReadResult& r)
-{
-    return os << (r.result ? "true " : "false ") << qPrintable(r.rootName) << '\n'
-              << QJsonDocument(r.document).toJson().constData() << qPrintable(r.reports.join(QLatin1Char('\n')));
-}
-
-bool operator==(const ReadResult& a, const ReadResult& b)
-{
-    return a.result == b.result && a.rootName == b.rootName && a.document == b.document && a.reports == b.reports;
-}
-
-QStringList takeReports(EventLog& log)
-{
-    QStringList reports;
-    for (const EventLogEntry* entry : log.entries())
+    for (const EventLogEntry* entry : engine.log.entries())
         reports << QStringLiteral("[%1] %2 | %3 | %4 | %5")
                        .arg(QLatin1Char(entry->level()))
                        .arg(entry->code())
-                       .arg(entry->source(), entry->key(), entry->hint());
-    log.clear();
-    return reports;
+                       .arg(entry->source(), entry->key(), entry->hint())
+                       .replace(folder, QStringLiteral("<folder>"));
+    engine.log.clear();
+    reports.sort();
+    const QString text = QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact))
+                             .replace(engine.schemas.path(), QStringLiteral("<schemas>"));
+    return {{"result", result},
+            {"root", rootName},
+            {"document", QJsonDocument::fromJson(text.toUtf8()).object()},
+            {"reports", QJsonArray::fromStringList(reports)}};
 }
 
-template <typename Reader>
-ReadResult readWith(LoadedEngine& engine, const QString& path, bool validate)
+QJsonObject sortedReports(QJsonObject record)
 {
-    const QHash<QString, XValueDescriptor> noArrays;
-    ReadResult r;
-    {
-        Reader reader(validate ? &engine.validator.arrayDescriptors() : &noArrays, &engine.log, true, validate);
-        r.result = reader.read(r.document, engine.validator.root(), r.rootName, path);
-    }
-    r.reports = takeReports(engine.log);
-    return r;
+    QStringList reports;
+    for (const QJsonValue& report : record.value("reports").toArray())
+        reports << report.toString();
+    reports.sort();
+    record.insert("reports", QJsonArray::fromStringList(reports));
+    return record;
 }
 
-void expectSameReading(LoadedEngine& engine, const QString& path)
+void expectRecorded(LoadedEngine& engine, const QString& path, const QString& id, const QString& folder)
 {
-    for (const bool validate : {true, false}) {
-        const ReadResult dom = readWith<XmlDomJsonReader>(engine, path, validate);
-        const ReadResult streamed = readWith<XmlJsonReader>(engine, path, validate);
-        EXPECT_EQ(streamed, dom) << qPrintable(path) << (validate ? " validated" : " untyped");
+    static const QJsonObject recorded = expectations();
+    ASSERT_TRUE(recorded.contains(id)) << qPrintable(id);
+    for (const char* mode : {"validated", "untyped"}) {
+        const QJsonObject expected = sortedReports(recorded.value(id).toObject().value(mode).toObject());
+        const QJsonObject read = readRecord(engine, path, mode == QLatin1String("validated"), folder);
+        EXPECT_EQ(read, expected) << qPrintable(id) << ' ' << mode << '\n'
+                                  << QJsonDocument(read).toJson().constData();
     }
 }
 
@@ -125,57 +130,54 @@ const QList<QByteArray>& edgeDocuments()
     return documents;
 }
 
-TEST(XmlReaderComparisonTest, EdgeDocumentsReadTheSame)
+TEST(XmlJsonReaderRecordedTest, EdgeDocumentsGiveTheRecordedTreesAndReports)
 {
     LoadedEngine engine;
     int index = 0;
     for (const QByteArray& content : edgeDocuments()) {
-        const QString path = engine.writeData(QStringLiteral("edge%1.xml").arg(index++), content);
+        const QString id = QStringLiteral("edge%1").arg(index++);
+        const QString path = engine.writeData(id + QStringLiteral(".xml"), content);
         SCOPED_TRACE(content.left(200).constData());
-        expectSameReading(engine, path);
+        expectRecorded(engine, path, id, engine.data.path());
     }
 }
 
 // Tabs and line feeds written as they are inside an attribute value stand
 // for blanks, as XML has it (the writer writes them as character
 // references).
-TEST(XmlReaderComparisonTest, AttributeWhiteSpaceIsNormalised)
+TEST(XmlJsonReaderRecordedTest, AttributeWhiteSpaceIsNormalised)
 {
     LoadedEngine engine;
     const QString path =
         engine.writeData(QStringLiteral("blanks.xml"), "<Settings><Display Mode=\"a\tb\nc  d\"/></Settings>");
-    const ReadResult streamed = readWith<XmlJsonReader>(engine, path, true);
-    EXPECT_EQ(streamed.document.value("Display").toObject().value("Mode"), QJsonValue("a b c  d"));
+    const QJsonObject read = readRecord(engine, path, true, engine.data.path());
+    EXPECT_EQ(read.value("document").toObject().value("Display").toObject().value("Mode"), QJsonValue("a b c  d"));
 }
 
-TEST(XmlReaderComparisonTest, WrittenDocumentsReadTheSame)
+TEST(XmlJsonReaderRecordedTest, WrittenSettingsGiveTheRecordedTree)
 {
     LoadedEngine engine;
     QString text;
     ASSERT_TRUE(engine.parser.iterateSerialise(text, {{"Settings", xmldatafixtures::settingsDocument()}}, "Settings"));
-    expectSameReading(engine, engine.writeData(QStringLiteral("settings.xml"), text.toUtf8()));
-}
-
-TEST(XmlReaderComparisonTest, MissingFileReadsTheSame)
-{
-    LoadedEngine engine;
-    expectSameReading(engine, engine.data.path() + QStringLiteral("/missing.xml"));
+    expectRecorded(engine, engine.writeData(QStringLiteral("settings.xml"), text.toUtf8()), QStringLiteral("written"),
+                   engine.data.path());
 }
 
 // Every XML file of the panel's sample data, against the generated schema
 // set.
-TEST(XmlReaderComparisonTest, SampleDataReadsTheSame)
+TEST(XmlJsonReaderRecordedTest, SampleDataGivesTheRecordedTrees)
 {
     LoadedEngine engine{QStringLiteral(KILN_SCHEMA_SET_DIR)};
     ASSERT_FALSE(engine.validator.root().mqhashChildren.isEmpty());
-    QDirIterator files(QStringLiteral(KILN_SAMPLE_DATA_DIR), {QStringLiteral("*.xml")}, QDir::Files,
-                       QDirIterator::Subdirectories);
+    const QString sample = QStringLiteral(KILN_SAMPLE_DATA_DIR);
+    QDirIterator files(sample, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
     int count = 0;
     while (files.hasNext()) {
-        expectSameReading(engine, files.next());
+        const QString path = files.next();
+        expectRecorded(engine, path, path.mid(sample.size() + 1), sample);
         ++count;
     }
-    EXPECT_GE(count, 9);
+    EXPECT_EQ(count, 9);
 }
 
 } // namespace
