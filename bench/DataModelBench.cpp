@@ -364,7 +364,8 @@ void printTable(const Medians& m, const QHash<QString, LintRun>& lint, qint64 fi
                 count.containers, count.values, m.treeBytes / double(count.values), fileBytes / double(count.values));
     std::printf("Qt alone: a QXmlStreamReader pass over every file %.1f ms (%.2f x xmllint); the same trees from "
                 "QJsonDocument::fromJson %.1f MiB (%.2f x the files)\n",
-                m.streamSeconds * 1e3, m.streamSeconds / theirs, m.fromJsonBytes / kMiB, m.fromJsonBytes / double(fileBytes));
+                m.streamSeconds * 1e3, m.streamSeconds / theirs, m.fromJsonBytes / kMiB,
+                m.fromJsonBytes / double(fileBytes));
 }
 
 bool lintPassed(const QHash<QString, LintRun>& runs, const QString& folder)

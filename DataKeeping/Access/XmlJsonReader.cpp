@@ -32,6 +32,18 @@ double toFiniteDouble(const QStringRef& text, bool& ok)
     return ok ? value : 0.0;
 }
 
+// The members of a document read whole go into out; an empty out takes the
+// document as it is.
+void insertMembers(QJsonObject& out, const QJsonObject& document)
+{
+    if (out.isEmpty()) {
+        out = document;
+        return;
+    }
+    for (auto member = document.constBegin(); member != document.constEnd(); ++member)
+        out.insert(member.key(), member.value());
+}
+
 } // namespace
 
 XmlJsonReader::XmlJsonReader(const QHash<QString, XValueDescriptor>* arrayTable, EventLog* eventLog, bool stripPrefix,
@@ -94,11 +106,7 @@ bool XmlJsonReader::readDocument(QJsonObject& out, const ValidatorNode& rootNode
     }
     deliverPending();
     rootName = name;
-    if (out.isEmpty())
-        out = document;
-    else
-        for (auto member = document.constBegin(); member != document.constEnd(); ++member)
-            out.insert(member.key(), member.value());
+    insertMembers(out, document);
     return true;
 }
 
@@ -359,8 +367,8 @@ void XmlJsonReader::readAttributes(QJsonObject& obj, const ValidatorNode& node, 
         insertMissingAttributes(obj, node, seen);
 }
 
-void XmlJsonReader::readAttribute(QJsonObject& obj, const ValidatorNode& node, const QString& name, const QStringRef& text,
-                                  const XValueDescriptor& descriptor)
+void XmlJsonReader::readAttribute(QJsonObject& obj, const ValidatorNode& node, const QString& name,
+                                  const QStringRef& text, const XValueDescriptor& descriptor)
 {
     if (!descriptor.mbAssigned) {
         reportWarning(__LINE__, name, QStringLiteral("Data descriptor is not valid"));

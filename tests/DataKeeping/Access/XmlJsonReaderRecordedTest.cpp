@@ -73,8 +73,7 @@ void expectRecorded(LoadedEngine& engine, const QString& path, const QString& id
     for (const char* mode : {"validated", "untyped"}) {
         const QJsonObject expected = sortedReports(recorded.value(id).toObject().value(mode).toObject());
         const QJsonObject read = readRecord(engine, path, mode == QLatin1String("validated"), folder);
-        EXPECT_EQ(read, expected) << qPrintable(id) << ' ' << mode << '\n'
-                                  << QJsonDocument(read).toJson().constData();
+        EXPECT_EQ(read, expected) << qPrintable(id) << ' ' << mode << '\n' << QJsonDocument(read).toJson().constData();
     }
 }
 
@@ -109,7 +108,8 @@ const QList<QByteArray>& edgeDocuments()
         "<Other><Name>n</Name></Other>",
         "<Settings>root text<Name>n</Name>tail</Settings>",
         "<Settings><Entry Id=\"1\"/><Name>n</Name><Entry Id=\"2\"/><Entry Id=\"3\"><Label>l</Label></Entry></Settings>",
-        "<Settings><Value>1</Value><Value>x</Value><Value/><Factor>2.5</Factor><Flag>5</Flag><Flag>True</Flag></Settings>",
+        "<Settings><Value>1</Value><Value>x</Value><Value/><Factor>2.5</Factor><Flag>5</Flag><Flag>True</Flag></"
+        "Settings>",
         "<Settings><Payment><Card>visa</Card></Payment><Limits/></Settings>",
         "<Settings/>",
         "<!-- before --><?pi before?>\n<Settings><Name>n</Name></Settings>\n<!-- after --><?pi after?>\n",
