@@ -80,6 +80,15 @@ bool CoreComManager::createInstance(const CoreLinkConfig& config, const CoreLink
     return true;
 }
 
+void CoreComManager::destroyInstance()
+{
+    std::unique_ptr<CoreComManager> ending;
+    {
+        std::lock_guard<std::mutex> guard(instanceMutex());
+        ending = std::move(instanceHolder());
+    }
+}
+
 void CoreComManager::init(unsigned slotCount)
 {
     // Without a bind address: a passive look-up, any address.
