@@ -1,13 +1,17 @@
 // Round trip of a status request over loopback: request to its 49-byte
 // reply, and the gap from the reply to the status push that follows it,
 // against the simulated board with TCP_NODELAY on and off and against a
-// minimal echo that answers with frames of the same sizes at once.
+// minimal echo that answers with frames of the same sizes at once; and the
+// gap between two requests that the panel's own connection writes back to
+// back to a board that answers them (it ends the run with status 1 when its
+// median reaches 5 ms).
 //
-//   roundtrip_bench [--round-trips=N] [--gaps=N] [--echo-only]
+//   roundtrip_bench [--round-trips=N] [--gaps=N] [--pairs=N] [--echo-only]
 //
 // The boards run at time scale 1, so that the transport's pause between two
 // passes of its responder loop lasts its real 50 ms.
 
+#include "bench/BackToBackMeter.h"
 #include "bench/BenchBoardProcess.h"
 #include "bench/BenchEchoBoard.h"
 #include "bench/BenchPanelLink.h"
@@ -32,11 +36,14 @@ const int mciExitMs = 30000;
 // acknowledgement of the reply (40 ms on Linux).
 const double mcdNearDelayedAckLowMs = 35.0;
 const double mcdNearDelayedAckHighMs = 60.0;
+// A second request held back until the first one's acknowledgement.
+const double mcdBackToBackLimitMs = 5.0;
 
 struct Settings
 {
     std::size_t roundTrips = 200;
     std::size_t gaps = 60;
+    std::size_t pairs = 30;
     bool echoOnly = false;
 };
 
@@ -55,12 +62,14 @@ bool parse(int argc, char* argv[], Settings& settings)
             settings.roundTrips = std::strtoul(argument.c_str() + 14, nullptr, 10);
         else if (argument.rfind("--gaps=", 0) == 0)
             settings.gaps = std::strtoul(argument.c_str() + 7, nullptr, 10);
+        else if (argument.rfind("--pairs=", 0) == 0)
+            settings.pairs = std::strtoul(argument.c_str() + 8, nullptr, 10);
         else if (argument == "--echo-only")
             settings.echoOnly = true;
         else
             return false;
     }
-    return settings.roundTrips > 0 && settings.gaps > 0;
+    return settings.roundTrips > 0 && settings.gaps > 0 && settings.pairs > 0;
 }
 
 bool measureEcho(bool noDelay, const Settings& settings, Result& result)
@@ -110,13 +119,27 @@ void printRow(const char* counterpart, const char* noDelay, const Result& result
     std::fflush(stdout);
 }
 
+// The panel's two requests back to back; false when they could not be
+// written or the second one's median gap reaches the limit.
+bool measureBackToBack(const Settings& settings)
+{
+    bench::BenchSamples gaps;
+    if (!bench::BackToBackMeter::measure(settings.pairs, gaps))
+        return false;
+    std::printf("\n| Panel connection | Second request's gap median ms | p99 ms | max ms | pairs |\n"
+                "|---|---|---|---|---|\n| two requests back to back | %.2f | %.2f | %.2f | %zu |\n",
+                gaps.median(), gaps.percentile(99.0), gaps.maximum(), gaps.count());
+    std::fflush(stdout);
+    return gaps.median() < mcdBackToBackLimitMs;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     Settings settings;
     if (!parse(argc, argv, settings)) {
-        std::fprintf(stderr, "usage: roundtrip_bench [--round-trips=N] [--gaps=N] [--echo-only]\n");
+        std::fprintf(stderr, "usage: roundtrip_bench [--round-trips=N] [--gaps=N] [--pairs=N] [--echo-only]\n");
         return 2;
     }
     std::printf("| Counterpart | TCP_NODELAY | Round trip median ms | p99 ms | Reply to push median ms | p99 ms "
@@ -128,7 +151,7 @@ int main(int argc, char* argv[])
         printRow("echo", noDelay ? "on" : "off", result);
     }
     if (settings.echoOnly)
-        return 0;
+        return measureBackToBack(settings) ? 0 : 1;
     const char* const boards[] = {KILN_OVENBOARD_SIM, KILN_OVENBOARD_SIM_NAGLE};
     for (const char* executable : boards) {
         Result result;
@@ -136,5 +159,5 @@ int main(int argc, char* argv[])
             return 1;
         printRow("ovenboard-sim", executable == boards[0] ? "on" : "off", result);
     }
-    return 0;
+    return measureBackToBack(settings) ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "DevelopmentLog/ConsolePrintOut.h"
 #include "core_comp/CBrx2Exception.h"
+#include "core_comp/ICoreCompression.h"
 #include "core_comp/ICoreControlUnit.h"
 #include "core_comp/ICoreLift.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
@@ -51,6 +52,7 @@ CProgram::CProgram(const Parts& parts)
     , mLift(parts.lift)
     , mpPressure(parts.pressure)
     , mpCompression(parts.compression)
+    , mProcessReadings(parts.processReadings)
     , mSysConfig(parts.sysConfig)
     , mFiles(CProgramFiles::programFolder(parts.sysConfig.getOvenConfiguration()->mSettings))
     , mProcessData(parts.sysConfig, parts.captureControl)
@@ -303,10 +305,14 @@ void CProgram::checkRestoredPhases()
 
 bool CProgram::isStartedFirstTime() const
 {
-    const bool reconfigured = mReconfiguredPhase >= 0;
     ConsolePrintOut::printInfo("//CProgram::isStartedFirstTime: restarted=%d reconfigured=%d\n",
-                               static_cast<int>(mbRestarted), static_cast<int>(reconfigured));
-    return !mbRestarted && !reconfigured;
+                               static_cast<int>(mbRestarted), static_cast<int>(mReconfiguredPhase >= 0));
+    return startsFirstTime();
+}
+
+bool CProgram::startsFirstTime() const
+{
+    return !mbRestarted && mReconfiguredPhase < 0;
 }
 
 void CProgram::recordConnectionEvent(bool connected)
@@ -386,9 +392,10 @@ void CProgram::run()
     mProcessData.stopProcessData();
 }
 
+// A resumed or reconfigured program goes on in the number of its file.
 void CProgram::startProcessData()
 {
-    mProcessData.startNewFile(mbRestarted, !mbRestarted);
+    mProcessData.startNewFile(mbRestarted, startsFirstTime());
     mProcessData.writeProgramHeader(mbRestarted, mTaskData, mPhases);
     mProcessData.start();
 }
@@ -410,20 +417,32 @@ void CProgram::storeProgress()
     mFiles.storeProgress(progress);
 }
 
+// The runner's clocks and phase beside what the control loop, the vacuum
+// and lift modules and the press last gave; no press values on a sintering
+// furnace.
 void CProgram::writeProcessDataRow()
 {
+    const ICoreProcessReadings::Readings readings = mProcessReadings.readProcessValues();
     CCoreProcessdata::PacketBlock row{};
-    const int measured = measuredTemperature();
-    row[CCoreProcessdata::WORD_VACUUM_PERCENT] = mpPressure ? mpPressure->getPressure() : 0;
-    row[CCoreProcessdata::WORD_TEMPERATURE_AVERAGE] = measured;
-    row[CCoreProcessdata::WORD_TEMPERATURE_LATEST] = measured;
+    row[CCoreProcessdata::WORD_VACUUM_HPA] = readings.vacuumHpa;
+    row[CCoreProcessdata::WORD_VACUUM_PERCENT] = readings.vacuumPercent;
+    row[CCoreProcessdata::WORD_TEMPERATURE_AVERAGE] = readings.temperatureAverage;
+    row[CCoreProcessdata::WORD_TEMPERATURE_LATEST] = readings.temperatureLatest;
+    if (mpCompression && !mbSintering) {
+        row[CCoreProcessdata::WORD_COMPRESSION] = static_cast<std::int32_t>(mpCompression->getCompression());
+        row[CCoreProcessdata::WORD_COMPRESSION_WAY] = mpCompression->getCompressionWay();
+    }
     row[CCoreProcessdata::WORD_PROGRAM_SECONDS] = static_cast<std::int32_t>(mElapsedProgramTime.load());
-    row[CCoreProcessdata::WORD_SET_POINT_RAW] = mSetPoint.rawSetPoint;
-    row[CCoreProcessdata::WORD_SET_POINT_REGULATED] = mSetPoint.finalSetPoint;
-    row[CCoreProcessdata::WORD_SET_POINT_SMOOTHED] = mSetPoint.smoothedSetPoint;
+    row[CCoreProcessdata::WORD_SET_POINT_RAW] = readings.rawSetPoint;
+    row[CCoreProcessdata::WORD_SET_POINT_REGULATED] = readings.regulatedSetPoint;
+    row[CCoreProcessdata::WORD_SET_POINT_SMOOTHED] = readings.smoothedSetPoint;
+    row[CCoreProcessdata::WORD_ACTION] = readings.outputPercent;
     row[CCoreProcessdata::WORD_PHASE_TYPE] = mCurrentPhaseType;
     row[CCoreProcessdata::WORD_PHASE_NUMBER] = m_currentPhaseNumber;
-    row[CCoreProcessdata::WORD_LIFT_POSITION] = mLift.getLiftPosition();
+    row[CCoreProcessdata::WORD_LIFT_POSITION] = readings.liftPosition;
+    row[CCoreProcessdata::WORD_REGULATOR] = readings.regulatorIndex;
+    row[CCoreProcessdata::WORD_SECOND_SENSOR_AVERAGE] = readings.secondSensorAverage;
+    row[CCoreProcessdata::WORD_SECOND_SENSOR_LATEST] = readings.secondSensorLatest;
     mProcessData.writeCurrentPacketBlock(row);
 }
 

@@ -6,6 +6,7 @@
 #include "core_comp/CoreThreadCallbacks.h"
 #include "core_comp/ICoreCycleControl.h"
 #include "core_comp/ICorePressure.h"
+#include "core_comp/ICoreProcessReadings.h"
 #include "core_comp/ICoreProgramRunner.h"
 #include "core_comp/SetPointState.h"
 #include "core_comp/Thread.h"
@@ -38,6 +39,7 @@ class CProgram : public Thread, public ICoreProgramRunner
 public:
     // The devices and services the runner works with. pressure is absent
     // (nullptr) on sintering furnaces; captureControl may be absent.
+    // processReadings gives the device values of the process-data rows.
     struct Parts
     {
         CoreThreadCallbacks::ErrorSetter errorSetter;
@@ -47,6 +49,7 @@ public:
         ICoreLift& lift;
         ICorePressure* pressure;
         ICoreCompression* compression;
+        ICoreProcessReadings& processReadings;
         SysConfig& sysConfig;
         ICoreCaptureControl* captureControl;
     };
@@ -69,6 +72,7 @@ public:
     void stop() override;
     Status getStatus() override;
 
+    // Neither resumed after a power failure nor reconfigured; logged.
     bool isStartedFirstTime() const;
     // A connect or disconnect of the panel, into the running program's
     // process data; nothing while no program runs.
@@ -81,6 +85,7 @@ private:
 
     // configuration and end (CProgram.cpp)
     void clearForNewProgram();
+    bool startsFirstTime() const;
     std::uint32_t sumOfDurations() const;
     void computeVacuumParts();
     bool secondVacuumPartReached() const;
@@ -105,6 +110,7 @@ private:
     void restartInLastCooling();
     void endProgramClocks();
     bool prepareProgram();
+    void prepareFirstPhase(CProgramPhase& first);
     void runPhases();
     bool enterPhase(std::size_t index, bool& firstExecuted);
     void reportHeatOffPhase(std::size_t index) const;
@@ -148,6 +154,7 @@ private:
     ICoreLift& mLift;
     ICorePressure* mpPressure;
     ICoreCompression* mpCompression;
+    ICoreProcessReadings& mProcessReadings;
     SysConfig& mSysConfig;
     const CProgramFiles mFiles;
     CCoreProcessdata mProcessData;

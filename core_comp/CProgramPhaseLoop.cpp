@@ -95,8 +95,11 @@ void prepareHoldPhase(CProgramPhase& phase, bool sintering)
 
 void CProgram::processBurnProgram()
 {
-    // Only an empty download or reconfiguration leaves no phase to run.
-    if (mPhases.empty()) {
+    // An empty download raised its error when it was configured, and an
+    // empty restored program has nothing to resume. An empty
+    // reconfiguration fails in the preparation below like any program
+    // without a heating phase, and its error ends the core's RUN.
+    if (mPhases.empty() && mReconfiguredPhase < 0) {
         ConsolePrintOut::printInfo("ERROR: Empty burn program\n");
         interrupt();
         return;
@@ -291,11 +294,11 @@ bool CProgram::closeLiftForPreheat()
     return false;
 }
 
-bool CProgram::prepareProgram()
+// The first program phase waits for its start temperature; on a sintering
+// furnace only when the muffle is hot or the program heats to a low
+// temperature first, the lift moving first otherwise.
+void CProgram::prepareFirstPhase(CProgramPhase& first)
 {
-    if (mFirstProgramPhase >= mPhases.size())
-        mFirstProgramPhase = 0;
-    CProgramPhase& first = mPhases[mFirstProgramPhase];
     if (mbSintering) {
         const bool hotOrLow =
             measuredTemperature() > 2000 ||
@@ -310,6 +313,14 @@ bool CProgram::prepareProgram()
                                    "C at begin of program.\n",
                                    first.getStartTemperature());
     }
+}
+
+bool CProgram::prepareProgram()
+{
+    if (mFirstProgramPhase >= mPhases.size())
+        mFirstProgramPhase = 0;
+    if (!mPhases.empty())
+        prepareFirstPhase(mPhases[mFirstProgramPhase]);
     if (!mbSintering)
         for (CProgramPhase& phase : mPhases)
             if (phase.getPhaseType() == CProgramPhase::PHASE_PREDRY_VAC && phase.getDuration() != 0) {

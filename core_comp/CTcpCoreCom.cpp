@@ -1,6 +1,7 @@
 #include "core_comp/CTcpCoreCom.h"
 
 #include "core_comp/CBrx2Exception.h"
+#include "core_comp/CoreQueueDump.h"
 #include "core_comp/NetworkRecovery.h"
 #include "platform/Clock.h"
 
@@ -509,6 +510,15 @@ void CTcpCoreCom::storeResponse(int receipt, const ByteVector& data)
 {
     std::lock_guard<std::mutex> guard(mResponseMutex);
     mResponseQueue.push_back(Response{receipt, data});
+}
+
+std::string CTcpCoreCom::responseQueueText() const
+{
+    std::string text;
+    std::lock_guard<std::mutex> guard(mResponseMutex);
+    for (const Response& response : mResponseQueue)
+        CoreQueueDump::appendElement(text, response.receipt, response.data);
+    return text;
 }
 
 bool CTcpCoreCom::hasResponse(int receipt) const

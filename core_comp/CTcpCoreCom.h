@@ -59,6 +59,9 @@ public:
 
     // The port of the current connection, or the bound port when listening.
     std::uint16_t portInUse() const;
+    // The stored responses as a diagnostic dump (CoreQueueDump), oldest
+    // first; empty when none is stored.
+    std::string responseQueueText() const;
 
 private:
     struct QueuedFrame

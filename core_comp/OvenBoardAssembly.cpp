@@ -11,6 +11,7 @@
 #include "core_comp/CoreApplication.h"
 #include "core_comp/CoreCommandHandlers.h"
 #include "core_comp/CoreOperatingDevices.h"
+#include "core_comp/CoreProcessReadings.h"
 #include "core_comp/CoreUpdateControl.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/SysConfig.h"
@@ -72,6 +73,12 @@ TransClassVacuum* firstVacuumModule(Ozri2017BusinessLogicTranslation& translatio
     return vacuums.empty() ? nullptr : vacuums.front().get();
 }
 
+TransClassLift* firstLiftModule(Ozri2017BusinessLogicTranslation& translation)
+{
+    const auto& lifts = translation.getLiftModules();
+    return lifts.empty() ? nullptr : lifts.front().get();
+}
+
 } // namespace
 
 OvenBoardAssembly::OvenBoardAssembly(const CoreComConfig& comConfig, const OvenBoardRunnerFactory& runnerFactory)
@@ -83,6 +90,8 @@ OvenBoardAssembly::OvenBoardAssembly(const CoreComConfig& comConfig, const OvenB
     , mpPressure(optionalFrontEnd<Pressure>("Vacuum"))
     , mControlLoop(std::make_unique<CuCoreControlLoop>(mTranslation.getControlUnit()))
     , mSetPointSource(std::make_unique<CuSetPointSource>(mTranslation.getControlUnit()))
+    , mProcessReadings(std::make_unique<CoreProcessReadings>(
+          mTranslation.getControlUnit(), firstLiftModule(mTranslation), firstVacuumModule(mTranslation)))
 {
     buildRunner(runnerFactory);
     buildThreadsAndCore();
@@ -97,7 +106,7 @@ void OvenBoardAssembly::buildRunner(const OvenBoardRunnerFactory& runnerFactory)
     BaseAutomaticControl& control = mTranslation.getControlUnit();
     const CoreThreadCallbacks::ErrorSetter errorSetter = [this](CoreErrors error) { mApp->setCoreAppError(error); };
     mRunner = runnerFactory(CProgram::Parts{errorSetter, control, control, *mSetPointSource, mLift, mpPressure,
-                                            mpCompression, mSysConfig, &mTranslation});
+                                            mpCompression, *mProcessReadings, mSysConfig, &mTranslation});
     if (!mRunner.runner)
         throw CBrx2Exception("No program runner");
 }

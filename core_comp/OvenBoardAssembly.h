@@ -20,6 +20,7 @@ class CTcpCoreCom;
 class CoreApplication;
 class CoreCommandHandlers;
 class CoreOperatingDevices;
+class CoreProcessReadings;
 class CoreUpdateControl;
 class SysConfig;
 
@@ -70,6 +71,7 @@ private:
     Pressure* mpPressure;
     std::unique_ptr<CuCoreControlLoop> mControlLoop;
     std::unique_ptr<CuSetPointSource> mSetPointSource;
+    std::unique_ptr<CoreProcessReadings> mProcessReadings;
     OvenBoardRunner mRunner;
     std::unique_ptr<CStandby> mStandby;
     std::unique_ptr<CoreOperatingDevices> mDevices;

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 
@@ -119,6 +121,12 @@ void CBrx2Core::setSocketOptions()
     lingering.l_linger = 1;
     if (setsockopt(socket, SOL_SOCKET, SO_LINGER, &lingering, sizeof lingering) != 0)
         std::fprintf(stderr, "SO_LINGER %d + %d failed\n", lingering.l_onoff, lingering.l_linger);
+    // Frames are small and written whole: a request written right after
+    // another goes out at once instead of waiting for the board's delayed
+    // acknowledgement of the first.
+    const int noDelay = 1;
+    if (setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay) != 0)
+        std::fprintf(stderr, "TCP_NODELAY failed\n");
 }
 
 void CBrx2Core::run()

@@ -80,14 +80,26 @@ bool CoreComManager::createInstance(const CoreLinkConfig& config, const CoreLink
     return true;
 }
 
+void CoreComManager::destroyInstance()
+{
+    std::unique_ptr<CoreComManager> ending;
+    {
+        std::lock_guard<std::mutex> guard(instanceMutex());
+        ending = std::move(instanceHolder());
+    }
+}
+
 void CoreComManager::init(unsigned slotCount)
 {
+    // Without a bind address: a passive look-up, any address.
+    const bool anyAddress = mConfig.bindAddress.empty();
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE;
+    hints.ai_flags = anyAddress ? AI_PASSIVE : AI_NUMERICHOST;
     addrinfo* addresses = nullptr;
-    const int error = getaddrinfo(nullptr, mConfig.service.c_str(), &hints, &addresses);
+    const int error =
+        getaddrinfo(anyAddress ? nullptr : mConfig.bindAddress.c_str(), mConfig.service.c_str(), &hints, &addresses);
     if (error != 0) {
         std::fprintf(stderr, "CoreComManager: getaddrinfo: %s\n", gai_strerror(error));
         std::exit(EXIT_FAILURE);

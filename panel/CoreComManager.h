@@ -35,6 +35,9 @@ public:
     // Creates the process's instance with this link configuration; false
     // when it exists already.
     static bool createInstance(const CoreLinkConfig& config, const CoreLinkTiming& timing);
+    // Ends the process's instance (its listener and connections) where it
+    // exists; the next use creates a new one.
+    static void destroyInstance();
 
     // Opens the listening socket and sizes the slot table; a port that
     // cannot be set up ends the process.

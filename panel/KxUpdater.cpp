@@ -90,6 +90,13 @@ bool KxUpdater::createInstance(const CoreLinkConfig& config, const CoreLinkTimin
     return true;
 }
 
+void KxUpdater::destroyInstance()
+{
+    delete s_instance;
+    s_instance = nullptr;
+    CoreComManager::destroyInstance();
+}
+
 KxUpdater::KxUpdater()
     : QObject(nullptr)
     , mTimer()
@@ -109,6 +116,14 @@ KxUpdater::KxUpdater()
     mCompressionJoints.fill(0);
     KxOvenStateSource::setInstance(this);
     OvenValueSource::setInstance(this);
+}
+
+KxUpdater::~KxUpdater()
+{
+    if (&KxOvenStateSource::instance() == this)
+        KxOvenStateSource::setInstance(nullptr);
+    if (OvenValueSource::instance() == this)
+        OvenValueSource::setInstance(nullptr);
 }
 
 void KxUpdater::start()

@@ -26,9 +26,9 @@ class OvenBrandAdditionalInfos;
 // owns the one-second poll that drives the oven state machines, tells the
 // oven objects to refresh and watches the interface box.
 //
-// The facade is created once and never deleted; creating it binds the
-// link's port and starts the link's listener. It installs itself as the
-// state machines' and the oven objects' source.
+// The program creates the facade once and never deletes it; creating it
+// binds the link's port and starts the link's listener. It installs itself
+// as the state machines' and the oven objects' source.
 class KxUpdater : public QObject, public KxOvenStateSource, public OvenValueSource
 {
     Q_OBJECT
@@ -45,6 +45,11 @@ public:
     // timing; false, creating nothing, when the facade or the link exists
     // already.
     static bool createInstance(const CoreLinkConfig& config, const CoreLinkTiming& timing);
+    // Deletes the facade and then the link, where they exist, so that the
+    // next createInstance succeeds (tests start each case on a new link);
+    // the state machines and the oven objects are left without a source.
+    static void destroyInstance();
+    ~KxUpdater() override;
 
     void emitConnectedOvenChaged() override;
     void emitStatusHasToBeCollected();

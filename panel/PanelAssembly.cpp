@@ -35,12 +35,14 @@ void PanelAssembly::registerQmlTypes()
 
 // The oven link starts in this order: the four oven state machines, the
 // data model's current user, the per-oven facade with its oven server on the
-// settings' service, and the facade's poll timer.
+// settings' service and address, and the facade's poll timer.
 void PanelAssembly::startOvenLink()
 {
     KxOvenStatemachine::initAll();
     KxDataModel::instance()->setCurrentUser(QStringLiteral("OZRI"));
-    KxUpdater::createInstance(CoreLinkConfig{m_settings.linkService.toStdString()}, CoreLinkTiming());
+    KxUpdater::createInstance(
+        CoreLinkConfig{m_settings.linkService.toStdString(), m_settings.linkBindAddress.toStdString()},
+        CoreLinkTiming());
     KxUpdater::instance()->start();
 }
 

@@ -4,12 +4,13 @@
 
 // The start-up settings of the panel, taken from the command line and kept
 // for the life of the process: the three QML main views, the data folders,
-// the debug and show-status flags, and the service (port) the oven link
-// listens on.
+// the debug and show-status flags, and the service (port) and address the
+// oven link listens on.
 struct PanelStartupSettings
 {
     // The defaults: the main views below the current directory, the fixed
-    // folders through platform::SystemPaths, both flags off, service "10822".
+    // folders through platform::SystemPaths, both flags off, service "10822"
+    // on any address.
     static PanelStartupSettings defaults();
 
     // The main view for a GUI type: 1 the quadrell view, 2 the GUI-type-2
@@ -30,4 +31,6 @@ struct PanelStartupSettings
     bool debugging = false;
     bool showStatus = false;
     QString linkService;
+    // Empty: any address.
+    QString linkBindAddress;
 };

@@ -2,6 +2,7 @@
 
 #include "panel/PanelStartupSettings.h"
 #include "platform/SystemPaths.h"
+#include "sim/panel/SimPanelPlatform.h"
 
 #include <QDir>
 #include <QString>
@@ -10,14 +11,17 @@
 #include <cstring>
 
 // The simulated panel, touchpanel-sim: "--sim-root=<folder>" puts every
-// fixed path and platform tool below the folder, so that a run never
-// changes the host, and "--sim-port=<port>" chooses the port the oven link
-// listens on. Of two equal options the first one counts.
+// fixed path and platform tool below the folder, lays out there what the
+// panel's platform lacks and keeps the system's sync() from flushing the
+// host, so that a run never changes the host; "--sim-port=<port>" chooses
+// the port the oven link listens on, on the loopback address only. Of two
+// equal options the first one counts.
 
 namespace {
 
 const char mcszRootOption[] = "sim-root=";
 const char mcszPortOption[] = "sim-port=";
+const char mcszLoopback[] = "127.0.0.1";
 
 struct SimOptions
 {
@@ -75,9 +79,10 @@ std::string TouchpanelVariant::usageAppendix()
     return "\nsimulated panel (touchpanel-sim only)\n"
            "  --sim-root=<folder>\n"
            "    <folder> stands for the panel's root file system: every fixed path and tool\n"
-           "    of the panel is taken below it (required)\n"
+           "    of the panel is taken below it, and the folders and stand-in tools it lacks\n"
+           "    are laid out there (required)\n"
            "  --sim-port=<port>\n"
-           "    the oven link listens on <port> instead of 10822\n";
+           "    the oven link listens on <port> instead of 10822 (on 127.0.0.1 only)\n";
 }
 
 bool TouchpanelVariant::prepare(int argc, const char* const* argv)
@@ -92,11 +97,17 @@ bool TouchpanelVariant::prepare(int argc, const char* const* argv)
         return refuse(QStringLiteral("no simulation root: --sim-root=<folder> is needed"));
     if (!QDir(simOptions.root).exists())
         return refuse(QStringLiteral("simulation root '%1' is not a folder").arg(simOptions.root));
-    platform::SystemPaths::setRoot(QDir(simOptions.root).absolutePath());
+    const QString root = QDir(simOptions.root).absolutePath();
+    const sim::SimPanelPlatform simPlatform(root);
+    if (!simPlatform.layOut())
+        return refuse(QStringLiteral("simulation root '%1' could not be laid out").arg(simOptions.root));
+    simPlatform.recordFileSystemSyncs();
+    platform::SystemPaths::setRoot(root);
     return true;
 }
 
 void TouchpanelVariant::complete(PanelStartupSettings& settings)
 {
     settings.linkService = simOptions.port;
+    settings.linkBindAddress = QString::fromLatin1(mcszLoopback);
 }

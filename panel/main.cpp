@@ -42,6 +42,10 @@ int windDown(int result)
 
 int main(int argc, char* argv[])
 {
+    // The console goes out line by line also into a file or a pipe (a
+    // service's log), so that each line arrives when it is printed and none
+    // is lost when the program is killed.
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     if (!TouchpanelVariant::prepare(argc, argv))
         return 1;
     PanelStartupSettings settings = PanelStartupSettings::defaults();

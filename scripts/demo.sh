@@ -2,15 +2,18 @@
 # Installs what is missing, builds the optimised simulated panel and oven
 # board, and runs touchpanel-sim with two simulated ovens on temporary root
 # file systems: an ordinary oven at position 0 and a press oven at position
-# 1, both connecting to the panel on 127.0.0.1:10822. The panel shows its
-# stand-in view, which lists the connected ovens.
+# 1, both connecting to the panel on 127.0.0.1:10822. The panel lays out its
+# own root and runs in a working folder below it; beside it runs the panel's
+# FTP server, which takes the boards' uploads into the panel root's
+# "/ovendata/processdata/". The panel shows its stand-in view, which lists
+# the connected ovens.
 #
 # Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the panel runs
 # offscreen, the view's "ovens: [...]" lines are printed as they come, and
-# all three programs are stopped with SIGTERM some seconds after both ovens
+# all four programs are stopped with SIGTERM some seconds after both ovens
 # are listed in READY; the status is 0 when that happened and every program
 # ended cleanly. With a display the window stays until it is closed or
-# Ctrl-C; then the boards are stopped.
+# Ctrl-C; then the FTP server and the boards are stopped.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -44,7 +47,7 @@ import sys
 probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
 probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
 try:
-    probe.bind(("", int(sys.argv[1])))
+    probe.bind(("127.0.0.1", int(sys.argv[1])))
     probe.listen(1)
 except OSError:
     sys.exit(1)
@@ -144,6 +147,45 @@ prepare_board() {
         "$5" "$4" > "$1/system/user.xml"
 }
 
+# run_in <folder> <command...>: the command in that working folder.
+run_in() {
+    cd "$1" || exit 1
+    shift
+    exec "$@"
+}
+
+# The panel's FTP server on a free port of 127.0.0.1, serving the folder
+# that the panel laid out for the boards' uploads; FTP_PORT holds its port.
+start_ftp_server() {
+    for _ in $(seq 100); do
+        [ -d "$PANEL_ROOT/ovendata/processdata" ] && break
+        is_running touchpanel-sim || {
+            ended_early touchpanel-sim
+            exit 1
+        }
+        sleep 0.1
+    done
+    # Debian's pyftpdlib belongs to /usr/bin/python3.
+    start_child ftp-server /usr/bin/python3 scripts/loopback-ftp-server.py \
+        "$PANEL_ROOT/ovendata/processdata" "$TMP/ftp.port"
+    for _ in $(seq 100); do
+        [ -s "$TMP/ftp.port" ] && FTP_PORT=$(cat "$TMP/ftp.port") && return 0
+        is_running ftp-server || break
+        sleep 0.1
+    done
+    say "the FTP server did not start" >&2
+    show_log_tail ftp-server
+    exit 1
+}
+
+# install_upload_tool <folder>: the board's "/usr/bin/ftpput" below its root
+# uploads to the panel's FTP server.
+install_upload_tool() {
+    mkdir -p "$1/usr/bin"
+    printf '#!/bin/sh\nexec /bin/busybox ftpput -P %s "$@"\n' "$FTP_PORT" > "$1/usr/bin/ftpput"
+    chmod 755 "$1/usr/bin/ftpput"
+}
+
 # start_board <name> <scenario> <folder>
 start_board() {
     start_child "$1" "$BUILD"/sim/ovenboard-sim --sim-root="$3" --sim-scenario="$2" \
@@ -182,7 +224,7 @@ wait_for_ready() {
     return 1
 }
 
-# Ends all three programs and reports how each ended; true when each ended
+# Ends all four programs and reports how each ended; true when each ended
 # with status 0.
 stop_and_report() {
     stop_all
@@ -201,15 +243,19 @@ stop_and_report() {
 
 prepare_board "$TMP/oven-0" factory.xml 0 0 "Demo oven" KX-2104-0017
 prepare_board "$TMP/oven-1" factory.press.xml 1 1 "Demo press" KX-2104-0018
-mkdir -p "$TMP/panel" "$TMP/cache" "$TMP/runtime"
+# The panel's root: the program lays out its platform there; the demo adds
+# the schema set, the sample data and the program's working folder.
+PANEL_ROOT=$TMP/panel
+PANEL_HOME=$PANEL_ROOT/home/panel
+mkdir -p "$PANEL_HOME" "$TMP/cache" "$TMP/runtime"
 chmod 700 "$TMP/runtime"
 # The schema set where the panel's data store looks for it, as installed.
-mkdir -p "$TMP/panel/usr/share/ozri/user/model"
-cp -r "$BUILD/data/touchpanel/schemes" "$TMP/panel/usr/share/ozri/user/model/"
+mkdir -p "$PANEL_ROOT/usr/share/ozri/user/model"
+cp -r "$BUILD/data/touchpanel/schemes" "$PANEL_ROOT/usr/share/ozri/user/model/"
 # A copy of the sample settings and users in the panel's default folders
 # "/system/settings" and "/system/user": the demo never runs on the
 # repository's own files.
-cp -r data/touchpanel/system "$TMP/panel/"
+cp -r data/touchpanel/system "$PANEL_ROOT/"
 
 HEADLESS=false
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -221,12 +267,17 @@ fi
 # The panel's QML cache stays in the temporary folder.
 export XDG_CACHE_HOME="$TMP/cache"
 
-say "touchpanel-sim listens on port $PORT; its root is $TMP/panel"
-start_child touchpanel-sim "$BUILD"/panel/touchpanel-sim --sim-root="$TMP/panel" --sim-port="$PORT" \
-    --mainview="$VIEW" --quadrellview="$VIEW" --guiTyp2View="$VIEW"
+say "touchpanel-sim listens on 127.0.0.1 port $PORT; its root is $PANEL_ROOT"
+start_child touchpanel-sim run_in "$PANEL_HOME" "$(pwd)/$BUILD/panel/touchpanel-sim" --sim-root="$PANEL_ROOT" \
+    --sim-port="$PORT" --mainview="$VIEW" --quadrellview="$VIEW" --guiTyp2View="$VIEW"
 tail -n +1 -f --pid="$(cat "$TMP/touchpanel-sim.pid")" "$TMP/touchpanel-sim.log" |
     sed -un 's/^.*\(ovens: \[.*\]\)$/view: \1/p' &
 PRINTER_PID=$!
+
+start_ftp_server
+say "the panel's FTP server takes the boards' uploads on 127.0.0.1 port $FTP_PORT"
+install_upload_tool "$TMP/oven-0"
+install_upload_tool "$TMP/oven-1"
 
 say "two ovenboard-sim at time scale $TIME_SCALE: an oven at position 0 and a press oven at position 1"
 start_board oven-0 default "$TMP/oven-0"
@@ -248,6 +299,6 @@ if ! wait_for_ready; then
 fi
 say "both ovens are READY; the demo ends in $SHOW_TIME s"
 sleep "$SHOW_TIME"
-say "stopping the panel and the boards with SIGTERM"
+say "stopping the panel, the FTP server and the boards with SIGTERM"
 stop_and_report || exit 1
 say "done"

@@ -24,6 +24,7 @@ PACKAGES="
     python3-pyftpdlib
     valgrind
     libxml2-utils
+    iproute2
 "
 
 missing=""

@@ -2,10 +2,17 @@
 
 namespace sim {
 
+void SimRequestLog::setKept(bool kept)
+{
+    std::lock_guard<std::mutex> locker(mMutex);
+    mbKept = kept;
+}
+
 void SimRequestLog::append(const SimRequestEntry& entry)
 {
     std::lock_guard<std::mutex> locker(mMutex);
-    mEntries.push_back(entry);
+    if (mbKept)
+        mEntries.push_back(entry);
 }
 
 std::vector<SimRequestEntry> SimRequestLog::entries() const

@@ -21,10 +21,14 @@ struct SimRequestEntry
     int error = 0;             // its error number when it failed
 };
 
-// The requests in the order they came, for tests to check.
+// The requests in the order they came, for tests to check. A log that is
+// not kept takes no entries, so that a simulated board running for days
+// stays at the same memory; a new log is kept.
 class SimRequestLog
 {
 public:
+    void setKept(bool kept);
+    // Adds the entry while the log is kept.
     void append(const SimRequestEntry& entry);
     std::vector<SimRequestEntry> entries() const;
     // The request codes sent to one module, in order.
@@ -35,6 +39,7 @@ public:
 
 private:
     mutable std::mutex mMutex;
+    bool mbKept = true;
     std::vector<SimRequestEntry> mEntries;
 };
 

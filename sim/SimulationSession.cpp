@@ -30,7 +30,9 @@ SimulationSession::SimulationSession(const SimOptions& options)
     , mWallClock(options.wallClockSeconds ? options.wallClockSeconds : hostWallSeconds)
     , mSaveFailureNoted(false)
     , mStopping(false)
-{}
+{
+    mOven.getRequestLog().setKept(options.keepRequestLog);
+}
 
 std::unique_ptr<SimulationSession> SimulationSession::create(const SimOptions& options, std::string* error)
 {

@@ -24,6 +24,8 @@ struct SimOptions
     // Wall-clock seconds since the epoch that stamp the stored oven state;
     // null reads the host's real-time clock (never sets it).
     std::function<double()> wallClockSeconds;
+    // Keeps the oven's request log; a board that runs for long keeps none.
+    bool keepRequestLog = false;
 };
 
 // A running simulation: the scaled process clock and the simulated oven,
@@ -32,7 +34,8 @@ struct SimOptions
 // by a thread of the session about every oven second and when the session
 // ends; a session starting on the same root continues from it, cooled by
 // the oven time that passed since (wall time times the time scale). So a
-// killed and restarted board sees a power failure.
+// killed and restarted board sees a power failure. The oven's request log
+// is kept only when the options ask for it.
 class SimulationSession
 {
 public:

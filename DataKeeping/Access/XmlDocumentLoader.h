@@ -1,27 +1,20 @@
 #pragma once
 
+#include "DataKeeping/Access/XmlNodeStream.h"
+
 #include <QString>
 #include <QtGlobal>
 
 class QByteArray;
 class QDomDocument;
 
-// Why a document was not loaded: the parser's message or the refusal, with
-// the line and column where reading stopped (0 when no position applies).
-struct XmlLoadFault
-{
-    QString message;
-    int line = 0;
-    int column = 0;
-};
-
-// Loads an XML file of the data engine into a DOM tree. The files come with
-// updates, data exchanges and USB sticks, so a streaming pre-pass looks at
-// the whole document before the DOM parser sees it and refuses what the DOM
-// parser would handle unsafely: any document type declaration (and with it
-// every internal or external entity), a file larger than kMaxFileSize and
-// elements nested deeper than kMaxDepth. Nothing is ever fetched; the DOM
-// parse runs without namespace processing, so names keep their prefixes.
+// Loads an XML file of the data engine into a DOM tree (the schema reader
+// walks schema files this way). The file first runs through XmlNodeStream,
+// which refuses any document type declaration (and with it every internal
+// or external entity), a file larger than kMaxFileSize and elements nested
+// deeper than kMaxDepth, before the DOM parser sees it. Nothing is ever
+// fetched; the DOM parse runs without namespace processing, so names keep
+// their prefixes.
 class XmlDocumentLoader
 {
 public:
@@ -32,8 +25,8 @@ public:
         Faulted      // the file was refused or is not well-formed; see fault
     };
 
-    static const qint64 kMaxFileSize = qint64(64) * 1024 * 1024;
-    static const int kMaxDepth = 256;
+    static const qint64 kMaxFileSize = XmlNodeStream::kMaxFileSize;
+    static const int kMaxDepth = XmlNodeStream::kMaxDepth;
 
     static Result load(const QString& path, QDomDocument& doc, XmlLoadFault& fault);
 

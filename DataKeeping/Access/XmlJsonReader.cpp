@@ -1,15 +1,13 @@
 #include "DataKeeping/Access/XmlJsonReader.h"
 
 #include "DataKeeping/Access/EventLog.h"
-#include "DataKeeping/Access/XmlDocumentLoader.h"
+#include "DataKeeping/Access/XmlNodeStream.h"
 #include "panel/DebugHelper.h"
 
-#include <QDomDocument>
-#include <QDomElement>
-#include <QDomNamedNodeMap>
-#include <QDomNode>
+#include <QXmlStreamAttributes>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,18 +18,30 @@ const QString kMatchFault = QStringLiteral("Fault while matching validator");
 const QString kNoDataType = QStringLiteral("Data type has not been found");
 
 // A base-10 integer; ok is false for any other text.
-int toInt(const QString& text, bool& ok)
+int toInt(const QStringRef& text, bool& ok)
 {
     return text.toInt(&ok, 10);
 }
 
 // A finite double; ok is false for any other text, so that no infinity or
 // NaN reaches a JSON document, which cannot hold them.
-double toFiniteDouble(const QString& text, bool& ok)
+double toFiniteDouble(const QStringRef& text, bool& ok)
 {
     const double value = text.toDouble(&ok);
     ok = ok && std::isfinite(value);
     return ok ? value : 0.0;
+}
+
+// The members of a document read whole go into out; an empty out takes the
+// document as it is.
+void insertMembers(QJsonObject& out, const QJsonObject& document)
+{
+    if (out.isEmpty()) {
+        out = document;
+        return;
+    }
+    for (auto member = document.constBegin(); member != document.constEnd(); ++member)
+        out.insert(member.key(), member.value());
 }
 
 } // namespace
@@ -55,9 +65,11 @@ bool XmlJsonReader::read(QJsonObject& out, const ValidatorNode& rootNode, QStrin
         return readDocument(out, rootNode, rootName, path);
     } catch (...) {
         // Nothing may leave the engine; the read counts as failed.
+        mpStream = nullptr;
         mPathStack.clear();
         mIndent.clear();
         reportError(__LINE__, rootName, QStringLiteral("Exception catched!"));
+        deliverPending();
         return false;
     }
 }
@@ -65,33 +77,60 @@ bool XmlJsonReader::read(QJsonObject& out, const ValidatorNode& rootNode, QStrin
 bool XmlJsonReader::readDocument(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName,
                                  const QString& path)
 {
-    QDomDocument document;
+    QByteArray content;
     XmlLoadFault fault;
-    switch (XmlDocumentLoader::load(path, document, fault)) {
-    case XmlDocumentLoader::NotOpenable:
+    switch (XmlNodeStream::readFile(path, content, fault)) {
+    case XmlNodeStream::NotOpenable:
         return false;
-    case XmlDocumentLoader::Faulted: {
-        QString position;
-        EventLog::formatPosition(position, path, fault.line, fault.column, fault.message);
-        reportError(__LINE__, position, QStringLiteral("Fault while reading"));
+    case XmlNodeStream::Refused:
+        reportFault(path, fault);
         return false;
-    }
-    case XmlDocumentLoader::Loaded:
+    case XmlNodeStream::Opened:
         break;
     }
 
+    XmlNodeStream stream(content);
+    mpStream = &stream;
+    mPending.clear();
     mIndent.clear();
-    const QDomElement root = document.documentElement();
-    rootName = elementName(root);
+    QJsonObject document;
+    QString name;
+    const bool whole = readRoot(document, rootNode, name) && readToEnd();
+    mpStream = nullptr;
+    if (!whole) {
+        // Nothing of a file that is not read to its end counts.
+        mPending.clear();
+        mPathStack.clear();
+        reportFault(path, stream.fault());
+        return false;
+    }
+    deliverPending();
+    rootName = name;
+    insertMembers(out, document);
+    return true;
+}
+
+// The document element with its content; what comes before it (the
+// declaration, comments, instructions) holds no data.
+bool XmlJsonReader::readRoot(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName)
+{
+    XmlNodeStream::Node node;
+    while ((node = mpStream->next()) == XmlNodeStream::Text) {
+    }
+    if (node != XmlNodeStream::Element)
+        return false;
+    rootName = elementName();
     QJsonObject rootAttributes;
-    readAttributes(rootAttributes, mUntypedNode, root, false);
+    const QXmlStreamAttributes attributes = mpStream->attributes();
+    readAttributes(rootAttributes, mUntypedNode, &attributes, false);
     if (mbValidate || !rootAttributes.isEmpty())
-        out[mqsContextSchemaTag] = rootAttributes;
+        out.insert(mqsContextSchemaTag, rootAttributes);
     if (mbValidate)
         collectArrayNames();
 
     mPathStack.append(rootName);
-    readRootContent(out, rootNode, rootName, root);
+    if (!readRootContent(out, rootNode, rootName))
+        return false;
     mPathStack.removeLast();
     if (mPathStack.size() >= 2)
         reportError(__LINE__, rootName, QStringLiteral("algorithmic error"));
@@ -100,45 +139,26 @@ bool XmlJsonReader::readDocument(QJsonObject& out, const ValidatorNode& rootNode
 }
 
 // The children of the document element go straight into out.
-void XmlJsonReader::readRootContent(QJsonObject& out, const ValidatorNode& rootNode, const QString& rootName,
-                                    const QDomElement& root)
+bool XmlJsonReader::readRootContent(QJsonObject& out, const ValidatorNode& rootNode, const QString& rootName)
 {
-    if (!mbValidate) {
-        readChildren(out, mUntypedNode, root.firstChild());
-        return;
-    }
+    if (!mbValidate)
+        return readChildren(out, mUntypedNode, mpStream->next());
     const auto found = rootNode.mqhashChildren.constFind(rootName);
     if (found == rootNode.mqhashChildren.constEnd()) {
         reportError(__LINE__, rootName, kMatchFault);
-        return;
+        return mpStream->skipContent();
     }
-    readRootAttributes(out, found.value(), root);
-    readChildren(out, found.value(), root.firstChild());
+    return readChildren(out, found.value(), mpStream->next());
 }
 
-// The writer puts the root's own attribute members into its start tag
-// beside the namespace declarations, so they are read typed like the
-// attributes of any element; without this they would stand only, untyped, in
-// "@schema" and be lost at the next save. The namespace declarations and the
-// context attributes are no data members.
-void XmlJsonReader::readRootAttributes(QJsonObject& out, const ValidatorNode& rootElementNode,
-                                       const QDomElement& root)
+// What follows the document element (comments, instructions) holds no
+// data, but the file must end well-formed.
+bool XmlJsonReader::readToEnd()
 {
-    const QDomNamedNodeMap attributes = root.attributes();
-    for (int index = attributes.count() - 1; index >= 0; --index) {
-        const QDomNode attribute = attributes.item(index);
-        const QString name = attribute.nodeName();
-        const auto member = rootElementNode.mqhashChildren.constFind(name);
-        if (member == rootElementNode.mqhashChildren.constEnd())
-            continue;
-        const XValueDescriptor& descriptor = member.value().mDescriptor;
-        if (!descriptor.mbAttribute || descriptor.mbContext)
-            continue;
-        if (descriptor.mbInternal)
-            setPresetValue(out, name, descriptor);
-        else
-            setTypedValue(out, name, attribute.nodeValue(), descriptor);
+    XmlNodeStream::Node node;
+    while ((node = mpStream->next()) == XmlNodeStream::Text) {
     }
+    return node == XmlNodeStream::Done;
 }
 
 void XmlJsonReader::collectArrayNames()
@@ -148,83 +168,98 @@ void XmlJsonReader::collectArrayNames()
         mArrayNames.insert(descriptor.mqsNodeName);
 }
 
-// Reads the sibling chain that starts at node into parentObj. Elements of
-// one name that stand next to each other are gathered in the chain state and
-// stored as one array when the run ends.
-void XmlJsonReader::readChildren(QJsonObject& parentObj, const ValidatorNode& parentNode, const QDomNode& node)
+// Reads the sibling chain that starts with the node first (End for an empty
+// chain) into parentObj, down to the end tag of its element. Elements of one
+// name that stand next to each other are gathered in the chain state and
+// stored as one array when the run ends. False at a fault.
+bool XmlJsonReader::readChildren(QJsonObject& parentObj, const ValidatorNode& parentNode, XmlNodeStream::Node first)
 {
     ChainState state;
-    if (mbValidate)
-        state.expected = parentNode.mqhashChildren.keys();
-    for (QDomNode child = node; !child.isNull(); child = child.nextSibling()) {
-        if (child.isElement())
-            readElement(parentObj, parentNode, child.toElement(), state);
-        else
-            storeText(parentObj, parentNode, child);
+    for (XmlNodeStream::Node node = first; node != XmlNodeStream::End; node = mpStream->next()) {
+        if (node == XmlNodeStream::Element) {
+            if (!readElement(parentObj, parentNode, state))
+                return false;
+        } else if (node == XmlNodeStream::Text) {
+            storeText(parentObj, parentNode, mpStream->text());
+        } else {
+            return false;
+        }
     }
     if (mbValidate)
         insertMissingElements(parentObj, parentNode, state);
     flushArray(parentObj, parentNode, state.acc, state.previous, true, false);
+    return true;
 }
 
 // Text, CDATA sections, comments and processing instructions all set the
 // element's value; the last of them wins.
-void XmlJsonReader::storeText(QJsonObject& parentObj, const ValidatorNode& parentNode, const QDomNode& node)
+void XmlJsonReader::storeText(QJsonObject& parentObj, const ValidatorNode& parentNode, const QString& text)
 {
     const XValueDescriptor& descriptor = parentNode.mDescriptor;
     if (descriptor.mbAssigned && descriptor.mbNode)
-        setTypedValue(parentObj, mqsContextNodeValue, node.nodeValue(), descriptor);
+        setTypedValue(parentObj, mqsContextNodeValue, QStringRef(&text), descriptor);
     else
-        parentObj[mqsContextNodeValue] = node.nodeValue();
+        parentObj.insert(mqsContextNodeValue, text);
 }
 
-void XmlJsonReader::readElement(QJsonObject& parentObj, const ValidatorNode& parentNode, const QDomElement& element,
-                                ChainState& state)
+bool XmlJsonReader::readElement(QJsonObject& parentObj, const ValidatorNode& parentNode, ChainState& state)
 {
-    const QString name = elementName(element);
+    const QString name = elementName();
     mPathStack.append(name);
     flushArray(parentObj, parentNode, state.acc, state.previous, name != state.previous, true);
 
     QJsonObject childObj;
     const ValidatorNode* childNode = nullptr;
+    const QXmlStreamAttributes attributes = mpStream->attributes();
     if (mbValidate) {
         const auto found = parentNode.mqhashChildren.constFind(name);
         if (found != parentNode.mqhashChildren.constEnd()) {
             childNode = &found.value();
-            state.expected.removeAll(name);
-            readAttributes(childObj, *childNode, element, true);
+            state.seen.append(childNode);
+            readAttributes(childObj, *childNode, &attributes, true);
         } else {
             reportError(__LINE__, name, kMatchFault);
         }
     } else {
-        readAttributes(childObj, mUntypedNode, element, false);
+        readAttributes(childObj, mUntypedNode, &attributes, false);
     }
 
-    if (element.hasChildNodes())
-        readElementContent(childObj, parentNode, childNode, name, element, state);
-    else if (childNode && childNode->mDescriptor.mbAssigned && childNode->mDescriptor.mbNode)
-        setEmptyElementValue(childObj, *childNode, name);
+    const XmlNodeStream::Node first = mpStream->next();
+    if (first == XmlNodeStream::End) {
+        if (childNode && childNode->mDescriptor.mbAssigned && childNode->mDescriptor.mbNode)
+            setEmptyElementValue(childObj, *childNode, name);
+    } else if (!readElementContent(childObj, parentNode, childNode, name, first, state)) {
+        return false;
+    }
 
     storeElement(parentObj, parentNode, childObj, name, state);
     mPathStack.removeLast();
+    return true;
 }
 
-void XmlJsonReader::readElementContent(QJsonObject& childObj, const ValidatorNode& parentNode,
-                                       const ValidatorNode* childNode, const QString& name, const QDomElement& element,
+// The content of an element that holds at least one node, first.
+bool XmlJsonReader::readElementContent(QJsonObject& childObj, const ValidatorNode& parentNode,
+                                       const ValidatorNode* childNode, const QString& name, XmlNodeStream::Node first,
                                        ChainState& state)
 {
     mIndent.append(QLatin1Char(' '));
+    bool whole = true;
     if (!mbValidate) {
-        readChildren(childObj, mUntypedNode, element.firstChild());
+        whole = readChildren(childObj, mUntypedNode, first);
     } else if (childNode) {
         const XValueDescriptor& parent = parentNode.mDescriptor;
         if (parent.mbAssigned && parent.mbNode && parent.mbSingle)
             state.contentAlternative = true;
-        readChildren(childObj, *childNode, element.firstChild());
+        whole = readChildren(childObj, *childNode, first);
     } else {
         reportError(__LINE__, name, kMatchFault);
+        // The content is passed over: the first node's own content if it is
+        // an element, then the rest.
+        whole = first != XmlNodeStream::Fault && (first != XmlNodeStream::Element || mpStream->skipContent()) &&
+                mpStream->skipContent();
     }
     mIndent.chop(1);
+    return whole;
 }
 
 void XmlJsonReader::storeElement(QJsonObject& parentObj, const ValidatorNode& parentNode, const QJsonObject& childObj,
@@ -244,7 +279,7 @@ void XmlJsonReader::storeElement(QJsonObject& parentObj, const ValidatorNode& pa
         return;
     }
     if (!childObj.isEmpty())
-        parentObj[name] = childObj;
+        parentObj.insert(name, childObj);
 }
 
 // Fills in the required elements that the chain did not hold, with their
@@ -253,7 +288,10 @@ void XmlJsonReader::insertMissingElements(QJsonObject& parentObj, const Validato
                                           const ChainState& state)
 {
     const XValueDescriptor& parent = parentNode.mDescriptor;
-    for (const QString& name : state.expected) {
+    for (auto child = parentNode.mqhashChildren.constBegin(); child != parentNode.mqhashChildren.constEnd(); ++child) {
+        if (std::find(state.seen.cbegin(), state.seen.cend(), &child.value()) != state.seen.cend())
+            continue;
+        const QString& name = child.key();
         if (!parent.mbAssigned)
             continue;
         if (parent.mbNode) {
@@ -268,12 +306,7 @@ void XmlJsonReader::insertMissingElements(QJsonObject& parentObj, const Validato
             reportWarning(__LINE__, name, QStringLiteral("Array TODO"));
             continue;
         }
-        const auto found = parentNode.mqhashChildren.constFind(name);
-        if (found == parentNode.mqhashChildren.constEnd()) {
-            reportWarning(__LINE__, parentNode.mqsPath, name + QStringLiteral(" algorithmical fault"));
-            continue;
-        }
-        insertMissingElement(parentObj, found.value(), name);
+        insertMissingElement(parentObj, child.value(), name);
     }
 }
 
@@ -287,11 +320,11 @@ void XmlJsonReader::insertMissingElement(QJsonObject& parentObj, const Validator
         return;
     }
     QJsonObject childObj;
-    readAttributes(childObj, childNode, QDomElement(), true);
-    readChildren(childObj, childNode, QDomNode());
+    readAttributes(childObj, childNode, nullptr, true);
+    readChildren(childObj, childNode, XmlNodeStream::End);
     setEmptyElementValue(childObj, childNode, name);
     if (!childObj.isEmpty())
-        parentObj[name] = childObj;
+        parentObj.insert(name, childObj);
 }
 
 // Stores a run of array elements. A later run of the same name replaces an
@@ -302,40 +335,41 @@ void XmlJsonReader::flushArray(QJsonObject& parentObj, const ValidatorNode& pare
     if (acc.isEmpty() || name.isEmpty() || !flush)
         return;
     if (isSimpleList(parentNode, name))
-        parentObj[name] = QJsonObject{{mqsContextNodeValue, acc}};
+        parentObj.insert(name, QJsonObject{{mqsContextNodeValue, acc}});
     else
-        parentObj[name] = acc;
+        parentObj.insert(name, acc);
     if (clear)
         acc = QJsonArray();
 }
 
-void XmlJsonReader::readAttributes(QJsonObject& obj, const ValidatorNode& node, const QDomElement& element,
+// The attributes are taken from the last to the first; without a start tag
+// (an element that is filled in) only the missing ones are inserted.
+void XmlJsonReader::readAttributes(QJsonObject& obj, const ValidatorNode& node, const QXmlStreamAttributes* attributes,
                                    bool validate)
 {
-    QStringList expected;
-    if (validate)
-        expected = node.mqhashChildren.keys();
-    const QDomNamedNodeMap attributes = element.attributes();
-    for (int index = attributes.count() - 1; index >= 0; --index) {
-        const QDomNode attribute = attributes.item(index);
-        if (validate)
-            readAttribute(obj, node, attribute.nodeName(), attribute.nodeValue(), expected);
-        else
-            obj[attribute.nodeName()] = guessedValue(attribute.nodeValue());
+    NodeList seen;
+    for (int index = attributes ? attributes->size() - 1 : -1; index >= 0; --index) {
+        const QXmlStreamAttribute& attribute = attributes->at(index);
+        const QString name = attribute.qualifiedName().toString();
+        if (!validate) {
+            obj.insert(name, guessedValue(attribute.value()));
+            continue;
+        }
+        const auto found = node.mqhashChildren.constFind(name);
+        if (found == node.mqhashChildren.constEnd()) {
+            reportWarning(__LINE__, node.mqsPath, name + QStringLiteral(" is an unexpected attribute"));
+            continue;
+        }
+        seen.append(&found.value());
+        readAttribute(obj, node, name, attribute.value(), found.value().mDescriptor);
     }
     if (validate)
-        insertMissingAttributes(obj, node, expected);
+        insertMissingAttributes(obj, node, seen);
 }
 
-void XmlJsonReader::readAttribute(QJsonObject& obj, const ValidatorNode& node, const QString& name, const QString& text,
-                                  QStringList& expected)
+void XmlJsonReader::readAttribute(QJsonObject& obj, const ValidatorNode& node, const QString& name,
+                                  const QStringRef& text, const XValueDescriptor& descriptor)
 {
-    if (!expected.contains(name)) {
-        reportWarning(__LINE__, node.mqsPath, name + QStringLiteral(" is an unexpected attribute"));
-        return;
-    }
-    expected.removeAll(name);
-    const XValueDescriptor& descriptor = node.mqhashChildren.constFind(name).value().mDescriptor;
     if (!descriptor.mbAssigned) {
         reportWarning(__LINE__, name, QStringLiteral("Data descriptor is not valid"));
         return;
@@ -356,14 +390,12 @@ void XmlJsonReader::readAttribute(QJsonObject& obj, const ValidatorNode& node, c
 // Every attribute of the schema that the element did not carry, optional
 // ones included: its fixed value, else its preset, else the zero of its
 // storage class.
-void XmlJsonReader::insertMissingAttributes(QJsonObject& obj, const ValidatorNode& node, const QStringList& expected)
+void XmlJsonReader::insertMissingAttributes(QJsonObject& obj, const ValidatorNode& node, const NodeList& seen)
 {
-    for (const QString& name : expected) {
-        const auto found = node.mqhashChildren.constFind(name);
-        if (found == node.mqhashChildren.constEnd()) {
-            reportWarning(__LINE__, node.mqsPath, name + QStringLiteral(" algorithmical fault"));
+    for (auto found = node.mqhashChildren.constBegin(); found != node.mqhashChildren.constEnd(); ++found) {
+        if (std::find(seen.cbegin(), seen.cend(), &found.value()) != seen.cend())
             continue;
-        }
+        const QString& name = found.key();
         const ValidatorNode& child = found.value();
         const XValueDescriptor& descriptor = child.mDescriptor;
         if (!descriptor.mbAssigned) {
@@ -374,23 +406,24 @@ void XmlJsonReader::insertMissingAttributes(QJsonObject& obj, const ValidatorNod
         if (!descriptor.mbAttribute)
             continue;
         const QVariant& value = descriptor.mqvFixed.isValid() ? descriptor.mqvFixed : descriptor.mqvPreset;
-        obj[name] =
-            value.isValid() ? typedValue(value.toString(), descriptor.miStorage) : zeroValue(descriptor.miStorage);
+        obj.insert(name, value.isValid() ? typedValue(value.toString(), descriptor.miStorage)
+                                         : zeroValue(descriptor.miStorage));
         if (!hasStorage(descriptor))
             reportWarning(__LINE__, child.mqsPath,
                           QStringLiteral("Data type ") + name + QStringLiteral(" has not been found"));
     }
 }
 
-void XmlJsonReader::setTypedValue(QJsonObject& obj, const QString& key, const QString& text,
+void XmlJsonReader::setTypedValue(QJsonObject& obj, const QString& key, const QStringRef& text,
                                   const XValueDescriptor& descriptor)
 {
-    obj[key] = typedValue(text, descriptor.miStorage);
+    obj.insert(key, typedValue(text, descriptor.miStorage));
 }
 
 void XmlJsonReader::setPresetValue(QJsonObject& obj, const QString& key, const XValueDescriptor& descriptor)
 {
-    setTypedValue(obj, key, descriptor.mqvPreset.isValid() ? descriptor.mqvPreset.toString() : QString(), descriptor);
+    const QString preset = descriptor.mqvPreset.isValid() ? descriptor.mqvPreset.toString() : QString();
+    setTypedValue(obj, key, QStringRef(&preset), descriptor);
 }
 
 // The value of an element without content: its fixed value, else its
@@ -400,21 +433,21 @@ void XmlJsonReader::setEmptyElementValue(QJsonObject& obj, const ValidatorNode& 
     const XValueDescriptor& descriptor = node.mDescriptor;
     const QVariant& value = descriptor.mqvFixed.isValid() ? descriptor.mqvFixed : descriptor.mqvPreset;
     if (value.isValid()) {
-        obj[mqsContextNodeValue] = typedValue(value.toString(), descriptor.miStorage);
+        obj.insert(mqsContextNodeValue, typedValue(value.toString(), descriptor.miStorage));
         if (!hasStorage(descriptor))
             reportWarning(__LINE__, name, kNoDataType);
     } else if (hasStorage(descriptor)) {
-        obj[mqsContextNodeValue] = zeroValue(descriptor.miStorage);
+        obj.insert(mqsContextNodeValue, zeroValue(descriptor.miStorage));
     }
 }
 
-QString XmlJsonReader::elementName(const QDomElement& element) const
+QString XmlJsonReader::elementName() const
 {
-    const QString name = element.nodeName();
+    const QStringRef name = mpStream->name();
     if (!mbStripPrefix)
-        return name;
+        return name.toString();
     const int colon = name.indexOf(QLatin1Char(':'));
-    return colon > 0 ? name.mid(colon + 1) : name;
+    return colon > 0 ? name.mid(colon + 1).toString() : name.toString();
 }
 
 // A repeated element of simple type, whose values stand as one array
@@ -429,25 +462,47 @@ bool XmlJsonReader::isSimpleList(const ValidatorNode& parentNode, const QString&
            descriptor.miDataType != DT_NONE && hasStorage(descriptor);
 }
 
-void XmlJsonReader::debugSkip(const QString& name, const char* what) const
+void XmlJsonReader::debugSkip(const QString& name, const char* what)
 {
     if (mbDebug)
-        qDebug("%s%s %s", qUtf8Printable(mIndent), qUtf8Printable(name), what);
+        mPending.append({'D', 0, QString(), mIndent + name + QLatin1Char(' ') + QLatin1String(what)});
+}
+
+void XmlJsonReader::reportFault(const QString& path, const XmlLoadFault& fault)
+{
+    QString position;
+    EventLog::formatPosition(position, path, fault.line, fault.column, fault.message);
+    mpEventLog->addError(kCode, kSource, __LINE__, position, QStringLiteral("Fault while reading"));
 }
 
 void XmlJsonReader::reportError(int line, const QString& key, const QString& hint)
 {
-    mpEventLog->addError(kCode, kSource, line, key, hint);
+    mPending.append({'E', line, key, hint});
 }
 
 void XmlJsonReader::reportWarning(int line, const QString& key, const QString& hint)
 {
-    mpEventLog->addWarning(kCode, kSource, line, key, hint);
+    mPending.append({'W', line, key, hint});
+}
+
+// The reports and debug lines of a pass that read the whole file, in the
+// order they arose.
+void XmlJsonReader::deliverPending()
+{
+    for (const Pending& pending : qAsConst(mPending)) {
+        if (pending.level == 'E')
+            mpEventLog->addError(kCode, kSource, pending.line, pending.key, pending.hint);
+        else if (pending.level == 'W')
+            mpEventLog->addWarning(kCode, kSource, pending.line, pending.key, pending.hint);
+        else
+            qDebug("%s", qUtf8Printable(pending.hint));
+    }
+    mPending.clear();
 }
 
 // The value of text by storage class; a text that does not convert gives
 // the zero of the class, without a report.
-QJsonValue XmlJsonReader::typedValue(const QString& text, int storage)
+QJsonValue XmlJsonReader::typedValue(const QStringRef& text, int storage)
 {
     bool ok = false;
     switch (storage) {
@@ -462,13 +517,18 @@ QJsonValue XmlJsonReader::typedValue(const QString& text, int storage)
     case IDR_DOUBLE:
         return toFiniteDouble(text, ok);
     default:
-        return text;
+        return text.toString();
     }
+}
+
+QJsonValue XmlJsonReader::typedValue(const QString& text, int storage)
+{
+    return typedValue(QStringRef(&text), storage);
 }
 
 // The type an attribute value of untyped reading looks like: a base-10
 // integer, a finite double, exactly "true" or "false", else the text.
-QJsonValue XmlJsonReader::guessedValue(const QString& text)
+QJsonValue XmlJsonReader::guessedValue(const QStringRef& text)
 {
     bool ok = false;
     const int integer = toInt(text, ok);
@@ -481,7 +541,7 @@ QJsonValue XmlJsonReader::guessedValue(const QString& text)
         return true;
     if (text == mqsXsdBooleanFalse)
         return false;
-    return text;
+    return text.toString();
 }
 
 QJsonValue XmlJsonReader::zeroValue(int storage)

@@ -3,6 +3,7 @@
 #include "DataKeeping/Access/ValidatorNode.h"
 #include "DataKeeping/Access/XParseWorkTags.h"
 #include "DataKeeping/Access/XValueDescriptor.h"
+#include "DataKeeping/Access/XmlNodeStream.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -12,10 +13,10 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
+#include <QVector>
 
 class EventLog;
-class QDomElement;
-class QDomNode;
 
 // Reads one XML data file into a JSON data document. Validated reading
 // follows the validation model: every value is typed by its storage class,
@@ -25,10 +26,14 @@ class QDomNode;
 // every element as an array of objects, every text as a string, and guesses
 // the types of attribute values.
 //
-// A reader serves one import: the caller creates it with the tables it reads,
-// reads one file and destroys it. The file goes through XmlDocumentLoader,
-// which refuses document type declarations, oversized files and deep
-// nesting. The validation model is only read. GUI thread only.
+// The file is read in one streaming pass (XmlNodeStream), which refuses
+// document type declarations, oversized files and deep nesting; the tree is
+// built as the elements come. A file that is refused or not well-formed
+// leaves nothing in the document and only its one fault in the collector:
+// the reports of a pass are held until the pass has reached the end of the
+// file. A reader serves one import: the caller creates it with the tables
+// it reads, reads one file and destroys it. The validation model is only
+// read. GUI thread only.
 class XmlJsonReader : public QObject, private XParseWorkTags
 {
     Q_OBJECT
@@ -48,6 +53,9 @@ public:
     bool read(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName, const QString& path);
 
 private:
+    // Schema nodes met in a start tag or a sibling chain.
+    using NodeList = QVarLengthArray<const ValidatorNode*, 16>;
+
     // What readChildren carries from one element of a sibling chain to the
     // next.
     struct ChainState
@@ -55,42 +63,55 @@ private:
         QJsonArray acc;
         QString previous;
         bool contentAlternative = false;
-        QStringList expected;
+        NodeList seen;
+    };
+
+    // A report or debug line of the pass, held until the pass has ended.
+    struct Pending
+    {
+        char level; // 'W', 'E', or 'D' for a debug line (in hint)
+        int line;
+        QString key;
+        QString hint;
     };
 
     bool readDocument(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName, const QString& path);
-    void readRootContent(QJsonObject& out, const ValidatorNode& rootNode, const QString& rootName,
-                         const QDomElement& root);
-    void readRootAttributes(QJsonObject& out, const ValidatorNode& rootElementNode, const QDomElement& root);
+    bool readRoot(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName);
+    bool readRootContent(QJsonObject& out, const ValidatorNode& rootNode, const QString& rootName);
+    bool readToEnd();
     void collectArrayNames();
-    void readChildren(QJsonObject& parentObj, const ValidatorNode& parentNode, const QDomNode& node);
-    void readElement(QJsonObject& parentObj, const ValidatorNode& parentNode, const QDomElement& element,
-                     ChainState& state);
-    void readElementContent(QJsonObject& childObj, const ValidatorNode& parentNode, const ValidatorNode* childNode,
-                            const QString& name, const QDomElement& element, ChainState& state);
+    bool readChildren(QJsonObject& parentObj, const ValidatorNode& parentNode, XmlNodeStream::Node first);
+    bool readElement(QJsonObject& parentObj, const ValidatorNode& parentNode, ChainState& state);
+    bool readElementContent(QJsonObject& childObj, const ValidatorNode& parentNode, const ValidatorNode* childNode,
+                            const QString& name, XmlNodeStream::Node first, ChainState& state);
     void storeElement(QJsonObject& parentObj, const ValidatorNode& parentNode, const QJsonObject& childObj,
                       const QString& name, ChainState& state);
-    void storeText(QJsonObject& parentObj, const ValidatorNode& parentNode, const QDomNode& node);
+    void storeText(QJsonObject& parentObj, const ValidatorNode& parentNode, const QString& text);
     void insertMissingElements(QJsonObject& parentObj, const ValidatorNode& parentNode, const ChainState& state);
     void insertMissingElement(QJsonObject& parentObj, const ValidatorNode& childNode, const QString& name);
     void flushArray(QJsonObject& parentObj, const ValidatorNode& parentNode, QJsonArray& acc, const QString& name,
                     bool flush, bool clear);
-    void readAttributes(QJsonObject& obj, const ValidatorNode& node, const QDomElement& element, bool validate);
-    void readAttribute(QJsonObject& obj, const ValidatorNode& node, const QString& name, const QString& text,
-                       QStringList& expected);
-    void insertMissingAttributes(QJsonObject& obj, const ValidatorNode& node, const QStringList& expected);
-    void setTypedValue(QJsonObject& obj, const QString& key, const QString& text, const XValueDescriptor& descriptor);
+    void readAttributes(QJsonObject& obj, const ValidatorNode& node, const QXmlStreamAttributes* attributes,
+                        bool validate);
+    void readAttribute(QJsonObject& obj, const ValidatorNode& node, const QString& name, const QStringRef& text,
+                       const XValueDescriptor& descriptor);
+    void insertMissingAttributes(QJsonObject& obj, const ValidatorNode& node, const NodeList& seen);
+    void setTypedValue(QJsonObject& obj, const QString& key, const QStringRef& text,
+                       const XValueDescriptor& descriptor);
     void setPresetValue(QJsonObject& obj, const QString& key, const XValueDescriptor& descriptor);
     void setEmptyElementValue(QJsonObject& obj, const ValidatorNode& node, const QString& name);
 
-    QString elementName(const QDomElement& element) const;
+    QString elementName() const;
     bool isSimpleList(const ValidatorNode& parentNode, const QString& name) const;
-    void debugSkip(const QString& name, const char* what) const;
+    void debugSkip(const QString& name, const char* what);
+    void reportFault(const QString& path, const XmlLoadFault& fault);
     void reportError(int line, const QString& key, const QString& hint);
     void reportWarning(int line, const QString& key, const QString& hint);
+    void deliverPending();
 
+    static QJsonValue typedValue(const QStringRef& text, int storage);
     static QJsonValue typedValue(const QString& text, int storage);
-    static QJsonValue guessedValue(const QString& text);
+    static QJsonValue guessedValue(const QStringRef& text);
     static QJsonValue zeroValue(int storage);
     static bool hasStorage(const XValueDescriptor& descriptor);
 
@@ -103,4 +124,6 @@ private:
     QString mIndent;
     QStringList mPathStack;
     QSet<QString> mArrayNames;
+    XmlNodeStream* mpStream = nullptr;
+    QVector<Pending> mPending;
 };

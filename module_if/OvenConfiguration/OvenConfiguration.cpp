@@ -2,11 +2,15 @@
 
 #include "DevelopmentLog/ConsolePrintOut.h"
 #include "SystemAccess/FSLib/AtomicFileHelpers.h"
+#include "module_if/OvenConfiguration/SimpleJSON.h"
 #include "module_if/OvenConfiguration/SimpleXTags.h"
 #include "module_if/OvenType.h"
 #include "platform/SystemPaths.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QtDebug>
 
 #include <cstdio>
 #include <cstdlib>
@@ -261,6 +265,56 @@ bool OvenConfiguration::saveXML(const QString& path, const QJsonObject& tree) co
     if (!saved)
         ConsolePrintOut::printWarning("ERROR: saveXML('%s') has failed!\n", qUtf8Printable(path));
     return saved;
+}
+
+// A save interrupted between its rename's two names is repaired first, so
+// the file read is the one the last completed save left.
+bool OvenConfiguration::retrieveJSON(const QString& path, QJsonObject& tree)
+{
+    try {
+        if (readJsonFile(path, tree))
+            return true;
+    } catch (...) {
+        ConsolePrintOut::printWarning("FATAL: retrieveJSON('%s') has trown an exception!\n", qUtf8Printable(path));
+    }
+    ConsolePrintOut::printWarning("ERROR: retrieveJSON('%s') has failed!\n", qUtf8Printable(path));
+    return false;
+}
+
+bool OvenConfiguration::readJsonFile(const QString& path, QJsonObject& tree)
+{
+    ResolveAtomicConflictHelper(path);
+    QByteArray content;
+    if (RetrieveFileAtomicHelper(content, path, false) != 0)
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(content.constData()), &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    tree = document.object();
+    return true;
+}
+
+bool OvenConfiguration::saveJSON(const QString& path, const QJsonObject& tree)
+{
+    const QByteArray utf8 = jsonText(tree);
+    if (SaveFileAtomicHelper(path, utf8.constData(), 0, false) == 0)
+        return true;
+    ConsolePrintOut::printWarning("ERROR: saveJSON('%s') has failed!\n", qUtf8Printable(path));
+    return false;
+}
+
+void OvenConfiguration::dumpJSON(const QJsonObject& tree)
+{
+    qDebug("%s", jsonText(tree).constData());
+}
+
+QByteArray OvenConfiguration::jsonText(const QJsonObject& tree)
+{
+    QString text;
+    text.reserve(kTextReserve);
+    SimpleJSON::writeJsonText(text, tree, false);
+    return text.toUtf8();
 }
 
 bool OvenConfiguration::isWritableFile(const QString& path)

@@ -9,6 +9,7 @@
 #include "module_if/OvenConfiguration/Generated/AutoGenIf_User.h"
 #include "module_if/OvenConfiguration/SimpleXContext.h"
 
+#include <QByteArray>
 #include <QChar>
 #include <QJsonObject>
 #include <QString>
@@ -88,6 +89,12 @@ public:
 
     bool retrieveXML(const QString& path, QJsonObject& tree) const;
     bool saveXML(const QString& path, const QJsonObject& tree) const;
+    // A JSON file into the tree; the tree stays as it was when the file
+    // cannot be read or parsed.
+    static bool retrieveJSON(const QString& path, QJsonObject& tree);
+    static bool saveJSON(const QString& path, const QJsonObject& tree);
+    // Prints the tree as JSON text on the Qt debug channel.
+    static void dumpJSON(const QJsonObject& tree);
     static bool isWritableFile(const QString& path);
 
     static const QString mqsFactoryConfig;
@@ -123,6 +130,8 @@ private:
     static OvenConfiguration* create();
     QString filePath(const std::string& folder, const QString& baseName) const;
     static const QString& controlUnitBaseName(int ovenType);
+    static bool readJsonFile(const QString& path, QJsonObject& tree);
+    static QByteArray jsonText(const QJsonObject& tree);
     void restoreIfUnwritable(const QString& path, const char* message, bool (OvenConfiguration::*save)());
 
     template <typename Group> bool retrieveGroup(const QString& path, Group& group, const QString& rootName);

@@ -32,4 +32,10 @@ public:
     // elements must exist already.
     static void setValue(QJsonObject& tree, const QString& path, const QVariant& value, int kind, int matchLevels,
                          const int* indexes = nullptr);
+
+    // The tree as JSON text, one member per line, indented by one tab (or
+    // one blank) per level: an object's scalar members first, then its
+    // objects and arrays (object elements only; a null member reads "{}").
+    // Texts are written as they are, without escapes.
+    static void writeJsonText(QString& out, const QJsonObject& tree, bool tabs);
 };

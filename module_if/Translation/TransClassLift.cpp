@@ -437,6 +437,12 @@ int TransClassLift::getSpeed()
     return converted;
 }
 
+int TransClassLift::getRawPosition()
+{
+    ThreadMutexLocker locker(getDeviceLock());
+    return miRawPosition;
+}
+
 int TransClassLift::getPosition()
 {
     ThreadMutexLocker locker(getDeviceLock());

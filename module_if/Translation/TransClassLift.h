@@ -58,6 +58,9 @@ public:
     bool isRefDriving();
     bool isError();
     bool isUninitialized();
+    // The native position (tenths of a millimetre) that the last position
+    // request read; no request to the module.
+    int getRawPosition();
     bool isTestMode();
 
     int getReferenceRunStage();

@@ -40,3 +40,9 @@ int KxErrorManager::getError(int oven) const
         return 0;
     return m_code[oven];
 }
+
+void KxErrorManager::clear()
+{
+    m_present.fill(false);
+    m_code.fill(0);
+}

@@ -20,6 +20,8 @@ public:
     bool hasOvenError(int oven) const;
     // The recorded code of the oven; 0 when none was recorded.
     int getError(int oven) const;
+    // Forgets the codes of all ovens (tests start each from none).
+    void clear();
 
 private:
     KxErrorManager();

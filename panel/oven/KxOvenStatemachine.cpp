@@ -41,6 +41,16 @@ void KxOvenStatemachine::pollAll()
     }
 }
 
+void KxOvenStatemachine::resetAll()
+{
+    for (KxOvenStatemachine* machine : m_instances) {
+        if (!machine)
+            continue;
+        delete machine->mpCurrentState;
+        machine->mpCurrentState = nullptr;
+    }
+}
+
 bool KxOvenStatemachine::event(QEvent* event)
 {
     if (!mpCurrentState)

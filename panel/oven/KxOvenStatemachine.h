@@ -21,6 +21,10 @@ public:
     static void initAll();
     // Polls the current state of every machine and applies the switch.
     static void pollAll();
+    // Deletes every machine's current state without leaving it, so that
+    // the next initAll enters a new shutdown state (tests, which run one
+    // after the other in one process, start each from there).
+    static void resetAll();
 
     // Hands the event to the current state, applies the switch and returns
     // whether the state handled it.

@@ -18,7 +18,7 @@ TEST(FtpUploadTest, RotatedLogReachesTheFtpServer)
     ASSERT_EQ(testsupport::LoopbackFtpServer::missingPackages(), "") << "needs the Debian packages";
 
     testsupport::TempDir dir;
-    testsupport::LoopbackFtpServer server(dir.path());
+    testsupport::LoopbackFtpServer server(dir.path(), dir.filePath("ftproot"));
     ASSERT_TRUE(server.installUploadTool(dir.filePath("root")))
         << "the FTP server did not start: " << server.log().constData();
     platform::SystemPaths::setRoot(dir.filePath("root"));

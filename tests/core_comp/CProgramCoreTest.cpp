@@ -37,7 +37,8 @@ protected:
         options.programRunner = [this](coretest::CoreBoard& core) -> std::unique_ptr<OZR_BRX2::ICoreProgramRunner> {
             return std::make_unique<OZR_BRX2::CProgram>(OZR_BRX2::CProgram::Parts{
                 [&core](OZR_BRX2::CoreErrors error) { core.app->setCoreAppError(error); }, cycles,
-                core.fakes.controlUnit, source, core.fakes.lift, nullptr, nullptr, *core.sysConfig, nullptr});
+                core.fakes.controlUnit, source, core.fakes.lift, nullptr, nullptr, core.fakes.processReadings,
+                *core.sysConfig, nullptr});
         };
         return options;
     }

@@ -10,7 +10,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <mutex>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,16 @@ QString processDataText(const QString& folder)
         return QString();
     QFile file(files.next());
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The numbers of the process-data files below the folder.
+std::set<int> processDataNumbers(const QString& folder)
+{
+    std::set<int> numbers;
+    QDirIterator files(folder, {"processdata_*"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        numbers.insert(files.next().section('_', -1).toInt());
+    return numbers;
 }
 
 using coretest::makePhase;
@@ -210,6 +222,20 @@ TEST_F(CProgramTest, ProgramTimesBeyond16BitsAreReportedSaturated)
     EXPECT_EQ(progress.remainingTime, 65535);
 }
 
+// The text of the (only) file of the prefix below the folder, split into
+// the rows after its column line.
+QStringList progressRows(const QString& folder, const QString& prefix, const QString& columns)
+{
+    QDirIterator files(folder, {prefix + "*"}, QDir::Files, QDirIterator::Subdirectories);
+    if (!files.hasNext())
+        return QStringList();
+    QFile file(files.next());
+    const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    if (!text.contains(columns + "\n"))
+        return QStringList();
+    return text.mid(text.indexOf(columns) + columns.size() + 1).split('\n', Qt::SkipEmptyParts);
+}
+
 // The process-data file has the task data, the program and one row per
 // program second.
 TEST_F(CProgramTest, ProcessDataFileHasARowPerProgramSecond)
@@ -221,12 +247,59 @@ TEST_F(CProgramTest, ProcessDataFileHasARowPerProgramSecond)
     const QString text = processDataText(rig.dir.path());
     ASSERT_FALSE(text.isEmpty());
     EXPECT_TRUE(text.contains("recover;no\nblock;task_data\njob;42\nblock;burn_program\n"));
-    const QString header = "prg_seconds;temperature;pressure;compression;press_way\n";
-    ASSERT_TRUE(text.contains(header));
-    const QStringList rows = text.mid(text.indexOf(header) + header.size()).split('\n', Qt::SkipEmptyParts);
+    const QStringList rows =
+        progressRows(rig.dir.path(), "processdata_", "prg_seconds;temperature;pressure;compression;press_way");
     ASSERT_EQ(rows.size(), 5);
     for (int second = 1; second <= 5; ++second)
-        EXPECT_TRUE(rows[second - 1].startsWith(QString::number(second) + ";25;")) << rows[second - 1].toStdString();
+        EXPECT_TRUE(rows[second - 1].startsWith(QString::number(second) + ";")) << rows[second - 1].toStdString();
+}
+
+// Every word of a row: the control loop's temperatures, set points, output
+// and regulator, the vacuum, lift and second sensor as the devices last gave
+// them, the press's compression and way, and the runner's second and phase,
+// in the columns of the main and the extended file.
+TEST_F(CProgramTest, ProcessDataRowsHoldEveryWord)
+{
+    {
+        std::lock_guard<std::mutex> guard(rig.fakes.processReadings.mutex);
+        OZR_BRX2::ICoreProcessReadings::Readings& readings = rig.fakes.processReadings.readings;
+        readings.vacuumHpa = 912;
+        readings.vacuumPercent = 90;
+        readings.temperatureAverage = 254;
+        readings.temperatureLatest = 257;
+        readings.rawSetPoint = 260;
+        readings.regulatedSetPoint = 263;
+        readings.smoothedSetPoint = 261;
+        readings.outputPercent = 47;
+        readings.regulatorIndex = 2;
+        readings.secondSensorAverage = 231;
+        readings.secondSensorLatest = 233;
+        readings.liftPosition = 771;
+    }
+    rig.fakes.compression.compression = 1234;
+    rig.fakes.compression.way = 56;
+    rig.store->mSettings.mDevelopmentLevel = 1;
+    makeProgram(false, true);
+    configure(simpleProgram());
+    runToEnd();
+
+    const QStringList main =
+        progressRows(rig.dir.path(), "processdata_", "prg_seconds;temperature;pressure;compression;press_way");
+    const QStringList extended =
+        progressRows(rig.dir.path(), "ext_processdata_",
+                     "prg_seconds;Tmeas_av x 0.1;vacuum hPa;comp;comp_type;Tset x 0.1;action [0..100];controller;"
+                     "Tmeas x 0.1;phase type;phase number;lift x 0.1 mm;Tmod x 0.1;Tsec;Tsmooth x 0.1");
+    ASSERT_EQ(main.size(), 5);
+    ASSERT_EQ(extended.size(), 5);
+    const std::vector<CProgramPhase> phases = simpleProgram();
+    for (int second = 1; second <= 5; ++second) {
+        const int phase = second <= 3 ? 0 : 1;
+        const QString type = QString::number(phases[phase].getPhaseType());
+        EXPECT_EQ(main[second - 1], QString("%1;25;90;1234;56").arg(second));
+        EXPECT_EQ(extended[second - 1],
+                  QString("%1;254;912;1234;56;260;47;2;257;%2;%3;771;263;231;261").arg(second).arg(type).arg(phase));
+    }
+    EXPECT_GE(rig.fakes.processReadings.reads.load(), 5);
 }
 
 // Connection events belong to the running program: those reported while
@@ -384,7 +457,9 @@ TEST_F(CProgramTest, NightBurnEndCutsTheHeaterOpensTheLiftAndWaitsFor200Degrees)
     }
 }
 
-// What the core does when a program arrives while one runs.
+// What the core does when a program arrives while one runs; the
+// reconfigured program goes on in the number of its process-data file, and
+// the next program started anew takes the next number.
 TEST_F(CProgramTest, DownloadDuringTheRunKeepsTheClocksAndTheProgramFiles)
 {
     StandingClock standing(rig.clock);
@@ -416,6 +491,33 @@ TEST_F(CProgramTest, DownloadDuringTheRunKeepsTheClocksAndTheProgramFiles)
     EXPECT_EQ(rig.fakes.log.count("cycle.setRegulationEnabled 1"), 15u);
     EXPECT_EQ(rig.fakes.log.count("lift.moveLift 0"), 1u);
     EXPECT_FALSE(programFilesExist());
+    EXPECT_EQ(processDataNumbers(rig.dir.path()), std::set<int>{1});
+
+    configure(simpleProgram());
+    runToEnd();
+    ASSERT_FALSE(processDataNumbers(rig.dir.path()).empty());
+    EXPECT_EQ(*processDataNumbers(rig.dir.path()).rbegin(), 2);
+}
+
+// An empty program downloaded while one runs fails like a program without
+// a heating phase: error 133, no finished command.
+TEST_F(CProgramTest, AnEmptyDownloadDuringTheRunRaises133)
+{
+    StandingClock standing(rig.clock);
+    makeProgram();
+    configure(simpleProgram());
+    program->start();
+    ASSERT_TRUE(rig.cycles.passCycles(2));
+    program->setProgramReplaced();
+    program->interruptProgram();
+    rig.cycles.release(1);
+    program->waitForProgramEnd();
+
+    program->reconfigureProgram(CoreProgramDownload(), recordFinished());
+    runToEnd();
+    EXPECT_EQ(rig.errors(), std::vector<int>{133});
+    EXPECT_TRUE(finishedFrames.empty());
+    EXPECT_TRUE(quiet.text().contains("//Error: A burn program without a heating phase was given\n"));
 }
 
 // The press starts under vacuum in the heating phase; a plunger that does

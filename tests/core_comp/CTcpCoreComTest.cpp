@@ -454,9 +454,12 @@ TEST_F(CTcpCoreComTest, RequestorStoresAnswersUnderTheirReceipt)
     const ByteVector answer = CoreFrame::standardReply(5, 0);
     ASSERT_TRUE(peer.send(answer));
     EXPECT_EQ(com.waitResponse(receipt, 5), 0);
+    EXPECT_EQ(com.responseQueueText(),
+              std::to_string(receipt) + ": 05 FF 00 05 00 " + std::string(33, ' ') + "  |.\xFF...|\n");
     ByteVector out{0xAA};
     com.findByReceipt(receipt, out);
     EXPECT_EQ(out, (ByteVector{0xAA, 5, 0xFF, 0x00, 0x05, 0}));
+    EXPECT_EQ(com.responseQueueText(), "");
 
     testsupport::StdStreamCapture errors(STDERR_FILENO);
     com.findByReceipt(receipt, out);

@@ -398,6 +398,7 @@ TEST_F(OvenBoardAssemblyTest, FastCoolDownStandbyRunsThePumpUntilFiftyDegreesBel
     // when the standby starts, however long the start-up took.
     oven.setMuffleCelsius(460.0);
     ASSERT_TRUE(SimOvenBoard::waitUntil([&] { return pushedMuffleTenths(rig) > 4300; }, kWaitMs));
+    oven.getRequestLog().setKept(true);
     oven.getRequestLog().clear();
     EXPECT_EQ(replyResult(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_STANDBY, {1}))), 0);
     ASSERT_TRUE(rig.waitForState(OZR_BRX2::ST_STANDBY, kWaitMs));

@@ -16,6 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 using OZR_BRX2::ByteVector;
 using testsupport::FakeOvenBoard;
 using testsupport::StdStreamCapture;
@@ -25,6 +31,28 @@ namespace {
 std::string addressOf(int index)
 {
     return "127.0.0." + std::to_string(index + 2);
+}
+
+// A socket of this process that the listener on the port accepted; -1
+// without one.
+int acceptedSocket(std::uint16_t port)
+{
+    DIR* folder = ::opendir("/proc/self/fd");
+    int found = -1;
+    while (dirent* entry = folder ? ::readdir(folder) : nullptr) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t localLength = sizeof local;
+        socklen_t peerLength = sizeof peer;
+        if (fd > 2 && ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) == 0 &&
+            local.sin_family == AF_INET && ntohs(local.sin_port) == port &&
+            ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0)
+            found = fd;
+    }
+    if (folder)
+        ::closedir(folder);
+    return found;
 }
 
 } // namespace
@@ -38,6 +66,22 @@ TEST(CoreComManager, BoundPortIsReadBack)
     EXPECT_EQ(manager.getCore(0), nullptr);
     EXPECT_EQ(manager.getCore(4), nullptr);
     EXPECT_EQ(manager.countOvens(), 0u);
+}
+
+// Frames are written whole; a request written right after another must not
+// wait for the board's delayed acknowledgement of the first.
+TEST(CoreComManager, AcceptedConnectionSendsWithoutDelay)
+{
+    LinkBench bench;
+    FakeOvenBoard board("127.0.0.2");
+    board.setConfig(FakeOvenBoard::makeConfig("Alpha", 1, 0));
+    ASSERT_TRUE(bench.connect(board, 0));
+    const int fd = acceptedSocket(bench.port());
+    ASSERT_GE(fd, 0);
+    int noDelay = 0;
+    socklen_t length = sizeof noDelay;
+    ASSERT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &length), 0);
+    EXPECT_NE(noDelay, 0);
 }
 
 TEST(CoreComManager, DefaultsAreTheProductionValues)

@@ -8,6 +8,7 @@
 
 #include "core_comp/CoreProtocol.h"
 #include "panel/CBrx2Core.h"
+#include "panel/oven/KxOvenStatemachine.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
 #include "tests/support/QtMessageCapture.h"
@@ -55,6 +56,12 @@ protected:
         timing.sendWaitSteps = 500;
         ASSERT_TRUE(KxUpdater::createInstance(CoreLinkConfig{"0"}, timing));
         m_facade = KxUpdater::instance();
+    }
+
+    void TearDown() override
+    {
+        KxOvenStatemachine::resetAll();
+        KxUpdater::destroyInstance();
     }
 
     // Connects the board in slot 0 with the status and waits until the

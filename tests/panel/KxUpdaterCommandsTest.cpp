@@ -7,6 +7,7 @@
 #include "core_comp/CoreProtocol.h"
 #include "panel/CBrx2Core.h"
 #include "panel/KxDataModel.h"
+#include "panel/oven/KxOvenStatemachine.h"
 #include "panel/oven/Oven.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
@@ -35,9 +36,15 @@ class KxUpdaterCommandsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        KxUpdater::createInstance(CoreLinkConfig{"0"}, LinkBench::shrunkTiming());
+        ASSERT_TRUE(KxUpdater::createInstance(CoreLinkConfig{"0"}, LinkBench::shrunkTiming()));
         m_facade = KxUpdater::instance();
         KxDataModel::instance()->setPanelType(PanelType::Standard);
+    }
+
+    void TearDown() override
+    {
+        KxOvenStatemachine::resetAll();
+        KxUpdater::destroyInstance();
     }
 
     // Connects a board of this type code and waits until the facade sees

@@ -4,6 +4,7 @@
 #include "panel/KxUpdater.h"
 
 #include "panel/KxDataModel.h"
+#include "panel/oven/KxOvenStatemachine.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/panel/oven/IfBoxBench.h"
 #include "tests/support/FakeOvenBoard.h"
@@ -53,13 +54,19 @@ class KxUpdaterIfBoxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        KxUpdater::createInstance(CoreLinkConfig{"0"}, LinkBench::shrunkTiming());
+        ASSERT_TRUE(KxUpdater::createInstance(CoreLinkConfig{"0"}, LinkBench::shrunkTiming()));
         m_facade = KxUpdater::instance();
         KxDataModel::instance()->setPanelType(PanelType::Standard);
         // One oven the box is told about, so that the status is exchanged.
         FakeIfBoxOvens::Values ready;
         ready.state = 0;
         bench.ovens.set(0, ready);
+    }
+
+    void TearDown() override
+    {
+        KxOvenStatemachine::resetAll();
+        KxUpdater::destroyInstance();
     }
 
     // Connects a board into the slot with the type code and error byte and

@@ -33,8 +33,14 @@ protected:
     {
         CoreLinkTiming timing = LinkBench::shrunkTiming();
         timing.heatStopIntervalMs = mciStopIntervalMs;
-        KxUpdater::createInstance(CoreLinkConfig{"0"}, timing);
+        ASSERT_TRUE(KxUpdater::createInstance(CoreLinkConfig{"0"}, timing));
         m_facade = KxUpdater::instance();
+    }
+
+    void TearDown() override
+    {
+        KxOvenStatemachine::resetAll();
+        KxUpdater::destroyInstance();
     }
 
     // Connects a board of the type code with the status and waits until the

@@ -99,7 +99,11 @@ protected:
         mBoard.setFileRoot(mBoardRoot.path());
     }
 
-    void TearDown() override { platform::SystemPaths::setRoot(QString()); }
+    void TearDown() override
+    {
+        KxUpdater::destroyInstance();
+        platform::SystemPaths::setRoot(QString());
+    }
 
     // Connects the board as an oven of that type code and waits until the
     // facade reads the type (code + 1).

@@ -39,9 +39,15 @@ class KxUpdaterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        KxUpdater::createInstance(CoreLinkConfig{"0"}, LinkBench::shrunkTiming());
+        ASSERT_TRUE(KxUpdater::createInstance(CoreLinkConfig{"0"}, LinkBench::shrunkTiming()));
         m_facade = KxUpdater::instance();
         KxDataModel::instance()->setPanelType(PanelType::Standard);
+    }
+
+    void TearDown() override
+    {
+        KxOvenStatemachine::resetAll();
+        KxUpdater::destroyInstance();
     }
 
     // Connects the board and waits until the facade sees it in the slot.

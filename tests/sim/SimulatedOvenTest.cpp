@@ -4,6 +4,7 @@
 #include "module_if/Translation/DeviceRequests.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
+#include "sim/SimPressModule.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempDir.h"
 
@@ -258,4 +259,28 @@ TEST_F(SimulatedOvenTest, ThePressKeepsWhatItIsToldAndCountsItsCommands)
     EXPECT_EQ(read(handle, ENUM_PRS_MOD_GET_STATUS, value), 0);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(oven.getRequestLog().entriesOf(0xA0, ENUM_PRS_MOD_COMMAND_A).size(), 2u);
+}
+
+// Command A lowers the plunger: way and compression grow with the oven's
+// seconds up to the end of the travel; command B lifts it back.
+TEST_F(SimulatedOvenTest, ThePlungerMovesWhilePressing)
+{
+    oven.addPressModule(0xA0);
+    const int handle = openModule("/dev/kx_oven_press", 0xA0);
+    int way = -1;
+    int compression = -1;
+    EXPECT_EQ(read(handle, ENUM_PRS_MOD_GET_COMPRESSION_WAY, way), 0);
+    EXPECT_EQ(way, 0);
+    EXPECT_EQ(request(handle, ENUM_PRS_MOD_COMMAND_A), 0);
+    clock.advance(3 * 1000);
+    EXPECT_EQ(read(handle, ENUM_PRS_MOD_GET_COMPRESSION_WAY, way), 0);
+    EXPECT_EQ(read(handle, ENUM_PRS_MOD_GET_COMPRESSION, compression), 0);
+    EXPECT_EQ(way, 3 * sim::SimPressModule::mciWayPerSecond);
+    EXPECT_EQ(compression, way * sim::SimPressModule::mciCompressionPerWay);
+    clock.advance(1000 * 1000);
+    EXPECT_EQ(read(handle, ENUM_PRS_MOD_GET_COMPRESSION_WAY, way), 0);
+    EXPECT_EQ(way, sim::SimPressModule::mciMaxWay);
+    EXPECT_EQ(request(handle, ENUM_PRS_MOD_COMMAND_B), 0);
+    EXPECT_EQ(read(handle, ENUM_PRS_MOD_GET_COMPRESSION, compression), 0);
+    EXPECT_EQ(compression, 0);
 }

@@ -52,6 +52,27 @@ TEST(SimulationSessionTest, InstallsTheScaledClockTheOvenAndItsRootUntilItEnds)
     EXPECT_EQ(openDevice("/dev/kx_oven_press"), -1);
 }
 
+// A board runs for days: its oven's request log keeps nothing unless the
+// options ask for it.
+TEST(SimulationSessionTest, KeepsTheRequestLogOnlyWhenAskedFor)
+{
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept);
+        testsupport::TempDir dir;
+        SimOptions options;
+        options.root = dir.path();
+        options.keepRequestLog = kept;
+        std::string error;
+        std::unique_ptr<SimulationSession> session = SimulationSession::create(options, &error);
+        ASSERT_TRUE(session) << error;
+        const int handle = openDevice("/dev/kx_oven_power");
+        ASSERT_GE(handle, 0);
+        int state = 0;
+        DeviceIo::instance().ioctl(handle, ENUM_OVEN_COMMON_MOD_GET_STATE, reinterpret_cast<std::intptr_t>(&state));
+        EXPECT_EQ(session->getOven().getRequestLog().entries().empty(), !kept);
+    }
+}
+
 TEST(SimulationSessionTest, RefusesAnUnknownScenarioOrAMissingRoot)
 {
     testsupport::TempDir dir;

@@ -19,37 +19,9 @@ namespace {
 
 const char* const mcszPython = "/usr/bin/python3";
 const char* const mcszBusybox = "/bin/busybox";
-const char* const mcszScript = "ftpserver.py";
 const char* const mcszPortFile = "ftpserver.port";
 const char* const mcszLogFile = "ftpserver.log";
-const char* const mcszUploadFolder = "ftproot";
 const int mciPollMs = 20;
-
-// Serves home to the user root with any password. It writes its port into
-// the port file (renamed into place, so a reader never sees half a number)
-// once it listens.
-const char* const mcszServerScript = R"(
-import os
-import sys
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-
-class RootAuthorizer(DummyAuthorizer):
-    def validate_authentication(self, username, password, handler):
-        if not self.has_user(username):
-            raise Exception("unknown user")
-
-home, port_file = sys.argv[1], sys.argv[2]
-authorizer = RootAuthorizer()
-authorizer.add_user("root", "", home, perm="elradfmw")
-FTPHandler.authorizer = authorizer
-server = FTPServer(("127.0.0.1", 0), FTPHandler)
-with open(port_file + ".tmp", "w") as f:
-    f.write(str(server.socket.getsockname()[1]))
-os.rename(port_file + ".tmp", port_file)
-server.serve_forever()
-)";
 
 bool writeFile(const QString& path, const QByteArray& content)
 {
@@ -80,15 +52,16 @@ bool pythonHasServerModule()
 
 } // namespace
 
-LoopbackFtpServer::LoopbackFtpServer(const QString& workFolder)
+LoopbackFtpServer::LoopbackFtpServer(const QString& workFolder, const QString& servedFolder)
     : mWorkFolder(workFolder)
+    , mServedFolder(servedFolder)
     , mPid(-1)
 {
     const QDir work(workFolder);
-    if (!writeFile(work.filePath(mcszScript), mcszServerScript) || !work.mkpath(mcszUploadFolder))
+    if (!work.mkpath(QStringLiteral(".")) || !QDir().mkpath(servedFolder))
         return;
-    const QByteArray script = work.filePath(mcszScript).toLocal8Bit();
-    const QByteArray home = work.filePath(mcszUploadFolder).toLocal8Bit();
+    const QByteArray script = QByteArrayLiteral(KILN_FTP_SERVER_SCRIPT);
+    const QByteArray home = QFile::encodeName(servedFolder);
     const QByteArray portFile = work.filePath(mcszPortFile).toLocal8Bit();
     const QByteArray log = work.filePath(mcszLogFile).toLocal8Bit();
     char* const argv[] = {const_cast<char*>(mcszPython), const_cast<char*>(script.constData()),
@@ -135,7 +108,7 @@ int LoopbackFtpServer::waitForPort(int waitMs) const
 
 QString LoopbackFtpServer::uploadFolder() const
 {
-    return QDir(mWorkFolder).filePath(mcszUploadFolder);
+    return mServedFolder;
 }
 
 QByteArray LoopbackFtpServer::log() const

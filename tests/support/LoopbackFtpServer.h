@@ -9,15 +9,16 @@
 
 namespace testsupport {
 
-// A real FTP server (python3-pyftpdlib) on 127.0.0.1 with a free port, for
-// the life of the object. It serves an upload folder below a work folder to
-// the user root with any password; its script, port file and log lie in the
-// work folder as well.
+// A real FTP server (python3-pyftpdlib, scripts/loopback-ftp-server.py) on
+// 127.0.0.1 with a free port, for the life of the object. It serves a folder
+// to the user root with any password; its port file and log lie in a work
+// folder.
 class LoopbackFtpServer
 {
 public:
-    // Starts the server; waitForPort() tells whether it came up.
-    explicit LoopbackFtpServer(const QString& workFolder);
+    // Starts the server on the served folder (made when missing);
+    // waitForPort() tells whether it came up.
+    LoopbackFtpServer(const QString& workFolder, const QString& servedFolder);
     ~LoopbackFtpServer();
 
     LoopbackFtpServer(const LoopbackFtpServer&) = delete;
@@ -44,6 +45,7 @@ public:
 
 private:
     const QString mWorkFolder;
+    const QString mServedFolder;
     pid_t mPid;
 };
 

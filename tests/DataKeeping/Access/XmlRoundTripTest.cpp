@@ -140,12 +140,18 @@ TEST_F(XmlRoundTripTest, CollectionEntriesWrittenAndGatheredAgainAreEqual)
         EXPECT_EQ(withoutContext(gathered.at(index).toObject()), materials.at(index).toObject()) << index;
 }
 
-// A root's own attribute members stand in its start tag beside the
-// namespace declarations; they come back typed and survive the next save.
-TEST_F(XmlRoundTripTest, RootAttributeMembersComeBack)
+// The root's start tag holds the namespace declarations; whatever else stands
+// there comes back only as it was written, untyped, under "@schema", and
+// never as a member of the document.
+TEST_F(XmlRoundTripTest, RootStartTagAttributesStandOnlyUnderSchema)
 {
-    const QJsonObject material = jsonObject(R"({"Title": "Glaze 7", "Step": [{"Temp": {"@": 850}}]})");
-    EXPECT_EQ(withoutContext(writeAndRead({{"Material", material}}, "Material")), material);
+    const QJsonObject material = jsonObject(R"({"Title": "7", "Step": [{"Temp": {"@": 850}}]})");
+    QString text;
+    ASSERT_TRUE(engine.parser.iterateSerialise(text, {{"Material", material}}, "Material"));
+    ASSERT_TRUE(text.contains(QStringLiteral(" Title=\"7\">")));
+    const QJsonObject read = readBack(text, "Material");
+    EXPECT_EQ(withoutContext(read), jsonObject(R"({"Step": [{"Temp": {"@": 850}}]})"));
+    EXPECT_EQ(read.value("@schema").toObject().value("Title"), QJsonValue(7));
 }
 
 struct CharacterCase

@@ -209,4 +209,60 @@ TEST(SimpleJSONWrite, StoresByKind)
     }
 }
 
+// Scalars first, then objects and arrays, one member per line; whole
+// numbers as integers, others with six decimals; texts unescaped; array
+// elements that are no objects left out; a null member as an empty object.
+TEST(SimpleJSONText, WritesOneMemberPerLine)
+{
+    const QJsonObject tree{
+        {"R",
+         QJsonObject{
+             {"Name", "a \"b\""},
+             {"On", true},
+             {"Gain", 2.25},
+             {"Count", 3.0},
+             {"Inner", QJsonObject{{"X", -1}}},
+             {"Empty", QJsonObject()},
+             {"Gone", QJsonValue()},
+             {"List", QJsonArray{QJsonObject{{"A", 1}}, 5, QJsonObject{{"A", 2}}}},
+             {"Bare", QJsonArray{5}},
+         }}};
+    const QString blanks = "{\n"
+                           " \"R\": {\n"
+                           "  \"Count\": 3,\n"
+                           "  \"Gain\": 2.250000,\n"
+                           "  \"Name\": \"a \"b\"\",\n"
+                           "  \"On\": true,\n"
+                           "  \"Bare\": [],\n"
+                           "  \"Empty\": {},\n"
+                           "  \"Gone\": {},\n"
+                           "  \"Inner\": {\n"
+                           "   \"X\": -1\n"
+                           "  },\n"
+                           "  \"List\": [ {\n"
+                           "   \"A\": 1\n"
+                           "  }, {\n"
+                           "   \"A\": 2\n"
+                           "  }]\n"
+                           " }\n"
+                           "}";
+    QString text = "left over";
+    SimpleJSON::writeJsonText(text, tree, false);
+    EXPECT_EQ(text, blanks);
+    SimpleJSON::writeJsonText(text, tree, true);
+    QString tabs = blanks;
+    for (int level = 3; level >= 1; --level)
+        tabs.replace("\n" + QString(level, ' ') + "\"", "\n" + QString(level, '\t') + "\"");
+    for (int level = 2; level >= 1; --level)
+        tabs.replace("\n" + QString(level, ' ') + "}", "\n" + QString(level, '\t') + "}");
+    EXPECT_EQ(text, tabs);
+}
+
+TEST(SimpleJSONText, AnEmptyTreeIsAnEmptyObject)
+{
+    QString text;
+    SimpleJSON::writeJsonText(text, QJsonObject(), true);
+    EXPECT_EQ(text, "{}");
+}
+
 } // namespace

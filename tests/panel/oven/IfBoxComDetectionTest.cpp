@@ -2,8 +2,10 @@
 #include "panel/KxDataModel.h"
 #include "panel/oven/IfBoxCom.h"
 #include "panel/oven/IfBoxUsbProbe.h"
+#include "panel/oven/TimeBase.h"
 #include "platform/SystemPaths.h"
 #include "tests/panel/oven/IfBoxBench.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -14,10 +16,18 @@
 
 namespace {
 
+const int kChildMs = 30000;
+
 int failingClockRead(clockid_t, timespec*)
 {
     return -1;
 }
+
+// The clock base as if it had never been read.
+struct UnreadClockBase : TimeBase
+{
+    static void forget() { m_bValid = false; }
+};
 
 TEST(IfBoxComTimingTest, ProductionWaitsAreTheBoxProtocols)
 {
@@ -67,18 +77,34 @@ TEST(IfBoxComDetectionTest, FollowsTheMarkerAndTheUsbList)
     }
 }
 
+// The clock base is read once per process and stays valid from then on. A
+// child process forgets the base its parent may have read and then fails to
+// read one; the parent keeps its own.
 TEST(IfBoxComDetectionTest, InvalidClockBaseFindsNoBoxAndNeverOpens)
 {
-    TimeBase::SetClockReads(failingClockRead, failingClockRead);
-    IfBoxBench bench;
-    TimeBase::SetClockReads(nullptr, nullptr);
-    EXPECT_EQ(bench.driver().Detect(), 1);
-    EXPECT_EQ(bench.driver().Detect(), 1);
-    testsupport::StdStreamCapture out(STDOUT_FILENO);
-    EXPECT_FALSE(bench.driver().Start());
-    EXPECT_TRUE(out.text().contains("Box is not initialized \n"));
-    EXPECT_FALSE(bench.driver().IsPortOpen());
-    EXPECT_FALSE(bench.markerExists());
+    const platform::ProcessResult result = testsupport::ChildProcess::run(
+        [] {
+            UnreadClockBase::forget();
+            TimeBase::SetClockReads(failingClockRead, failingClockRead);
+            IfBoxBench bench;
+            TimeBase::SetClockReads(nullptr, nullptr);
+            EXPECT_EQ(bench.driver().Detect(), 1);
+            EXPECT_EQ(bench.driver().Detect(), 1);
+            bool started = true;
+            QByteArray printed;
+            {
+                testsupport::StdStreamCapture out(STDOUT_FILENO);
+                started = bench.driver().Start();
+                printed = out.text();
+            }
+            EXPECT_FALSE(started);
+            EXPECT_TRUE(printed.contains("Box is not initialized \n")) << printed.toStdString();
+            EXPECT_FALSE(bench.driver().IsPortOpen());
+            EXPECT_FALSE(bench.markerExists());
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        },
+        kChildMs);
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString() << result.errors.toStdString();
 }
 
 TEST(IfBoxComStartTest, OpensTheLineCreatesTheMarkerAndStartsTheThread)

@@ -358,8 +358,16 @@ TEST(IfBoxComLoopTest, RequestGivesUpWhileTheLoopHoldsTheChannel)
         EXPECT_EQ(frame.text.substr(6, 2), "11") << frame.text;
 }
 
+// Gives the data model the standard panel type back once the driver has
+// ended (declared before the bench, it outlives it).
+struct StandardPanelAtEnd
+{
+    ~StandardPanelAtEnd() { KxDataModel::instance()->setPanelType(PanelType::Standard); }
+};
+
 TEST(IfBoxComLoopTest, MediraPanelRemovesTheMarkerAndFailsEveryStatus)
 {
+    const StandardPanelAtEnd standardPanel;
     IfBoxBench bench;
     bench.ovens.set(0, Values{kReady, 1, 100, 0, 0, 0});
     KxDataModel::instance()->setPanelType(PanelType::Medira2);

@@ -21,7 +21,12 @@ class KxErrorOvenStateTest : public ::testing::Test
 {
 protected:
     void SetUp() override { KxOvenStatemachine::initAll(); }
-    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    void TearDown() override
+    {
+        KxOvenStatemachine::resetAll();
+        KxErrorManager::instance()->clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     void poll(int oven, int coreState)
     {
@@ -111,6 +116,10 @@ TEST(KxErrorManagerTest, RecordsOnlyTheFourOvensAndCountsCodesBelow1000)
         EXPECT_EQ(registry->getError(2), entry.code);
     }
     EXPECT_FALSE(registry->hasOvenError(0));
+
+    registry->clear();
+    EXPECT_FALSE(registry->hasOvenError(2));
+    EXPECT_EQ(registry->getError(2), 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "panel/DebugHelper.h"
 #include "panel/oven/KxAbstractOvenState.h"
+#include "panel/oven/KxErrorManager.h"
 #include "panel/oven/KxOvenEvent.h"
 #include "panel/oven/KxStoredProgramFile.h"
 #include "platform/SystemPaths.h"
@@ -27,6 +28,8 @@ protected:
         DebugHelper::instance()->setDebuggingActivated(false);
         platform::SystemPaths::setRoot(QString());
         // Deletes the states the machines left.
+        KxOvenStatemachine::resetAll();
+        KxErrorManager::instance()->clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

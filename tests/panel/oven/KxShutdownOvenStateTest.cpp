@@ -25,7 +25,11 @@ protected:
         setModel(7, 3);
         KxOvenStatemachine::initAll();
     }
-    void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    void TearDown() override
+    {
+        KxOvenStatemachine::resetAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     static void setModel(int state, int type)
     {

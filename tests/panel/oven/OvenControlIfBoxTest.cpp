@@ -6,6 +6,7 @@
 #include "panel/CoreComManager.h"
 #include "panel/DebugHelper.h"
 #include "panel/KxUpdater.h"
+#include "panel/oven/KxOvenStatemachine.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/panel/oven/IfBoxBench.h"
 #include "tests/support/FakeOvenBoard.h"
@@ -45,6 +46,12 @@ protected:
             ++usbChecks;
             return usbListed;
         });
+    }
+
+    void TearDown() override
+    {
+        KxOvenStatemachine::resetAll();
+        KxUpdater::destroyInstance();
     }
 
     // Four boards, one in each slot.

@@ -88,7 +88,15 @@ protected:
         census = std::make_unique<OvenCensus>(*control);
     }
 
-    void TearDown() override { platform::SystemPaths::setRoot(QString()); }
+    void TearDown() override
+    {
+        census.reset();
+        control.reset();
+        KxOvenStatemachine::resetAll();
+        KxUpdater::destroyInstance();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::SystemPaths::setRoot(QString());
+    }
 
     // One turn of the GUI thread: the facade's poll, as its timer runs it,
     // then the release of the Oven objects that left the list.

@@ -42,6 +42,7 @@ protected:
     void TearDown() override
     {
         control.reset();
+        KxUpdater::destroyInstance();
         platform::SystemPaths::setRoot(QString());
     }
 

@@ -5,6 +5,7 @@
 #include "core_comp/CoreProtocol.h"
 #include "panel/CoreComManager.h"
 #include "panel/KxUpdater.h"
+#include "panel/oven/KxOvenStatemachine.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
 
@@ -34,6 +35,13 @@ protected:
         ASSERT_TRUE(LinkBench::waitUntil([] { return KxUpdater::instance()->isOvenConnected(0); }, kWaitMs));
         oven = std::make_unique<Oven>(nullptr);
         oven->setOvenNumber(0);
+    }
+
+    void TearDown() override
+    {
+        oven.reset();
+        KxOvenStatemachine::resetAll();
+        KxUpdater::destroyInstance();
     }
 
     // Pushes the lift position and waits until the facade reports it.

@@ -85,6 +85,8 @@ protected:
     void TearDown() override
     {
         mOven.reset();
+        KxOvenStatemachine::resetAll();
+        KxUpdater::destroyInstance();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         platform::SystemPaths::setRoot(QString());
     }

@@ -1,5 +1,7 @@
 #include "tests/panel/oven/StateBoxBench.h"
 
+#include "panel/oven/KxOvenStatemachine.h"
+
 namespace paneltest {
 
 namespace {
@@ -23,6 +25,11 @@ StateBoxBench::StateBoxBench()
         takeFrames();
         m_transcript.append(call);
     };
+}
+
+StateBoxBench::~StateBoxBench()
+{
+    KxOvenStatemachine::resetAll();
 }
 
 QStringList StateBoxBench::take()

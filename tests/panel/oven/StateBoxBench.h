@@ -19,6 +19,9 @@ class StateBoxBench
 {
 public:
     StateBoxBench();
+    // The machines' states lived on this bench's ovens: the machines are
+    // left without one, for the next test to start them afresh.
+    ~StateBoxBench();
 
     // Detects and starts the box driver.
     bool start() { return box.start(); }

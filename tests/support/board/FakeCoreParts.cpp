@@ -420,6 +420,13 @@ void FakeCoreParts::CommandHandlers::clear()
     handled.clear();
 }
 
+OZR_BRX2::ICoreProcessReadings::Readings FakeCoreParts::ProcessReadings::readProcessValues()
+{
+    ++reads;
+    std::lock_guard<std::mutex> guard(mutex);
+    return readings;
+}
+
 FakeCoreParts::FakeCoreParts()
     : translation(log)
     , controlUnit(log)

@@ -3,6 +3,7 @@
 #include "core_comp/CoreApplicationParts.h"
 #include "core_comp/CppCallbackWithoutBoost.h"
 #include "core_comp/ICoreCommandContext.h"
+#include "core_comp/ICoreProcessReadings.h"
 
 #include <atomic>
 #include <functional>
@@ -191,6 +192,16 @@ public:
         std::atomic<std::uint8_t> way{0};
     };
 
+    // Hands out the readings the test set, counting the reads.
+    struct ProcessReadings : OZR_BRX2::ICoreProcessReadings
+    {
+        Readings readProcessValues() override;
+
+        mutable std::mutex mutex;
+        Readings readings;
+        std::atomic<int> reads{0};
+    };
+
     struct ProgramRunner : OZR_BRX2::ICoreProgramRunner
     {
         explicit ProgramRunner(CallLog& log)
@@ -275,6 +286,7 @@ public:
     Lift lift;
     Pressure pressure;
     Compression compression;
+    ProcessReadings processReadings;
     ProgramRunner programRunner;
     Standby standby;
     CommandHandlers commandHandlers;

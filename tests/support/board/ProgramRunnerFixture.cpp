@@ -62,7 +62,8 @@ void ProgramRunnerFixture::makeProgram(bool withPressure, bool withPress)
     program = std::make_unique<OZR_BRX2::CProgram>(
         OZR_BRX2::CProgram::Parts{rig.errorSetter(), rig.cycles, rig.fakes.controlUnit, source, rig.fakes.lift,
                                   withPressure ? &rig.fakes.pressure : nullptr,
-                                  withPress ? &rig.fakes.compression : nullptr, *rig.sysConfig, nullptr});
+                                  withPress ? &rig.fakes.compression : nullptr, rig.fakes.processReadings,
+                                  *rig.sysConfig, nullptr});
 }
 
 void ProgramRunnerFixture::configure(const std::vector<CProgramPhase>& phases, bool fastCoolDown)

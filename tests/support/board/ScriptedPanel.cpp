@@ -25,7 +25,7 @@ const char* const ScriptedPanel::mcszProgramFolder = "ovendata/burnprogram";
 const char* const ScriptedPanel::mcszProcessDataFolder = "ovendata/processdata";
 
 ScriptedPanel::ScriptedPanel()
-    : mFtp(mDir.filePath(QStringLiteral("ftp")))
+    : mFtp(mDir.filePath(QStringLiteral("ftp")), mDir.filePath(QStringLiteral("ftp/ftproot")))
     , mExchange(mPeer)
     , mBoard(mDir.filePath(QStringLiteral("root")))
 {}
@@ -48,6 +48,11 @@ bool ScriptedPanel::startBoard(double timeScale, int waitMs)
 {
     SimBoardProcess::Options options;
     options.timeScale = timeScale;
+    return startBoard(options, waitMs);
+}
+
+bool ScriptedPanel::startBoard(const SimBoardProcess::Options& options, int waitMs)
+{
     return mBoard.start(options, mPeer.port()) && mPeer.acceptBoard(waitMs);
 }
 
@@ -141,10 +146,10 @@ std::optional<QByteArray> ScriptedPanel::readChunks(std::uint32_t transferId)
     return std::nullopt;
 }
 
-QStringList ScriptedPanel::processDataFiles() const
+QStringList ScriptedPanel::processDataFiles(const char* prefix) const
 {
     const QDir folder(rootPath(QString::fromLatin1(mcszProcessDataFolder)));
-    return folder.entryList({QStringLiteral("processdata_*")}, QDir::Files, QDir::Time | QDir::Reversed);
+    return folder.entryList({QString::fromLatin1(prefix) + '*'}, QDir::Files, QDir::Time | QDir::Reversed);
 }
 
 QByteArray ScriptedPanel::processDataFile(const QString& name) const

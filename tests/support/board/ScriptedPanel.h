@@ -44,6 +44,9 @@ public:
     bool prepare(std::string* problem);
     // Starts the board on the root and accepts its connection.
     bool startBoard(double timeScale, int waitMs);
+    // The same with the scenario and further options of the board; the
+    // root is given by the panel.
+    bool startBoard(const SimBoardProcess::Options& options, int waitMs);
 
     SimBoardProcess& board() { return mBoard; }
     testsupport::PanelPeer& peer() { return mPeer; }
@@ -67,8 +70,9 @@ public:
     // reply fails or a chunk's checksum does not match its data.
     std::optional<QByteArray> readFile(const std::string& path);
 
-    // The names of the process-data files on the board's disk, oldest first.
-    QStringList processDataFiles() const;
+    // The names of the process-data files on the board's disk, oldest first;
+    // the extended files by their prefix "ext_processdata_".
+    QStringList processDataFiles(const char* prefix = "processdata_") const;
     QByteArray processDataFile(const QString& name) const;
     // Waits until the FTP server holds the same bytes as the board's
     // process-data file. The board uploads a file once it has written its

@@ -33,6 +33,15 @@ std::vector<CProgramPhase> ShortVacuumFiring::phases()
             makePhase(CProgramPhase::PHASE_COOLDOWN, mciHoldCelsius, mciCoolingCelsius, mcuCoolingSeconds, 0, 0)};
 }
 
+std::vector<CProgramPhase> ShortVacuumFiring::pressPhases()
+{
+    std::vector<CProgramPhase> press = phases();
+    press[HOLD] = makePhase(CProgramPhase::PHASE_COMPRESSION, mciHoldCelsius, mciHoldCelsius, mcuPressSeconds,
+                            mcuVacuumPercent, 100);
+    press[HOLD].setJoint(mcuPressJoint);
+    return press;
+}
+
 OZR_BRX2::CoreDownloadFrame::TaskData ShortVacuumFiring::taskData()
 {
     return {{"material", "test ceramic"}, {"operator", "loopback panel"}};
@@ -40,7 +49,15 @@ OZR_BRX2::CoreDownloadFrame::TaskData ShortVacuumFiring::taskData()
 
 int ShortVacuumFiring::totalSeconds()
 {
-    return mcuPredrySeconds + mcuRampSeconds + mcuHoldSeconds + mcuCoolingSeconds;
+    return totalSeconds(phases());
+}
+
+int ShortVacuumFiring::totalSeconds(const std::vector<CProgramPhase>& phases)
+{
+    int total = 0;
+    for (const CProgramPhase& phase : phases)
+        total += phase.getDuration();
+    return total;
 }
 
 } // namespace boardtest

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include <chrono>
 #include <csignal>
@@ -81,6 +82,12 @@ bool SimBoardProcess::start(const Options& options, std::uint16_t panelPort)
     for (const std::string& argument : options.arguments)
         arguments << QString::fromStdString(argument);
     mProcess = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const std::string& variable : options.environment) {
+        const QString text = QString::fromStdString(variable);
+        environment.insert(text.section(QLatin1Char('='), 0, 0), text.section(QLatin1Char('='), 1));
+    }
+    mProcess->setProcessEnvironment(environment);
     mProcess->setProcessChannelMode(QProcess::MergedChannels);
     mProcess->setStandardOutputFile(QDir(mRoot).filePath(QString::fromLatin1(mcszOutputFile)), QIODevice::Append);
     mProcess->start(executablePath(), arguments);

@@ -25,6 +25,9 @@ public:
         double timeScale = 30.0;
         // Further board options ("--development=3").
         std::vector<std::string> arguments;
+        // Variables set in the program's environment, over the test's
+        // ("NAME=value").
+        std::vector<std::string> environment;
     };
 
     // Output file below the root.

@@ -1,0 +1,128 @@
+#include "sim/panel/SimPanelPlatform.h"
+
+#include "platform/FileSystemSync.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+// The stand-ins are resources of this library; a static library registers
+// them only when asked.
+static void registerStandIns()
+{
+    Q_INIT_RESOURCE(panel_standins);
+}
+
+namespace sim {
+
+namespace {
+
+const char* const mcszStandIns = ":/sim/panel/standins";
+const char* const mcszProc = "/proc";
+
+// The folders of the panel's services: the stick's mount folder, the
+// temporary files, the boards' process-data uploads and the device log,
+// the local archives, and the simulation's own files.
+const char* const mcszFolders[] = {"/media", "/tmp", "/ovendata/processdata", "/data/downloads", "/simulation"};
+
+const QFileDevice::Permissions mcExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+
+// Whether anything, a dangling symbolic link included, has the path.
+bool isTaken(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool copyExecutable(const QString& resource, const QString& target)
+{
+    QFile source(resource);
+    if (!source.open(QIODevice::ReadOnly) || !QDir().mkpath(QFileInfo(target).absolutePath()))
+        return false;
+    const QByteArray content = source.readAll();
+    QFile file(target);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(content) == content.size() &&
+           file.setPermissions(mcExecutable);
+}
+
+} // namespace
+
+const char* const SimPanelPlatform::mcszLog = "/simulation/platform.log";
+const char* const SimPanelPlatform::mcszStick = "/media/sda1";
+
+SimPanelPlatform::SimPanelPlatform(const QString& root)
+    : mRoot(root)
+{
+    registerStandIns();
+}
+
+QString SimPanelPlatform::path(const char* systemPath) const
+{
+    return mRoot + QString::fromLatin1(systemPath);
+}
+
+bool SimPanelPlatform::layOut() const
+{
+    const bool folders = makeFolders();
+    const bool proc = linkProc();
+    return writeStandIns() && folders && proc;
+}
+
+bool SimPanelPlatform::makeFolders() const
+{
+    bool made = true;
+    for (const char* folder : mcszFolders)
+        made = QDir().mkpath(path(folder)) && made;
+    return made;
+}
+
+bool SimPanelPlatform::linkProc() const
+{
+    const QString link = path(mcszProc);
+    return isTaken(link) || QFile::link(QString::fromLatin1(mcszProc), link);
+}
+
+// Each resource below the stand-ins' folder goes to the same path below the
+// root.
+bool SimPanelPlatform::writeStandIns() const
+{
+    const QString base = QString::fromLatin1(mcszStandIns);
+    bool written = true;
+    QDirIterator resources(base, QDir::Files, QDirIterator::Subdirectories);
+    while (resources.hasNext()) {
+        const QString resource = resources.next();
+        const QString target = mRoot + resource.mid(base.size());
+        if (!isTaken(target))
+            written = copyExecutable(resource, target) && written;
+    }
+    return written;
+}
+
+bool SimPanelPlatform::plugStick() const
+{
+    return QDir().mkpath(path(mcszStick));
+}
+
+bool SimPanelPlatform::pullStick() const
+{
+    const QString stick = path(mcszStick);
+    const QFileInfo info(stick);
+    if (info.isSymLink())
+        return QFile::remove(stick);
+    return !info.exists() || QDir(stick).removeRecursively();
+}
+
+void SimPanelPlatform::recordFileSystemSyncs() const
+{
+    const QString log = path(mcszLog);
+    platform::FileSystemSync::setFunction([log] {
+        QFile file(log);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+            file.write("sync()\n");
+    });
+}
+
+} // namespace sim

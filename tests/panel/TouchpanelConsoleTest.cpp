@@ -1,0 +1,159 @@
+// touchpanel-sim black-box: its standard output is a pipe here, as under a
+// service that logs it, and each console line must come through the pipe
+// when it is printed, not when the program ends.
+#include "core_comp/LoopbackSocket.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
+#include <cstdint>
+
+#include <unistd.h>
+
+namespace {
+
+// Real-time bounds, generous for a loaded machine; the test goes on as soon
+// as its condition holds.
+const int kStartMs = 60000;
+const int kLineMs = 30000;
+const int kStopMs = 20000;
+// A free port may be taken by another process before the panel binds it.
+const int kPortAttempts = 3;
+
+const char* const kBindFailure = "CoreComManager: failed to bind";
+// The panel prints this on its standard output for each connection it
+// accepts.
+const char* const kConnectionLine = "CBrx2Core created: ";
+
+// A port no socket uses at this moment.
+std::uint16_t freePort()
+{
+    std::uint16_t port = 0;
+    const int socket = OZR_BRX2::LoopbackSocket::listenOn(port, 1);
+    if (socket < 0)
+        return 0;
+    ::close(socket);
+    return port;
+}
+
+class TouchpanelConsoleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* folder : {"root", "runtime"})
+            ASSERT_TRUE(QDir().mkpath(dir.filePath(QString::fromLatin1(folder))));
+        ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    void TearDown() override
+    {
+        if (board >= 0)
+            ::close(board);
+        if (panel.state() != QProcess::NotRunning) {
+            panel.kill();
+            panel.waitForFinished();
+        }
+    }
+
+    // Headless, with Qt's per-user folders in the temporary folder.
+    QProcessEnvironment panelEnvironment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                               QStringLiteral(":fast_unwind_on_malloc=0"));
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           QStringLiteral("print_suppressions=0:suppressions=" KILN_PANEL_LEAK_SUPPRESSIONS));
+        environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("home/.cache")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+        return environment;
+    }
+
+    // Starts touchpanel-sim with the stand-in view and waits for the view's
+    // first line on the standard error, when the oven link listens already.
+    bool startPanel(std::uint16_t port)
+    {
+        panel.setProcessEnvironment(panelEnvironment());
+        panel.setWorkingDirectory(dir.path());
+        errors.clear();
+        panel.start(QStringLiteral(KILN_TOUCHPANEL_SIM),
+                    {QStringLiteral("--sim-root=") + dir.filePath(QStringLiteral("root")),
+                     QStringLiteral("--sim-port=") + QString::number(port),
+                     QStringLiteral("--mainview=" KILN_STANDIN_MAIN_VIEW)});
+        if (!panel.waitForStarted(kStartMs))
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        while (!errors.contains("qml: ovens: ") && panel.state() == QProcess::Running && timer.elapsed() < kStartMs) {
+            panel.waitForReadyRead(100);
+            errors += panel.readAllStandardError();
+        }
+        return errors.contains("qml: ovens: ") && panel.state() == QProcess::Running;
+    }
+
+    // Starts the panel on a free port, again on another one when the port
+    // was taken before the panel bound it.
+    std::uint16_t startPanelOnFreePort()
+    {
+        for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
+            const std::uint16_t port = freePort();
+            if (port != 0 && startPanel(port))
+                return port;
+            if (!errors.contains(kBindFailure))
+                return 0;
+            panel.waitForFinished(kStopMs);
+        }
+        return 0;
+    }
+
+    // Reads the standard output until it holds the text; false when the
+    // panel ends or the time runs out first.
+    bool waitForOutput(const QByteArray& text)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!output.contains(text) && panel.state() == QProcess::Running && timer.elapsed() < kLineMs) {
+            panel.waitForReadyRead(100);
+            output += panel.readAllStandardOutput();
+            errors += panel.readAllStandardError();
+        }
+        return output.contains(text) && panel.state() == QProcess::Running;
+    }
+
+    testsupport::TempDir dir;
+    QProcess panel;
+    QByteArray output;
+    QByteArray errors;
+    int board = -1;
+};
+
+// A board connects: the panel's line for the new connection arrives through
+// the pipe while the panel runs on, without a flush of its own.
+TEST_F(TouchpanelConsoleTest, ConsoleLineArrivesThroughThePipeWhileThePanelRuns)
+{
+    const std::uint16_t port = startPanelOnFreePort();
+    ASSERT_NE(port, 0) << errors.toStdString();
+    board = OZR_BRX2::LoopbackSocket::connectTo(port);
+    ASSERT_GE(board, 0);
+    EXPECT_TRUE(waitForOutput(kConnectionLine))
+        << "output: " << output.toStdString() << "\nerrors: " << errors.right(3000).toStdString();
+    ::kill(static_cast<pid_t>(panel.processId()), SIGTERM);
+    ASSERT_TRUE(panel.waitForFinished(kStopMs));
+    EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(panel.exitCode(), 0) << errors.right(3000).toStdString();
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <csignal>
+
+// touchpanel-sim, black-box, on a fresh empty root: it lays out its
+// platform, listens on the loopback address only and leaves the host's
+// folders alone. The production touchpanel carries nothing of the
+// simulated platform.
+
+namespace {
+
+const int kRunMs = 30000;
+
+// What a path of the host is: missing, or present with its modification
+// time.
+QString hostState(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.lastModified().toString(Qt::ISODateWithMs) : QStringLiteral("missing");
+}
+
+QByteArray runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(kRunMs);
+    return process.readAllStandardOutput();
+}
+
+// The local addresses of the TCP sockets on which the process listens.
+QStringList listeningAddresses(qint64 pid)
+{
+    QStringList addresses;
+    const QByteArray marker = "pid=" + QByteArray::number(pid) + ",";
+    const QByteArray table = runTool(QStringLiteral("ss"), {QStringLiteral("-Hltnp")});
+    for (const QByteArray& line : table.split('\n')) {
+        const QList<QByteArray> columns = line.simplified().split(' ');
+        if (line.contains(marker) && columns.size() > 3)
+            addresses.append(QString::fromLatin1(columns.at(3)));
+    }
+    return addresses;
+}
+
+class TouchpanelSimPlatformTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(root(QStringLiteral("/home/panel"))));
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("runtime"))));
+        ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    QString root(const QString& path) const { return dir.filePath(QStringLiteral("root")) + path; }
+
+    // Started in its working folder below the root, with the stand-in view;
+    // Qt's per-user folders lie in the temporary folder.
+    void start(QProcess& process) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                               QStringLiteral(":fast_unwind_on_malloc=0"));
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           QStringLiteral("print_suppressions=0:suppressions=" KILN_PANEL_LEAK_SUPPRESSIONS));
+        environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("home/.cache")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(root(QStringLiteral("/home/panel")));
+        process.start(QStringLiteral(KILN_TOUCHPANEL_SIM),
+                      {QStringLiteral("--sim-root=") + root(QString()), QStringLiteral("--sim-port=0"),
+                       QStringLiteral("--mainview=" KILN_STANDIN_MAIN_VIEW)});
+    }
+
+    // Reads the standard error output until the line shows; false when the
+    // program ended or the time passed first.
+    static bool waitForLine(QProcess& process, const QByteArray& line, QByteArray& errors)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!errors.contains(line) && timer.elapsed() < kRunMs && process.state() == QProcess::Running) {
+            process.waitForReadyRead(200);
+            errors += process.readAllStandardError();
+        }
+        return errors.contains(line);
+    }
+
+    testsupport::TempDir dir;
+};
+
+TEST_F(TouchpanelSimPlatformTest, LaysOutAnEmptyRootAndListensOnLoopbackOnly)
+{
+    const QStringList hostPaths{QStringLiteral("/data"), QStringLiteral("/media"), QStringLiteral("/tmp/DeviceData.txt"),
+                                QStringLiteral("/tmp/UserInfo.txt")};
+    QStringList hostBefore;
+    for (const QString& path : hostPaths)
+        hostBefore.append(hostState(path));
+
+    QProcess process;
+    start(process);
+    ASSERT_TRUE(process.waitForStarted(kRunMs));
+    QByteArray errors;
+    ASSERT_TRUE(waitForLine(process, "qml: ovens: []", errors)) << errors.toStdString();
+
+    for (const char* folder : {"/media", "/tmp", "/ovendata/processdata", "/data/downloads", "/simulation"})
+        EXPECT_TRUE(QFileInfo(root(QLatin1String(folder))).isDir()) << folder;
+    EXPECT_EQ(QFileInfo(root(QStringLiteral("/proc"))).symLinkTarget(), QStringLiteral("/proc"));
+    EXPECT_TRUE(QFileInfo(root(QStringLiteral("/bin/sync"))).isExecutable());
+    EXPECT_TRUE(QFileInfo(root(QStringLiteral("/usr/bin/glent_touch_calibration.sh"))).isExecutable());
+    const QStringList addresses = listeningAddresses(process.processId());
+    ASSERT_FALSE(addresses.isEmpty()) << "ss shows no listening socket of the program";
+    for (const QString& address : addresses)
+        EXPECT_TRUE(address.startsWith(QStringLiteral("127.0.0.1:"))) << address.toStdString();
+
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(kRunMs));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << (errors + process.readAllStandardError()).toStdString();
+    QStringList hostAfter;
+    for (const QString& path : hostPaths)
+        hostAfter.append(hostState(path));
+    EXPECT_EQ(hostAfter, hostBefore);
+}
+
+// A root whose layout fails ends the program before anything runs.
+TEST_F(TouchpanelSimPlatformTest, RootThatCannotBeLaidOutEndsWithOneLine)
+{
+    ASSERT_TRUE(dir.write(QStringLiteral("root/tmp"), "a file"));
+    QProcess process;
+    start(process);
+    ASSERT_TRUE(process.waitForFinished(kRunMs));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardError(),
+              "touchpanel-sim: simulation root '" + root(QString()).toUtf8() + "' could not be laid out\n");
+}
+
+// The symbols that nm finds defined in a program, demangled.
+QByteArray definedSymbols(const char* program)
+{
+    return runTool(QStringLiteral("nm"),
+                   {QStringLiteral("-C"), QStringLiteral("--defined-only"), QString::fromLatin1(program)});
+}
+
+TEST(TouchpanelSimLinkTest, OnlyTheSimulatedBuildCarriesTheSimulatedPlatform)
+{
+    const QByteArray production = definedSymbols(KILN_TOUCHPANEL);
+    ASSERT_TRUE(production.contains("PanelAssembly::")) << "nm gave no symbols";
+    EXPECT_FALSE(production.contains(" sim::"));
+    EXPECT_TRUE(definedSymbols(KILN_TOUCHPANEL_SIM).contains(" sim::SimPanelPlatform::"));
+}
+
+} // namespace

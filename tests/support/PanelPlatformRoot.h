@@ -1,0 +1,45 @@
+#pragma once
+
+#include "sim/panel/SimPanelPlatform.h"
+#include "tests/support/TempDir.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace testsupport {
+
+// The simulated panel's platform on a temporary root ("<temp>/root"), laid
+// out by sim::SimPanelPlatform and set as the root of
+// platform::SystemPaths for the life of the object (the previous root comes
+// back at the end). Beside the root, the temporary folder takes whatever a
+// test keeps outside the panel's file system.
+class PanelPlatformRoot
+{
+public:
+    PanelPlatformRoot();
+    ~PanelPlatformRoot();
+
+    PanelPlatformRoot(const PanelPlatformRoot&) = delete;
+    PanelPlatformRoot& operator=(const PanelPlatformRoot&) = delete;
+
+    // Whether the layout succeeded.
+    bool isLaidOut() const { return mLaidOut; }
+    const sim::SimPanelPlatform& platform() const { return mPlatform; }
+    QString root() const { return mPlatform.root(); }
+    // root + the absolute system path
+    QString path(const QString& systemPath) const;
+    // The temporary folder that holds the root.
+    const TempDir& dir() const { return mDir; }
+
+    // The platform log's lines without their line ends; empty while there
+    // is no log.
+    QStringList logLines() const;
+
+private:
+    TempDir mDir;
+    const QString mPreviousRoot;
+    sim::SimPanelPlatform mPlatform;
+    bool mLaidOut;
+};
+
+} // namespace testsupport
