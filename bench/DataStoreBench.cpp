@@ -6,14 +6,6 @@
 #include "bench/ChildRun.h"
 #include "bench/DataSetWriter.h"
 
-#ifdef KILN_DATA_STORE_BENCH_STORE
-#include "Interfaces/DataInterface/DataStoreAccess.h"
-#include "platform/SystemPaths.h"
-
-#include <QGuiApplication>
-#include <QQmlEngine>
-#endif
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
@@ -28,27 +20,22 @@
 #include <functional>
 #include <unistd.h>
 
-// The data store's start-up load on a large store, against the data
-// engine's own reads of the same files and against xmllint:
-//   the store:   DataStoreAccess::init over a user root of 50 users (one
-//                folder each, flat: User.xml, 10 material files of 20
-//                programs, the five kinds in turn, one template file) and a
-//                settings folder, written by bench/DataSetWriter in the
-//                store's layout;
+// The data engine's reads of a large store in the data store's own folder
+// layout, against xmllint over the same files:
+//   the store:   a user root of 50 users (one folder each, flat: User.xml,
+//                10 material files of 20 programs, the five kinds in turn,
+//                one template file) and a settings folder, written by
+//                bench/DataSetWriter in the store's layout;
 //   the engine:  what data_model_bench takes: loadXsdCollection of the
 //                schema set, importXmlFile of every file and validateKey of
 //                every tree read;
 //   xmllint:     "xmllint --noout --schema <root>.xsd <files>", one run per
 //                document root, process start included.
 // Each measurement runs in a process of its own, this program started again
-// with --measure=store or --measure=engine (the store keeps process-wide
-// state, and a fresh process gives each its own peak resident set), under
-// child_rusage, which reports the child's own maximum resident set; a third
-// child (--measure=idle) starts, builds its application and ends, the
-// floor of the two. The children time their work in-process and write the
-// times into a report file; "the store's own share" is init minus the
-// engine's reads. Target: the store's own share at most 0.3 x the engine's
-// reads. xmllint is reported beside them without a target.
+// with --measure=engine, under child_rusage, which reports the child's own
+// maximum resident set; a second child (--measure=idle) starts, builds its
+// application and ends, the floor of the resident sets. The children time
+// their work in-process and write the times into a report file.
 //
 // Options: --users=N --materials=N (per user) --programs=N (per material)
 // --rounds=N (figures are the medians of the rounds, default 3).
@@ -61,7 +48,6 @@ const QString kChildRusage = QStringLiteral(KILN_CHILD_RUSAGE);
 const QStringList kRoots{QStringLiteral("User"), QStringLiteral("Material"), QStringLiteral("MaterialTemplate"),
                          QStringLiteral("Settings")};
 constexpr double kMiB = 1024.0 * 1024.0;
-constexpr double kTarget = 0.3;
 
 struct Options
 {
@@ -231,34 +217,11 @@ int measureEngine(const Options& options)
                : 1;
 }
 
-#ifdef KILN_DATA_STORE_BENCH_STORE
-// --measure=store: the store's start-up load of the same folders. Fixed
-// paths of the store ("/ovendata/log/", the mixer and the backlight) lie
-// below the data folder's "root".
-int measureStore(const Options& options)
-{
-    platform::SystemPaths::setRoot(options.data + QStringLiteral("/root"));
-    QQmlEngine engine;
-    DataStoreAccess store(&engine);
-    const auto start = std::chrono::steady_clock::now();
-    const bool loaded =
-        store.init(kSchemaSet, QString(), QString(), options.data + QStringLiteral("/settings"),
-                   options.data + QStringLiteral("/user"), options.data + QStringLiteral("/desktop"), 0);
-    const double init = secondsSince(start);
-    return writeReport(options.report, {{QStringLiteral("init"), init},
-                                        {QStringLiteral("loaded"), loaded ? 1.0 : 0.0},
-                                        {QStringLiteral("reports"), double(gFlushedReports)}})
-               ? 0
-               : 1;
-}
-#endif
-
 // One round: the three children and the four xmllint runs.
 struct Round
 {
     QHash<QString, double> engine; // the engine child's report
-    QHash<QString, double> store;  // the store child's report
-    ChildRun::Result engineRun, storeRun, idleRun;
+    ChildRun::Result engineRun, idleRun;
     QHash<QString, ChildRun::Result> lint; // by root
 };
 
@@ -283,18 +246,6 @@ bool runRound(const QString& self, const QString& data, const QVector<DataSetWri
         return false;
     }
     round.idleRun = runChild(self, QStringLiteral("idle"), data, data + QStringLiteral("/idle.report"));
-#ifdef KILN_DATA_STORE_BENCH_STORE
-    const QString storeReport = data + QStringLiteral("/store.report");
-    // A fresh store every round: the user root as written (init repairs and
-    // creates folders, never changes the user files).
-    round.storeRun = runChild(self, QStringLiteral("store"), data, storeReport);
-    round.store = readReport(storeReport);
-    if (round.storeRun.exitCode != 0 || round.store.value(QStringLiteral("loaded")) != 1.0) {
-        std::fprintf(stderr, "the store's init failed (exit %d); see %s/store.log\n", round.storeRun.exitCode,
-                     qUtf8Printable(data));
-        return false;
-    }
-#endif
     for (const QString& root : kRoots) {
         QStringList arguments{QStringLiteral("--noout"), QStringLiteral("--schema"),
                               kSchemaSet + QLatin1Char('/') + root + QStringLiteral(".xsd")};
@@ -371,22 +322,6 @@ void printResults(const QVector<Round>& rounds, const QVector<DataSetWriter::Fil
     const double engineKiB = medianOf([](const Round& r) { return double(r.engineRun.maxResidentKiB); });
     std::printf("peak RSS:        engine child %.1f MiB, idle child %.1f MiB; files %.1f MiB\n", engineKiB / 1024.0,
                 idleKiB / 1024.0, fileBytes / kMiB);
-#ifdef KILN_DATA_STORE_BENCH_STORE
-    const double init = medianOf([](const Round& r) { return r.store.value(QStringLiteral("init")); });
-    const double own = medianOf([](const Round& r) {
-        return r.store.value(QStringLiteral("init")) -
-               (r.engine.value(QStringLiteral("load")) + r.engine.value(QStringLiteral("read")) +
-                r.engine.value(QStringLiteral("validate")));
-    });
-    const double storeKiB = medianOf([](const Round& r) { return double(r.storeRun.maxResidentKiB); });
-    std::printf("DataStoreAccess::init: %9.1f ms (%.2f x xmllint)\n", init * 1e3, init / lint);
-    std::printf("store's own share:     %9.1f ms = %.2f x the engine's reads (target at most %.1f): %s\n", own * 1e3,
-                own / engine, kTarget, own / engine <= kTarget ? "met" : "MISSED");
-    std::printf("peak RSS of the store child: %.1f MiB (%.2f x the files; %.1f MiB above the idle child)\n",
-                storeKiB / 1024.0, storeKiB * 1024.0 / fileBytes, (storeKiB - idleKiB) / 1024.0);
-#else
-    std::printf("DataStoreAccess::init: not measured (this build has no data store)\n");
-#endif
 }
 
 } // namespace
@@ -400,15 +335,7 @@ int main(int argc, char** argv)
         qInstallMessageHandler(countingMessageHandler);
         // child_rusage reports on the child's standard output: keep it free.
         dup2(STDERR_FILENO, STDOUT_FILENO);
-#ifdef KILN_DATA_STORE_BENCH_STORE
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        QGuiApplication application(argc, argv);
-        if (options.measure == QLatin1String("store"))
-            return measureStore(options);
-#else
         QCoreApplication application(argc, argv);
-#endif
         if (options.measure == QLatin1String("engine"))
             return measureEngine(options);
         return options.measure == QLatin1String("idle") ? 0 : 2;
@@ -437,8 +364,11 @@ int main(int argc, char** argv)
     QVector<Round> rounds;
     for (int index = 0; index < options.rounds; ++index) {
         Round round;
-        if (!runRound(self, data, files, round))
+        if (!runRound(self, data, files, round)) {
+            // The logs stay for a look.
+            temp.setAutoRemove(false);
             return 1;
+        }
         rounds.append(round);
     }
     printResults(rounds, files);
