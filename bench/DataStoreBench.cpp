@@ -1,15 +1,20 @@
 #include "DataKeeping/Access/EventLog.h"
 #include "DataKeeping/Access/EventLogEntry.h"
 #include "DataKeeping/Access/XConstraintRule.h"
+#include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/OZRIValidator.h"
 #include "bench/BenchDataParser.h"
 #include "bench/ChildRun.h"
 #include "bench/DataSetWriter.h"
+#include "platform/SystemPaths.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QJsonObject>
+#include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QVector>
@@ -21,7 +26,8 @@
 #include <unistd.h>
 
 // The data engine's reads of a large store in the data store's own folder
-// layout, against xmllint over the same files:
+// layout and the data store's start-up load of it, against xmllint over the
+// same files:
 //   the store:   a user root of 50 users (one folder each, flat: User.xml,
 //                10 material files of 20 programs, the five kinds in turn,
 //                one template file) and a settings folder, written by
@@ -29,13 +35,17 @@
 //   the engine:  what data_model_bench takes: loadXsdCollection of the
 //                schema set, importXmlFile of every file and validateKey of
 //                every tree read;
+//   init:        DataStoreAccess::init over the schema set, the settings
+//                folder and the user root; its own share is init minus the
+//                engine's reads;
 //   xmllint:     "xmllint --noout --schema <root>.xsd <files>", one run per
 //                document root, process start included.
 // Each measurement runs in a process of its own, this program started again
-// with --measure=engine, under child_rusage, which reports the child's own
-// maximum resident set; a second child (--measure=idle) starts, builds its
-// application and ends, the floor of the resident sets. The children time
-// their work in-process and write the times into a report file.
+// with --measure=engine or --measure=store, under child_rusage, which
+// reports the child's own maximum resident set; a further child
+// (--measure=idle) starts, builds its application and ends, the floor of the
+// resident sets. The children time their work in-process and write the
+// times into a report file.
 //
 // Options: --users=N --materials=N (per user) --programs=N (per material)
 // --rounds=N (figures are the medians of the rounds, default 3).
@@ -48,6 +58,8 @@ const QString kChildRusage = QStringLiteral(KILN_CHILD_RUSAGE);
 const QStringList kRoots{QStringLiteral("User"), QStringLiteral("Material"), QStringLiteral("MaterialTemplate"),
                          QStringLiteral("Settings")};
 constexpr double kMiB = 1024.0 * 1024.0;
+// The store's own share of init, at most this part of the engine's reads.
+constexpr double kTarget = 0.3;
 
 struct Options
 {
@@ -157,14 +169,21 @@ QHash<QString, double> readReport(const QString& path)
 }
 
 // Reports of the engine reach the debug log when an operation flushes its
-// collector; the children count them.
+// collector, the store's event log entries when init flushes its messages;
+// the children count them, the entries by level 'E' and 'W'.
 int gFlushedReports = 0;
+int gErrorEntries = 0;
+int gWarningEntries = 0;
 
 void countingMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
     if (message.startsWith(QLatin1String("Difficulties detected")))
         ++gFlushedReports;
-    if (type != QtDebugMsg)
+    else if (message.startsWith(QLatin1String("[E] ")))
+        ++gErrorEntries;
+    else if (message.startsWith(QLatin1String("[W] ")))
+        ++gWarningEntries;
+    if (type != QtDebugMsg || message.startsWith(QLatin1Char('[')))
         std::fprintf(stderr, "%s\n", qUtf8Printable(message));
 }
 
@@ -217,11 +236,37 @@ int measureEngine(const Options& options)
                : 1;
 }
 
-// One round: the three children and the four xmllint runs.
+// --measure=store: the store's start-up load of the same folders. The
+// store's fixed paths (the stored programs' "/ovendata/log/" among them) lie
+// below the data folder's "root", which has the panel's "/ovendata".
+int measureStore(const Options& options)
+{
+    platform::SystemPaths::setRoot(options.data + QStringLiteral("/root"));
+    if (!QDir().mkpath(platform::SystemPaths::map(QStringLiteral("/ovendata"))))
+        return 1;
+    QQmlEngine engine;
+    DataStoreAccess store(&engine);
+    const auto start = std::chrono::steady_clock::now();
+    const bool loaded =
+        store.init(kSchemaSet, QString(), QString(), options.data + QStringLiteral("/settings"),
+                   options.data + QStringLiteral("/user"), options.data + QStringLiteral("/desktop"), 0);
+    const double init = secondsSince(start);
+    const int users = store.getDataStoreParser()->userList().mqslOrder.size();
+    return writeReport(options.report, {{QStringLiteral("init"), init},
+                                        {QStringLiteral("loaded"), loaded ? 1.0 : 0.0},
+                                        {QStringLiteral("users"), double(users)},
+                                        {QStringLiteral("errors"), double(gErrorEntries)},
+                                        {QStringLiteral("warnings"), double(gWarningEntries)}})
+               ? 0
+               : 1;
+}
+
+// One round: the four children and the four xmllint runs.
 struct Round
 {
     QHash<QString, double> engine; // the engine child's report
-    ChildRun::Result engineRun, idleRun;
+    QHash<QString, double> store;  // the store child's report
+    ChildRun::Result engineRun, idleRun, storeRun;
     QHash<QString, ChildRun::Result> lint; // by root
 };
 
@@ -234,7 +279,8 @@ ChildRun::Result runChild(const QString& self, const QString& measure, const QSt
                               data + QStringLiteral("/") + measure + QStringLiteral(".log"));
 }
 
-bool runRound(const QString& self, const QString& data, const QVector<DataSetWriter::File>& files, Round& round)
+bool runRound(const QString& self, const QString& data, const QVector<DataSetWriter::File>& files, int users,
+              Round& round)
 {
     const QString engineReport = data + QStringLiteral("/engine.report");
     round.engineRun = runChild(self, QStringLiteral("engine"), data, engineReport);
@@ -246,6 +292,18 @@ bool runRound(const QString& self, const QString& data, const QVector<DataSetWri
         return false;
     }
     round.idleRun = runChild(self, QStringLiteral("idle"), data, data + QStringLiteral("/idle.report"));
+    // Every round starts a fresh store on the user root as written.
+    const QString storeReport = data + QStringLiteral("/store.report");
+    round.storeRun = runChild(self, QStringLiteral("store"), data, storeReport);
+    round.store = readReport(storeReport);
+    if (round.storeRun.exitCode != 0 || round.store.value(QStringLiteral("loaded")) != 1.0 ||
+        round.store.value(QStringLiteral("users")) != double(users) ||
+        round.store.value(QStringLiteral("errors"), 1.0) != 0.0) {
+        std::fprintf(stderr, "the store's init failed (exit %d, %g of %d users listed, %g errors); see %s/store.log\n",
+                     round.storeRun.exitCode, round.store.value(QStringLiteral("users")), users,
+                     round.store.value(QStringLiteral("errors"), -1.0), qUtf8Printable(data));
+        return false;
+    }
     for (const QString& root : kRoots) {
         QStringList arguments{QStringLiteral("--noout"), QStringLiteral("--schema"),
                               kSchemaSet + QLatin1Char('/') + root + QStringLiteral(".xsd")};
@@ -322,6 +380,20 @@ void printResults(const QVector<Round>& rounds, const QVector<DataSetWriter::Fil
     const double engineKiB = medianOf([](const Round& r) { return double(r.engineRun.maxResidentKiB); });
     std::printf("peak RSS:        engine child %.1f MiB, idle child %.1f MiB; files %.1f MiB\n", engineKiB / 1024.0,
                 idleKiB / 1024.0, fileBytes / kMiB);
+    const double init = medianOf([](const Round& r) { return r.store.value(QStringLiteral("init")); });
+    const double own = medianOf([](const Round& r) {
+        return r.store.value(QStringLiteral("init")) -
+               (r.engine.value(QStringLiteral("load")) + r.engine.value(QStringLiteral("read")) +
+                r.engine.value(QStringLiteral("validate")));
+    });
+    const double storeKiB = medianOf([](const Round& r) { return double(r.storeRun.maxResidentKiB); });
+    std::printf("\nDataStoreAccess::init: %9.1f ms (%.2f x xmllint), %g users listed, %g warnings\n", init * 1e3,
+                init / lint, rounds.first().store.value(QStringLiteral("users")),
+                rounds.first().store.value(QStringLiteral("warnings")));
+    std::printf("store's own share:     %9.1f ms = %.2f x the engine's reads (target at most %.1f): %s\n", own * 1e3,
+                own / engine, kTarget, own / engine <= kTarget ? "met" : "MISSED");
+    std::printf("peak RSS of the store child: %.1f MiB (%.2f x the files; %.1f MiB above the idle child)\n",
+                storeKiB / 1024.0, storeKiB * 1024.0 / fileBytes, (storeKiB - idleKiB) / 1024.0);
 }
 
 } // namespace
@@ -335,7 +407,11 @@ int main(int argc, char** argv)
         qInstallMessageHandler(countingMessageHandler);
         // child_rusage reports on the child's standard output: keep it free.
         dup2(STDERR_FILENO, STDOUT_FILENO);
-        QCoreApplication application(argc, argv);
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
+        if (options.measure == QLatin1String("store"))
+            return measureStore(options);
         if (options.measure == QLatin1String("engine"))
             return measureEngine(options);
         return options.measure == QLatin1String("idle") ? 0 : 2;
@@ -364,7 +440,7 @@ int main(int argc, char** argv)
     QVector<Round> rounds;
     for (int index = 0; index < options.rounds; ++index) {
         Round round;
-        if (!runRound(self, data, files, round)) {
+        if (!runRound(self, data, files, options.size.users, round)) {
             // The logs stay for a look.
             temp.setAutoRemove(false);
             return 1;
