@@ -2,6 +2,7 @@
 // service that logs it, and each console line must come through the pipe
 // when it is printed, not when the program ends.
 #include "core_comp/LoopbackSocket.h"
+#include "tests/support/PanelProcessEnvironment.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -67,19 +68,7 @@ protected:
     // Headless, with Qt's per-user folders in the temporary folder.
     QProcessEnvironment panelEnvironment() const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                               QStringLiteral(":fast_unwind_on_malloc=0"));
-        environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                           QStringLiteral("print_suppressions=0:suppressions=" KILN_PANEL_LEAK_SUPPRESSIONS));
-        environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("home/.cache")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-        return environment;
+        return testsupport::panelProcessEnvironment(QDir(dir.path()), QStringLiteral(KILN_PANEL_LEAK_SUPPRESSIONS));
     }
 
     // Starts touchpanel-sim with the stand-in view and waits for the view's

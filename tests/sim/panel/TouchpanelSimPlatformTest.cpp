@@ -1,3 +1,4 @@
+#include "tests/support/PanelProcessEnvironment.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -67,19 +68,8 @@ protected:
     // Qt's per-user folders lie in the temporary folder.
     void start(QProcess& process) const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-        environment.insert(QStringLiteral("ASAN_OPTIONS"), environment.value(QStringLiteral("ASAN_OPTIONS")) +
-                                                               QStringLiteral(":fast_unwind_on_malloc=0"));
-        environment.insert(QStringLiteral("LSAN_OPTIONS"),
-                           QStringLiteral("print_suppressions=0:suppressions=" KILN_PANEL_LEAK_SUPPRESSIONS));
-        environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
-        environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("home/.cache")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(
+            testsupport::panelProcessEnvironment(QDir(dir.path()), QStringLiteral(KILN_PANEL_LEAK_SUPPRESSIONS)));
         process.setWorkingDirectory(root(QStringLiteral("/home/panel")));
         process.start(QStringLiteral(KILN_TOUCHPANEL_SIM),
                       {QStringLiteral("--sim-root=") + root(QString()), QStringLiteral("--sim-port=0"),
