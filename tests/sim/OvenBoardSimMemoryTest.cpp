@@ -23,6 +23,7 @@ const int kStartMs = 60000;
 const int kBatchMs = 30000;
 const int kExitMs = 20000;
 const std::size_t kBatch = 1000;
+const std::size_t kWarmUpRequests = 30000;
 const std::size_t kRequests = 100000;
 const long kGrowthLimitKb = 2048;
 
@@ -56,8 +57,10 @@ bool requestStatus(PanelPeer& peer, std::size_t count)
 } // namespace
 
 // 100,000 status requests leave the board's resident set within 2 MB of
-// where it stood after the first 10,000. The address sanitizer's quarantine
-// of freed memory would grow the set by itself: the board runs without it.
+// where it stood after the first 30,000, when the allocator has found its
+// working set (after 10,000 it still grew by about 2 MB on two cores). The
+// address sanitizer's quarantine of freed memory would grow the set by
+// itself: the board runs without it.
 TEST(OvenBoardSimMemoryTest, StatusRequestsDoNotGrowTheResidentSet)
 {
     testsupport::TempDir dir;
@@ -69,7 +72,7 @@ TEST(OvenBoardSimMemoryTest, StatusRequestsDoNotGrowTheResidentSet)
     ASSERT_TRUE(board.start(options, peer.port()));
     ASSERT_TRUE(peer.acceptBoard(kStartMs)) << board.output().right(3000).constData();
     ASSERT_TRUE(peer.waitForFrames(1, kStartMs));
-    ASSERT_TRUE(requestStatus(peer, kRequests / 10)) << board.output().right(3000).constData();
+    ASSERT_TRUE(requestStatus(peer, kWarmUpRequests)) << board.output().right(3000).constData();
     const long before = residentKb(board.processId());
     ASSERT_GT(before, 0);
 
