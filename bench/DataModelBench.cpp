@@ -262,24 +262,6 @@ QHash<QString, LintRun> runXmllint(const QVector<DataSetWriter::File>& files, co
     return runs;
 }
 
-bool writeDataSet(const QString& folder, const DataSetWriter::Size& size, QVector<DataSetWriter::File>& files)
-{
-    EventLog log(false);
-    OZRIValidator validator(&log);
-    BenchDataParser parser(&log, &validator);
-    if (!parser.loadXsdCollection(kSchemaSet)) {
-        std::fprintf(stderr, "the schema set %s does not load\n", qUtf8Printable(kSchemaSet));
-        return false;
-    }
-    DataSetWriter writer(parser, validator, log);
-    if (!writer.write(folder, size)) {
-        std::fprintf(stderr, "the data set could not be written: %s\n", qUtf8Printable(writer.failure()));
-        return false;
-    }
-    files = writer.files();
-    return true;
-}
-
 qint64 totalBytes(const QVector<DataSetWriter::File>& files)
 {
     qint64 total = 0;
@@ -408,7 +390,8 @@ int main(int argc, char** argv)
 
     QVector<DataSetWriter::File> files;
     const auto writeStart = std::chrono::steady_clock::now();
-    if (!writeDataSet(temp.filePath(QStringLiteral("data")), options.size, files))
+    if (!DataSetWriter::writeWithSchemaSet(kSchemaSet, temp.filePath(QStringLiteral("data")), options.size,
+                                           DataSetWriter::Layout::Bench, files))
         return 1;
     const double writeSeconds = secondsSince(writeStart);
     const qint64 fileBytes = totalBytes(files);

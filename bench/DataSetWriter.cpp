@@ -5,12 +5,15 @@
 #include "DataKeeping/Access/GenericParser.h"
 #include "DataKeeping/Access/GenericValidator.h"
 #include "DataKeeping/Access/ValidatorNode.h"
+#include "Interfaces/DataInterface/OZRIValidator.h"
+#include "bench/BenchDataParser.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 
 #include <climits>
+#include <cstdio>
 
 namespace {
 
@@ -290,4 +293,23 @@ void DataSetWriter::fail(const QString& what)
     for (const EventLogEntry* entry : mLog.entries())
         mqsFailure += QLatin1Char('\n') + entry->text();
     mLog.clear();
+}
+
+bool DataSetWriter::writeWithSchemaSet(const QString& schemaSet, const QString& folder, const Size& size,
+                                       Layout layout, QVector<File>& files)
+{
+    EventLog log(false);
+    OZRIValidator validator(&log);
+    BenchDataParser parser(&log, &validator);
+    if (!parser.loadXsdCollection(schemaSet)) {
+        std::fprintf(stderr, "the schema set %s does not load\n", qUtf8Printable(schemaSet));
+        return false;
+    }
+    DataSetWriter writer(parser, validator, log);
+    if (!writer.write(folder, size, layout)) {
+        std::fprintf(stderr, "the data set could not be written: %s\n", qUtf8Printable(writer.failure()));
+        return false;
+    }
+    files = writer.files();
+    return true;
 }

@@ -61,6 +61,11 @@ public:
     const QVector<File>& files() const { return mFiles; }
     const QString& failure() const { return mqsFailure; }
 
+    // Loads the schema set with the data store's validator and writes the
+    // data set; false, with the reason on standard error, when either fails.
+    static bool writeWithSchemaSet(const QString& schemaSet, const QString& folder, const Size& size,
+                                   Layout layout, QVector<File>& files);
+
 private:
     struct Label
     {

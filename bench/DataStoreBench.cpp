@@ -322,24 +322,6 @@ bool runRound(const QString& self, const QString& data, const QVector<DataSetWri
     return true;
 }
 
-bool writeDataSet(const QString& folder, const DataSetWriter::Size& size, QVector<DataSetWriter::File>& files)
-{
-    EventLog log(false);
-    OZRIValidator validator(&log);
-    BenchDataParser parser(&log, &validator);
-    if (!parser.loadXsdCollection(kSchemaSet)) {
-        std::fprintf(stderr, "the schema set %s does not load\n", qUtf8Printable(kSchemaSet));
-        return false;
-    }
-    DataSetWriter writer(parser, validator, log);
-    if (!writer.write(folder, size, DataSetWriter::Layout::Store)) {
-        std::fprintf(stderr, "the data set could not be written: %s\n", qUtf8Printable(writer.failure()));
-        return false;
-    }
-    files = writer.files();
-    return writeManifest(folder, files);
-}
-
 void printResults(const QVector<Round>& rounds, const QVector<DataSetWriter::File>& files)
 {
     const auto medianOf = [&rounds](const std::function<double(const Round&)>& value) {
@@ -424,7 +406,8 @@ int main(int argc, char** argv)
     const QString data = temp.filePath(QStringLiteral("data"));
     QVector<DataSetWriter::File> files;
     const auto writeStart = std::chrono::steady_clock::now();
-    if (!writeDataSet(data, options.size, files))
+    if (!DataSetWriter::writeWithSchemaSet(kSchemaSet, data, options.size, DataSetWriter::Layout::Store, files) ||
+        !writeManifest(data, files))
         return 1;
     qint64 fileBytes = 0;
     for (const DataSetWriter::File& file : files)
