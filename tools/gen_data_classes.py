@@ -506,6 +506,10 @@ class ClassWriter:
             lines += ["    // Fills out with the whole kind node of the addressed program; no",
                       "    // reference check, no write, no notification.",
                       "    void readCurveObject(QJsonObject& out) const;"]
+        lines += ["", "    // The result flag of the last data operation; the owner of a long-lived",
+                  "    // object clears it when it unbinds the object from its item.",
+                  "    bool getResult() const { return mbResult; }",
+                  "    void clearResult() { mbResult = false; }"]
         lines += ["", "    // The data operations, the first invokable methods."]
         for operation in OPERATIONS:
             lines.append("    Q_INVOKABLE bool %s override;" % operation)

@@ -40,7 +40,7 @@ bool DataStoreAccess::init(const QString& xsdFolder, const QString&, const QStri
 // are made (and create a missing folder); they live until the load ends,
 // the user root's first. An empty folder name gets none: the layer would
 // walk the current folder. The user root is known to the store before its
-// recovery looks into it.
+// recovery looks into it; the desktops root before any user removal.
 void DataStoreAccess::loadData(const QString& xsdFolder, const QString& settingsFolder, const QString& userFolder,
                                const QString& desktopFolder)
 {
@@ -49,6 +49,7 @@ void DataStoreAccess::loadData(const QString& xsdFolder, const QString& settings
     mDataStore.applySettings(xsdFolder);
     const std::unique_ptr<PersistentFileLayer> userLayer = repairedFolder(userFolder);
     mDataStore.mqsUserFolder = userFolder;
+    mDataStore.mqsDesktopFolder = desktopFolder;
     mDataStore.desasterRecovery();
     mDesktopAdmin.desasterRecovery(desktopFolder);
     mDataStore.parseDataFolder(userFolder, false);

@@ -4,7 +4,6 @@
 #include "Interfaces/DataInterface/Generated/AutoGenKeyTable.h"
 #include "Interfaces/DataInterface/Generated/AutoGenQmlTypes.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
-#include "Interfaces/DataInterface/UpperAdminInterface.h"
 #include "panel/devices/SoundManager.h"
 
 #include <QDebug>
@@ -47,6 +46,7 @@ DataStoreParser::DataStoreParser(EventLog* log, QObject* parent)
     : QObject(parent)
     , GenericParser(log, nullptr)
     , mpUpperAdmin(nullptr)
+    , mbEventLogFailure(false)
     , mValidator(log, 50)
     , mUserList(QStringLiteral("ul"), log, this)
     , mMaterialList(QStringLiteral("ml"), log, this)
@@ -145,26 +145,6 @@ void DataStoreParser::setUpperAdmin(UpperAdminInterface* upperAdmin)
 {
     if (!mpUpperAdmin)
         mpUpperAdmin = upperAdmin;
-}
-
-void DataStoreParser::notifyDataChanged(AutoGenCommonBase* object, bool written)
-{
-    if (!object || !mpUpperAdmin)
-        return;
-    switch (object->getClassType()) {
-    case AutoGenClassType_Link:
-    case AutoGenClassType_Desktop:
-    case AutoGenClassType_DesktopCollection:
-        mpUpperAdmin->notifyDataChanged(object, written);
-        break;
-    default:
-        break;
-    }
-}
-
-bool DataStoreParser::validateDataObject(AutoGenCommonBase*, bool)
-{
-    return false;
 }
 
 bool DataStoreParser::getShowStatus()

@@ -15,11 +15,14 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <array>
 
 class EventLog;
+class PresentationProperties;
 class UpperAdminInterface;
 
 // The panel's data store, the QML context object "datastoreInterface": the
@@ -33,13 +36,44 @@ class UpperAdminInterface;
 //
 // The operations are spread over several files by topic: construction,
 // registration and settings here; loading and checks in
-// DataStoreParserLoading.cpp; the stored running programs in
+// DataStoreParserLoading.cpp; the selection, the order setters and the
+// removals in DataStoreParserSelection.cpp; the change notifications in
+// DataStoreParserNotify.cpp; the QML accessors, key lookups and dumps in
+// DataStoreParserQml.cpp; the stored running programs in
 // DataStoreParserProgramStore.cpp.
 class DataStoreParser : public QObject, private OZRISpecFixed, private GenericParser
 {
     Q_OBJECT
+    Q_PROPERTY(QVariantMap rootModel READ getRootModel NOTIFY xRootModel)
     Q_PROPERTY(QVariantMap rootSettings READ getRootSettings WRITE setRootSettings NOTIFY xRootSettings)
     Q_PROPERTY(QVariantMap rootData READ getRootData WRITE setRootData NOTIFY xRootData)
+    Q_PROPERTY(QStringList userNames READ getUserNames WRITE setUserNames NOTIFY xUserNames)
+    Q_PROPERTY(QString selectedUser READ getSelectedUser WRITE setSelectedUser NOTIFY xSelectedUser)
+    Q_PROPERTY(QString selectedUserNode READ getSelectedUserNode NOTIFY xSelectedUser)
+    Q_PROPERTY(QStringList materialNames READ getMaterialNames WRITE setMaterialNames NOTIFY xMaterialNames)
+    Q_PROPERTY(QString selectedMaterial READ getSelectedMaterial WRITE setSelectedMaterial NOTIFY xSelectedMaterial)
+    Q_PROPERTY(QStringList programNames READ getProgramNames NOTIFY xProgramNames)
+    Q_PROPERTY(QString selectedProgram READ getSelectedProgram WRITE setSelectedProgram NOTIFY xSelectedProgram)
+    Q_PROPERTY(QString selectedTemplate READ getSelectedTemplate WRITE setSelectedTemplate NOTIFY xSelectedTemplate)
+    Q_PROPERTY(QStringList allowedLocKeys READ getAllowedLocKeys)
+    Q_PROPERTY(AutoGenIf_Settings* currentSettingsAccess READ getCurrentSettings)
+    Q_PROPERTY(AutoGenIf_User* currentUserAccess READ getCurrentUser)
+    Q_PROPERTY(AutoGenIf_Material* currentMaterialAccess READ getCurrentMaterial)
+    Q_PROPERTY(AutoGenIf_MaterialTemplate* currentTemplateAccess READ getCurrentTemplate)
+    Q_PROPERTY(AutoGenIf_Program* currentProgramAccess READ getCurrentProgram)
+    Q_PROPERTY(AutoGenIf_ProgramChoice* currentProgramChoiceAccess READ getCurrentProgramChoice)
+    Q_PROPERTY(AutoGenIf_Sinter* currentSinterCurve READ getCurrentSinterCurve)
+    Q_PROPERTY(AutoGenIf_Single* currentSingleCurve READ getCurrentSingleCurve)
+    Q_PROPERTY(AutoGenIf_Double* currentDoubleCurve READ getCurrentDoubleCurve)
+    Q_PROPERTY(AutoGenIf_Dry* currentDryCurve READ getCurrentDryCurve)
+    Q_PROPERTY(AutoGenIf_Press* currentPressCurve READ getCurrentPressCurve)
+    Q_PROPERTY(bool isSelectedSinterCurve READ isCurrentProgramSinterCurve)
+    Q_PROPERTY(bool isSelectedSingleCurve READ isCurrentProgramSingleCurve)
+    Q_PROPERTY(bool isSelectedDoubleCurve READ isCurrentProgramDoubleCurve)
+    Q_PROPERTY(bool isSelectedDryCurve READ isCurrentProgramDryCurve)
+    Q_PROPERTY(bool isSelectedPressCurve READ isCurrentProgramPressCurve)
+    Q_PROPERTY(QString selectedProgramCurveName READ getSelectedProgramCurveName)
+    Q_PROPERTY(DataStoreArchive* dsArchive READ getDataStoreArchive)
 
 public:
     // The codes of the value checks and of the program rules, as the
@@ -105,8 +139,10 @@ public:
     void applySettings(const QString& xsdFolder);
     // Reads folder/fileName into the settings root; emits xRootSettings.
     void parseSettings(const QString& folder, const QString& fileName);
-    // Reads the users of folder into the data root and "ul" (keepOthers
-    // false: as the new user root); emits xUserNames and xRootData.
+    // Reads the users of folder into the data root and "ul": keepOthers
+    // false as the new user root; keepOthers true as the overlay of a
+    // desktop's users, which deselects the user and replaces the users of
+    // the previous overlay. Emits xUserNames and xRootData.
     void parseDataFolder(const QString& folder, bool keepOthers);
     // Reads every user folder of folder (or only onlyThisName) into target
     // and list.
@@ -142,28 +178,74 @@ public:
     OZRIValidator& validator() { return mValidator; }
     OZRISortedList& userList() { return mUserList; }
 
-    // The data engine's hooks: desktop-side notifications go to the upper
-    // administration while one is registered (and are dropped before);
-    // every other notification and validation request is accepted as it is.
+    // The data engine's hooks (every data object reports here): a
+    // notification refreshes the list entry of the store's own user,
+    // material or program and goes on to the upper administration for
+    // desktop-side objects (dropped before one registers); a validation
+    // request is accepted unchecked for every known class.
     void notifyDataChanged(AutoGenCommonBase* object, bool written) override;
     bool validateDataObject(AutoGenCommonBase* object, bool checkDataObject) override;
+    // Checks every child of the schema node rootName against data; all are
+    // checked, so every finding is reported.
+    bool validateRootChildren(const QJsonObject& data, const QString& rootName);
+    bool validateMaterialObject(const QJsonObject& data);
+
+    // The list entries of one user's templates, materials and programs.
+    bool addTemplateToList(const QJsonObject& userObject, const QString& node, int index);
+    bool addMaterialToList(OZRISortedList& list, const QJsonObject& userObject, const QString& node, int index);
+    bool addProgramToList(OZRISortedList& list, const QJsonObject& userObject, const QString& node,
+                          int materialIndex, int programIndex);
+    // Removal of a user with its folder, and of a material (flagged in the
+    // tree, its file goes with the next save).
+    bool removeUserInternal(const QString& qsUserCode, bool bNotify, bool bForce);
+    bool removeMaterialInternal(const QString& qsMaterialCode, bool bNotify);
+    // removeUser that can remove a read-only user (the customer update).
+    bool removeUserForced(const QString& qsUserCode, bool bForce);
+
+    // The property reads that are no slots.
+    QStringList getUserNames() const { return mUserList.mqslOrder; }
+    QString getSelectedUser() const { return mUserList.mqsSelectedKey; }
+    QString getSelectedUserNode() const { return mUserList.mqsSelectedNode; }
+    QStringList getMaterialNames() const { return mMaterialList.mqslOrder; }
+    QString getSelectedMaterial() const { return mMaterialList.mqsSelectedKey; }
+    QStringList getProgramNames() const { return mProgramList.mqslOrder; }
+    QString getSelectedProgram() const { return mProgramList.mqsSelectedKey; }
+    QString getSelectedTemplate() const { return mTemplateList.mqsSelectedKey; }
+    QStringList getAllowedLocKeys() const;
+    QString getSelectedProgramCurveName() const { return mProgram.getCurveName(); }
+
+    // The other lists, as the operations on several users reach them.
+    OZRISortedList& materialList() { return mMaterialList; }
+    OZRISortedList& templateList() { return mTemplateList; }
+    OZRISortedList& programList() { return mProgramList; }
+
+    // Flushes the file systems.
+    Q_INVOKABLE void justSync();
+    // Prints the collected reports unless bEraseOnly, then clears them.
+    Q_INVOKABLE void cleanupStoredLog(bool bEraseOnly);
+    Q_INVOKABLE void dumpUserList();
+    Q_INVOKABLE void dumpMaterialList();
+    Q_INVOKABLE void dumpProgramList();
+    Q_INVOKABLE void dumpMaterialTemplateList();
+    Q_INVOKABLE void dumpProgramChoiceList();
 
 public slots:
-    QVariantMap getRootSettings() const;
-    QVariantMap getRootData() const;
-    // Replace a whole root; a new settings root applies a changed
-    // brightness and sound level to the devices.
-    void setRootSettings(QVariantMap qData);
-    void setRootData(QVariantMap qData);
-
-    bool validateSettings();
-    bool validateData();
-    bool validateDesktop(QJsonObject& ojDesktop);
-
-    DataStoreArchive* getDataStoreArchive() { return &mArchive; }
+    // The long-lived objects bound to the selection; never null. They
+    // belong to the store.
+    AutoGenIf_Settings* getCurrentSettings() { return &mSettings; }
+    AutoGenIf_User* getCurrentUser() { return &mUser; }
+    AutoGenIf_Material* getCurrentMaterial() { return &mMaterial; }
+    AutoGenIf_MaterialTemplate* getCurrentTemplate() { return &mTemplate; }
+    AutoGenIf_Program* getCurrentProgram() { return &mProgram; }
+    AutoGenIf_ProgramChoice* getCurrentProgramChoice() { return &mProgramChoice; }
+    // The selected program's curve object when it is of the kind, else null.
+    AutoGenIf_Sinter* getCurrentSinterCurve() { return mProgram.curveSinter(); }
+    AutoGenIf_Single* getCurrentSingleCurve() { return mProgram.curveSingle(); }
+    AutoGenIf_Double* getCurrentDoubleCurve() { return mProgram.curveDouble(); }
+    AutoGenIf_Dry* getCurrentDryCurve() { return mProgram.curveDry(); }
+    AutoGenIf_Press* getCurrentPressCurve() { return mProgram.curvePress(); }
 
     // The stored running programs, slots 0 to 3.
-    bool retrieveProgramStoreAt(int iStorePos);
     QString getStoreCurveNameAt(int iStorePos);
     bool isStoreSinterCurveAt(int iStorePos);
     bool isStoreSingleCurveAt(int iStorePos);
@@ -177,6 +259,82 @@ public slots:
     AutoGenIf_Press* getStorePressCurveAt(int iStorePos);
     int getProgramStoreSize();
 
+    // Writes the user object's changed members back while it holds a user.
+    void reBoxSelectedUser();
+
+    // The selected program's kind.
+    bool isCurrentProgramSinterCurve() { return mProgram.isCurveSinter(); }
+    bool isCurrentProgramSingleCurve() { return mProgram.isCurveSingle(); }
+    bool isCurrentProgramDoubleCurve() { return mProgram.isCurveDouble(); }
+    bool isCurrentProgramDryCurve() { return mProgram.isCurveDry(); }
+    bool isCurrentProgramPressCurve() { return mProgram.isCurvePress(); }
+
+    QVariantMap getRootModel() const;
+    QVariantMap getRootSettings() const;
+    QVariantMap getRootData() const;
+
+    bool retrieveProgramStoreAt(int iStorePos);
+
+    // The collected reports ("result", "dump"); the collector is emptied.
+    QJsonObject getEventLogAsJson();
+    QVariantMap getEventLogAsMap();
+
+    // Replace a whole root; a new settings root applies a changed
+    // brightness and sound level to the devices.
+    void setRootSettings(QVariantMap qData);
+    void setRootData(QVariantMap qData);
+
+    // The selection, by code; the empty code deselects. The order setters
+    // delete the users and remove the materials that the order leaves out.
+    bool setUserNames(QStringList qslUserList);
+    bool setSelectedUser(QString qsUserCode);
+    bool setMaterialNames(QStringList qslMaterialList);
+    bool setSelectedTemplate(QString qsTemplateCode);
+    bool setSelectedMaterial(QString qsMaterialCode);
+    bool setSelectedProgram(QString qsProgramCode);
+
+    // The value at a path or key list of the settings root, the data root
+    // or the schema model; invalid when there is none.
+    QVariant retrieveKeyFromSettingsByKey(QString qsComplexKey);
+    QVariant retrieveKeyFromSettingsByList(QStringList qslKeyList);
+    QVariant retrieveKeyFromDataByKey(QString qsComplexKey);
+    QVariant retrieveKeyFromDataByList(QStringList qslKeyList);
+    QVariant retrieveKeyFromModelByKey(QString qsComplexKey);
+    QVariant retrieveKeyFromModelByList(QStringList qslKeyList);
+
+    bool validateSettings();
+    bool validateData();
+
+    // List entries; null when missing. They belong to the lists and live
+    // until the list changes next.
+    PresentationProperties* getUserProperties(QString qsUserCode);
+    PresentationProperties* getSelectedUserProperties();
+    PresentationProperties* getUserPropertiesByNode(QString qsUserNode);
+    PresentationProperties* getMaterialProperties(QString qsMaterialCode);
+    PresentationProperties* getSelectedMaterialProperties();
+    PresentationProperties* getProgramProperties(QString qsProgramCode);
+    PresentationProperties* getSelectedProgramProperties();
+
+    // Removes a user that is not read-only, with its folder; deselects it
+    // when it was selected.
+    bool removeUser(QString qsUserCode);
+
+    // The folder name of a listed user; empty when it is not listed.
+    QString getUserNode(QString qsUserCode);
+
+    // Debug prints; every password is printed as "****".
+    void dumpSettings();
+    void dumpModel();
+    void dumpData();
+    void dumpJson(QJsonObject oj);
+
+    QString getLastProgramCode() { return mqsLastImportedProgramCode; }
+    QString getLastUserCode() { return mqsLastImportedUserCode; }
+
+    bool validateDesktop(QJsonObject& ojDesktop);
+
+    DataStoreArchive* getDataStoreArchive() { return &mArchive; }
+
     bool getShowStatus();
     void setShowStatus(bool newShowStatus);
 
@@ -184,19 +342,47 @@ signals:
     void xRootModel();
     void xRootSettings();
     void xRootData();
+    void xShadowProgramCopy();
     void xUserNames();
+    void xSelectedUser();
+    void xMaterialNames();
+    void xTemplateNames();
+    void xSelectedMaterial();
+    void xSelectedTemplate();
+    void xProgramNames();
+    void xSelectedProgram();
 
 private:
     // The start-up sets the user root before the recovery looks into it.
     friend class DataStoreAccess;
 
     // Loading.
+    void removeOverlayUsers();
     int settingsIntAt(const QString& path, int fallback);
     bool userCheck(const QJsonObject& object);
     bool nodeCheck(const QJsonObject& object, const QString& nodeName, const QString& collectionName,
                    bool reportMissing);
     void printDifficulties(const QString& what);
     void report(bool error, int line, const QString& key, const QString& hint);
+
+    // Selection.
+    void clearUserLevel();
+    bool fillUserLists(const QString& node);
+    bool fillProgramList(const QString& node);
+    void writeUserOrders();
+    void writeMaterialOrders();
+    bool removableUserFolder(const QString& qsFolder, const QString& qsNode) const;
+
+    // Change notification: the entry of the store's own object of a kind.
+    void dispatchNotification(AutoGenCommonBase* object, bool written);
+    void refreshUserEntry(AutoGenCommonBase* object, bool written);
+    void refreshMaterialEntry(AutoGenCommonBase* object, bool written);
+    void refreshSingleEntry(AutoGenCommonBase* object, bool written);
+    void refreshDoubleEntry(AutoGenCommonBase* object, bool written);
+    void refreshDryEntry(AutoGenCommonBase* object, bool written);
+    void refreshPressEntry(AutoGenCommonBase* object, bool written);
+    void refreshSinterEntry(AutoGenCommonBase* object, bool written);
+    template <class Kind> void refreshProgramEntry(AutoGenCommonBase* object, bool written, int kind);
 
     // Stored running programs.
     AutoGenIf_Program* storeProgram(int iStorePos);
@@ -222,6 +408,7 @@ private:
 
     QString mqsMarkKey;
     UpperAdminInterface* mpUpperAdmin;
+    bool mbEventLogFailure;
     QJsonObject mRootSettings;
     QJsonObject mRootData;
     OZRIValidator mValidator;
@@ -229,6 +416,8 @@ private:
     QString mqsUserFolder;
     QString mqsSettingsFileName;
     QString mqsXsdFolder;
+    // The desktops root, which a user removal never deletes.
+    QString mqsDesktopFolder;
     OZRISortedList mUserList;
     OZRISortedList mMaterialList;
     OZRISortedList mProgramList;
@@ -245,6 +434,9 @@ private:
     std::array<QString, mciProgramStoreSize> mStoreNodes;
     int miStoreMaterialIndex;
     int miStoreProgramIndex;
+    QString mqsLastImportedProgramCode;
+    QString mqsLastImportedMaterialCode;
+    QString mqsLastImportedUserCode;
     bool mbShowStatus;
     std::array<AutoGenIf_Program*, mciProgramStoreSize> mpStorePrograms;
 };

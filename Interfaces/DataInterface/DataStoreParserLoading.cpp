@@ -7,6 +7,7 @@
 #include "DataKeeping/Access/EventLog.h"
 #include "DataKeeping/Access/XConstraintRule.h"
 #include "Interfaces/DataInterface/OZRISpecConstraints.h"
+#include "Interfaces/DataInterface/PresentationProperties.h"
 #include "panel/devices/BacklightHelper.h"
 #include "panel/devices/SoundManager.h"
 
@@ -92,13 +93,15 @@ void DataStoreParser::parseSettings(const QString& folder, const QString& fileNa
     printDifficulties(QStringLiteral("'%1' + '%2'").arg(folder, fileName));
 }
 
-// The overlay of a desktop's users (keepOthers true) keeps the users read
-// before.
+// The overlay of a desktop's users (keepOthers true) replaces the users of
+// the previous overlay and keeps the normal users.
 void DataStoreParser::parseDataFolder(const QString& folder, bool keepOthers)
 {
     if (mbDebug)
         qDebug("parseDataFolder('%s', %s)", qUtf8Printable(folder), keepOthers ? "true" : "false");
-    if (!keepOthers) {
+    if (keepOthers) {
+        removeOverlayUsers();
+    } else {
         mqsUserFolder = folder;
         mUserList.clear();
         if (mbDebug && !mRootData.isEmpty())
@@ -109,6 +112,23 @@ void DataStoreParser::parseDataFolder(const QString& folder, bool keepOthers)
     mUserList.reorder();
     emit xUserNames();
     emit xRootData();
+}
+
+void DataStoreParser::removeOverlayUsers()
+{
+    setSelectedUser(QString());
+    const QStringList order = mUserList.mqslOrder;
+    for (const QString& key : order) {
+        const PresentationProperties* entry = mUserList.find(key, false);
+        if (!entry) {
+            report(true, __LINE__, key, QStringLiteral("missed to retrieve"));
+            continue;
+        }
+        if (!entry->getFromDesktop())
+            continue;
+        mRootData.remove(entry->getNode());
+        mUserList.remove(key, true, false);
+    }
 }
 
 void DataStoreParser::parseUserFolders(QJsonObject& target, OZRISortedList& list, const QString& folder,

@@ -119,6 +119,9 @@ public:
     int getCurveKind() const { return miCurveKind; }
     QString getCurveName() const { return mqsCurveName; }
     bool getResult() const { return mbResult; }
+    // Clears the result flag; the owner of a long-lived program object
+    // does so when it unbinds the object from its program.
+    void clearResult() { mbResult = false; }
 
     bool isCurveDouble() const { return miCurveKind == ENUM_LIST_PROGRAM_Double; }
     bool isCurveDry() const { return miCurveKind == ENUM_LIST_PROGRAM_Dry; }
