@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QQmlEngine>
 #include <QXmlStreamReader>
@@ -24,17 +22,6 @@ using datastoretest::loggedEntries;
 using datastoretest::StoreRoot;
 using testsupport::ExpectedEntry;
 using testsupport::ProgramDocument;
-
-void copyTree(const QString& source, const QString& target)
-{
-    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString copy = target + QLatin1Char('/') + QDir(source).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(copy).absolutePath());
-        QFile::copy(file, copy);
-    }
-}
 
 // The thresholds file's entries: key -> [minimum, maximum].
 QMap<QString, QList<int>> sampleThresholds(const QString& path)
@@ -58,7 +45,7 @@ QMap<QString, QList<int>> sampleThresholds(const QString& path)
 TEST(DataStoreSampleLoadTest, SampleDataLoadsWithoutAnError)
 {
     StoreRoot root;
-    copyTree(QStringLiteral(KILN_SAMPLE_DATA_DIR "/system"), root.path(QStringLiteral("system")));
+    root.copySampleSystem();
     ASSERT_TRUE(root.write(ProgramDocument::storedFileRelativePath(2),
                            ProgramDocument::storedFileText("Single", ProgramDocument::sampleCurve(450))));
     QQmlEngine engine;

@@ -4,7 +4,9 @@
 #include "platform/SystemPaths.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
 #include <QRegularExpression>
 
 namespace datastoretest {
@@ -84,6 +86,18 @@ bool StoreRoot::writeTemplate(const QString& folder, const QString& code, const 
     return write(mcqsUsers + QLatin1Char('/') + folder + QLatin1Char('/') + file, text.toUtf8());
 }
 
+void StoreRoot::copySampleSystem() const
+{
+    const QString source = QStringLiteral(KILN_SAMPLE_DATA_DIR "/system");
+    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString copy = path(QStringLiteral("system/") + QDir(source).relativeFilePath(file));
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        QFile::copy(file, copy);
+    }
+}
+
 QStringList StoreRoot::amixerCalls() const
 {
     return QString::fromUtf8(dir.read(QStringLiteral("amixer.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -100,6 +114,18 @@ QList<testsupport::ExpectedEntry> loggedEntries(const QStringList& messages)
         if (match.hasMatch())
             entries.append({match.captured(1).at(0).toLatin1(), match.captured(4).toInt(), match.captured(3),
                             match.captured(5), match.captured(2)});
+    }
+    return entries;
+}
+
+QList<testsupport::ExpectedEntry> dumpedEntries(const QJsonObject& eventLog)
+{
+    QList<testsupport::ExpectedEntry> entries;
+    for (const QJsonValue& value : eventLog.value(QStringLiteral("dump")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        entries.append({entry.value(QStringLiteral("level")).toString().toLatin1().at(0),
+                        entry.value(QStringLiteral("code")).toInt(), entry.value(QStringLiteral("source")).toString(),
+                        entry.value(QStringLiteral("key")).toString(), entry.value(QStringLiteral("hint")).toString()});
     }
     return entries;
 }

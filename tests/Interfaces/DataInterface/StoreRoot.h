@@ -4,6 +4,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,10 @@ public:
     bool writeTemplate(const QString& folder, const QString& code, const QString& file) const;
     bool write(const QString& relative, const QByteArray& content) const { return dir.write(relative, content); }
 
+    // Copies the panel's sample settings and users (data/touchpanel/system)
+    // into "system".
+    void copySampleSystem() const;
+
     // The argument lines the fake amixer received.
     QStringList amixerCalls() const;
 
@@ -55,5 +60,8 @@ public:
 // The data layer's reports among Qt messages, as EventLog::dump writes
 // them.
 QList<testsupport::ExpectedEntry> loggedEntries(const QStringList& messages);
+
+// The reports in an event-log object of the data store ("dump").
+QList<testsupport::ExpectedEntry> dumpedEntries(const QJsonObject& eventLog);
 
 } // namespace datastoretest

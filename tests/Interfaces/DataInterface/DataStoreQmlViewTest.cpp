@@ -1,0 +1,93 @@
+// A small QML view of the test's own over the data store loaded from the
+// sample data, shown headless: it lists users and materials, selects from
+// QML and reads objects, keys, the collected reports and the curves.
+
+#include "Interfaces/DataInterface/DataStoreParser.h"
+
+#include "tests/Interfaces/DataInterface/SampleStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+namespace {
+
+using datastoretest::SampleStore;
+
+class DataStoreQmlViewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { DataStoreParser::registerQmlTypes(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sample.load());
+        view.setSource(QUrl::fromLocalFile(QStringLiteral(KILN_DATA_STORE_QML_DIR "/DataStoreView.qml")));
+        ASSERT_EQ(view.status(), QQuickView::Ready) << qPrintable(view.errors().value(0).toString());
+        view.show();
+    }
+
+    QVariant call(const char* function, const QVariant& argument = QVariant())
+    {
+        QVariant result;
+        const bool called =
+            argument.isValid()
+                ? QMetaObject::invokeMethod(view.rootObject(), function, Q_RETURN_ARG(QVariant, result),
+                                            Q_ARG(QVariant, argument))
+                : QMetaObject::invokeMethod(view.rootObject(), function, Q_RETURN_ARG(QVariant, result));
+        EXPECT_TRUE(called) << function;
+        return result;
+    }
+    QString label() const
+    {
+        return view.rootObject()->findChild<QQuickItem*>(QStringLiteral("selectedUserLabel"))->property("text").toString();
+    }
+
+    QQmlEngine engine;
+    SampleStore sample{&engine};
+    QQuickView view{&engine, nullptr};
+};
+
+TEST_F(DataStoreQmlViewTest, ListsUsersAndFollowsASelectionMadeFromQml)
+{
+    EXPECT_EQ(call("userTexts").toStringList(), (QStringList{"Labor", "OZRI (read-only)"}));
+    EXPECT_TRUE(call("materialTexts").toStringList().isEmpty());
+    call("selectUser", QStringLiteral("Labor"));
+    EXPECT_EQ(sample.store().getSelectedUser(), QStringLiteral("Labor"));
+    EXPECT_EQ(label(), QStringLiteral("User: Labor"));
+    EXPECT_EQ(call("materialTexts").toStringList(), (QStringList{"Layering", "Zirconia"}));
+    call("selectUser", QStringLiteral("OZRI"));
+    EXPECT_EQ(call("materialTexts").toStringList(), (QStringList{"Ceramic", "Metal"}));
+    call("selectUser", QString());
+    EXPECT_TRUE(call("materialTexts").toStringList().isEmpty());
+    EXPECT_EQ(label(), QStringLiteral("User: "));
+}
+
+TEST_F(DataStoreQmlViewTest, ReadsObjectsKeysAndReports)
+{
+    call("selectUser", QStringLiteral("Labor"));
+    EXPECT_EQ(call("userAccess").toString(), QStringLiteral("object:Labor"));
+    EXPECT_EQ(call("guiType"), QVariant(1));
+    EXPECT_TRUE(call("missingKeyIsUndefined").toBool());
+    EXPECT_EQ(call("eventLogTwice").toList(),
+              (QVariantList{true, 2, QStringLiteral("failed to find"), true, 0}));
+}
+
+TEST_F(DataStoreQmlViewTest, ReadsTheCurvesOfASelectedPressProgram)
+{
+    ASSERT_TRUE(call("selectPressProgram").toBool());
+    const QVariantMap curves = call("curves").toMap();
+    EXPECT_EQ(curves.value("isSelectedPressCurve"), QVariant(true));
+    EXPECT_EQ(curves.value("isSelectedSinterCurve"), QVariant(false));
+    EXPECT_EQ(curves.value("isCurrentProgramPressCurve"), QVariant(true));
+    EXPECT_EQ(curves.value("isCurrentProgramSingleCurve"), QVariant(false));
+    EXPECT_EQ(curves.value("pressCode"), QVariant(QStringLiteral("Pressing")));
+    EXPECT_EQ(curves.value("pressGetterIsProperty"), QVariant(true));
+    EXPECT_EQ(curves.value("sinterIsNull"), QVariant(true));
+    EXPECT_EQ(curves.value("singleIsNull"), QVariant(true));
+    EXPECT_EQ(curves.value("curveName"), QVariant(QStringLiteral("Press")));
+}
+
+} // namespace

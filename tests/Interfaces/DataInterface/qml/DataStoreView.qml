@@ -1,0 +1,84 @@
+import QtQuick 2.15
+
+// A small view over "datastoreInterface": the users, the selected user's
+// materials and the selection, with functions that the test calls to act
+// and read as a panel view would.
+Item {
+    id: view
+    width: 480
+    height: 320
+
+    property string selectedUser: datastoreInterface.selectedUser
+
+    Column {
+        Text {
+            objectName: "selectedUserLabel"
+            text: "User: " + view.selectedUser
+        }
+        Repeater {
+            id: userRows
+            model: datastoreInterface.userNames
+            // The entries' flags have no change signal: read once.
+            delegate: Text {
+                Component.onCompleted: {
+                    var entry = datastoreInterface.getUserProperties(modelData);
+                    text = entry.code + (entry.readOnly ? " (read-only)" : "");
+                }
+            }
+        }
+        Repeater {
+            id: materialRows
+            model: datastoreInterface.materialNames
+            delegate: Text {
+                text: datastoreInterface.getMaterialProperties(modelData).code
+            }
+        }
+    }
+
+    function texts(repeater) {
+        var result = [];
+        for (var i = 0; i < repeater.count; ++i)
+            result.push(repeater.itemAt(i).text);
+        return result;
+    }
+    function userTexts() { return texts(userRows); }
+    function materialTexts() { return texts(materialRows); }
+
+    function selectUser(code) { datastoreInterface.selectedUser = code; }
+    function selectPressProgram() {
+        return datastoreInterface.setSelectedUser("OZRI")
+            && datastoreInterface.setSelectedMaterial("Ceramic")
+            && datastoreInterface.setSelectedProgram("Pressing");
+    }
+
+    function userAccess() {
+        var user = datastoreInterface.currentUserAccess;
+        return typeof user + ":" + user.userIdentificationCode;
+    }
+    function guiType() {
+        return datastoreInterface.retrieveKeyFromSettingsByList(["Settings", "Current", "GuiType", "@"]);
+    }
+    function missingKeyIsUndefined() {
+        return datastoreInterface.retrieveKeyFromSettingsByList(["Settings", "Current", "NoSuchKey"]) === undefined;
+    }
+    function eventLogTwice() {
+        datastoreInterface.setSelectedUser("Nobody");
+        var first = datastoreInterface.getEventLogAsJson();
+        var second = datastoreInterface.getEventLogAsJson();
+        return [first.result, first.dump.length, first.dump[1].hint, second.result, second.dump.length];
+    }
+    function curves() {
+        var store = datastoreInterface;
+        return {
+            "isSelectedPressCurve": store.isSelectedPressCurve,
+            "isSelectedSinterCurve": store.isSelectedSinterCurve,
+            "isCurrentProgramPressCurve": store.isCurrentProgramPressCurve(),
+            "isCurrentProgramSingleCurve": store.isCurrentProgramSingleCurve(),
+            "pressCode": store.currentPressCurve.materialListProgramPressIdentificationCode,
+            "pressGetterIsProperty": store.getCurrentPressCurve() === store.currentPressCurve,
+            "sinterIsNull": store.currentSinterCurve === null,
+            "singleIsNull": store.getCurrentSingleCurve() === null,
+            "curveName": store.selectedProgramCurveName
+        };
+    }
+}
