@@ -193,8 +193,8 @@ public:
     // The list entries of one user's templates, materials and programs.
     bool addTemplateToList(const QJsonObject& userObject, const QString& node, int index);
     bool addMaterialToList(OZRISortedList& list, const QJsonObject& userObject, const QString& node, int index);
-    bool addProgramToList(OZRISortedList& list, const QJsonObject& userObject, const QString& node,
-                          int materialIndex, int programIndex);
+    bool addProgramToList(OZRISortedList& list, const QJsonObject& userObject, const QString& node, int materialIndex,
+                          int programIndex);
     // Removal of a user with its folder, and of a material (flagged in the
     // tree, its file goes with the next save).
     bool removeUserInternal(const QString& qsUserCode, bool bNotify, bool bForce);

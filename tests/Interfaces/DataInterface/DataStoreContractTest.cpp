@@ -59,9 +59,8 @@ const std::vector<PropertyRow> kProperties = {
 };
 
 const std::vector<const char*> kSignals = {
-    "xRootModel",        "xRootSettings",     "xRootData",     "xShadowProgramCopy",
-    "xUserNames",        "xSelectedUser",     "xMaterialNames", "xTemplateNames",
-    "xSelectedMaterial", "xSelectedTemplate", "xProgramNames", "xSelectedProgram",
+    "xRootModel",     "xRootSettings",  "xRootData",         "xShadowProgramCopy", "xUserNames",    "xSelectedUser",
+    "xMaterialNames", "xTemplateNames", "xSelectedMaterial", "xSelectedTemplate",  "xProgramNames", "xSelectedProgram",
 };
 
 struct MethodRow
@@ -223,21 +222,21 @@ TEST(DataStoreContractTest, MethodsResolveInTheTablesOrderAndNoneBeyondIt)
 TEST(DataStoreContractTest, ValidationCodesHaveTheirValuesAndNoneFor45)
 {
     const std::vector<std::pair<const char*, int>> codes = {
-        {"VC_VALUEBASED_UNDEFINED_JSON_REF", 7},       {"VC_VALUEBASED_UNDEFINED_JSON_NULL", 8},
-        {"VC_VALUEBASED_NOT_A_STRING", 9},             {"VC_VALUEBASED_EXACT_MATCH_FAILED", 10},
-        {"VC_VALUEBASED_STRING_TOO_SHORT", 11},        {"VC_VALUEBASED_STRING_TOO_LONG", 12},
-        {"VC_VALUEBASED_INVALID_ENUM", 13},            {"VC_VALUEBASED_STRING_REGEXP_MISMATCH", 14},
-        {"VC_VALUEBASED_NOT_A_BOOLEAN", 15},           {"VC_VALUEBASED_NOT_AN_INTEGER", 16},
-        {"VC_VALUEBASED_INTEGER_TOO_SMALL", 17},       {"VC_VALUEBASED_INTEGER_TOO_LARGE", 18},
-        {"VC_VALUEBASED_NOT_A_DOUBLE", 19},            {"VC_VALUEBASED_DOUBLE_TOO_SMALL", 20},
-        {"VC_VALUEBASED_DOUBLE_TOO_LARGE", 21},        {"VC_VALUEBASED_UNASSIGNED_STORAGE_TYPE", 22},
-        {"VC_CONTEXTBASED_VALIDATOR_TEXT", 32},        {"VC_CONTEXTBASED_RESOURCE_LINK_TEXT", 35},
-        {"VC_CONTEXTBASED_DESKTOP_ADMIN_TEXT", 36},    {"VC_CONTEXTBASED_INVALID_LIFTPOS", 37},
-        {"VC_CONTEXTBASED_INVALID_HEATTIME", 38},      {"VC_CONTEXTBASED_INVALID_TEMPDELTA", 39},
-        {"VC_CONTEXTBASED_INVALID_TEMPVAC", 40},       {"VC_CONTEXTBASED_INVALID_TEMP", 41},
-        {"VC_CONTEXTBASED_INVALID_TIMEVAC", 42},       {"VC_CONTEXTBASED_INVALID_LANG", 43},
-        {"VC_CONTEXTBASED_INVALID_PREDRYTEMP", 44},    {"VC_CONTEXTBASED_INVALID_PREDRYTIME", 46},
-        {"VC_CONTEXTBASED_INVALID_PREVACTIME", 47},    {"VC_CONTEXTBASED_INVALID_BURNTIME", 48},
+        {"VC_VALUEBASED_UNDEFINED_JSON_REF", 7},    {"VC_VALUEBASED_UNDEFINED_JSON_NULL", 8},
+        {"VC_VALUEBASED_NOT_A_STRING", 9},          {"VC_VALUEBASED_EXACT_MATCH_FAILED", 10},
+        {"VC_VALUEBASED_STRING_TOO_SHORT", 11},     {"VC_VALUEBASED_STRING_TOO_LONG", 12},
+        {"VC_VALUEBASED_INVALID_ENUM", 13},         {"VC_VALUEBASED_STRING_REGEXP_MISMATCH", 14},
+        {"VC_VALUEBASED_NOT_A_BOOLEAN", 15},        {"VC_VALUEBASED_NOT_AN_INTEGER", 16},
+        {"VC_VALUEBASED_INTEGER_TOO_SMALL", 17},    {"VC_VALUEBASED_INTEGER_TOO_LARGE", 18},
+        {"VC_VALUEBASED_NOT_A_DOUBLE", 19},         {"VC_VALUEBASED_DOUBLE_TOO_SMALL", 20},
+        {"VC_VALUEBASED_DOUBLE_TOO_LARGE", 21},     {"VC_VALUEBASED_UNASSIGNED_STORAGE_TYPE", 22},
+        {"VC_CONTEXTBASED_VALIDATOR_TEXT", 32},     {"VC_CONTEXTBASED_RESOURCE_LINK_TEXT", 35},
+        {"VC_CONTEXTBASED_DESKTOP_ADMIN_TEXT", 36}, {"VC_CONTEXTBASED_INVALID_LIFTPOS", 37},
+        {"VC_CONTEXTBASED_INVALID_HEATTIME", 38},   {"VC_CONTEXTBASED_INVALID_TEMPDELTA", 39},
+        {"VC_CONTEXTBASED_INVALID_TEMPVAC", 40},    {"VC_CONTEXTBASED_INVALID_TEMP", 41},
+        {"VC_CONTEXTBASED_INVALID_TIMEVAC", 42},    {"VC_CONTEXTBASED_INVALID_LANG", 43},
+        {"VC_CONTEXTBASED_INVALID_PREDRYTEMP", 44}, {"VC_CONTEXTBASED_INVALID_PREDRYTIME", 46},
+        {"VC_CONTEXTBASED_INVALID_PREVACTIME", 47}, {"VC_CONTEXTBASED_INVALID_BURNTIME", 48},
         {"VC_CONTEXTBASED_INVALID_COOLTIME", 49},
     };
     const QMetaObject& meta = storeMeta();
@@ -254,17 +253,14 @@ TEST(DataStoreContractTest, ValidationCodesHaveTheirValuesAndNoneFor45)
 TEST(DataStoreContractTest, PresentationRecordHasItsPropertiesInOrder)
 {
     const std::vector<std::pair<const char*, const char*>> properties = {
-        {"node", "QString"},         {"levelAIndex", "int"},       {"resourceIndex", "int"},
-        {"materialIndex", "int"},    {"levelBIndex", "int"},       {"programIndex", "int"},
-        {"code", "QString"},         {"order", "uint"},            {"readOnly", "bool"},
-        {"hiddenEnable", "bool"},    {"visible", "bool"},          {"inTrash", "bool"},
-        {"fromDesktop", "bool"},     {"background", "QString"},    {"colour", "int"},
-        {"dcolour", "QString"},      {"dcolour2", "QString"},      {"dcolour3", "QString"},
-        {"dcolour4", "QString"},     {"icon", "QString"},          {"password", "QString"},
-        {"curve", "QString"},        {"locKeys", "QStringList"},   {"desktopContext", "QString"},
-        {"dlExtName", "QString"},    {"dlIcon", "QString"},        {"dlIcon2", "QString"},
-        {"dlIcon3", "QString"},      {"dlIcon4", "QString"},       {"dlPath", "QString"},
-        {"dlType", "QString"},
+        {"node", "QString"},      {"levelAIndex", "int"},    {"resourceIndex", "int"},   {"materialIndex", "int"},
+        {"levelBIndex", "int"},   {"programIndex", "int"},   {"code", "QString"},        {"order", "uint"},
+        {"readOnly", "bool"},     {"hiddenEnable", "bool"},  {"visible", "bool"},        {"inTrash", "bool"},
+        {"fromDesktop", "bool"},  {"background", "QString"}, {"colour", "int"},          {"dcolour", "QString"},
+        {"dcolour2", "QString"},  {"dcolour3", "QString"},   {"dcolour4", "QString"},    {"icon", "QString"},
+        {"password", "QString"},  {"curve", "QString"},      {"locKeys", "QStringList"}, {"desktopContext", "QString"},
+        {"dlExtName", "QString"}, {"dlIcon", "QString"},     {"dlIcon2", "QString"},     {"dlIcon3", "QString"},
+        {"dlIcon4", "QString"},   {"dlPath", "QString"},     {"dlType", "QString"},
     };
     const QMetaObject& meta = PresentationProperties::staticMetaObject;
     ASSERT_EQ(meta.propertyCount() - meta.propertyOffset(), static_cast<int>(properties.size()));

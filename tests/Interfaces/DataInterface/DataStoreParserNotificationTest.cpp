@@ -100,8 +100,22 @@ const QString kCommonBaseHint = QStringLiteral("we have no serious case here, a 
 const QString kUnexpectedHint = QStringLiteral("unexpected function pointer (case statement missing? error?)");
 
 const QList<ClassCase> kClassCases = {
-    {0, kCommonBaseHint}, {1, {}},  {2, {}},  {3, {}},  {4, {}},  {5, {}},  {6, {}},  {7, {}},
-    {8, {}},  {9, {}},  {10, {}}, {11, {}}, {12, {}}, {13, {}}, {14, kUnexpectedHint}, {15, {}},
+    {0, kCommonBaseHint},
+    {1, {}},
+    {2, {}},
+    {3, {}},
+    {4, {}},
+    {5, {}},
+    {6, {}},
+    {7, {}},
+    {8, {}},
+    {9, {}},
+    {10, {}},
+    {11, {}},
+    {12, {}},
+    {13, {}},
+    {14, kUnexpectedHint},
+    {15, {}},
     {16, kUnexpectedHint},
 };
 

@@ -150,9 +150,9 @@ TEST_F(DataStoreParserOrderTest, ReservedUserIsRemovedOnlyWhenForced)
 TEST_F(DataStoreParserOrderTest, UnknownUserIsNotRemoved)
 {
     EXPECT_FALSE(store().removeUser(QStringLiteral("Nobody")));
-    EXPECT_EQ(sample.takeEntries(),
-              (QList<ExpectedEntry>{datastoretest::missingKeyEntry(QStringLiteral("Nobody")),
-                                    storeEntry('W', QStringLiteral("Nobody"), QStringLiteral("removing user failed"))}));
+    EXPECT_EQ(sample.takeEntries(), (QList<ExpectedEntry>{datastoretest::missingKeyEntry(QStringLiteral("Nobody")),
+                                                          storeEntry('W', QStringLiteral("Nobody"),
+                                                                     QStringLiteral("removing user failed"))}));
 }
 
 struct GuardCase
@@ -167,8 +167,7 @@ void PrintTo(const GuardCase& guardCase, std::ostream* os)
     *os << guardCase.name;
 }
 
-class DataStoreParserRemovalGuardTest : public DataStoreParserOrderTest,
-                                        public ::testing::WithParamInterface<GuardCase>
+class DataStoreParserRemovalGuardTest : public DataStoreParserOrderTest, public ::testing::WithParamInterface<GuardCase>
 {
 public:
     using DataStoreParserOrderTest::moveContextPath;
@@ -188,36 +187,38 @@ TEST_P(DataStoreParserRemovalGuardTest, RefusesAndDeletesNothing)
     EXPECT_TRUE(store().getUserNames().contains(code));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DataStoreParserRemovalGuardTest,
-    ::testing::Values(
-        // The folder would be the user root itself, even though it is named
-        // like the user's node.
-        GuardCase{"DirectlyInTheUserRoot",
-                  [](DataStoreParserOrderTest& test, SampleStore& store) {
-                      const QString userRoot = store.root.path(StoreRoot::mcqsUsers);
-                      store.root.writeUser(QStringLiteral("user"), QStringLiteral("Nested"));
-                      store.store().parseDataFolder(userRoot, false);
-                      store.root.write(StoreRoot::mcqsUsers + QStringLiteral("/User.xml"), "<User/>");
-                      static_cast<DataStoreParserRemovalGuardTest&>(test).moveContextPath(
-                          QStringLiteral("Nested"), userRoot + QStringLiteral("/User.xml"));
-                      return QStringLiteral("Nested");
-                  }},
-        GuardCase{"InAFolderNotNamedLikeItsNode",
-                  [](DataStoreParserOrderTest& test, SampleStore& store) {
-                      static_cast<DataStoreParserRemovalGuardTest&>(test).moveContextPath(
-                          QStringLiteral("Labor"), store.userPath(QStringLiteral("Ozri/User.xml")));
-                      return QStringLiteral("Labor");
-                  }},
-        GuardCase{"InASymbolicallyLinkedFolder", [](DataStoreParserOrderTest&, SampleStore& store) {
-                      const QString folder = store.userPath(QStringLiteral("Labor"));
-                      const QString target = store.root.path(QStringLiteral("elsewhere/Labor"));
-                      QDir().mkpath(store.root.path(QStringLiteral("elsewhere")));
-                      EXPECT_TRUE(QDir().rename(folder, target));
-                      EXPECT_TRUE(QFile::link(target, folder));
-                      return QStringLiteral("Labor");
-                  }}),
-    [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DataStoreParserRemovalGuardTest,
+                         ::testing::Values(
+                             // The folder would be the user root itself, even though it is named
+                             // like the user's node.
+                             GuardCase{"DirectlyInTheUserRoot",
+                                       [](DataStoreParserOrderTest& test, SampleStore& store) {
+                                           const QString userRoot = store.root.path(StoreRoot::mcqsUsers);
+                                           store.root.writeUser(QStringLiteral("user"), QStringLiteral("Nested"));
+                                           store.store().parseDataFolder(userRoot, false);
+                                           store.root.write(StoreRoot::mcqsUsers + QStringLiteral("/User.xml"),
+                                                            "<User/>");
+                                           static_cast<DataStoreParserRemovalGuardTest&>(test).moveContextPath(
+                                               QStringLiteral("Nested"), userRoot + QStringLiteral("/User.xml"));
+                                           return QStringLiteral("Nested");
+                                       }},
+                             GuardCase{"InAFolderNotNamedLikeItsNode",
+                                       [](DataStoreParserOrderTest& test, SampleStore& store) {
+                                           static_cast<DataStoreParserRemovalGuardTest&>(test).moveContextPath(
+                                               QStringLiteral("Labor"),
+                                               store.userPath(QStringLiteral("Ozri/User.xml")));
+                                           return QStringLiteral("Labor");
+                                       }},
+                             GuardCase{"InASymbolicallyLinkedFolder",
+                                       [](DataStoreParserOrderTest&, SampleStore& store) {
+                                           const QString folder = store.userPath(QStringLiteral("Labor"));
+                                           const QString target = store.root.path(QStringLiteral("elsewhere/Labor"));
+                                           QDir().mkpath(store.root.path(QStringLiteral("elsewhere")));
+                                           EXPECT_TRUE(QDir().rename(folder, target));
+                                           EXPECT_TRUE(QFile::link(target, folder));
+                                           return QStringLiteral("Labor");
+                                       }}),
+                         [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
 
 // --- The overlay of a desktop's users -----------------------------------------
 
@@ -236,9 +237,11 @@ protected:
             QStringLiteral("<Material><Description><Identification Code=\"%1Mat\"/></Description></Material>")
                 .arg(code)
                 .toUtf8()));
-        ASSERT_TRUE(sample.root.write(
-            base + QStringLiteral("/Template.xml"),
-            QStringLiteral("<MaterialTemplate><Identification Code=\"%1Tpl\"/></MaterialTemplate>").arg(code).toUtf8()));
+        ASSERT_TRUE(
+            sample.root.write(base + QStringLiteral("/Template.xml"),
+                              QStringLiteral("<MaterialTemplate><Identification Code=\"%1Tpl\"/></MaterialTemplate>")
+                                  .arg(code)
+                                  .toUtf8()));
     }
     QString desktop(const QString& name) const
     {

@@ -64,7 +64,8 @@ TEST_F(DataStoreParserQmlAccessTest, EventLogIsHandedOutOnce)
     EXPECT_EQ(entry.value(QStringLiteral("code")), QVariant(26));
     EXPECT_EQ(entry.value(QStringLiteral("key")), QVariant(QStringLiteral("Nobody")));
     EXPECT_EQ(entry.value(QStringLiteral("hint")), QVariant(QStringLiteral("failed to find")));
-    EXPECT_EQ(entry.value(QStringLiteral("source")), QVariant(QStringLiteral("Interfaces/DataInterface/DataStoreParser")));
+    EXPECT_EQ(entry.value(QStringLiteral("source")),
+              QVariant(QStringLiteral("Interfaces/DataInterface/DataStoreParser")));
     EXPECT_TRUE(entry.contains(QStringLiteral("line")));
     const QJsonObject second = store().getEventLogAsJson();
     EXPECT_EQ(second.value(QStringLiteral("result")), QJsonValue(true));
@@ -88,9 +89,9 @@ TEST_F(DataStoreParserQmlAccessTest, DumpsPrintEveryPasswordHidden)
     testsupport::QtMessageCapture capture;
     store().dumpData();
     store().dumpSettings();
-    store().dumpJson(QJsonObject{{QStringLiteral("List"),
-                                  QJsonArray{QJsonObject{{QStringLiteral("Password"), secret},
-                                                         {QStringLiteral("Name"), QStringLiteral("kept")}}}}});
+    store().dumpJson(QJsonObject{
+        {QStringLiteral("List"), QJsonArray{QJsonObject{{QStringLiteral("Password"), secret},
+                                                        {QStringLiteral("Name"), QStringLiteral("kept")}}}}});
     const QString printed = capture.messages().join(QLatin1Char('\n'));
     EXPECT_FALSE(printed.contains(secret));
     // Labor's, the empty one of OZRI, the settings' and the array element's.

@@ -63,8 +63,9 @@ TEST_F(DataStoreParserSelectionTest, SelectingAnotherUserEmitsTheDeselectionsThe
     selectDeepInOzri();
     StoreSignalRecorder recorder(store());
     EXPECT_TRUE(store().setSelectedUser(QStringLiteral("Labor")));
-    EXPECT_EQ(recorder.fired, (QStringList{"xSelectedProgram", "xProgramNames", "xSelectedMaterial", "xSelectedTemplate",
-                                           "xSelectedProgram", "xMaterialNames", "xTemplateNames", "xSelectedUser"}));
+    EXPECT_EQ(recorder.fired,
+              (QStringList{"xSelectedProgram", "xProgramNames", "xSelectedMaterial", "xSelectedTemplate",
+                           "xSelectedProgram", "xMaterialNames", "xTemplateNames", "xSelectedUser"}));
     EXPECT_EQ(store().getMaterialNames(), (QStringList{"Layering", "Zirconia"}));
     EXPECT_TRUE(store().templateList().mqslOrder.isEmpty());
     EXPECT_TRUE(store().getProgramNames().isEmpty());
@@ -89,9 +90,9 @@ TEST_F(DataStoreParserSelectionTest, UnknownUserIsReportedAndEmptiesTheLists)
 {
     selectDeepInOzri();
     EXPECT_FALSE(store().setSelectedUser(QStringLiteral("Nobody")));
-    EXPECT_EQ(sample.takeEntries(), (QList<ExpectedEntry>{missingKeyEntry(QStringLiteral("Nobody")),
-                                                          storeEntry('E', QStringLiteral("Nobody"),
-                                                                     QStringLiteral("failed to find"))}));
+    EXPECT_EQ(sample.takeEntries(),
+              (QList<ExpectedEntry>{missingKeyEntry(QStringLiteral("Nobody")),
+                                    storeEntry('E', QStringLiteral("Nobody"), QStringLiteral("failed to find"))}));
     EXPECT_EQ(store().getSelectedUser(), QString());
     EXPECT_EQ(store().getSelectedUserNode(), QString());
     EXPECT_TRUE(store().getMaterialNames().isEmpty());
@@ -216,15 +217,15 @@ TEST_F(DataStoreParserSelectionTest, ReBoxingWritesTheSelectedUsersChanges)
 {
     store().getCurrentUser()->setUserPresentationOrder(9);
     store().reBoxSelectedUser();
-    EXPECT_EQ(sample.user(QStringLiteral("Labor")).value("User").toObject().value("Presentation").toObject().value(
-                  "Order"),
-              QJsonValue(1));
+    EXPECT_EQ(
+        sample.user(QStringLiteral("Labor")).value("User").toObject().value("Presentation").toObject().value("Order"),
+        QJsonValue(1));
     ASSERT_TRUE(store().setSelectedUser(QStringLiteral("Labor")));
     store().getCurrentUser()->setUserPresentationOrder(9);
     store().reBoxSelectedUser();
-    EXPECT_EQ(sample.user(QStringLiteral("Labor")).value("User").toObject().value("Presentation").toObject().value(
-                  "Order"),
-              QJsonValue(9));
+    EXPECT_EQ(
+        sample.user(QStringLiteral("Labor")).value("User").toObject().value("Presentation").toObject().value("Order"),
+        QJsonValue(9));
 }
 
 } // namespace

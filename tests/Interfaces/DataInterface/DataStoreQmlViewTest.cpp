@@ -33,16 +33,18 @@ protected:
     {
         QVariant result;
         const bool called =
-            argument.isValid()
-                ? QMetaObject::invokeMethod(view.rootObject(), function, Q_RETURN_ARG(QVariant, result),
-                                            Q_ARG(QVariant, argument))
-                : QMetaObject::invokeMethod(view.rootObject(), function, Q_RETURN_ARG(QVariant, result));
+            argument.isValid() ? QMetaObject::invokeMethod(view.rootObject(), function, Q_RETURN_ARG(QVariant, result),
+                                                           Q_ARG(QVariant, argument))
+                               : QMetaObject::invokeMethod(view.rootObject(), function, Q_RETURN_ARG(QVariant, result));
         EXPECT_TRUE(called) << function;
         return result;
     }
     QString label() const
     {
-        return view.rootObject()->findChild<QQuickItem*>(QStringLiteral("selectedUserLabel"))->property("text").toString();
+        return view.rootObject()
+            ->findChild<QQuickItem*>(QStringLiteral("selectedUserLabel"))
+            ->property("text")
+            .toString();
     }
 
     QQmlEngine engine;
@@ -71,8 +73,7 @@ TEST_F(DataStoreQmlViewTest, ReadsObjectsKeysAndReports)
     EXPECT_EQ(call("userAccess").toString(), QStringLiteral("object:Labor"));
     EXPECT_EQ(call("guiType"), QVariant(1));
     EXPECT_TRUE(call("missingKeyIsUndefined").toBool());
-    EXPECT_EQ(call("eventLogTwice").toList(),
-              (QVariantList{true, 2, QStringLiteral("failed to find"), true, 0}));
+    EXPECT_EQ(call("eventLogTwice").toList(), (QVariantList{true, 2, QStringLiteral("failed to find"), true, 0}));
 }
 
 TEST_F(DataStoreQmlViewTest, ReadsTheCurvesOfASelectedPressProgram)
