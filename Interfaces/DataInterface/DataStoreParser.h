@@ -40,7 +40,9 @@ class UpperAdminInterface;
 // removals in DataStoreParserSelection.cpp; the change notifications in
 // DataStoreParserNotify.cpp; the QML accessors, key lookups and dumps in
 // DataStoreParserQml.cpp; the stored running programs in
-// DataStoreParserProgramStore.cpp.
+// DataStoreParserProgramStore.cpp; saving and resetting the settings file
+// and setting the clock in DataStoreParserSettings.cpp; the checks of the
+// selected items in DataStoreParserChecks.cpp.
 class DataStoreParser : public QObject, private OZRISpecFixed, private GenericParser
 {
     Q_OBJECT
@@ -302,6 +304,21 @@ public slots:
     QVariant retrieveKeyFromModelByKey(QString qsComplexKey);
     QVariant retrieveKeyFromModelByList(QStringList qslKeyList);
 
+    // The settings file: written from the settings root, or reset to the
+    // presets but the panel's serial, software version, GUI type and device
+    // type, then written. False, the file untouched, when the document could
+    // not be serialised or saved.
+    bool saveSettings();
+    bool createSettings();
+
+    // The schema checks of the selected user's materials, the selected
+    // material (every failing value reported), the selected user's templates
+    // and the selected user's user element; false, reported, without a
+    // selection or when the data root lacks the selected user.
+    bool validateMaterialSelectedUser();
+    bool validateSelectedMaterial();
+    bool validateTemplateSelectedUser();
+    bool validateSelectedUser();
     bool validateSettings();
     bool validateData();
 
@@ -337,6 +354,15 @@ public slots:
 
     bool getShowStatus();
     void setShowStatus(bool newShowStatus);
+
+public:
+    // Sets the system clock to the time ("H:mm") and date (in format) as
+    // local time, or as time in the zone of that index of the platform's
+    // zone list; then the hardware clock and every connected oven follow.
+    // False, with nothing set, for texts that do not parse, a zone index
+    // outside the list or a clock the system refuses to set.
+    Q_INVOKABLE bool setDateAndTime(QString time, QString date, QString format);
+    Q_INVOKABLE bool setDateAndTimeTZ(QString time, QString date, QString format, int zoneIndex);
 
 signals:
     void xRootModel();
