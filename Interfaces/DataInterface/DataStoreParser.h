@@ -221,6 +221,14 @@ public:
     OZRISortedList& templateList() { return mTemplateList; }
     OZRISortedList& programList() { return mProgramList; }
 
+    // Sets the system clock to the time ("H:mm") and date (in format) as
+    // local time, or as time in the zone of that index of the platform's
+    // zone list; then the hardware clock and every connected oven follow.
+    // False, with nothing set, for texts that do not parse, a zone index
+    // outside the list or a clock the system refuses to set.
+    Q_INVOKABLE bool setDateAndTime(QString time, QString date, QString format);
+    Q_INVOKABLE bool setDateAndTimeTZ(QString time, QString date, QString format, int zoneIndex);
+
     // Flushes the file systems.
     Q_INVOKABLE void justSync();
     // Prints the collected reports unless bEraseOnly, then clears them.
@@ -354,15 +362,6 @@ public slots:
 
     bool getShowStatus();
     void setShowStatus(bool newShowStatus);
-
-public:
-    // Sets the system clock to the time ("H:mm") and date (in format) as
-    // local time, or as time in the zone of that index of the platform's
-    // zone list; then the hardware clock and every connected oven follow.
-    // False, with nothing set, for texts that do not parse, a zone index
-    // outside the list or a clock the system refuses to set.
-    Q_INVOKABLE bool setDateAndTime(QString time, QString date, QString format);
-    Q_INVOKABLE bool setDateAndTimeTZ(QString time, QString date, QString format, int zoneIndex);
 
 signals:
     void xRootModel();

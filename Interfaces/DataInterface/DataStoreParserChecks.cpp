@@ -56,16 +56,11 @@ bool DataStoreParser::validateSelectedMaterial()
     QJsonObject material;
     const int indexes[] = {mMaterialList.miSelectedIndex, -1};
     getObject(material, user, autoGenKeyName(kKeyMaterialCollection), indexes);
-    const auto node = mValidator.root().mqhashChildren.constFind(mqsWellKnownMaterialNode);
-    if (material.isEmpty() || node == mValidator.root().mqhashChildren.constEnd()) {
+    if (material.isEmpty()) {
         report(false, __LINE__, mMaterialList.mqsSelectedKey, QStringLiteral("failed to iterate the node"));
         return false;
     }
-    bool valid = true;
-    for (auto child = node.value().mqhashChildren.constBegin(); child != node.value().mqhashChildren.constEnd();
-         ++child)
-        valid = validateKey(material, node.value(), child.key()) && valid;
-    return valid;
+    return validateMaterialObject(material);
 }
 
 bool DataStoreParser::validateTemplateSelectedUser()
