@@ -11,10 +11,9 @@
 namespace dataclasstest {
 
 // The test's own transcription of the member tables of the desktop, the
-// link and the desktop collection, written down from their specification's
-// tables (the QML tables of the three classes list the same properties,
-// types, presets and facets), not derived from the classes or their
-// description. The rows stand in the order of the tables: the processing
+// link and the desktop collection (their QML tables list the same
+// properties, types, presets and facets), written down from the tables, not
+// derived from the classes or their description. The rows stand in the order of the tables: the processing
 // order of every data operation and the declaration order of the
 // properties and accessors.
 
