@@ -195,9 +195,10 @@ bool OZRIDesktopLinkListMap::renameDesktopLinkCode(const QString& qsDesktopCode,
 
 // The list re-keys a link only at its place in the order list, so a list
 // marked for reordering is ordered first: a link added since then can be
-// renamed as well.
+// renamed as well. The old code is a copy: the caller's text may be the
+// record's own code, which the re-keying overwrites.
 bool OZRIDesktopLinkListMap::renameLink(const QString& qsDesktopCode, const QString& qsNewLinkCode,
-                                        const QString& qsOldLinkCode)
+                                        QString qsOldLinkCode)
 {
     const QString operation = QStringLiteral("renameDesktopLinkCode");
     if (qsDesktopCode.isEmpty())

@@ -69,7 +69,7 @@ private:
     const QStringList& linkList(const QString& qsDesktopCode);
     bool removeDesktop(const QString& qsDesktopCode);
     bool removeLink(const QString& qsDesktopCode, const QString& qsLinkCode);
-    bool renameLink(const QString& qsDesktopCode, const QString& qsNewLinkCode, const QString& qsOldLinkCode);
+    bool renameLink(const QString& qsDesktopCode, const QString& qsNewLinkCode, QString qsOldLinkCode);
     bool renameDesktop(const QString& qsNewDesktopCode, const QString& qsOldDesktopCode);
     bool reorderDesktop(const QString& qsDesktopCode);
     void deleteLists();

@@ -301,6 +301,19 @@ std::vector<MapCase> mapCases()
          {true, true},
          {{"Desk-1", {"Zulu", "Kiln", "Beta", "Moss", "Alpha"}}, {"Desk-2", {"Glaze"}}},
          {}},
+        {"a link renamed by its record's own code",
+         [](MapFixture& f) {
+             const PresentationProperties* record =
+                 f.map->getLinkPropertyByDesktopLinkCode(QStringLiteral("Desk-1"), QStringLiteral("Kiln"));
+             const bool renamed =
+                 f.map->renameDesktopLinkCode(QStringLiteral("Desk-1"), QStringLiteral("Oven"), record->getCode());
+             f.map->removeLinkCode(QStringLiteral("Desk-1"), QStringLiteral("Oven"));
+             EXPECT_EQ(f.records(), kDesk1Links.size());
+             return QList<bool>{renamed};
+         },
+         {true},
+         {{"Desk-1", {"Atelier", "Beta", "Moss", "Zeta"}}, {"Desk-2", {"Glaze"}}},
+         {}},
         {"a link renamed onto a listed code or from a missing one",
          [](MapFixture& f) {
              OZRIDesktopLinkListMap& m = *f.map;
