@@ -116,6 +116,26 @@ bool OZRISortedList::add(AutoGenIf_User& user, bool bReadOnly, bool bHiddenEnabl
     }
 }
 
+bool OZRISortedList::add(AutoGenIf_Desktop& desktop, bool bReadOnly, bool bHiddenEnable)
+{
+    try {
+        return addElement(desktop, desktop.getDesktopDescriptionIdentificationCode(), bReadOnly, bHiddenEnable);
+    } catch (...) {
+        exceptionCatched(__LINE__, desktop.getNode());
+        return false;
+    }
+}
+
+bool OZRISortedList::add(AutoGenIf_Link& link, bool bReadOnly, bool bHiddenEnable)
+{
+    try {
+        return addElement(link, link.getDesktopListLinkDescriptionIdentificationCode(), bReadOnly, bHiddenEnable);
+    } catch (...) {
+        exceptionCatched(__LINE__, link.getNode());
+        return false;
+    }
+}
+
 // A program is listed by its curve object, of the loaded kind's class; a
 // program without a curve of one of the five kinds is refused.
 bool OZRISortedList::addCurve(AutoGenIf_Program& program, bool bReadOnly, bool bHiddenEnable)
@@ -180,10 +200,12 @@ bool OZRISortedList::removeElement(QString qsKey, bool bFromOrder, bool bForce)
     return true;
 }
 
+// Both keys are copied: a caller may pass the element's own code, which the
+// re-keying overwrites.
 PresentationProperties* OZRISortedList::replaceKey(const QString& qsNewKey, const QString& qsOldKey)
 {
     try {
-        return replaceElementKey(qsNewKey, qsOldKey);
+        return replaceElementKey(QString(qsNewKey), QString(qsOldKey));
     } catch (...) {
         exceptionCatched(__LINE__, qsNewKey);
         return nullptr;

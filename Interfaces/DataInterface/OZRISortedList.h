@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class AutoGenIf_Desktop;
+class AutoGenIf_Link;
 class AutoGenIf_Material;
 class AutoGenIf_MaterialTemplate;
 class AutoGenIf_Program;
@@ -50,6 +52,9 @@ public:
     bool add(AutoGenIf_Material& material, bool bReadOnly, bool bHiddenEnable);
     bool add(AutoGenIf_MaterialTemplate& materialTemplate, bool bReadOnly, bool bHiddenEnable);
     bool add(AutoGenIf_User& user, bool bReadOnly, bool bHiddenEnable);
+    // A link's element also carries the link's index in its desktop.
+    bool add(AutoGenIf_Desktop& desktop, bool bReadOnly, bool bHiddenEnable);
+    bool add(AutoGenIf_Link& link, bool bReadOnly, bool bHiddenEnable);
 
     // Deletes the element; a read-only one only with bForce. With bFromOrder
     // the key also leaves mqslOrder.

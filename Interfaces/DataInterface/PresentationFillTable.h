@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Desktop.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Double.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Dry.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Link.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Material.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_MaterialTemplate.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Press.h"
@@ -77,7 +79,9 @@ template <class Source> struct PresentationFillRow
     }
 
 // The one table of the record's sources: a row per class that a list can
-// hold. A new source (desktop, desktop link) is a new row here.
+// hold. A desktop and a link always read as visible and from a desktop, with
+// the colour 0 (a desktop's colours travel as its four texts); a link gives
+// its first icon twice, as icon and dlIcon.
 inline const auto kPresentationFillTable = std::make_tuple(
     PresentationFillRow<AutoGenIf_User>{
         nullptr,
@@ -134,7 +138,69 @@ inline const auto kPresentationFillTable = std::make_tuple(
         {},
     },
     KILN_PROGRAM_KIND_FILL_ROW(Double), KILN_PROGRAM_KIND_FILL_ROW(Dry), KILN_PROGRAM_KIND_FILL_ROW(Press),
-    KILN_PROGRAM_KIND_FILL_ROW(Single), KILN_PROGRAM_KIND_FILL_ROW(Sinter));
+    KILN_PROGRAM_KIND_FILL_ROW(Single), KILN_PROGRAM_KIND_FILL_ROW(Sinter),
+    PresentationFillRow<AutoGenIf_Desktop>{
+        nullptr,
+        nullptr,
+        &AutoGenIf_Desktop::getDesktopDescriptionIdentificationCode,
+        &AutoGenIf_Desktop::getDesktop_Extended_ContextPath,
+        &AutoGenIf_Desktop::getDesktopDescriptionPresentationOrder,
+        nullptr,
+        &AutoGenIf_Desktop::getDesktopDescriptionAccessinTrash,
+        nullptr,
+        true,
+        &AutoGenIf_Desktop::getDesktopDescriptionPresentationBackground,
+        nullptr,
+        &AutoGenIf_Desktop::getDesktopDescriptionPresentationIcon,
+        &AutoGenIf_Desktop::getDesktopDescriptionAccessPassword,
+        nullptr,
+        &AutoGenIf_Desktop::getDesktopDescriptionIdentificationLoc,
+        {
+            &AutoGenIf_Desktop::getDesktopDescriptionPresentationColour,
+            &AutoGenIf_Desktop::getDesktopDescriptionPresentationColour2,
+            &AutoGenIf_Desktop::getDesktopDescriptionPresentationColour3,
+            &AutoGenIf_Desktop::getDesktopDescriptionPresentationColour4,
+            &AutoGenIf_Desktop::getDesktop_Extended_ContextPath,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+        },
+    },
+    PresentationFillRow<AutoGenIf_Link>{
+        &AutoGenIf_Link::getResourceIndex,
+        nullptr,
+        &AutoGenIf_Link::getDesktopListLinkDescriptionIdentificationCode,
+        nullptr,
+        &AutoGenIf_Link::getDesktopListLinkDescriptionPresentationOrder,
+        nullptr,
+        &AutoGenIf_Link::getDesktopListLinkDescriptionAccessinTrash,
+        nullptr,
+        true,
+        &AutoGenIf_Link::getDesktopListLinkDescriptionPresentationBackground,
+        nullptr,
+        &AutoGenIf_Link::getDesktopListLinkDescriptionPresentationIcon,
+        &AutoGenIf_Link::getDesktopListLinkDescriptionAccessPassword,
+        nullptr,
+        &AutoGenIf_Link::getDesktopListLinkDescriptionIdentificationLoc,
+        {
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            nullptr,
+            &AutoGenIf_Link::getDesktopListLinkResourceExtName,
+            &AutoGenIf_Link::getDesktopListLinkDescriptionPresentationIcon,
+            &AutoGenIf_Link::getDesktopListLinkDescriptionPresentationIcon2,
+            &AutoGenIf_Link::getDesktopListLinkDescriptionPresentationIcon3,
+            &AutoGenIf_Link::getDesktopListLinkDescriptionPresentationIcon4,
+            &AutoGenIf_Link::getDesktopListLinkResourcePath,
+            &AutoGenIf_Link::getDesktopListLinkResourceType,
+        },
+    });
 
 #undef KILN_PROGRAM_KIND_FILL_ROW
 

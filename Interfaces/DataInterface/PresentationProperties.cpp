@@ -89,6 +89,19 @@ PresentationProperties::PresentationProperties(AutoGenIf_Sinter& source, bool re
     fill(source);
 }
 
+PresentationProperties::PresentationProperties(AutoGenIf_Desktop& source, bool readOnly, bool hiddenEnable,
+                                               QObject* parent)
+    : PresentationProperties(readOnly, hiddenEnable, parent)
+{
+    fill(source);
+}
+
+PresentationProperties::PresentationProperties(AutoGenIf_Link& source, bool readOnly, bool hiddenEnable, QObject* parent)
+    : PresentationProperties(readOnly, hiddenEnable, parent)
+{
+    fill(source);
+}
+
 PresentationProperties::~PresentationProperties() = default;
 
 template <class Source> void PresentationProperties::fill(Source& source)

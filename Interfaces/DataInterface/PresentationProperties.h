@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+class AutoGenIf_Desktop;
 class AutoGenIf_Double;
 class AutoGenIf_Dry;
+class AutoGenIf_Link;
 class AutoGenIf_Material;
 class AutoGenIf_MaterialTemplate;
 class AutoGenIf_Press;
@@ -16,7 +18,8 @@ class AutoGenIf_Sinter;
 class AutoGenIf_User;
 
 // What a list row or tile of QML shows of one listed item (a user, a
-// material, a material template or a program of one of the five kinds):
+// material, a material template, a program of one of the five kinds, a
+// desktop or a desktop link):
 // its key (the identification code), its place in the list, its access
 // flags, its look and its localised names, without a data object bound to
 // the item. Built from the source object's current values by the one fill
@@ -74,6 +77,8 @@ public:
     PresentationProperties(AutoGenIf_Press& source, bool readOnly, bool hiddenEnable, QObject* parent);
     PresentationProperties(AutoGenIf_Single& source, bool readOnly, bool hiddenEnable, QObject* parent);
     PresentationProperties(AutoGenIf_Sinter& source, bool readOnly, bool hiddenEnable, QObject* parent);
+    PresentationProperties(AutoGenIf_Desktop& source, bool readOnly, bool hiddenEnable, QObject* parent);
+    PresentationProperties(AutoGenIf_Link& source, bool readOnly, bool hiddenEnable, QObject* parent);
     ~PresentationProperties() override;
 
     // Takes every value of other but readOnly, hiddenEnable and fromDesktop,

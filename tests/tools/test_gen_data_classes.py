@@ -65,6 +65,27 @@ SLIPS = [
     ("group after the classes", lambda t: t + "group|late\n", "the groups come before the classes"),
     ("group used outside a program kind",
      lambda t: t.replace("member|381|", "use|common\nmember|381|"), "only a program kind uses a group"),
+    ("resource index without the desktop node",
+     lambda t: replace_line(t, "class|AutoGenIf_Link|",
+                            "class|AutoGenIf_Link|1|Desktop|desktop|miResIndexRef|node|noreferenceproperties"),
+     "or mqsDesktopNodeRef, then miResIndexRef"),
+    ("desktop node beside the user node",
+     lambda t: replace_line(t, "class|AutoGenIf_Desktop|",
+                            "class|AutoGenIf_Desktop|9|Desktop|desktop|mqsUserNodeRef,mqsDesktopNodeRef|node"),
+     "or mqsDesktopNodeRef, then miResIndexRef"),
+    ("resource index before the desktop node",
+     lambda t: replace_line(t, "class|AutoGenIf_Link|",
+                            "class|AutoGenIf_Link|1|Desktop|desktop|miResIndexRef,mqsDesktopNodeRef|node"),
+     "or mqsDesktopNodeRef, then miResIndexRef"),
+    ("unknown class option",
+     lambda t: replace_line(t, "class|AutoGenIf_DesktopCollection|",
+                            "class|AutoGenIf_DesktopCollection|10|DesktopCollection|desktopCollection|-|none|hidden"),
+     "unknown or repeated class option 'hidden'"),
+    ("repeated class option",
+     lambda t: replace_line(t, "class|AutoGenIf_DesktopCollection|",
+                            "class|AutoGenIf_DesktopCollection|10|DesktopCollection|desktopCollection|-|none|"
+                            "unregistered|unregistered"),
+     "unknown or repeated class option 'unregistered'"),
     ("two members with one member word",
      lambda t: replace_line(t, "member|1493|", "member|1493|User/Access/Visible|name=userAccessPassword"),
      "share a name"),
@@ -93,9 +114,10 @@ class ClassGeneratorTest(unittest.TestCase):
             self.assertEqual(result.returncode, 0, result.stderr)
             out = Path(folder) / "out"
             names = sorted(p.name for p in out.iterdir())
-            classes = ["AutoGenIf_Double", "AutoGenIf_Dry", "AutoGenIf_Material", "AutoGenIf_MaterialTemplate",
-                       "AutoGenIf_Press", "AutoGenIf_ProgramChoice", "AutoGenIf_Settings", "AutoGenIf_Single",
-                       "AutoGenIf_Sinter", "AutoGenIf_User", "AutoGenQmlTypes"]
+            classes = ["AutoGenIf_Desktop", "AutoGenIf_DesktopCollection", "AutoGenIf_Double", "AutoGenIf_Dry",
+                       "AutoGenIf_Link", "AutoGenIf_Material", "AutoGenIf_MaterialTemplate", "AutoGenIf_Press",
+                       "AutoGenIf_ProgramChoice", "AutoGenIf_Settings", "AutoGenIf_Single", "AutoGenIf_Sinter",
+                       "AutoGenIf_User", "AutoGenQmlTypes"]
             self.assertEqual(names, ["AutoGenClassSurface.txt"] +
                              sorted(name + suffix for name in classes for suffix in (".cpp", ".h")))
             sizes = [line for line in (out / "AutoGenClassSurface.txt").read_text().splitlines()
@@ -104,11 +126,16 @@ class ClassGeneratorTest(unittest.TestCase):
                                      "class|AutoGenIf_Material|14|58", "class|AutoGenIf_MaterialTemplate|12|49",
                                      "class|AutoGenIf_Double|58|270", "class|AutoGenIf_Dry|29|117",
                                      "class|AutoGenIf_Press|36|151", "class|AutoGenIf_Single|47|215",
-                                     "class|AutoGenIf_Sinter|74|324", "class|AutoGenIf_ProgramChoice|3|8"])
+                                     "class|AutoGenIf_Sinter|74|324", "class|AutoGenIf_ProgramChoice|3|8",
+                                     "class|AutoGenIf_Desktop|24|100", "class|AutoGenIf_Link|24|86",
+                                     "class|AutoGenIf_DesktopCollection|4|23"])
             registration = (out / "AutoGenQmlTypes.cpp").read_text()
+            unregistered = ("AutoGenIf_Desktop", "AutoGenIf_DesktopCollection", "AutoGenIf_Link")
             for name in classes[:-1]:
                 self.assertEqual(registration.count('qmlRegisterUncreatableType<%s>("%s", 1, 0, "%s", reason)'
-                                                    % (name, name, name)), 1, name)
+                                                    % (name, name, name)), 0 if name in unregistered else 1, name)
+            for name in unregistered:
+                self.assertNotIn(name, registration)
 
     def test_member_words_follow_one_rule_in_every_class(self):
         """m<suffix>, m<suffix>Shadow/Min/Max/Reg and mc<suffix>_<facet>, the
@@ -133,6 +160,14 @@ class ClassGeneratorTest(unittest.TestCase):
                 ("AutoGenIf_Settings", ["int mCurrentValueNum1;"]),
                 ("AutoGenIf_Material", ["QString mDescriptionIdentificationCode;"]),
                 ("AutoGenIf_MaterialTemplate", ["int mPreDefinedOrderReg;"]),
+                ("AutoGenIf_Desktop", ["int mDescriptionPresentationOrder;", "int mDescriptionPresentationOrderShadow;",
+                                       "int mDescriptionPresentationOrderMin;", "int mDescriptionPresentationOrderReg;",
+                                       "const int mcDescriptionPresentationOrder_Preset = 0;",
+                                       "const int mcDescriptionPresentationOrder_Min = 0;",
+                                       "bool mIsOverlayDesktopUser;", "QString m_Extended_ContextFile;"]),
+                ("AutoGenIf_Link", ["int mListLinkDescriptionPresentationOrder;", "bool mIsOverlayDesktopUser;",
+                                    "int mListLinkDescriptionPresentationColourReg;"]),
+                ("AutoGenIf_DesktopCollection", ["QString mSelectedDesktop;"]),
             ]
             for name, words in cases:
                 header = generated(folder, name + ".h")
@@ -157,6 +192,95 @@ class ClassGeneratorTest(unittest.TestCase):
             for absent in ("mProcessCoolLiftMin", "mProcessCoolLiftReg", "mcProcessCoolLift_Min",
                            "getMaterialListProgramDryProcessCoolLift_Min", "getMaterialListProgramDryProcessCoolLift_Reg"):
                 self.assertNotIn(absent, header)
+
+    def test_desktop_references_address_the_desktop_node_and_the_link_index(self):
+        """mqsDesktopNodeRef is checked for a non-empty text and answers
+        getNode; miResIndexRef is checked for >= 0, answers getResourceIndex
+        and makes the index list of every key, the localised name and the
+        element value included."""
+        with tempfile.TemporaryDirectory() as folder:
+            self.assertEqual(run(CLASSES.read_text(), folder).returncode, 0)
+            link = generated(folder, "AutoGenIf_Link.cpp")
+            checks = ['if (mqsDesktopNodeRef == nullptr || mqsDesktopNodeRef->isEmpty())',
+                      'return referenceMissing(__LINE__, QStringLiteral("mqsDesktopNodeRef"));',
+                      'if (miResIndexRef == nullptr || *miResIndexRef < 0)',
+                      'return referenceMissing(__LINE__, QStringLiteral("miResIndexRef"));']
+            places = [link.index(check) for check in checks]
+            self.assertEqual(places, sorted(places))
+            self.assertIn("return mqsDesktopNodeRef != nullptr ? *mqsDesktopNodeRef : mqsEmpty;", link)
+            self.assertIn("return miResIndexRef != nullptr ? *miResIndexRef : -1;", link)
+            self.assertIn("return mbUseKeyPrefix ? getNode() : mqsEmpty;", link)
+            self.assertIn("const int indexes[] = {*miResIndexRef, -1};", link)
+            self.assertIn("readValue(qvValue, 33, *miResIndexRef);", link)
+            self.assertIn("writeValue(53, *miResIndexRef, QVariant(", link)
+            self.assertNotIn("readValue(qvValue, 33);", link)
+            header = generated(folder, "AutoGenIf_Link.h")
+            self.assertIn("AutoGenIf_Link(QJsonObject* data, GenericParser* parser, EventLog* log, "
+                          "QString* desktopNodeRef, int* resIndexRef, QObject* parent, bool useKeyPrefix, "
+                          "int skipLevels);", header)
+            self.assertIn("int getResourceIndex() const override;", header)
+            self.assertNotIn("getMaterialIndex", header)
+            desktop = generated(folder, "AutoGenIf_Desktop.cpp")
+            self.assertIn('return referenceMissing(__LINE__, QStringLiteral("mqsDesktopNodeRef"));', desktop)
+            self.assertIn("readValue(qvValue, 10);", desktop)
+            self.assertNotIn("indexes", desktop)
+            self.assertNotIn("getResourceIndex", generated(folder, "AutoGenIf_Desktop.h"))
+
+    def test_element_value_of_an_indexed_class_takes_the_index(self):
+        with tempfile.TemporaryDirectory() as folder:
+            self.assertEqual(run(CLASSES.read_text(), folder).returncode, 0)
+            link = generated(folder, "AutoGenIf_Link.cpp")
+            self.assertIn("readNodeValue(qvValue, 36, *miResIndexRef);", link)
+            self.assertIn("writeNodeValue(36, *miResIndexRef, QVariant(mListLinkDescriptionNote))", link)
+            desktop = generated(folder, "AutoGenIf_Desktop.cpp")
+            self.assertIn("readNodeValue(qvValue, 13);", desktop)
+            self.assertIn("writeNodeValue(13, QVariant(mDescriptionNote))", desktop)
+        # Two list indexes: the base has no element-value access for them.
+        model = MODEL.read_text().replace("|Dry/NightBurn|attribute|", "|Dry/NightBurn|element|")
+        with tempfile.TemporaryDirectory() as folder:
+            result = run(CLASSES.read_text(), folder, model)
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("element values are addressed through one list index at most", result.stderr)
+
+    def test_reference_properties_follow_the_class_option(self):
+        text = CLASSES.read_text()
+        with tempfile.TemporaryDirectory() as folder:
+            self.assertEqual(run(text, folder).returncode, 0)
+            for name in ("AutoGenIf_Desktop", "AutoGenIf_Link"):
+                header = generated(folder, name + ".h")
+                self.assertNotIn("READ getNode)", header)
+                self.assertNotIn("READ getResourceIndex)", header)
+            self.assertIn("Q_PROPERTY(QString userNode READ getNode)", generated(folder, "AutoGenIf_User.h"))
+        shown = text.replace("|node|noreferenceproperties|unregistered", "|node|unregistered")
+        with tempfile.TemporaryDirectory() as folder:
+            self.assertEqual(run(shown, folder).returncode, 0)
+            header = generated(folder, "AutoGenIf_Link.h")
+            self.assertIn("Q_PROPERTY(QString desktopNode READ getNode)", header)
+            self.assertIn("Q_PROPERTY(int resourceIndex READ getResourceIndex)", header)
+            self.assertIn("class|AutoGenIf_Link|26|86", generated(folder, "AutoGenClassSurface.txt"))
+
+    def test_an_unregistered_class_stays_in_the_surface_listing(self):
+        text = CLASSES.read_text().replace("class|AutoGenIf_User|15|User|user|mqsUserNodeRef|node",
+                                           "class|AutoGenIf_User|15|User|user|mqsUserNodeRef|node|unregistered")
+        with tempfile.TemporaryDirectory() as folder:
+            self.assertEqual(run(text, folder).returncode, 0)
+            registration = generated(folder, "AutoGenQmlTypes.cpp")
+            self.assertNotIn("AutoGenIf_User", registration)
+            self.assertIn("qmlRegisterUncreatableType<AutoGenIf_Settings>", registration)
+            surface = generated(folder, "AutoGenClassSurface.txt")
+            self.assertIn("class|AutoGenIf_User|18|66", surface)
+            self.assertIn("method|getUserIdentificationCode()|void", surface)
+
+    def test_desktop_nodes_are_the_stores_well_known_names(self):
+        with tempfile.TemporaryDirectory() as folder:
+            self.assertEqual(run(CLASSES.read_text(), folder).returncode, 0)
+            for name, constant in (("AutoGenIf_Desktop", "mqsWellKnownDesktopNode"),
+                                   ("AutoGenIf_Link", "mqsWellKnownDesktopNode"),
+                                   ("AutoGenIf_DesktopCollection", "mqsWellKnownDesktopCollectionNode")):
+                source = generated(folder, name + ".cpp")
+                self.assertIn('#include "Interfaces/DataInterface/OZRISpecFixed.h"', source)
+                self.assertIn("AutoGenCommonBase(data, parser, OZRISpecFixed::%s, skipLevels, log)" % constant,
+                              source)
 
     def test_each_slip_fails_the_run(self):
         check_slips(self, CLASSES.read_text(), SLIPS, run)

@@ -144,9 +144,21 @@ QVariant& AutoGenCommonBase::readNodeValue(QVariant& out, int keyId) const
     return readAt(out, composeNodeValuePath(keyId), nullptr);
 }
 
+QVariant& AutoGenCommonBase::readNodeValue(QVariant& out, int keyId, int index) const
+{
+    const int indexes[] = {index, -1};
+    return readAt(out, composeNodeValuePath(keyId), indexes);
+}
+
 bool AutoGenCommonBase::writeNodeValue(int keyId, const QVariant& value)
 {
     return writeAt(composeNodeValuePath(keyId), value, nullptr);
+}
+
+bool AutoGenCommonBase::writeNodeValue(int keyId, int index, const QVariant& value)
+{
+    const int indexes[] = {index, -1};
+    return writeAt(composeNodeValuePath(keyId), value, indexes);
 }
 
 QVariant& AutoGenCommonBase::readAt(QVariant& out, const QString& path, const int* indexes) const

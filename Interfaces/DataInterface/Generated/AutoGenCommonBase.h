@@ -110,9 +110,11 @@ public:
     void readObject(QJsonObject& out, int keyId, int index) const;
     void readObject(QJsonObject& out, int keyId, int index1, int index2) const;
     // The same for the element value of the key (its child "@"), without an
-    // index list.
+    // index list or with the list {index, -1}.
     QVariant& readNodeValue(QVariant& out, int keyId) const;
+    QVariant& readNodeValue(QVariant& out, int keyId, int index) const;
     bool writeNodeValue(int keyId, const QVariant& value);
+    bool writeNodeValue(int keyId, int index, const QVariant& value);
 
     // The owned sub-object, or null; a derived class sets it (the program
     // keeps its curve object here), releaseSubObject and the destructor

@@ -2,8 +2,11 @@
 // the surface listing that the generator derives from the class description,
 // the sizes and the user class's method order as the classes' contract
 // states them, and the cast to the common base.
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Desktop.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_DesktopCollection.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Double.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Dry.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Link.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Material.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_MaterialTemplate.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Press.h"
@@ -134,13 +137,19 @@ std::vector<ClassCase> classCases()
              return std::make_unique<AutoGenIf_ProgramChoice>(nullptr, nullptr, nullptr, &node, &index, &programIndex,
                                                               nullptr, true, 1);
          }},
+        {"AutoGenIf_Desktop", 24, 100,
+         [] { return std::make_unique<AutoGenIf_Desktop>(nullptr, nullptr, nullptr, &node, nullptr, true, 1); }},
+        {"AutoGenIf_Link", 24, 86,
+         [] { return std::make_unique<AutoGenIf_Link>(nullptr, nullptr, nullptr, &node, &index, nullptr, true, 1); }},
+        {"AutoGenIf_DesktopCollection", 4, 23,
+         [] { return std::make_unique<AutoGenIf_DesktopCollection>(nullptr, nullptr, nullptr, nullptr, true, 0); }},
     };
 }
 
 TEST(AutoGenClassSurfaceTest, MetaObjectsEqualTheDescribedSurfaceWithTheContractsSizes)
 {
     const QMap<QString, ClassSurface> surfaces = readSurfaceListing();
-    ASSERT_EQ(surfaces.size(), 10);
+    ASSERT_EQ(surfaces.size(), 13);
     for (const ClassCase& c : classCases()) {
         SCOPED_TRACE(c.name);
         const std::unique_ptr<QObject> object = c.make();

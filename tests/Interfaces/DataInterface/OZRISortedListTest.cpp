@@ -5,6 +5,8 @@
 #include "Interfaces/DataInterface/OZRISortedList.h"
 
 #include "DataKeeping/Access/EventLog.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Desktop.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Link.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Material.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_MaterialTemplate.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Program.h"
@@ -160,6 +162,46 @@ TEST(OZRISortedListTest, DuplicateKeyKeepsTheStoredElement)
     EXPECT_FALSE(stored->getReadOnly());
     EXPECT_EQ(f.list->mqslOrder, QStringList({"a"}));
     EXPECT_EQ(f.itemParent.children().size(), 1);
+}
+
+// Desktops and links are listed under their codes with the flags the
+// caller gives; a link's element carries its index; a taken code is the
+// list's duplicate warning, keyed by the code.
+TEST(OZRISortedListTest, DesktopsAndLinksAreListedUnderTheirCodes)
+{
+    ListFixture f;
+    OZRISortedList links("dll", &f.log, &f.itemParent);
+    QString node = QStringLiteral("desk1");
+    AutoGenIf_Desktop desktop(&f.tree, &f.parser, &f.log, &node, nullptr, true, 1);
+    desktop.setDesktopDescriptionIdentificationCode(QStringLiteral("Desk-1"));
+    desktop.setDesktopDescriptionPresentationOrder(2);
+    desktop.setDesktopDescriptionAccessReadOnly(false);
+    EXPECT_TRUE(f.list->add(desktop, true, false));
+    EXPECT_FALSE(f.list->add(desktop, false, true));
+    int index = 3;
+    AutoGenIf_Link link(&f.tree, &f.parser, &f.log, &node, &index, nullptr, true, 1);
+    link.setDesktopListLinkDescriptionIdentificationCode(QStringLiteral("Link-1"));
+    link.setDesktopListLinkDescriptionAccessReadOnly(true);
+    EXPECT_TRUE(links.add(link, false, true));
+    EXPECT_FALSE(links.add(link, false, false));
+
+    EXPECT_TRUE(entriesMatch(f.log, {warning("Desk-1", "users: duplicate key"), warning("Link-1", "dll: duplicate key")}));
+    const PresentationProperties* listedDesktop = f.list->find(QStringLiteral("Desk-1"), true);
+    ASSERT_NE(listedDesktop, nullptr);
+    EXPECT_TRUE(listedDesktop->getReadOnly());
+    EXPECT_FALSE(listedDesktop->getHiddenEnable());
+    EXPECT_EQ(listedDesktop->getNode(), QStringLiteral("desk1"));
+    EXPECT_EQ(listedDesktop->getOrder(), 2u);
+    EXPECT_EQ(listedDesktop->getLevelAIndex(), -1);
+    const PresentationProperties* listedLink = links.find(QStringLiteral("Link-1"), true);
+    ASSERT_NE(listedLink, nullptr);
+    EXPECT_FALSE(listedLink->getReadOnly());
+    EXPECT_TRUE(listedLink->getHiddenEnable());
+    EXPECT_EQ(listedLink->getLevelAIndex(), 3);
+    EXPECT_EQ(listedLink->getNode(), QStringLiteral("desk1"));
+    EXPECT_TRUE(f.list->mbReorderPending);
+    EXPECT_TRUE(links.mbReorderPending);
+    EXPECT_EQ(f.itemParent.children().size(), 2);
 }
 
 TEST(OZRISortedListTest, ProgramWithoutCurveIsASeriousError)
@@ -374,6 +416,23 @@ TEST(OZRISortedListTest, ReplacedKeyReachesQmlBindings)
     EXPECT_EQ(view->property("changes").toInt(), changesBefore + 1);
     view.reset();
     qml.rootContext()->setContextProperty(QStringLiteral("item"), nullptr);
+}
+
+// A caller may pass the element's own code as the old key; the re-keying
+// overwrites that code and must still remove the old key, not the new one.
+TEST(OZRISortedListTest, ReplaceKeyTakesTheElementsOwnCodeAsOldKey)
+{
+    ListFixture f;
+    f.addUsers({{"a", 0}, {"b", 0}});
+    f.list->reorder();
+    PresentationProperties* element = f.list->find("b", true);
+    ASSERT_NE(element, nullptr);
+
+    ASSERT_EQ(f.list->replaceKey(QStringLiteral("Bea"), element->getCode()), element);
+
+    EXPECT_EQ(f.list->find("Bea", false), element);
+    EXPECT_EQ(f.list->find("b", false), nullptr);
+    EXPECT_EQ(f.list->mqslOrder, QStringList({"a", "Bea"}));
 }
 
 // --------------------------------------------------------------- remove

@@ -3,8 +3,10 @@
 // fallback, and the refresh of a listed element that keeps the flags it was
 // added with.
 #include "Interfaces/DataInterface/PresentationProperties.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Desktop.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Double.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Dry.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Link.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Material.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_MaterialTemplate.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Press.h"
@@ -45,10 +47,10 @@ struct SourceBinding
 
 template <class Source> std::unique_ptr<Source> makeSource(SourceBinding& b)
 {
-    if constexpr (std::is_same_v<Source, AutoGenIf_User>) {
+    if constexpr (std::is_same_v<Source, AutoGenIf_User> || std::is_same_v<Source, AutoGenIf_Desktop>) {
         return std::make_unique<Source>(&b.tree, &b.engine.parser, &b.engine.log, &b.node, nullptr, true, 1);
     } else if constexpr (std::is_same_v<Source, AutoGenIf_Material> ||
-                         std::is_same_v<Source, AutoGenIf_MaterialTemplate>) {
+                         std::is_same_v<Source, AutoGenIf_MaterialTemplate> || std::is_same_v<Source, AutoGenIf_Link>) {
         return std::make_unique<Source>(&b.tree, &b.engine.parser, &b.engine.log, &b.node, &b.materialIndex, nullptr,
                                         true, 1);
     } else {
@@ -249,6 +251,74 @@ std::vector<SourceCase> sourceCases()
     cases.push_back(kindCase<AutoGenIf_Press>(QStringLiteral("Press"), 7, 7u));
     cases.push_back(kindCase<AutoGenIf_Single>(QStringLiteral("Single"), 7, 7u));
     cases.push_back(kindCase<AutoGenIf_Sinter>(QStringLiteral("Sinter"), -1, 4294967295u));
+    // A desktop and a link: always visible and from a desktop whatever their
+    // flags, colour 0; the desktop's four colour texts and its context path
+    // twice; the link's index, its resource and its first icon twice.
+    cases.push_back({"desktop",
+                     recordOf<AutoGenIf_Desktop>,
+                     {{{"desktopDescriptionIdentificationCode", QStringLiteral("Desk-1")},
+                       {"desktop_Extended_ContextPath", QStringLiteral("/data/desktop/Desk1/Desktop.xml")},
+                       {"desktopDescriptionPresentationOrder", 7},
+                       {"desktopDescriptionAccessVisible", false},
+                       {"desktopDescriptionAccessinTrash", true},
+                       {"isOverlayDesktopUser", false},
+                       {"desktopDescriptionPresentationBackground", QStringLiteral("bg-desktop")},
+                       {"desktopDescriptionPresentationColour", QStringLiteral("c1")},
+                       {"desktopDescriptionPresentationColour2", QStringLiteral("c2")},
+                       {"desktopDescriptionPresentationColour3", QStringLiteral("c3")},
+                       {"desktopDescriptionPresentationColour4", QStringLiteral("c4")},
+                       {"desktopDescriptionPresentationIcon", QStringLiteral("icon-desktop")},
+                       {"desktopDescriptionAccessPassword", QStringLiteral("secret")}},
+                      "setDesktopDescriptionIdentificationLoc",
+                      kNames},
+                     recordWith({{"code", QStringLiteral("Desk-1")},
+                                 {"contextPath", QStringLiteral("/data/desktop/Desk1/Desktop.xml")},
+                                 {"desktopContext", QStringLiteral("/data/desktop/Desk1/Desktop.xml")},
+                                 {"order", 7u},
+                                 {"inTrash", true},
+                                 {"fromDesktop", true},
+                                 {"background", QStringLiteral("bg-desktop")},
+                                 {"dcolour", QStringLiteral("c1")},
+                                 {"dcolour2", QStringLiteral("c2")},
+                                 {"dcolour3", QStringLiteral("c3")},
+                                 {"dcolour4", QStringLiteral("c4")},
+                                 {"icon", QStringLiteral("icon-desktop")},
+                                 {"password", QStringLiteral("secret")}})});
+    cases.push_back({"desktop link",
+                     recordOf<AutoGenIf_Link>,
+                     {{{"desktopListLinkDescriptionIdentificationCode", QStringLiteral("Link-1")},
+                       {"desktopListLinkDescriptionPresentationOrder", 4},
+                       {"desktopListLinkDescriptionAccessVisible", false},
+                       {"desktopListLinkDescriptionAccessinTrash", true},
+                       {"desktopListLinkDescriptionPresentationBackground", QStringLiteral("bg-link")},
+                       {"desktopListLinkDescriptionPresentationColour", 5},
+                       {"desktopListLinkDescriptionPresentationIcon", QStringLiteral("i1")},
+                       {"desktopListLinkDescriptionPresentationIcon2", QStringLiteral("i2")},
+                       {"desktopListLinkDescriptionPresentationIcon3", QStringLiteral("i3")},
+                       {"desktopListLinkDescriptionPresentationIcon4", QStringLiteral("i4")},
+                       {"desktopListLinkDescriptionAccessPassword", QStringLiteral("pin")},
+                       {"desktopListLinkResourceExtName", QStringLiteral("Manual.pdf")},
+                       {"desktopListLinkResourcePath", QStringLiteral("docs/manual.pdf")},
+                       {"desktopListLinkResourceType", QStringLiteral("pdf")}},
+                      "setDesktopListLinkDescriptionIdentificationLoc",
+                      kNames},
+                     recordWith({{"code", QStringLiteral("Link-1")},
+                                 {"levelAIndex", 2},
+                                 {"resourceIndex", 2},
+                                 {"materialIndex", 2},
+                                 {"order", 4u},
+                                 {"inTrash", true},
+                                 {"fromDesktop", true},
+                                 {"background", QStringLiteral("bg-link")},
+                                 {"icon", QStringLiteral("i1")},
+                                 {"dlIcon", QStringLiteral("i1")},
+                                 {"dlIcon2", QStringLiteral("i2")},
+                                 {"dlIcon3", QStringLiteral("i3")},
+                                 {"dlIcon4", QStringLiteral("i4")},
+                                 {"password", QStringLiteral("pin")},
+                                 {"dlExtName", QStringLiteral("Manual.pdf")},
+                                 {"dlPath", QStringLiteral("docs/manual.pdf")},
+                                 {"dlType", QStringLiteral("pdf")}})});
     return cases;
 }
 
@@ -269,6 +339,26 @@ TEST(PresentationPropertiesTest, EachSourceFillsTheRecordByItsRow)
         EXPECT_EQ(record->getLoc(QStringLiteral("de")), QStringLiteral("Deutsch"));
         EXPECT_EQ(record->parent(), nullptr);
     }
+}
+
+// A desktop's and a link's records take the objects' current members, not
+// what the tree holds.
+TEST(PresentationPropertiesTest, DesktopAndLinkRecordsTakeTheCurrentMembers)
+{
+    SourceBinding binding;
+    ASSERT_TRUE(binding.engine.loaded);
+    binding.tree.insert(binding.node, QJsonObject());
+    binding.materialIndex = 0;
+    std::unique_ptr<AutoGenIf_Desktop> desktop = makeSource<AutoGenIf_Desktop>(binding);
+    std::unique_ptr<AutoGenIf_Link> link = makeSource<AutoGenIf_Link>(binding);
+    desktop->setDesktopDescriptionIdentificationCode(QStringLiteral("stored"));
+    link->setDesktopListLinkResourcePath(QStringLiteral("stored.png"));
+    ASSERT_TRUE(desktop->resetJson());
+    ASSERT_TRUE(link->resetJson());
+    desktop->setDesktopDescriptionIdentificationCode(QStringLiteral("current"));
+    link->setDesktopListLinkResourcePath(QStringLiteral("current.png"));
+    EXPECT_EQ(PresentationProperties(*desktop, false, false, nullptr).getCode(), QStringLiteral("current"));
+    EXPECT_EQ(PresentationProperties(*link, false, false, nullptr).getDlPath(), QStringLiteral("current.png"));
 }
 
 // The record keeps its own copy of the node: re-pointing the source later
