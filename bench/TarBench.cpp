@@ -7,9 +7,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <benchmark/benchmark.h>
 
-// Writing and extracting a tar of 1000 small files, against GNU tar. All
+// Writing and extracting a tar of 1000 small files, against GNU tar, whose
+// times include starting its process (GnuTarStart measures that start
+// alone: `tar --version`), and the extraction against libarchive's own
+// read-and-extract loop with ArchiveIn's flags, in-process as ours. All
 // work happens in one temporary folder:
 //   tree/dNN/fNNN.xml   the source tree (10 folders of 100 files)
 //   source.tar          the tree as our writer archives it
@@ -121,6 +126,53 @@ void ExtractGnuTar(benchmark::State& state)
     }
 }
 
+// `tar --version`: starting and ending GNU tar's process, with no archive.
+void GnuTarStart(benchmark::State& state)
+{
+    for (auto _ : state)
+        runGnuTar(state, {"--version"});
+}
+
+// The flags ArchiveIn extracts a file with below a destination folder.
+constexpr int kArchiveInFlags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_ACL |
+                                ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_XATTR | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                ARCHIVE_EXTRACT_SPARSE | ARCHIVE_EXTRACT_NO_HFS_COMPRESSION;
+
+// libarchive alone: every entry extracted below the destination with
+// ArchiveIn's flags and block size, without its checks and reports.
+bool extractWithLibarchive(const QByteArray& archivePath, const QByteArray& destination)
+{
+    struct archive* reader = archive_read_new();
+    archive_read_support_filter_none(reader);
+    archive_read_support_format_tar(reader);
+    archive_read_support_format_gnutar(reader);
+    bool ok = archive_read_open_filename(reader, archivePath.constData(), ArchiveIn::kBlockSize) == ARCHIVE_OK;
+    struct archive_entry* entry = nullptr;
+    int result = ARCHIVE_OK;
+    while (ok && (result = archive_read_next_header(reader, &entry)) == ARCHIVE_OK) {
+        const QByteArray target = destination + '/' + archive_entry_pathname(entry);
+        archive_entry_set_pathname(entry, target.constData());
+        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
+        const int extracted = archive_read_extract(reader, entry, kArchiveInFlags);
+        ok = extracted == ARCHIVE_OK || extracted == ARCHIVE_WARN;
+    }
+    ok = ok && result == ARCHIVE_EOF;
+    archive_read_free(reader);
+    return ok;
+}
+
+void ExtractLibarchive(benchmark::State& state)
+{
+    Workspace& workspace = Workspace::instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray destination = workspace.freshDestination();
+        state.ResumeTiming();
+        if (!extractWithLibarchive(workspace.local("source.tar"), destination))
+            state.SkipWithError("libarchive failed");
+    }
+}
+
 void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 } // namespace
@@ -129,6 +181,8 @@ BENCHMARK(WriteArchiveOut)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WriteGnuTar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExtractArchiveIn)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ExtractGnuTar)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ExtractLibarchive)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GnuTarStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The tar classes report every archive on the debug channel; the benchmark
 // output stays readable without it.

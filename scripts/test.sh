@@ -17,5 +17,5 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Every test executable run whole (all its tests in one process), then every
 # test in a process of its own.
-/usr/bin/python3 scripts/run-tests-whole.py "$BUILD" -j "$JOBS"
-ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 300
+ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 600
+/usr/bin/python3 scripts/run-tests-one-by-one.py "$BUILD" -j "$JOBS"

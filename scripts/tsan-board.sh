@@ -4,8 +4,8 @@
 # fails its test. Not part of scripts/test.sh: the sanitizer slows the board
 # down several times, so this run takes a while.
 #
-#   scripts/tsan-board.sh              build and run every board test folder
-#   scripts/tsan-board.sh -R Standby   only the tests whose name matches
+#   scripts/tsan-board.sh                     build and run every board test folder
+#   scripts/tsan-board.sh -R board_assembly   only the test executables whose name matches
 #
 # JOBS (default 3) sets the parallel build and test jobs.
 set -eu

@@ -7,9 +7,11 @@
 #include <QFile>
 
 #include <chrono>
-#include <thread>
 
 namespace {
+
+// Real time the loop may take for the oven time of one runFor.
+constexpr std::chrono::milliseconds kRunLimit{120000};
 
 template <typename Module> void openIdentified(Module& module, unsigned char address)
 {
@@ -49,7 +51,5 @@ void ControlLoopFixture::loadControlUnitFile()
 
 void ControlLoopFixture::runFor(std::uint64_t ms)
 {
-    const std::uint64_t end = clock.nowMs() + ms;
-    while (clock.nowMs() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(clock.waitUntil(clock.nowMs() + ms, kRunLimit)) << "the loop stopped at " << clock.nowMs();
 }

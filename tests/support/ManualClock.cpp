@@ -20,12 +20,27 @@ std::uint64_t ManualClock::nowMs() const
 
 void ManualClock::sleepMs(std::uint64_t ms) const
 {
-    m_now.fetch_add(ms);
+    moveOn(ms);
 }
 
 void ManualClock::advance(std::uint64_t ms)
 {
-    m_now.fetch_add(ms);
+    moveOn(ms);
+}
+
+bool ManualClock::waitUntil(std::uint64_t ms, std::chrono::milliseconds limit) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_moved.wait_for(lock, limit, [this, ms] { return m_now.load() >= ms; });
+}
+
+void ManualClock::moveOn(std::uint64_t ms) const
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_now.fetch_add(ms);
+    }
+    m_moved.notify_all();
 }
 
 } // namespace testsupport

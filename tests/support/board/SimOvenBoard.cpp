@@ -14,14 +14,12 @@
 
 #include <QFile>
 
-#include <atomic>
 #include <stdexcept>
 
 namespace boardtest {
 
 namespace {
 
-std::atomic<bool> g_boardBuilt{false};
 // The lift module's bus address in the default oven.
 const int mcuLiftAddress = 0x40;
 
@@ -41,7 +39,6 @@ SimOvenBoard::SimOvenBoard(const Options& options)
         mRunnerFactory = [this](const OZR_BRX2::CProgram::Parts&) {
             return OZR_BRX2::OvenBoardRunner{std::make_unique<coretest::FakeCoreParts::ProgramRunner>(fakes.log), {}};
         };
-    g_boardBuilt = true;
     SystemTime::setClockSetter([](const timeval&, const struct timezone*) { return 0; });
     prepareFolders(options);
     sim::SimOptions simOptions;
@@ -59,11 +56,6 @@ SimOvenBoard::~SimOvenBoard()
     Ozri2017BusinessLogicTranslation::destroySingleton();
     session.reset();
     SystemTime::setClockSetter(nullptr);
-}
-
-bool SimOvenBoard::isFreshProcess()
-{
-    return !g_boardBuilt;
 }
 
 void SimOvenBoard::prepareFolders(const Options& options)

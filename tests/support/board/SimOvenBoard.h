@@ -61,9 +61,6 @@ public:
     SimOvenBoard(const SimOvenBoard&) = delete;
     SimOvenBoard& operator=(const SimOvenBoard&) = delete;
 
-    // False when a board was built in this process before.
-    static bool isFreshProcess();
-
     // Builds the board; false (with the reason in error()) when it throws.
     bool start();
     // Connects the board's transport to the panel.
