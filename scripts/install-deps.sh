@@ -25,6 +25,8 @@ PACKAGES="
     valgrind
     libxml2-utils
     iproute2
+    wpasupplicant
+    libwpa-client-dev
 "
 
 missing=""
