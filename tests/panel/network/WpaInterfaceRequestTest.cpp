@@ -219,6 +219,17 @@ TEST_F(WpaInterfaceRequestTest, RequestWhileAnotherWaitsIsRefused)
     EXPECT_TRUE(mClient->saveConfig()) << "the busy flag is free again";
 }
 
+// libwpa_client passes over replies that begin with '<' (events) on the
+// command connection; a request that gets nothing else ends with the
+// library's time-out of 10 s.
+TEST_F(WpaInterfaceRequestTest, ReplyTimeOutFailsAndFreesTheClient)
+{
+    ASSERT_TRUE(openClient());
+    mDaemon->script("ADD_NETWORK", QList<QByteArray>{"<3>CTRL-EVENT-SCAN-STARTED ", "7\n"});
+    EXPECT_EQ(mClient->addNetwork(), -1);
+    EXPECT_EQ(mClient->addNetwork(), 7);
+}
+
 TEST_F(WpaInterfaceRequestTest, TraceLinesOfAddNetworkAndTestStep)
 {
     ASSERT_TRUE(openClient());
