@@ -113,7 +113,7 @@ bool WpaInterface::openCtrlConnections()
         return false;
     }
     m_monitorNotifier = new QSocketNotifier(wpa_ctrl_get_fd(m_monitorConnection), QSocketNotifier::Read, this);
-    QObject::connect(m_monitorNotifier, SIGNAL(activated(int)), this, SLOT(receiveMessages()));
+    QObject::connect(m_monitorNotifier, &QSocketNotifier::activated, this, &WpaInterface::receiveMessages);
     return true;
 }
 
@@ -124,7 +124,7 @@ void WpaInterface::closeCtrlConnections()
 {
     trace("closeCtrlConnections");
     if (m_monitorNotifier) {
-        QObject::disconnect(m_monitorNotifier, SIGNAL(activated(int)), nullptr, nullptr);
+        QObject::disconnect(m_monitorNotifier, &QSocketNotifier::activated, nullptr, nullptr);
         m_monitorNotifier->setEnabled(false);
         m_monitorNotifier->deleteLater();
         m_monitorNotifier = nullptr;

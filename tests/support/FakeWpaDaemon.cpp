@@ -93,12 +93,6 @@ bool FakeWpaDaemon::pushEvent(const QByteArray& event)
            == datagram.size();
 }
 
-bool FakeWpaDaemon::hasMonitor() const
-{
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_attached;
-}
-
 QList<QByteArray> FakeWpaDaemon::commands() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -42,7 +42,6 @@ public:
     // Sends "<3>" and the event to the attached connection; false when no
     // connection is attached or the send fails.
     bool pushEvent(const QByteArray& event);
-    bool hasMonitor() const;
 
     QList<QByteArray> commands() const;
     void clearCommands();
