@@ -303,6 +303,15 @@ TEST_F(WpaInterfaceRequestTest, InitFailsWithoutDaemon)
     EXPECT_EQ(capture.messages(), QStringList({"WpaInterface:: \"close\" enter"}));
 }
 
+TEST_F(WpaInterfaceRequestTest, InitFailsWhenTheMonitorCannotAttach)
+{
+    mDaemon->script("ATTACH", "FAIL\n");
+    EXPECT_FALSE(openClient());
+    EXPECT_TRUE(clientSockets(platform::SystemPaths::map(QStringLiteral("/tmp"))).isEmpty());
+    EXPECT_FALSE(mClient->ping());
+    EXPECT_EQ(mDaemon->commands(), QList<QByteArray>{"ATTACH"});
+}
+
 TEST_F(WpaInterfaceRequestTest, CleanupRemovesEveryConfiguredNetworkAndSaves)
 {
     ASSERT_TRUE(openClient());
