@@ -1,6 +1,7 @@
 #include "sim/panel/SimPanelPlatform.h"
 
 #include "platform/FileSystemSync.h"
+#include "sim/panel/PidFileProcess.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,9 +23,20 @@ const char* const mcszStandIns = ":/sim/panel/standins";
 const char* const mcszProc = "/proc";
 
 // The folders of the panel's services: the stick's mount folder, the
-// temporary files, the boards' process-data uploads and the device log,
-// the local archives, and the simulation's own files.
-const char* const mcszFolders[] = {"/media", "/tmp", "/ovendata/processdata", "/data/downloads", "/simulation"};
+// temporary files with the folder of the Wi-Fi stick's marker, the boards'
+// process-data uploads and the device log, the local archives, the run-time
+// files of the daemons, and the simulation's own files.
+const char* const mcszFolders[] = {"/media",           "/tmp/wlanInfo", "/ovendata/processdata",
+                                   "/data/downloads", "/run",          "/simulation"};
+
+// The daemon's pid file, written by the ifup stand-in.
+const char* const mcszDaemonPidFile = "/run/wpa_supplicant.pid";
+const int mciStopGraceMs = 5000;
+
+const char* const mcszScenarioWords[] = {"no-daemon", "daemon-fails", "ifup-without-dhcp", "no-lease",
+                                         "ifdown-keeps-daemon"};
+const char* const mcszScenarioEnds[] = {"fail:", "crash:"};
+const char* const mcszScenarioTools[] = {"ifup", "ifdown", "wlan", "udhcp"};
 
 const QFileDevice::Permissions mcExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ExeOwner | QFileDevice::ReadGroup |
@@ -35,6 +47,21 @@ bool isTaken(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+bool isScenarioWord(const QString& word)
+{
+    for (const char* known : mcszScenarioWords) {
+        if (word == QLatin1String(known))
+            return true;
+    }
+    for (const char* end : mcszScenarioEnds) {
+        for (const char* tool : mcszScenarioTools) {
+            if (word == QLatin1String(end) + QLatin1String(tool))
+                return true;
+        }
+    }
+    return false;
 }
 
 bool copyExecutable(const QString& resource, const QString& target)
@@ -52,6 +79,10 @@ bool copyExecutable(const QString& resource, const QString& target)
 
 const char* const SimPanelPlatform::mcszLog = "/simulation/platform.log";
 const char* const SimPanelPlatform::mcszStick = "/media/sda1";
+const char* const SimPanelPlatform::mcszWlanStick = "/tmp/wlanInfo/wlanStickDetect";
+const char* const SimPanelPlatform::mcszWlanScenario = "/simulation/wlan.scenario";
+const char* const SimPanelPlatform::mcszWlanControl = "/run/wpa_supplicant/wlan0";
+const char* const SimPanelPlatform::mcszDhcpPidFile = "/run/udhcpc.wlan0.pid";
 
 SimPanelPlatform::SimPanelPlatform(const QString& root)
     : mRoot(root)
@@ -113,6 +144,38 @@ bool SimPanelPlatform::pullStick() const
     if (info.isSymLink())
         return QFile::remove(stick);
     return !info.exists() || QDir(stick).removeRecursively();
+}
+
+bool SimPanelPlatform::plugWlanStick() const
+{
+    const QString marker = path(mcszWlanStick);
+    QFile file(marker);
+    return QDir().mkpath(QFileInfo(marker).absolutePath()) &&
+           (file.exists() || file.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+}
+
+bool SimPanelPlatform::pullWlanStick() const
+{
+    const QString marker = path(mcszWlanStick);
+    return !isTaken(marker) || QFile::remove(marker);
+}
+
+bool SimPanelPlatform::setWlanScenario(const QStringList& words) const
+{
+    for (const QString& word : words) {
+        if (!isScenarioWord(word))
+            return false;
+    }
+    QFile file(path(mcszWlanScenario));
+    const QByteArray content = words.isEmpty() ? QByteArray() : (words.join(QLatin1Char('\n')) + '\n').toUtf8();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+bool SimPanelPlatform::stopWlanProcesses() const
+{
+    const bool daemon = PidFileProcess(path(mcszDaemonPidFile), "wpa_supplicant").stop(mciStopGraceMs);
+    const bool client = PidFileProcess(path(mcszDhcpPidFile), "udhcpc").stop(mciStopGraceMs);
+    return daemon && client;
 }
 
 void SimPanelPlatform::recordFileSystemSyncs() const

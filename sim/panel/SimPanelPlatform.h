@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace sim {
 
@@ -10,11 +11,25 @@ namespace sim {
 // its name and arguments as one line to the platform log
 // "<root>/simulation/platform.log". The USB stick is the folder
 // "<root>/media/sda1": the panel counts it as present when it exists.
+//
+// The Wi-Fi stand-ins drive the real wpa_supplicant: "/sbin/ifup -f wlan0"
+// starts it with the wired driver on the loopback interface, its control
+// socket "lo" in "<root>/run/wpa_supplicant" linked as "wlan0", and starts
+// the DHCP client stand-in "/sbin/udhcpc", which prints
+// "Lease of 10.0.0.5 obtained", writes "<root>/run/udhcpc.wlan0.pid" and
+// records each SIGUSR1 and SIGUSR2 as "/sbin/udhcpc received SIGUSR1".
+// "/sbin/ifdown -f wlan0" stops the daemon and removes the link;
+// "/etc/init.d/wlan status|kill" and "/etc/init.d/udhcp start|stop" act on
+// the daemon and the client that the stand-ins started, by their pid files.
 class SimPanelPlatform
 {
 public:
     static const char* const mcszLog;
     static const char* const mcszStick;
+    static const char* const mcszWlanStick;
+    static const char* const mcszWlanScenario;
+    static const char* const mcszWlanControl;
+    static const char* const mcszDhcpPidFile;
 
     explicit SimPanelPlatform(const QString& root);
 
@@ -27,6 +42,32 @@ public:
     // or is gone, afterwards.
     bool plugStick() const;
     bool pullStick() const;
+
+    // Creates and removes the Wi-Fi stick's marker
+    // "<root>/tmp/wlanInfo/wlanStickDetect"; true when it exists, or is gone,
+    // afterwards.
+    bool plugWlanStick() const;
+    bool pullWlanStick() const;
+
+    // Chooses the Wi-Fi stand-ins' variants and failures for this root; no
+    // word is the normal platform. The words:
+    //   "no-daemon"           ifup starts no daemon and no DHCP client, so a
+    //                         test's own daemon can sit at the control path;
+    //   "daemon-fails"        the daemon ends at once (it prints its start
+    //                         line all the same), and ifup exits with 1;
+    //   "ifup-without-dhcp"   ifup starts no DHCP client;
+    //   "no-lease"            the DHCP client runs but obtains no lease;
+    //   "ifdown-keeps-daemon" ifdown leaves the daemon running;
+    //   "fail:<tool>"         the tool does its work and exits with 1;
+    //   "crash:<tool>"        the tool records its call and ends by SIGSEGV,
+    // where <tool> is "ifup", "ifdown", "wlan" or "udhcp". False, with
+    // nothing changed, for an unknown word or a file that cannot be written.
+    bool setWlanScenario(const QStringList& words) const;
+
+    // Ends the wpa_supplicant and the DHCP client that the stand-ins started
+    // below this root, each known by its pid file and its process name, and
+    // waits for their end; true when neither runs afterwards.
+    bool stopWlanProcesses() const;
 
     // Puts a function in place of the system's sync() for this process that
     // records "sync()" in the platform log instead of flushing the host's

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 namespace testsupport {
 
@@ -17,6 +18,7 @@ PanelPlatformRoot::PanelPlatformRoot()
 
 PanelPlatformRoot::~PanelPlatformRoot()
 {
+    mPlatform.stopWlanProcesses();
     platform::SystemPaths::setRoot(mPreviousRoot);
 }
 
@@ -38,6 +40,17 @@ QStringList PanelPlatformRoot::logLines() const
         lines.append(QString::fromUtf8(line));
     }
     return lines;
+}
+
+// The stand-ins look for the daemon on the PATH and in the system folders.
+QString PanelPlatformRoot::missingWlanDaemon()
+{
+    const QString name = QStringLiteral("wpa_supplicant");
+    if (!QStandardPaths::findExecutable(name).isEmpty() ||
+        !QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")}).isEmpty())
+        return QString();
+    return QStringLiteral("wpa_supplicant is not installed: the Debian package wpasupplicant "
+                          "(scripts/install-deps.sh)");
 }
 
 } // namespace testsupport

@@ -12,7 +12,9 @@ namespace testsupport {
 // out by sim::SimPanelPlatform and set as the root of
 // platform::SystemPaths for the life of the object (the previous root comes
 // back at the end). Beside the root, the temporary folder takes whatever a
-// test keeps outside the panel's file system.
+// test keeps outside the panel's file system. At its end it stops the
+// wpa_supplicant and the DHCP client that the Wi-Fi stand-ins started below
+// the root, so that none outlives the test.
 class PanelPlatformRoot
 {
 public:
@@ -34,6 +36,10 @@ public:
     // The platform log's lines without their line ends; empty while there
     // is no log.
     QStringList logLines() const;
+
+    // Empty when the real wpa_supplicant that the Wi-Fi stand-ins start is
+    // installed; otherwise what is missing, for a test's failure message.
+    static QString missingWlanDaemon();
 
 private:
     TempDir mDir;

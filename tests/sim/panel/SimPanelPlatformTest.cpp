@@ -17,10 +17,13 @@ namespace {
 using testsupport::PanelPlatformRoot;
 
 // The folders of the panel's services that the layout makes.
-const char* const kFolders[] = {"/media", "/tmp", "/ovendata/processdata", "/data/downloads", "/simulation"};
+const char* const kFolders[] = {"/media",           "/tmp", "/tmp/wlanInfo", "/ovendata/processdata",
+                                "/data/downloads", "/run", "/simulation"};
 
 const char* const kSync = "/bin/sync";
 const char* const kCalibration = "/usr/bin/glent_touch_calibration.sh";
+const char* const kTools[] = {kSync,         kCalibration,       "/sbin/ifup",      "/sbin/ifdown",
+                              "/sbin/udhcpc", "/etc/init.d/wlan", "/etc/init.d/udhcp"};
 
 TEST(SimPanelPlatformTest, LaysOutTheFoldersTheLinkToProcAndTheStandIns)
 {
@@ -32,7 +35,7 @@ TEST(SimPanelPlatformTest, LaysOutTheFoldersTheLinkToProcAndTheStandIns)
     EXPECT_TRUE(proc.isSymLink());
     EXPECT_EQ(proc.symLinkTarget(), QStringLiteral("/proc"));
     EXPECT_TRUE(QFileInfo(root.path(QStringLiteral("/proc/self/status"))).isReadable());
-    for (const char* tool : {kSync, kCalibration})
+    for (const char* tool : kTools)
         EXPECT_TRUE(QFileInfo(root.path(QLatin1String(tool))).isExecutable()) << tool;
     EXPECT_FALSE(QFileInfo::exists(root.path(QLatin1String(sim::SimPanelPlatform::mcszStick))));
     EXPECT_EQ(root.logLines(), QStringList());

@@ -1,0 +1,77 @@
+# Shell functions of the simulated panel's stand-in tools. A stand-in sets
+# "root" to the simulation root and sources this file.
+
+log="$root/simulation/platform.log"
+scenario_file="$root/simulation/wlan.scenario"
+ctrl_dir="$root/run/wpa_supplicant"
+daemon_pid_file="$root/run/wpa_supplicant.pid"
+daemon_log="$root/simulation/wpa_supplicant.log"
+dhcp_pid_file="$root/run/udhcpc.wlan0.pid"
+
+# Appends the tool's name and arguments as one line to the platform log.
+record() {
+    line=$1
+    shift
+    for argument in "$@"; do
+        line="$line $argument"
+    done
+    printf '%s\n' "$line" >> "$log"
+}
+
+# Whether the root's Wi-Fi scenario holds the word (one word a line).
+scenario() {
+    grep -qxF "$1" "$scenario_file" 2>/dev/null
+}
+
+# "crash:<tool>": the tool ends by a signal before it does anything.
+crash_if_chosen() {
+    if scenario "crash:$1"; then
+        ulimit -c 0
+        kill -SEGV $$
+    fi
+}
+
+# Ends the tool with its status, or with 1 for "fail:<tool>", which fails
+# after the tool has done its work.
+finish() {
+    if scenario "fail:$1"; then
+        exit 1
+    fi
+    exit "$2"
+}
+
+# Whether the process exists and has not ended (a zombie has ended).
+alive() {
+    state=$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1)
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Prints the pid that the file holds when that process runs under the name.
+running_pid() {
+    pid=$(head -n 1 "$1" 2>/dev/null)
+    case "$pid" in
+        '' | *[!0-9]*) return 1 ;;
+    esac
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "$2" ] && alive "$pid" && echo "$pid"
+}
+
+# Sends the signal and waits up to five seconds for the process's end.
+stop_process() {
+    kill "-$2" "$1" 2>/dev/null
+    tries=0
+    while alive "$1" && [ $tries -lt 100 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    ! alive "$1"
+}
+
+# Waits up to ten seconds for the condition (a command) to hold.
+wait_for() {
+    tries=0
+    until "$@"; do
+        [ $tries -lt 200 ] || return 1
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+}
