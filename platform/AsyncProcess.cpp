@@ -10,8 +10,7 @@ AsyncProcess::AsyncProcess(QObject* parent)
 {
     mProcess.setStandardInputFile(QProcess::nullDevice());
     mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    connect(&mProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-            &AsyncProcess::onFinished);
+    connect(&mProcess, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, &AsyncProcess::onFinished);
     connect(&mProcess, &QProcess::errorOccurred, this, &AsyncProcess::onError);
 }
 

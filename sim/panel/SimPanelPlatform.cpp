@@ -26,11 +26,9 @@ const char* const mcszProc = "/proc";
 // temporary files with the folder of the Wi-Fi stick's marker, the boards'
 // process-data uploads and the device log, the local archives, the run-time
 // files of the daemons, and the simulation's own files.
-const char* const mcszFolders[] = {"/media",           "/tmp/wlanInfo", "/ovendata/processdata",
+const char* const mcszFolders[] = {"/media",          "/tmp/wlanInfo", "/ovendata/processdata",
                                    "/data/downloads", "/run",          "/simulation"};
 
-// The daemon's pid file, written by the ifup stand-in.
-const char* const mcszDaemonPidFile = "/run/wpa_supplicant.pid";
 const int mciStopGraceMs = 5000;
 
 const char* const mcszScenarioWords[] = {"no-daemon", "daemon-fails", "ifup-without-dhcp", "no-lease",
@@ -82,6 +80,7 @@ const char* const SimPanelPlatform::mcszStick = "/media/sda1";
 const char* const SimPanelPlatform::mcszWlanStick = "/tmp/wlanInfo/wlanStickDetect";
 const char* const SimPanelPlatform::mcszWlanScenario = "/simulation/wlan.scenario";
 const char* const SimPanelPlatform::mcszWlanControl = "/run/wpa_supplicant/wlan0";
+const char* const SimPanelPlatform::mcszWlanDaemonPidFile = "/run/wpa_supplicant.pid";
 const char* const SimPanelPlatform::mcszDhcpPidFile = "/run/udhcpc.wlan0.pid";
 
 SimPanelPlatform::SimPanelPlatform(const QString& root)
@@ -173,7 +172,7 @@ bool SimPanelPlatform::setWlanScenario(const QStringList& words) const
 
 bool SimPanelPlatform::stopWlanProcesses() const
 {
-    const bool daemon = PidFileProcess(path(mcszDaemonPidFile), "wpa_supplicant").stop(mciStopGraceMs);
+    const bool daemon = PidFileProcess(path(mcszWlanDaemonPidFile), "wpa_supplicant").stop(mciStopGraceMs);
     const bool client = PidFileProcess(path(mcszDhcpPidFile), "udhcpc").stop(mciStopGraceMs);
     return daemon && client;
 }

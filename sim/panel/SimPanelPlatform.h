@@ -29,6 +29,7 @@ public:
     static const char* const mcszWlanStick;
     static const char* const mcszWlanScenario;
     static const char* const mcszWlanControl;
+    static const char* const mcszWlanDaemonPidFile;
     static const char* const mcszDhcpPidFile;
 
     explicit SimPanelPlatform(const QString& root);
@@ -60,8 +61,8 @@ public:
     //   "ifdown-keeps-daemon" ifdown leaves the daemon running;
     //   "fail:<tool>"         the tool does its work and exits with 1;
     //   "crash:<tool>"        the tool records its call and ends by SIGSEGV,
-    // where <tool> is "ifup", "ifdown", "wlan" or "udhcp". False, with
-    // nothing changed, for an unknown word or a file that cannot be written.
+    // where <tool> is "ifup", "ifdown", "wlan" or "udhcp". False for an
+    // unknown word, which changes nothing, or a file that cannot be written.
     bool setWlanScenario(const QStringList& words) const;
 
     // Ends the wpa_supplicant and the DHCP client that the stand-ins started

@@ -17,12 +17,12 @@ namespace {
 using testsupport::PanelPlatformRoot;
 
 // The folders of the panel's services that the layout makes.
-const char* const kFolders[] = {"/media",           "/tmp", "/tmp/wlanInfo", "/ovendata/processdata",
+const char* const kFolders[] = {"/media",          "/tmp", "/tmp/wlanInfo", "/ovendata/processdata",
                                 "/data/downloads", "/run", "/simulation"};
 
 const char* const kSync = "/bin/sync";
 const char* const kCalibration = "/usr/bin/glent_touch_calibration.sh";
-const char* const kTools[] = {kSync,         kCalibration,       "/sbin/ifup",      "/sbin/ifdown",
+const char* const kTools[] = {kSync,          kCalibration,       "/sbin/ifup",       "/sbin/ifdown",
                               "/sbin/udhcpc", "/etc/init.d/wlan", "/etc/init.d/udhcp"};
 
 TEST(SimPanelPlatformTest, LaysOutTheFoldersTheLinkToProcAndTheStandIns)

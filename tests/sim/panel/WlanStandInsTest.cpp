@@ -31,7 +31,6 @@ const char* const kIfup = "/sbin/ifup";
 const char* const kIfdown = "/sbin/ifdown";
 const char* const kWlan = "/etc/init.d/wlan";
 const char* const kUdhcp = "/etc/init.d/udhcp";
-const char* const kDaemonPidFile = "/run/wpa_supplicant.pid";
 const int kToolTimeoutMs = 30000;
 
 const QByteArray kStarted("Successfully initialized wpa_supplicant");
@@ -111,7 +110,10 @@ protected:
         ASSERT_TRUE(mRoot.isLaidOut());
     }
 
-    bool daemonRuns() const { return processOfPidFile(mRoot, kDaemonPidFile) == "wpa_supplicant"; }
+    bool daemonRuns() const
+    {
+        return processOfPidFile(mRoot, SimPanelPlatform::mcszWlanDaemonPidFile) == "wpa_supplicant";
+    }
     bool dhcpClientRuns() const { return processOfPidFile(mRoot, SimPanelPlatform::mcszDhcpPidFile) == "udhcpc"; }
     QString control(const char* name) const { return mRoot.path(QStringLiteral("/run/wpa_supplicant/")) + name; }
 
@@ -151,7 +153,8 @@ TEST_F(WlanStandInsTest, IfdownStopsTheDaemonAndRemovesTheLink)
     EXPECT_TRUE(status.succeeded());
     EXPECT_EQ(status.output, QByteArray("Status wpa_supplicant: DOWN\n"));
     EXPECT_TRUE(dhcpClientRuns()) << "ifdown leaves the DHCP client to its script";
-    EXPECT_EQ(mRoot.logLines(), (QStringList{"/sbin/ifup -f wlan0", "/sbin/ifdown -f wlan0", "/etc/init.d/wlan status"}));
+    EXPECT_EQ(mRoot.logLines(),
+              (QStringList{"/sbin/ifup -f wlan0", "/sbin/ifdown -f wlan0", "/etc/init.d/wlan status"}));
 }
 
 // A daemon that ifdown left running is reported and killed by the wlan
@@ -178,7 +181,8 @@ TEST_F(WlanStandInsTest, WlanScriptReportsAndKillsTheDaemonThatIfupStarted)
 // alone.
 TEST_F(WlanStandInsTest, PidFilesOfOtherProgramsAreNeverSignalled)
 {
-    const ProcessResult stranger = platform::ProcessRunner::runShell(QStringLiteral("sleep 30 </dev/null >/dev/null 2>&1 & echo $!"));
+    const ProcessResult stranger =
+        platform::ProcessRunner::runShell(QStringLiteral("sleep 30 </dev/null >/dev/null 2>&1 & echo $!"));
     const QByteArray pid = stranger.output.trimmed();
     ASSERT_FALSE(pid.isEmpty());
     ASSERT_TRUE(mRoot.dir().write(QStringLiteral("root/run/wpa_supplicant.pid"), pid + "\n"));
@@ -187,7 +191,7 @@ TEST_F(WlanStandInsTest, PidFilesOfOtherProgramsAreNeverSignalled)
     EXPECT_FALSE(runTool(kWlan, {"kill"}).output.contains("OK"));
     EXPECT_TRUE(runTool(kUdhcp, {"stop"}).succeeded());
     EXPECT_TRUE(mRoot.platform().stopWlanProcesses());
-    EXPECT_EQ(processOfPidFile(mRoot, kDaemonPidFile), QByteArray("sleep"));
+    EXPECT_EQ(processOfPidFile(mRoot, SimPanelPlatform::mcszWlanDaemonPidFile), QByteArray("sleep"));
     ::kill(pid.toInt(), SIGKILL);
 }
 
@@ -285,8 +289,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScenarioCase{"IfdownFails", {"fail:ifdown"}, {{kIfup, kUp}, {kIfdown, kUp}}, 1, false, true, {}, {}},
         ScenarioCase{"WlanFails", {"fail:wlan"}, {{kWlan, {"status"}}}, 1, false, false, "DOWN", {}},
         ScenarioCase{"UdhcpCrashes", {"crash:udhcp"}, {{kUdhcp, {"start"}}}, -1, false, false, {}, kLease},
-        ScenarioCase{"UdhcpFailsNoLease", {"fail:udhcp", "no-lease"}, {{kUdhcp, {"start"}}}, 1, false, true, {},
-                     kLease},
+        ScenarioCase{
+            "UdhcpFailsNoLease", {"fail:udhcp", "no-lease"}, {{kUdhcp, {"start"}}}, 1, false, true, {}, kLease},
         ScenarioCase{"UnknownInterface", {}, {{kIfup, {"-f", "eth0"}}}, 1, false, false, {}, kStarted}),
     [](const ::testing::TestParamInfo<ScenarioCase>& info) { return std::string(info.param.name); });
 
