@@ -11,12 +11,12 @@
 #include "panel/oven/OvenControl.h"
 #include "panel/QQuickviewController.h"
 #include "panel/devices/VirtualInputHelper.h"
+#include "panel/network/WLanInterface.h"
 #include "standin/panel/DataExportController.h"
 #include "standin/panel/ImageTransfer.h"
 #include "standin/panel/LanguageController.h"
 #include "standin/panel/UdpServer.h"
 #include "standin/panel/UpdateHelper.h"
-#include "standin/panel/WLanInterface.h"
 #include "standin/panel/YzMmLogger.h"
 #include "standin/panel/YzMmMemInfo.h"
 
