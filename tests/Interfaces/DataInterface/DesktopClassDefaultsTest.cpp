@@ -29,44 +29,6 @@ using dataclasstest::DesktopClass;
 using dataclasstest::DesktopMemberRow;
 using dataclasstest::MemberType;
 
-int metaTypeOf(MemberType type)
-{
-    switch (type) {
-    case MemberType::Flag:
-        return QMetaType::Bool;
-    case MemberType::Integer:
-        return QMetaType::Int;
-    case MemberType::Localised:
-        return QMetaType::QStringList;
-    default:
-        return QMetaType::QString;
-    }
-}
-
-const char* setterSignature(MemberType type)
-{
-    switch (type) {
-    case MemberType::Flag:
-        return "set%1(bool)";
-    case MemberType::Integer:
-        return "set%1(int)";
-    default:
-        return "set%1(QString)";
-    }
-}
-
-const char* setterParameter(MemberType type)
-{
-    switch (type) {
-    case MemberType::Flag:
-        return "bVal";
-    case MemberType::Integer:
-        return "iVal";
-    default:
-        return "qsVal";
-    }
-}
-
 class DesktopClassFixture
 {
 protected:
@@ -88,7 +50,7 @@ void expectProperty(QObject& object, const DesktopMemberRow& row)
     const int index = meta.indexOfProperty(row.property);
     ASSERT_GE(index, 0);
     const QMetaProperty property = meta.property(index);
-    EXPECT_EQ(property.userType(), metaTypeOf(row.type));
+    EXPECT_EQ(property.userType(), dataclasstest::memberMetaType(row.type));
     EXPECT_EQ(property.isWritable(), row.type != MemberType::Localised);
     EXPECT_FALSE(property.hasNotifySignal());
     const QVariant value = property.read(&object);
@@ -133,10 +95,10 @@ void expectSetter(const QObject& object, const DesktopMemberRow& row)
         return;
     }
     const QMetaMethod setter =
-        dataclasstest::findMethod(object, QString::fromLatin1(setterSignature(row.type)).arg(stem));
+        dataclasstest::findMethod(object, QStringLiteral("set%1(%2)").arg(stem, QLatin1String(dataclasstest::setterArgument(row.type))));
     ASSERT_TRUE(setter.isValid());
     EXPECT_EQ(setter.returnType(), QMetaType::Void);
-    EXPECT_EQ(setter.parameterNames(), QList<QByteArray>{setterParameter(row.type)});
+    EXPECT_EQ(setter.parameterNames(), QList<QByteArray>{dataclasstest::setterParameter(row.type)});
 }
 
 class DesktopClassDefaultsTest : public DesktopClassFixture, public ::testing::TestWithParam<DesktopClass>

@@ -37,51 +37,6 @@ std::string rowName(Kind kind, const MemberRow& row)
         .toStdString();
 }
 
-int metaTypeOf(MemberType type)
-{
-    switch (type) {
-    case MemberType::Flag:
-        return QMetaType::Bool;
-    case MemberType::Integer:
-        return QMetaType::Int;
-    case MemberType::Real:
-        return QMetaType::Double;
-    case MemberType::Text:
-        return QMetaType::QString;
-    case MemberType::Localised:
-        return QMetaType::QStringList;
-    }
-    return QMetaType::UnknownType;
-}
-
-const char* setterArgument(MemberType type)
-{
-    switch (type) {
-    case MemberType::Flag:
-        return "bool";
-    case MemberType::Integer:
-        return "int";
-    case MemberType::Real:
-        return "double";
-    default:
-        return "QString";
-    }
-}
-
-const char* setterParameter(MemberType type)
-{
-    switch (type) {
-    case MemberType::Flag:
-        return "bVal";
-    case MemberType::Integer:
-        return "iVal";
-    case MemberType::Real:
-        return "dblVal";
-    default:
-        return "qsVal";
-    }
-}
-
 class ProgramKindObjectFixture
 {
 protected:
@@ -105,7 +60,7 @@ void expectProperty(QObject& object, Kind kind, const MemberRow& row)
     const int index = meta.indexOfProperty(qPrintable(propertyName(kind, row)));
     ASSERT_GE(index, 0);
     const QMetaProperty property = meta.property(index);
-    EXPECT_EQ(property.userType(), metaTypeOf(row.type));
+    EXPECT_EQ(property.userType(), dataclasstest::memberMetaType(row.type));
     EXPECT_EQ(property.isWritable(), row.type != MemberType::Localised);
     EXPECT_FALSE(property.hasNotifySignal());
     const QVariant value = property.read(&object);
@@ -156,10 +111,10 @@ void expectSetters(const QObject& object, Kind kind, const MemberRow& row)
     const QString stem = accessorStem(kind, row);
     if (row.type != MemberType::Localised) {
         const QMetaMethod setter = dataclasstest::findMethod(
-            object, QStringLiteral("set%1(%2)").arg(stem, QLatin1String(setterArgument(row.type))));
+            object, QStringLiteral("set%1(%2)").arg(stem, QLatin1String(dataclasstest::setterArgument(row.type))));
         ASSERT_TRUE(setter.isValid());
         EXPECT_EQ(setter.returnType(), QMetaType::Void);
-        EXPECT_EQ(setter.parameterNames(), QList<QByteArray>{setterParameter(row.type)});
+        EXPECT_EQ(setter.parameterNames(), QList<QByteArray>{dataclasstest::setterParameter(row.type)});
         return;
     }
     const std::vector<std::pair<QString, int>> accessors = {
@@ -285,7 +240,7 @@ TEST_F(ProgramKindSetterTest, StoresTheValueWhileTheFacetsStay)
         const std::unique_ptr<QObject> object = make(setterCase.kind);
         const QString stem = accessorStem(setterCase.kind, row);
         const QMetaMethod setter = dataclasstest::findMethod(
-            *object, QStringLiteral("set%1(%2)").arg(stem, QLatin1String(setterArgument(row.type))));
+            *object, QStringLiteral("set%1(%2)").arg(stem, QLatin1String(dataclasstest::setterArgument(row.type))));
         ASSERT_TRUE(setter.isValid());
         ASSERT_TRUE(setter.invoke(object.get(), Qt::DirectConnection,
                                   QGenericArgument(setterCase.value.typeName(), setterCase.value.constData())));

@@ -1,5 +1,7 @@
 #include "tests/Interfaces/DataInterface/ProgramKindTable.h"
 
+#include <QMetaType>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -399,6 +401,51 @@ QString diagnosticSource(Kind kind)
 void PrintTo(Kind kind, std::ostream* os)
 {
     *os << kindInfo(kind).name;
+}
+
+int memberMetaType(MemberType type)
+{
+    switch (type) {
+    case MemberType::Flag:
+        return QMetaType::Bool;
+    case MemberType::Integer:
+        return QMetaType::Int;
+    case MemberType::Real:
+        return QMetaType::Double;
+    case MemberType::Text:
+        return QMetaType::QString;
+    case MemberType::Localised:
+        return QMetaType::QStringList;
+    }
+    return QMetaType::UnknownType;
+}
+
+const char* setterArgument(MemberType type)
+{
+    switch (type) {
+    case MemberType::Flag:
+        return "bool";
+    case MemberType::Integer:
+        return "int";
+    case MemberType::Real:
+        return "double";
+    default:
+        return "QString";
+    }
+}
+
+const char* setterParameter(MemberType type)
+{
+    switch (type) {
+    case MemberType::Flag:
+        return "bVal";
+    case MemberType::Integer:
+        return "iVal";
+    case MemberType::Real:
+        return "dblVal";
+    default:
+        return "qsVal";
+    }
 }
 
 } // namespace dataclasstest

@@ -86,6 +86,12 @@ std::vector<MemberRow> memberRows(Kind kind);
 // (or lengths), the pattern, or the preset (for _Preset, _Fixed and _Reg).
 QVariant facetValue(const MemberRow& row, Facet facet);
 
+// What the generated classes make of a member type: the property's meta
+// type, the setter's argument type and the setter's parameter name.
+int memberMetaType(MemberType type);
+const char* setterArgument(MemberType type);
+const char* setterParameter(MemberType type);
+
 // The kind's first row of the type whose facets include all of `facets`.
 MemberRow firstMember(Kind kind, MemberType type, unsigned facets = kNone);
 
