@@ -1,4 +1,4 @@
-#include "PlainName.h"
+#include "SystemAccess/FSLib/PlainName.h"
 
 #include <gtest/gtest.h>
 
