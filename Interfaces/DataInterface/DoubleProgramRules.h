@@ -14,6 +14,9 @@
 inline const std::vector<PlausibilityRule<AutoGenIf_Double>>& doubleProgramRules()
 {
     using R = PlausibilityRule<AutoGenIf_Double>;
+    using ProgramArithmetic::minus;
+    using ProgramArithmetic::plus;
+    using ProgramArithmetic::rampTime;
     using P = const AutoGenIf_Double&;
     static const std::vector<R> rules{
         R::nested([](OZRIValidator& v, AutoGenIf_Double& p) {
@@ -27,26 +30,27 @@ inline const std::vector<PlausibilityRule<AutoGenIf_Double>>& doubleProgramRules
         }),
         R::warning(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
-            [](P p) { return p.mProcessBurnTemp - p.mProcessHeatStartTemp < p.mProcessTempDelta1; },
+            [](P p) { return minus(p.mProcessBurnTemp, p.mProcessHeatStartTemp) < p.mProcessTempDelta1; },
             "Predry and Burn Phase are not complied with Tempdelta"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
             [](P p) {
-                return p.mProcessPhase2Enabled && p.mProcessPhase2BurnTemp - p.mProcessBurnTemp < p.mProcessTempDelta1;
+                return p.mProcessPhase2Enabled &&
+                       minus(p.mProcessPhase2BurnTemp, p.mProcessBurnTemp) < p.mProcessTempDelta1;
             },
             "Burn Phase2  and Burn Phase1 are not complied with Tempdelta"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
             [](P p) {
                 return p.mProcessCoolEnabled && p.mProcessPhase2Enabled &&
-                       p.mProcessPhase2BurnTemp - p.mProcessCoolTemp < p.mProcessTempDelta1;
+                       minus(p.mProcessPhase2BurnTemp, p.mProcessCoolTemp) < p.mProcessTempDelta1;
             },
             "Burn Phase2  and Cool Temp are not complied with Tempdelta"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
             [](P p) {
                 return p.mProcessCoolEnabled && !p.mProcessPhase2Enabled &&
-                       p.mProcessBurnTemp - p.mProcessCoolTemp < p.mProcessTempDelta1;
+                       minus(p.mProcessBurnTemp, p.mProcessCoolTemp) < p.mProcessTempDelta1;
             },
             "Burn Phase and Cooling Temp are not complied with Tempdelta"),
         R::error(
@@ -83,23 +87,22 @@ inline const std::vector<PlausibilityRule<AutoGenIf_Double>>& doubleProgramRules
             OZRIValidator::VC_CONTEXTBASED_INVALID_TIMEVAC,
             [](P p) {
                 return p.mProcessHeatVacDuration >
-                       p.mProcessBurnDuration +
-                           ProgramArithmetic::rampTime(p.mProcessBurnTemp, p.mProcessHeatTemp, p.mProcessHeatGradient);
+                       plus(p.mProcessBurnDuration,
+                            rampTime(p.mProcessBurnTemp, p.mProcessHeatTemp, p.mProcessHeatGradient));
             },
             "Vacduration is greater than th sum of heat/burn-Durations"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TIMEVAC,
             [](P p) {
-                return p.mProcessPhase2Enabled &&
-                       p.mProcessPhase2HeatVacDuration >
-                           p.mProcessPhase2BurnDuration + ProgramArithmetic::rampTime(p.mProcessPhase2BurnTemp,
-                                                                                      p.mProcessPhase2HeatTemp,
-                                                                                      p.mProcessPhase2HeatGradient);
+                return p.mProcessPhase2Enabled && p.mProcessPhase2HeatVacDuration >
+                                                      plus(p.mProcessPhase2BurnDuration,
+                                                           rampTime(p.mProcessPhase2BurnTemp, p.mProcessPhase2HeatTemp,
+                                                                    p.mProcessPhase2HeatGradient));
             },
             "Vacduration of Phase 2 is greater than th sum of heat/burn-Durations"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TIMEVAC,
-            [](P p) { return p.mProcessPreDryDuration < p.mProcessPreDryDurationP1 + p.mProcessPreDryDurationP2; },
+            [](P p) { return p.mProcessPreDryDuration < plus(p.mProcessPreDryDurationP1, p.mProcessPreDryDurationP2); },
             "sum of PredryDuration1 + PredryDuration2 is greater than predryDuration"),
     };
     return rules;

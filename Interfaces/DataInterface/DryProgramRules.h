@@ -3,6 +3,7 @@
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Dry.h"
 #include "Interfaces/DataInterface/OZRIValidator.h"
 #include "Interfaces/DataInterface/PlausibilityRule.h"
+#include "Interfaces/DataInterface/ProgramArithmetic.h"
 
 #include <vector>
 
@@ -10,11 +11,12 @@
 inline const std::vector<PlausibilityRule<AutoGenIf_Dry>>& dryProgramRules()
 {
     using R = PlausibilityRule<AutoGenIf_Dry>;
+    using ProgramArithmetic::minus;
     using P = const AutoGenIf_Dry&;
     static const std::vector<R> rules{
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
-            [](P p) { return p.mProcessBurnTemp - p.mProcessPreDryTemp < p.mProcessTempDelta; },
+            [](P p) { return minus(p.mProcessBurnTemp, p.mProcessPreDryTemp) < p.mProcessTempDelta; },
             "Predry Temp and Burn Phase are not complied with Tempdelta"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMP, [](P p) { return p.mProcessBurnTemp < p.mProcessBurnTempMin; },

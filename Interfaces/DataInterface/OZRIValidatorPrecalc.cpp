@@ -76,8 +76,8 @@ void OZRIValidator::warnPrecalculation(const AutoGenCommonBase& program, const c
 // takes the duration in every case.
 bool OZRIValidator::deriveDryGradient(AutoGenIf_Dry& program, bool write)
 {
-    deriveStageGradient(program, program.mProcessBurnTemp - program.mProcessPreDryTemp, program.mProcessHeatDuration,
-                        program.mProcessHeatGradient, "Heat Duration is zero");
+    deriveStageGradient(program, minus(program.mProcessBurnTemp, program.mProcessPreDryTemp),
+                        program.mProcessHeatDuration, program.mProcessHeatGradient, "Heat Duration is zero");
     if (write && program.mProcessHeatDuration > 0)
         program.boxOutOfClassMemberToDataObject();
     program.mProcessHeatDurationReg = program.mProcessHeatDuration;
@@ -86,8 +86,8 @@ bool OZRIValidator::deriveDryGradient(AutoGenIf_Dry& program, bool write)
 
 bool OZRIValidator::derivePressGradient(AutoGenIf_Press& program, bool write)
 {
-    deriveStageGradient(program, program.mProcessBurnTemp - program.mProcessHeatStartTemp, program.mProcessHeatDuration,
-                        program.mProcessHeatGradient, "Heat Duration is zero");
+    deriveStageGradient(program, minus(program.mProcessBurnTemp, program.mProcessHeatStartTemp),
+                        program.mProcessHeatDuration, program.mProcessHeatGradient, "Heat Duration is zero");
     if (write && program.mProcessHeatDuration > 0)
         program.boxOutOfClassMemberToDataObject();
     program.mProcessHeatDurationReg = program.mProcessHeatDuration;
@@ -101,10 +101,11 @@ void OZRIValidator::precalculateDry(AutoGenIf_Dry& program, bool written)
 {
     if (!hasThresholds())
         return;
-    const int delta = program.mProcessBurnTemp - program.mProcessPreDryTemp;
+    const int delta = minus(program.mProcessBurnTemp, program.mProcessPreDryTemp);
     const int tempDelta = program.mProcessTempDelta;
-    program.mProcessPreDryTempMax = std::min(program.mProcessBurnTemp - tempDelta, program.mcProcessPreDryTemp_Max);
-    program.mProcessBurnTempMin = std::max(program.mProcessPreDryTemp + tempDelta, program.mcProcessBurnTemp_Min);
+    program.mProcessPreDryTempMax =
+        std::min(minus(program.mProcessBurnTemp, tempDelta), program.mcProcessPreDryTemp_Max);
+    program.mProcessBurnTempMin = std::max(plus(program.mProcessPreDryTemp, tempDelta), program.mcProcessBurnTemp_Min);
     const double gradient = program.mProcessHeatGradient;
     takeThresholds("dry/burn/duration", program.mcProcessBurnDuration_Min, program.mcProcessBurnDuration_Max,
                    program.mProcessBurnDurationMin, program.mProcessBurnDurationMax);
@@ -123,11 +124,13 @@ void OZRIValidator::precalculateDry(AutoGenIf_Dry& program, bool written)
 // In a Press program the vacuum starts at the start temperature.
 void OZRIValidator::precalculatePress(AutoGenIf_Press& program, bool written)
 {
-    const int delta = program.mProcessBurnTemp - program.mProcessHeatStartTemp;
+    const int delta = minus(program.mProcessBurnTemp, program.mProcessHeatStartTemp);
     const int tempDelta = program.mProcessTempDelta;
-    program.mProcessBurnTempMin = std::max(program.mProcessHeatStartTemp + tempDelta, program.mcProcessBurnTemp_Min);
+    program.mProcessBurnTempMin =
+        std::max(plus(program.mProcessHeatStartTemp, tempDelta), program.mcProcessBurnTemp_Min);
     if (program.mProcessCoolEnabled)
-        program.mProcessCoolTempMax = std::min(program.mProcessBurnTemp - tempDelta, program.mcProcessCoolTemp_Max);
+        program.mProcessCoolTempMax =
+            std::min(minus(program.mProcessBurnTemp, tempDelta), program.mcProcessCoolTemp_Max);
     const double gradient = program.mProcessHeatGradient;
     if (program.mProcessHeatTemp != program.mProcessHeatStartTemp)
         program.mProcessHeatTemp = program.mProcessHeatStartTemp;
@@ -145,8 +148,8 @@ void OZRIValidator::precalculatePress(AutoGenIf_Press& program, bool written)
 
 bool OZRIValidator::deriveSingleGradient(AutoGenIf_Single& program, bool write)
 {
-    deriveStageGradient(program, program.mProcessBurnTemp - program.mProcessHeatStartTemp, program.mProcessHeatDuration,
-                        program.mProcessHeatGradient, "Heat Duration is zero");
+    deriveStageGradient(program, minus(program.mProcessBurnTemp, program.mProcessHeatStartTemp),
+                        program.mProcessHeatDuration, program.mProcessHeatGradient, "Heat Duration is zero");
     if (write)
         program.boxOutOfClassMemberToDataObject();
     return true;
@@ -163,7 +166,7 @@ void OZRIValidator::precalculateSingle(AutoGenIf_Single& program, bool written)
     int burnTempMin = 0;
     takeThresholds("single/burn/temp", p.mcProcessBurnTemp_Min, p.mcProcessBurnTemp_Max, burnTempMin,
                    p.mProcessBurnTempMax);
-    p.mProcessBurnTempMin = std::max(burnTempMin, p.mProcessHeatStartTemp + tempDelta);
+    p.mProcessBurnTempMin = std::max(burnTempMin, plus(p.mProcessHeatStartTemp, tempDelta));
     takeThresholds("single/burn/duration", p.mcProcessBurnDuration_Min, p.mcProcessBurnDuration_Max,
                    p.mProcessBurnDurationMin, p.mProcessBurnDurationMax);
     takeThresholds("single/predry/temp", p.mcProcessPreDryTempP1_Min, p.mcProcessPreDryTempP1_Max,
@@ -180,7 +183,7 @@ void OZRIValidator::precalculateSingle(AutoGenIf_Single& program, bool written)
     int startTempMax = 0;
     takeThresholds("single/heat/starttemp", p.mcProcessHeatStartTemp_Min, p.mcProcessHeatStartTemp_Max,
                    p.mProcessHeatStartTempMin, startTempMax);
-    p.mProcessHeatStartTempMax = std::min(startTempMax, p.mProcessBurnTemp - tempDelta);
+    p.mProcessHeatStartTempMax = std::min(startTempMax, minus(p.mProcessBurnTemp, tempDelta));
     takeThresholds("single/heat/duration", p.mcProcessHeatDuration_Min, p.mcProcessHeatDuration_Max,
                    p.mProcessHeatDurationMin, p.mProcessHeatDurationMax);
     p.mProcessHeatTempMin = std::max(p.mProcessHeatStartTemp, p.mcProcessHeatTemp_Min);
@@ -188,13 +191,13 @@ void OZRIValidator::precalculateSingle(AutoGenIf_Single& program, bool written)
     int coolTempMax = 0;
     takeThresholds("single/cool/temp", p.mcProcessCoolTemp_Min, p.mcProcessCoolTemp_Max, p.mProcessCoolTempMin,
                    coolTempMax);
-    p.mProcessCoolTempMax = std::min(coolTempMax, p.mProcessBurnTemp - tempDelta);
+    p.mProcessCoolTempMax = std::min(coolTempMax, minus(p.mProcessBurnTemp, tempDelta));
     takeThresholds("single/cool/duration", p.mcProcessCoolDuration_Min, p.mcProcessCoolDuration_Max,
                    p.mProcessCoolDurationMin, p.mProcessCoolDurationMax);
     takeThresholds("single/cool/lift", p.mcProcessCoolLift_Min, p.mcProcessCoolLift_Max, p.mProcessCoolLiftMin,
                    p.mProcessCoolLiftMax);
 
-    const int delta = p.mProcessBurnTemp - p.mProcessHeatStartTemp;
+    const int delta = minus(p.mProcessBurnTemp, p.mProcessHeatStartTemp);
     if (delta >= tempDelta) {
         if (p.mProcessHeatDurationReg != p.mProcessHeatDuration) {
             deriveSingleGradient(p, true);
@@ -208,7 +211,7 @@ void OZRIValidator::precalculateSingle(AutoGenIf_Single& program, bool written)
                                 "Heat Gradient is zero");
         }
         p.mProcessHeatVacDurationMax =
-            p.mProcessBurnDuration + rampTime(p.mProcessBurnTemp, p.mProcessHeatTemp, p.mProcessHeatGradient);
+            plus(p.mProcessBurnDuration, rampTime(p.mProcessBurnTemp, p.mProcessHeatTemp, p.mProcessHeatGradient));
         p.mProcessHeatVacDuration = std::min(p.mProcessHeatVacDuration, p.mProcessHeatVacDurationMax);
     }
     splitSinglePreDry(p);
@@ -227,8 +230,9 @@ bool OZRIValidator::adjustSingleVacuum(AutoGenIf_Single& program)
     const int vacReg = p.mProcessHeatVacDurationReg;
     if (heatReg != heat) {
         if (p.mProcessHeatVacDuration > 0 && p.mProcessHeatTemp == p.mProcessHeatStartTemp) {
-            p.mProcessHeatVacDuration =
-                vacReg - heatReg > 0 ? std::min(heat + (vacReg - heatReg), p.mProcessHeatVacDurationMax) : heat;
+            p.mProcessHeatVacDuration = minus(vacReg, heatReg) > 0
+                                            ? std::min(plus(heat, minus(vacReg, heatReg)), p.mProcessHeatVacDurationMax)
+                                            : heat;
         } else if (p.mProcessHeatVacDuration > 0) {
             p.mProcessHeatVacDuration = heat;
             p.mProcessHeatTemp = p.mProcessHeatStartTemp;
@@ -251,7 +255,7 @@ template <class Program> void splitPreDry(Program& program)
     const int total = program.mProcessPreDryDuration;
     int& first = program.mProcessPreDryDurationP1;
     int& second = program.mProcessPreDryDurationP2;
-    if (program.mProcessPreDryDurationReg > total && total < first + second) {
+    if (program.mProcessPreDryDurationReg > total && total < plus(first, second)) {
         if (first != 0 && second != 0) {
             second = total / 3;
             first = total - 2 * (total / 3);

@@ -16,15 +16,15 @@ namespace {
 void boundVacuum1(AutoGenIf_Double& p)
 {
     p.mProcessHeatVacDurationMax =
-        p.mProcessBurnDuration + rampTime(p.mProcessBurnTemp, p.mProcessHeatTemp, p.mProcessHeatGradient);
+        plus(p.mProcessBurnDuration, rampTime(p.mProcessBurnTemp, p.mProcessHeatTemp, p.mProcessHeatGradient));
     p.mProcessHeatVacDuration = std::min(p.mProcessHeatVacDuration, p.mProcessHeatVacDurationMax);
 }
 
 void boundVacuum2(AutoGenIf_Double& p)
 {
     p.mProcessPhase2HeatVacDurationMax =
-        p.mProcessPhase2BurnDuration +
-        rampTime(p.mProcessPhase2BurnTemp, p.mProcessPhase2HeatTemp, p.mProcessPhase2HeatGradient);
+        plus(p.mProcessPhase2BurnDuration,
+             rampTime(p.mProcessPhase2BurnTemp, p.mProcessPhase2HeatTemp, p.mProcessPhase2HeatGradient));
     p.mProcessPhase2HeatVacDuration = std::min(p.mProcessPhase2HeatVacDuration, p.mProcessPhase2HeatVacDurationMax);
 }
 
@@ -37,7 +37,7 @@ bool OZRIValidator::deriveDoubleGradients(AutoGenIf_Double& program, bool write)
         warnPrecalculation(p, "Heat Duration 1 is zero");
     } else {
         p.mProcessHeatGradient =
-            gradientFromDuration(p.mProcessBurnTemp - p.mProcessHeatStartTemp, p.mProcessHeatDuration);
+            gradientFromDuration(minus(p.mProcessBurnTemp, p.mProcessHeatStartTemp), p.mProcessHeatDuration);
         if (write)
             p.boxOutOfClassMemberToDataObject();
     }
@@ -47,7 +47,7 @@ bool OZRIValidator::deriveDoubleGradients(AutoGenIf_Double& program, bool write)
         warnPrecalculation(p, "Heat Duration 2 is zero");
     } else {
         p.mProcessPhase2HeatGradient =
-            gradientFromDuration(p.mProcessPhase2BurnTemp - p.mProcessBurnTemp, p.mProcessPhase2HeatDuration);
+            gradientFromDuration(minus(p.mProcessPhase2BurnTemp, p.mProcessBurnTemp), p.mProcessPhase2HeatDuration);
         if (write)
             p.boxOutOfClassMemberToDataObject();
     }
@@ -61,8 +61,8 @@ bool OZRIValidator::stepDoublePhase2(AutoGenIf_Double& p)
         return true;
     }
     if (isPositiveGradient(p.mProcessPhase2HeatGradient))
-        p.mProcessPhase2HeatDuration =
-            durationFromGradientRounding(p.mProcessPhase2BurnTemp - p.mProcessBurnTemp, p.mProcessPhase2HeatGradient);
+        p.mProcessPhase2HeatDuration = durationFromGradientRounding(minus(p.mProcessPhase2BurnTemp, p.mProcessBurnTemp),
+                                                                    p.mProcessPhase2HeatGradient);
     else
         warnPrecalculation(p, "Heat Gradient 2 is zero");
     return false;
@@ -94,7 +94,7 @@ void OZRIValidator::precalculateDouble(AutoGenIf_Double& program, bool written)
     int startTempMax = 0;
     takeThresholds("double/heat/starttemp", p.mcProcessHeatStartTemp_Min, p.mcProcessHeatStartTemp_Max,
                    p.mProcessHeatStartTempMin, startTempMax);
-    p.mProcessHeatStartTempMax = std::min(startTempMax, p.mProcessBurnTemp - tempDelta);
+    p.mProcessHeatStartTempMax = std::min(startTempMax, minus(p.mProcessBurnTemp, tempDelta));
     takeThresholds("double/heat/duration", p.mcProcessHeatDuration_Min, p.mcProcessHeatDuration_Max,
                    p.mProcessHeatDurationMin, p.mProcessHeatDurationMax);
     p.mProcessHeatTempMin = std::max(p.mProcessHeatStartTemp, p.mcProcessHeatTemp_Min);
@@ -102,7 +102,7 @@ void OZRIValidator::precalculateDouble(AutoGenIf_Double& program, bool written)
     int burnTempMin = 0;
     takeThresholds("double/burn/temp", p.mcProcessBurnTemp_Min, p.mcProcessBurnTemp_Max, burnTempMin,
                    p.mProcessBurnTempMax);
-    p.mProcessBurnTempMin = std::max(burnTempMin, p.mProcessHeatStartTemp + tempDelta);
+    p.mProcessBurnTempMin = std::max(burnTempMin, plus(p.mProcessHeatStartTemp, tempDelta));
     takeThresholds("double/burn/duration", p.mcProcessBurnDuration_Min, p.mcProcessBurnDuration_Max,
                    p.mProcessBurnDurationMin, p.mProcessBurnDurationMax);
     takeThresholds("double/heat2/duration", p.mcProcessPhase2HeatDuration_Min, p.mcProcessPhase2HeatDuration_Max,
@@ -111,11 +111,11 @@ void OZRIValidator::precalculateDouble(AutoGenIf_Double& program, bool written)
     p.mProcessPhase2HeatTempMax = std::min(p.mProcessPhase2BurnTemp, p.mcProcessPhase2HeatTemp_Max);
     if (phase2) {
         p.mProcessBurnTempMax = std::min(threshold("double/burn/temp", p.mcProcessBurnTemp_Max, false),
-                                         p.mProcessPhase2BurnTemp - tempDelta);
+                                         minus(p.mProcessPhase2BurnTemp, tempDelta));
         int burn2TempMin = 0;
         takeThresholds("double/burn2/temp", p.mcProcessPhase2BurnTemp_Min, p.mcProcessPhase2BurnTemp_Max, burn2TempMin,
                        p.mProcessPhase2BurnTempMax);
-        p.mProcessPhase2BurnTempMin = std::max(burn2TempMin, p.mProcessBurnTemp + tempDelta);
+        p.mProcessPhase2BurnTempMin = std::max(burn2TempMin, plus(p.mProcessBurnTemp, tempDelta));
         takeThresholds("double/burn2/duration", p.mcProcessPhase2BurnDuration_Min, p.mcProcessPhase2BurnDuration_Max,
                        p.mProcessPhase2BurnDurationMin, p.mProcessPhase2BurnDurationMax);
     }
@@ -123,14 +123,14 @@ void OZRIValidator::precalculateDouble(AutoGenIf_Double& program, bool written)
     takeThresholds("double/cool/temp", p.mcProcessCoolTemp_Min, p.mcProcessCoolTemp_Max, p.mProcessCoolTempMin,
                    coolTempMax);
     const int lastBurnTemp = phase2 ? p.mProcessPhase2BurnTemp : p.mProcessBurnTemp;
-    p.mProcessCoolTempMax = std::min(coolTempMax, lastBurnTemp - tempDelta);
+    p.mProcessCoolTempMax = std::min(coolTempMax, minus(lastBurnTemp, tempDelta));
     takeThresholds("double/cool/duration", p.mcProcessCoolDuration_Min, p.mcProcessCoolDuration_Max,
                    p.mProcessCoolDurationMin, p.mProcessCoolDurationMax);
     takeThresholds("double/cool/lift", p.mcProcessCoolLift_Min, p.mcProcessCoolLift_Max, p.mProcessCoolLiftMin,
                    p.mProcessCoolLiftMax);
 
-    const int delta1 = p.mProcessBurnTemp - p.mProcessHeatStartTemp;
-    const bool secondRamp = phase2 && p.mProcessPhase2BurnTemp - p.mProcessBurnTemp >= tempDelta;
+    const int delta1 = minus(p.mProcessBurnTemp, p.mProcessHeatStartTemp);
+    const bool secondRamp = phase2 && minus(p.mProcessPhase2BurnTemp, p.mProcessBurnTemp) >= tempDelta;
     if (delta1 < tempDelta) {
         if (secondRamp) {
             stepDoublePhase2(p);
@@ -175,15 +175,15 @@ bool OZRIValidator::adjustDoubleVacuum(AutoGenIf_Double& program)
 
     if (heatReg != heat) {
         if (vac > 0 && p.mProcessHeatTemp == p.mProcessHeatStartTemp) {
-            const int moved = heat + (vacReg - heatReg);
-            if (vacReg - heatReg <= 0)
+            const int moved = plus(heat, minus(vacReg, heatReg));
+            if (minus(vacReg, heatReg) <= 0)
                 vac = heat;
             else if (moved > p.mProcessHeatVacDurationMax)
                 vac = p.mProcessHeatVacDurationMax;
             else
-                vac = through ? heat + p.mProcessBurnDuration : moved;
+                vac = through ? plus(heat, p.mProcessBurnDuration) : moved;
         } else if (vac > 0) {
-            vac = through ? heat + p.mProcessBurnDuration : heat;
+            vac = through ? plus(heat, p.mProcessBurnDuration) : heat;
             p.mProcessHeatTemp = p.mProcessHeatStartTemp;
         } else if (p.mProcessHeatTemp != p.mProcessHeatStartTemp) {
             p.mProcessHeatTemp = p.mProcessHeatStartTemp;
@@ -193,8 +193,9 @@ bool OZRIValidator::adjustDoubleVacuum(AutoGenIf_Double& program)
         vac2 = 0;
     } else if (heat2Reg != heat2) {
         if (vac2 > 0 && p.mProcessPhase2HeatTemp == p.mProcessBurnTemp) {
-            vac2 = vac2Reg - heat2Reg <= 0 ? heat2
-                                           : std::min(heat2 + (vac2Reg - heat2Reg), p.mProcessPhase2HeatVacDurationMax);
+            vac2 = minus(vac2Reg, heat2Reg) <= 0
+                       ? heat2
+                       : std::min(plus(heat2, minus(vac2Reg, heat2Reg)), p.mProcessPhase2HeatVacDurationMax);
         } else if (vac2 > 0) {
             vac2 = heat2;
             p.mProcessPhase2HeatTemp = p.mProcessBurnTemp;

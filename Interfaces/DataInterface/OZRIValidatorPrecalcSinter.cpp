@@ -33,25 +33,26 @@ bool OZRIValidator::deriveSinterGradients(AutoGenIf_Sinter& program, bool write,
                                           bool cool2, bool cool3)
 {
     AutoGenIf_Sinter& p = program;
-    deriveStageGradient(p, p.mProcessPreDryDryTemp - p.mProcessPreDryStartTemp, p.mProcessPreDryHeatingDuration,
+    deriveStageGradient(p, minus(p.mProcessPreDryDryTemp, p.mProcessPreDryStartTemp), p.mProcessPreDryHeatingDuration,
                         p.mProcessPreDryGradient, "Predry Duration is zero");
     if (phase1)
-        deriveStageGradient(p, p.mProcessPhase1BurnTemp - phase1Start(p), p.mProcessPhase1HeatDuration,
+        deriveStageGradient(p, minus(p.mProcessPhase1BurnTemp, phase1Start(p)), p.mProcessPhase1HeatDuration,
                             p.mProcessPhase1HeatGradient, "Phase 1 Duration is zero");
     if (phase2)
-        deriveStageGradient(p, p.mProcessPhase2BurnTemp - phase2Start(p), p.mProcessPhase2HeatDuration,
+        deriveStageGradient(p, minus(p.mProcessPhase2BurnTemp, phase2Start(p)), p.mProcessPhase2HeatDuration,
                             p.mProcessPhase2HeatGradient, "Phase 2 Duration is zero");
-    deriveStageGradient(p, p.mProcessPhase3BurnTemp - p.mProcessPhase2BurnTemp, p.mProcessPhase3HeatDuration,
+    deriveStageGradient(p, minus(p.mProcessPhase3BurnTemp, p.mProcessPhase2BurnTemp), p.mProcessPhase3HeatDuration,
                         p.mProcessPhase3HeatGradient, "Phase 3 Duration is zero");
     if (cool1)
-        deriveStageGradient(p, p.mProcessCoolingCoolP1Temp - p.mProcessPhase3BurnTemp, p.mProcessCoolingCoolP1Duration,
-                            p.mProcessCoolingCoolP1Gradient, "Cooling 1 Duration is zero");
+        deriveStageGradient(p, minus(p.mProcessCoolingCoolP1Temp, p.mProcessPhase3BurnTemp),
+                            p.mProcessCoolingCoolP1Duration, p.mProcessCoolingCoolP1Gradient,
+                            "Cooling 1 Duration is zero");
     if (cool2)
-        deriveStageGradient(p, p.mProcessCoolingCoolP2Temp - p.mProcessCoolingCoolP1Temp,
+        deriveStageGradient(p, minus(p.mProcessCoolingCoolP2Temp, p.mProcessCoolingCoolP1Temp),
                             p.mProcessCoolingCoolP2Duration, p.mProcessCoolingCoolP2Gradient,
                             "Cooling 2 Duration is zero");
     if (cool3)
-        deriveStageGradient(p, p.mProcessCoolingCoolP3Temp - p.mProcessCoolingCoolP2Temp,
+        deriveStageGradient(p, minus(p.mProcessCoolingCoolP3Temp, p.mProcessCoolingCoolP2Temp),
                             p.mProcessCoolingCoolP3Duration, p.mProcessCoolingCoolP3Gradient,
                             "Cooling 3 Duration is zero");
     if (write)
@@ -81,33 +82,34 @@ void OZRIValidator::limitSinter(AutoGenIf_Sinter& p) const
 
     if (p.mProcessPreDryEnabled) {
         p.mProcessPreDryDryTempMax = std::min(p.mProcessPhase1HeatStartTemp, p.mcProcessPreDryDryTemp_Max);
-        p.mProcessPreDryDryTempMin = std::max(p.mProcessPreDryStartTemp + tempDelta, p.mcProcessPreDryDryTemp_Min);
+        p.mProcessPreDryDryTempMin = std::max(plus(p.mProcessPreDryStartTemp, tempDelta), p.mcProcessPreDryDryTemp_Min);
         p.mProcessPhase1HeatStartTempMin =
-            std::max(p.mProcessPreDryStartTemp + tempDelta, p.mcProcessPhase1HeatStartTemp_Min);
+            std::max(plus(p.mProcessPreDryStartTemp, tempDelta), p.mcProcessPhase1HeatStartTemp_Min);
     }
     if (p.mProcessPhase1Enabled) {
         p.mProcessPhase1HeatStartTempMax =
-            std::min(p.mProcessPhase1BurnTemp - tempDelta, p.mcProcessPhase1HeatStartTemp_Max);
+            std::min(minus(p.mProcessPhase1BurnTemp, tempDelta), p.mcProcessPhase1HeatStartTemp_Max);
         p.mProcessPhase1BurnTempMin =
-            std::max(p.mProcessPhase1HeatStartTemp + tempDelta, p.mcProcessPhase1BurnTemp_Min);
-        p.mProcessPhase1BurnTempMax = std::min(phase2Burn - tempDelta, p.mcProcessPhase1BurnTemp_Max);
-        p.mProcessPhase2BurnTempMin = std::max(p.mProcessPhase1BurnTemp + tempDelta, p.mcProcessPhase2BurnTemp_Min);
+            std::max(plus(p.mProcessPhase1HeatStartTemp, tempDelta), p.mcProcessPhase1BurnTemp_Min);
+        p.mProcessPhase1BurnTempMax = std::min(minus(phase2Burn, tempDelta), p.mcProcessPhase1BurnTemp_Max);
+        p.mProcessPhase2BurnTempMin =
+            std::max(plus(p.mProcessPhase1BurnTemp, tempDelta), p.mcProcessPhase2BurnTemp_Min);
     }
     p.mProcessPhase2BurnTempMax = std::min(truncated(phase3Burn - phase3Change), p.mcProcessPhase2BurnTemp_Max);
-    p.mProcessPhase3BurnTempMin = std::max({phase2Burn + tempDelta, truncated(phase2Burn + phase3Change),
+    p.mProcessPhase3BurnTempMin = std::max({plus(phase2Burn, tempDelta), truncated(phase2Burn + phase3Change),
                                             truncated(cool1 - cool1Change), p.mcProcessPhase3BurnTemp_Min});
     p.mProcessCoolingCoolP2LiftMax = p.mProcessCoolingCoolP1Lift;
     p.mProcessCoolingCoolP3LiftMax = p.mProcessCoolingCoolP2Lift;
     p.mProcessCoolingCoolP1TempMax =
-        std::min({phase3Burn - tempDelta, p.mcProcessCoolingCoolP1Temp_Max, truncated(phase3Burn + cool1Change)});
+        std::min({minus(phase3Burn, tempDelta), p.mcProcessCoolingCoolP1Temp_Max, truncated(phase3Burn + cool1Change)});
     p.mProcessCoolingCoolP1TempMin =
-        std::max({cool2 + tempDelta, p.mcProcessCoolingCoolP1Temp_Min, truncated(cool2 - cool2Change)});
+        std::max({plus(cool2, tempDelta), p.mcProcessCoolingCoolP1Temp_Min, truncated(cool2 - cool2Change)});
     p.mProcessCoolingCoolP2TempMax =
-        std::min({cool1 - tempDelta, p.mcProcessCoolingCoolP2Temp_Max, truncated(cool1 + cool2Change)});
+        std::min({minus(cool1, tempDelta), p.mcProcessCoolingCoolP2Temp_Max, truncated(cool1 + cool2Change)});
     p.mProcessCoolingCoolP2TempMin =
-        std::max({cool3 + tempDelta, p.mcProcessCoolingCoolP2Temp_Min, truncated(cool3 - cool3Change)});
+        std::max({plus(cool3, tempDelta), p.mcProcessCoolingCoolP2Temp_Min, truncated(cool3 - cool3Change)});
     p.mProcessCoolingCoolP3TempMax =
-        std::min({cool2 - tempDelta, p.mcProcessCoolingCoolP3Temp_Max, truncated(cool2 + cool3Change)});
+        std::min({minus(cool2, tempDelta), p.mcProcessCoolingCoolP3Temp_Max, truncated(cool2 + cool3Change)});
 }
 
 // Every step reads the values as the steps before left them. An edited
@@ -127,14 +129,14 @@ void OZRIValidator::precalculateSinter(AutoGenIf_Sinter& program, bool written)
             deriveSinterGradients(p, true, false, false, true, true, true);
             setFreshSelection(false);
         }
-        deriveStageDuration(p, p.mProcessPreDryDryTemp - p.mProcessPreDryStartTemp, p.mProcessPreDryGradient,
+        deriveStageDuration(p, minus(p.mProcessPreDryDryTemp, p.mProcessPreDryStartTemp), p.mProcessPreDryGradient,
                             p.mProcessPreDryHeatingDuration, durationFromGradientRounding, "Predry Gradient is zero");
     }
 
     if (p.mProcessPhase1HeatDurationReg != p.mProcessPhase1HeatDuration)
         deriveSinterGradients(p, true, false, true, true, true, true);
     else
-        deriveStageDuration(p, p.mProcessPhase1BurnTemp - phase1Start(p), p.mProcessPhase1HeatGradient,
+        deriveStageDuration(p, minus(p.mProcessPhase1BurnTemp, phase1Start(p)), p.mProcessPhase1HeatGradient,
                             p.mProcessPhase1HeatDuration, durationFromGradientRounding, "Phase 1 Gradient is zero");
 
     if (p.mProcessPhase2HeatDurationReg != p.mProcessPhase2HeatDuration ||
@@ -142,14 +144,14 @@ void OZRIValidator::precalculateSinter(AutoGenIf_Sinter& program, bool written)
         deriveSinterGradients(p, true, true, true, true, true, true);
         identificationCodeOld = p.mIdentificationCode;
     } else {
-        deriveStageDuration(p, p.mProcessPhase2BurnTemp - phase2Start(p), p.mProcessPhase2HeatGradient,
+        deriveStageDuration(p, minus(p.mProcessPhase2BurnTemp, phase2Start(p)), p.mProcessPhase2HeatGradient,
                             p.mProcessPhase2HeatDuration, durationFromGradientRounding, "Phase 2 Gradient is zero");
     }
 
     if (p.mProcessPhase3HeatDurationReg != p.mProcessPhase3HeatDuration)
         deriveSinterGradients(p, true, false, false, false, false, false);
     else
-        deriveStageDuration(p, p.mProcessPhase3BurnTemp - p.mProcessPhase2BurnTemp, p.mProcessPhase3HeatGradient,
+        deriveStageDuration(p, minus(p.mProcessPhase3BurnTemp, p.mProcessPhase2BurnTemp), p.mProcessPhase3HeatGradient,
                             p.mProcessPhase3HeatDuration, durationFromGradientRounding, "Phase 3 Gradient is zero");
 
     followCoolingStage(p, 1);
@@ -188,5 +190,5 @@ void OZRIValidator::followCoolingStage(AutoGenIf_Sinter& p, int stage)
     else if (isZeroGradient(gradients[index]))
         warnPrecalculation(p, hints[index]);
     else
-        *durations[index] = durationFromGradientSinterCooling(temps[index + 1] - temps[index], gradients[index]);
+        *durations[index] = durationFromGradientSinterCooling(minus(temps[index + 1], temps[index]), gradients[index]);
 }

@@ -3,6 +3,7 @@
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Press.h"
 #include "Interfaces/DataInterface/OZRIValidator.h"
 #include "Interfaces/DataInterface/PlausibilityRule.h"
+#include "Interfaces/DataInterface/ProgramArithmetic.h"
 
 #include <vector>
 
@@ -12,15 +13,16 @@
 inline const std::vector<PlausibilityRule<AutoGenIf_Press>>& pressProgramRules()
 {
     using R = PlausibilityRule<AutoGenIf_Press>;
+    using ProgramArithmetic::minus;
     using P = const AutoGenIf_Press&;
     static const std::vector<R> rules{
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
-            [](P p) { return p.mProcessBurnTemp - p.mProcessHeatStartTemp < p.mProcessTempDelta; },
+            [](P p) { return minus(p.mProcessBurnTemp, p.mProcessHeatStartTemp) < p.mProcessTempDelta; },
             "Heat Start Temp and Burn Phase are not complied with Tempdelta"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
-            [](P p) { return p.mProcessBurnTemp - p.mProcessCoolTemp < p.mProcessTempDelta; },
+            [](P p) { return minus(p.mProcessBurnTemp, p.mProcessCoolTemp) < p.mProcessTempDelta; },
             "Burn Phase and Cooling Temp are not complied with Tempdelta"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPVAC,

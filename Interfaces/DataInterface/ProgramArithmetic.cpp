@@ -21,6 +21,15 @@ float degreeSeconds(int delta)
     return static_cast<float>(static_cast<std::int64_t>(delta) * 60);
 }
 
+int saturated(std::int64_t value)
+{
+    if (value > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (value < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
 } // namespace
 
 double gradientFromDuration(int delta, int duration)
@@ -61,6 +70,16 @@ bool isZeroGradient(double gradient)
 double changeOverMinimumTime(int minimumDuration, double gradient)
 {
     return static_cast<double>(minimumDuration) / 60.0 * gradient;
+}
+
+int minus(int a, int b)
+{
+    return saturated(static_cast<std::int64_t>(a) - b);
+}
+
+int plus(int a, int b)
+{
+    return saturated(static_cast<std::int64_t>(a) + b);
 }
 
 int truncated(double value)

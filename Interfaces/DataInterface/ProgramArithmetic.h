@@ -34,6 +34,11 @@ bool isZeroGradient(double gradient);
 // seconds, in double precision.
 double changeOverMinimumTime(int minimumDuration, double gradient);
 
+// a - b and a + b, saturated to the range of int, so that values far out of
+// their limits still compare as they would in exact arithmetic.
+int minus(int a, int b);
+int plus(int a, int b);
+
 // value truncated toward zero.
 int truncated(double value);
 

@@ -11,6 +11,9 @@
 inline const std::vector<PlausibilityRule<AutoGenIf_Single>>& singleProgramRules()
 {
     using R = PlausibilityRule<AutoGenIf_Single>;
+    using ProgramArithmetic::minus;
+    using ProgramArithmetic::plus;
+    using ProgramArithmetic::rampTime;
     using P = const AutoGenIf_Single&;
     static const std::vector<R> rules{
         R::nested([](OZRIValidator& v, AutoGenIf_Single& p) {
@@ -24,11 +27,13 @@ inline const std::vector<PlausibilityRule<AutoGenIf_Single>>& singleProgramRules
         }),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
-            [](P p) { return p.mProcessBurnTemp - p.mProcessHeatStartTemp < p.mProcessTempDelta; },
+            [](P p) { return minus(p.mProcessBurnTemp, p.mProcessHeatStartTemp) < p.mProcessTempDelta; },
             "Predry and Burn Phase are not complied with Tempdelta"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
-            [](P p) { return p.mProcessCoolEnabled && p.mProcessBurnTemp - p.mProcessCoolTemp < p.mProcessTempDelta; },
+            [](P p) {
+                return p.mProcessCoolEnabled && minus(p.mProcessBurnTemp, p.mProcessCoolTemp) < p.mProcessTempDelta;
+            },
             "Burn Phase and Cooling Temp are not complied with Tempdelta"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPVAC, [](P p) { return p.mProcessBurnTemp < p.mProcessHeatTemp; },
@@ -48,13 +53,13 @@ inline const std::vector<PlausibilityRule<AutoGenIf_Single>>& singleProgramRules
             OZRIValidator::VC_CONTEXTBASED_INVALID_TIMEVAC,
             [](P p) {
                 return p.mProcessHeatVacDuration >
-                       p.mProcessBurnDuration +
-                           ProgramArithmetic::rampTime(p.mProcessBurnTemp, p.mProcessHeatTemp, p.mProcessHeatGradient);
+                       plus(p.mProcessBurnDuration,
+                            rampTime(p.mProcessBurnTemp, p.mProcessHeatTemp, p.mProcessHeatGradient));
             },
             "Vacduration is greater than th sum of heat/burn-Durations"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TIMEVAC,
-            [](P p) { return p.mProcessPreDryDuration < p.mProcessPreDryDurationP1 + p.mProcessPreDryDurationP2; },
+            [](P p) { return p.mProcessPreDryDuration < plus(p.mProcessPreDryDurationP1, p.mProcessPreDryDurationP2); },
             "sum of PredryDuration1 + PredryDuration2 is greater than predryDuration"),
     };
     return rules;

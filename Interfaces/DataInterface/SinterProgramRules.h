@@ -3,6 +3,7 @@
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Sinter.h"
 #include "Interfaces/DataInterface/OZRIValidator.h"
 #include "Interfaces/DataInterface/PlausibilityRule.h"
+#include "Interfaces/DataInterface/ProgramArithmetic.h"
 
 #include <vector>
 
@@ -14,37 +15,38 @@
 inline const std::vector<PlausibilityRule<AutoGenIf_Sinter>>& sinterProgramRules()
 {
     using R = PlausibilityRule<AutoGenIf_Sinter>;
+    using ProgramArithmetic::minus;
     using P = const AutoGenIf_Sinter&;
     static const char* const phase1BurnTemp = "Material/List/Program/Sinter/Process/Phase1/Burn/Temp";
     static const char* const phase2BurnTemp = "Material/List/Program/Sinter/Process/Phase2/Burn/Temp";
     static const std::vector<R> rules{
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
-            [](P p) { return p.mProcessPreDryDryTemp - p.mProcessPreDryStartTemp < p.mProcessTempDelta; },
+            [](P p) { return minus(p.mProcessPreDryDryTemp, p.mProcessPreDryStartTemp) < p.mProcessTempDelta; },
             "Starttemp and Predry are not complied with Tempdelta"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
-            [](P p) { return p.mProcessPhase1BurnTemp - p.mProcessPhase1HeatStartTemp < p.mProcessTempDelta; },
+            [](P p) { return minus(p.mProcessPhase1BurnTemp, p.mProcessPhase1HeatStartTemp) < p.mProcessTempDelta; },
             "Predry and Burn Phase 1 are not complied with Tempdelta"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
-            [](P p) { return p.mProcessPhase2BurnTemp - p.mProcessPhase1BurnTemp < p.mProcessTempDelta; },
+            [](P p) { return minus(p.mProcessPhase2BurnTemp, p.mProcessPhase1BurnTemp) < p.mProcessTempDelta; },
             "Burn Phase 2 and Burn Phase 1 are not complied with Tempdelta"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
-            [](P p) { return p.mProcessPhase3BurnTemp - p.mProcessPhase2BurnTemp < p.mProcessTempDelta; },
+            [](P p) { return minus(p.mProcessPhase3BurnTemp, p.mProcessPhase2BurnTemp) < p.mProcessTempDelta; },
             "Burn Phase 3 and Burn Phase 2 are not complied with Tempdelta"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
-            [](P p) { return p.mProcessPhase3BurnTemp - p.mProcessCoolingCoolP1Temp < p.mProcessTempDelta; },
+            [](P p) { return minus(p.mProcessPhase3BurnTemp, p.mProcessCoolingCoolP1Temp) < p.mProcessTempDelta; },
             "Burn Phase 3 and Cooling Phase 1 are not complied with Tempdelta"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
-            [](P p) { return p.mProcessCoolingCoolP1Temp - p.mProcessCoolingCoolP2Temp < p.mProcessTempDelta; },
+            [](P p) { return minus(p.mProcessCoolingCoolP1Temp, p.mProcessCoolingCoolP2Temp) < p.mProcessTempDelta; },
             "Cooling Phase 1 and Cooling Phase 2 are not complied with Tempdelta"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMPDELTA,
-            [](P p) { return p.mProcessCoolingCoolP2Temp - p.mProcessCoolingCoolP3Temp < p.mProcessTempDelta; },
+            [](P p) { return minus(p.mProcessCoolingCoolP2Temp, p.mProcessCoolingCoolP3Temp) < p.mProcessTempDelta; },
             "Cooling Phase 2 and Cooling Phase 3 are not complied with Tempdelta"),
         R::error(
             OZRIValidator::VC_CONTEXTBASED_INVALID_TEMP,

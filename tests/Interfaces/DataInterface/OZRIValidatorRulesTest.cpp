@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -509,6 +510,64 @@ TEST(OZRIValidatorRulesTest, SinterProgram)
           entry('E', 37, kCode, "Coolingpos 1 is lower than Coolingpos 3")}},
     };
     runCases(Kind::Sinter, &OZRIValidator::checkSinterProgram, cases);
+}
+
+} // namespace
+
+namespace {
+
+// ------------------------------------------------- values beyond all limits
+
+const int kHigh = std::numeric_limits<int>::max();
+const int kLow = std::numeric_limits<int>::min();
+
+// Values that QML can set far beyond every limit go through the
+// precalculation and are reported by the rules; no difference or sum
+// overflows (the test build stops at the first one).
+TEST(OZRIValidatorRulesTest, ValuesBeyondAllLimitsAreReportedWithoutOverflow)
+{
+    KindBench<AutoGenIf_Single> single(Kind::Single);
+    ASSERT_TRUE(single.engine.loaded);
+    single.useThresholds(2, QByteArray());
+    AutoGenIf_Single& s = single.program;
+    s.mProcessBurnTemp = s.mProcessPreDryDurationP1 = s.mProcessHeatVacDuration = kHigh;
+    s.mProcessHeatStartTemp = s.mProcessCoolTemp = s.mProcessPreDryDurationP2 = s.mProcessHeatDuration = kLow;
+    s.mProcessBurnDuration = kHigh;
+    single.engine.validator.precalculateSingle(s, false);
+    single.engine.validator.adjustSingleVacuum(s);
+    EXPECT_FALSE(single.engine.validator.checkSingleProgram(s));
+
+    KindBench<AutoGenIf_Double> twice(Kind::Double);
+    twice.useThresholds(2, QByteArray());
+    AutoGenIf_Double& d = twice.program;
+    d.mProcessBurnTemp = d.mProcessPhase2HeatVacDuration = d.mProcessHeatVacDurationReg = kHigh;
+    d.mProcessPhase2BurnTemp = d.mProcessHeatStartTemp = d.mProcessHeatDuration = d.mProcessPhase2HeatDuration = kLow;
+    d.mProcessBurnDuration = d.mProcessPhase2BurnDuration = kHigh;
+    twice.engine.validator.precalculateDouble(d, false);
+    twice.engine.validator.adjustDoubleVacuum(d);
+    EXPECT_FALSE(twice.engine.validator.checkDoubleProgram(d));
+
+    KindBench<AutoGenIf_Sinter> sinter(Kind::Sinter);
+    AutoGenIf_Sinter& n = sinter.program;
+    n.mProcessPhase3BurnTemp = n.mProcessPreDryDryTemp = n.mProcessCoolingCoolP2Temp = kHigh;
+    n.mProcessPhase2BurnTemp = n.mProcessPreDryStartTemp = n.mProcessCoolingCoolP1Temp = n.mProcessPhase1BurnTemp =
+        kLow;
+    n.mProcessPhase3HeatGradient = 1e300;
+    sinter.engine.validator.precalculateSinter(n, false);
+    EXPECT_FALSE(sinter.engine.validator.checkSinterProgram(n));
+
+    KindBench<AutoGenIf_Dry> dry(Kind::Dry);
+    dry.useThresholds(2, QByteArray());
+    dry.program.mProcessBurnTemp = kLow;
+    dry.program.mProcessPreDryTemp = kHigh;
+    dry.engine.validator.precalculateDry(dry.program, false);
+    EXPECT_FALSE(dry.engine.validator.checkDryProgram(dry.program));
+
+    KindBench<AutoGenIf_Press> press(Kind::Press);
+    press.program.mProcessBurnTemp = kLow;
+    press.program.mProcessHeatStartTemp = press.program.mProcessCoolTemp = kHigh;
+    press.engine.validator.precalculatePress(press.program, false);
+    EXPECT_FALSE(press.engine.validator.checkPressProgram(press.program));
 }
 
 } // namespace

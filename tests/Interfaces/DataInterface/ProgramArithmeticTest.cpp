@@ -92,3 +92,19 @@ TEST(ProgramArithmeticTest, RampTimeIsCalcGradientTimeWithTheSinglePrecisionGrad
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProgramArithmeticTest, DifferencesAndSumsSaturate)
+{
+    const int high = std::numeric_limits<int>::max();
+    const int low = std::numeric_limits<int>::min();
+    EXPECT_EQ(ProgramArithmetic::minus(900, 890), 10);
+    EXPECT_EQ(ProgramArithmetic::minus(high, low), high);
+    EXPECT_EQ(ProgramArithmetic::minus(low, 10), low);
+    EXPECT_EQ(ProgramArithmetic::plus(180, 400), 580);
+    EXPECT_EQ(ProgramArithmetic::plus(high, 1), high);
+    EXPECT_EQ(ProgramArithmetic::plus(low, low), low);
+}
+
+} // namespace
