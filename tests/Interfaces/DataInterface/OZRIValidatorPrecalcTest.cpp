@@ -431,6 +431,28 @@ TEST(OZRIValidatorPrecalcTest, FreshSinterSelectionFirstTakesTheGradientsFromThe
     }
 }
 
+// The store answers each write of a program-kind object with the kind's
+// precalculation, written; the write inside it does not notify again.
+TEST(OZRIValidatorPrecalcTest, SinterPrecalculationRunAgainByItsOwnWriteSettles)
+{
+    KindBench<AutoGenIf_Sinter> bench(Kind::Sinter);
+    ASSERT_TRUE(bench.engine.loaded);
+    AutoGenIf_Sinter& sinter = bench.program;
+    OZRIValidator& validator = bench.engine.validator;
+    sinter.mIdentificationCode = identificationCodeOld = QStringLiteral("Classic");
+    bench.engine.parser.onNotify = [&validator, &sinter] { validator.precalculateSinter(sinter, true); };
+
+    validator.precalculateSinter(sinter, false);
+    EXPECT_EQ(bench.engine.notifications(), QList<bool>({true}));
+    EXPECT_FALSE(validator.mbFreshSelection);
+    EXPECT_EQ(sinter.mProcessPhase3HeatGradient, 40.0);
+    EXPECT_EQ(sinter.mProcessPhase3HeatDuration, 345);
+    EXPECT_EQ(
+        dataclasstest::valueAt(
+            bench.tree, QStringLiteral("_MaterialCollection/0/List/Program/1/Sinter/Process/Phase3/Heat/Gradient")),
+        QJsonValue(40.0));
+}
+
 // Another program than the last one at phase 2 takes all its gradients from
 // its durations and becomes the last one.
 TEST(OZRIValidatorPrecalcTest, NewSinterProgramTakesItsPhaseTwoGradientFromItsDuration)
