@@ -119,7 +119,12 @@ def main():
     build = os.path.abspath(arguments.build)
     logs = os.path.abspath(arguments.logs or os.path.join(build, "one-by-one-logs"))
     os.makedirs(logs, exist_ok=True)
-    entries = executables(ctest_tests(build))
+    tests = ctest_tests(build)
+    unbuilt = [test["name"] for test in tests if "command" not in test]
+    if unbuilt:
+        print("run-tests-one-by-one: not built in %s: %s" % (build, ", ".join(unbuilt)), file=sys.stderr)
+        return 1
+    entries = executables(tests)
     if arguments.only:
         entries = [entry for entry in entries if arguments.only in entry["program"]]
     if not entries:
