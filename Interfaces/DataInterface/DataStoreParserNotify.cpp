@@ -1,6 +1,7 @@
-// The data objects' reports to the store: change notifications, which keep
-// the list entries of the store's own objects in step and go on to the
-// desktop administration for desktop-side objects, and validation requests;
+// The data objects' reports to the store: change notifications, which run
+// the precalculation of every program-kind object, keep the list entries of
+// the store's own objects in step and go on to the desktop administration
+// for desktop-side objects, and validation requests;
 // the schema check of a material object and the flush of the collected
 // reports.
 
@@ -56,18 +57,23 @@ void DataStoreParser::dispatchNotification(AutoGenCommonBase* object, bool writt
     case AutoGenClassType_Settings:
         break;
     case AutoGenClassType_Double:
+        mValidator.precalculateDouble(*static_cast<AutoGenIf_Double*>(object), written);
         refreshDoubleEntry(object, written);
         break;
     case AutoGenClassType_Dry:
+        mValidator.precalculateDry(*static_cast<AutoGenIf_Dry*>(object), written);
         refreshDryEntry(object, written);
         break;
     case AutoGenClassType_Press:
+        mValidator.precalculatePress(*static_cast<AutoGenIf_Press*>(object), written);
         refreshPressEntry(object, written);
         break;
     case AutoGenClassType_Single:
+        mValidator.precalculateSingle(*static_cast<AutoGenIf_Single*>(object), written);
         refreshSingleEntry(object, written);
         break;
     case AutoGenClassType_Sinter:
+        mValidator.precalculateSinter(*static_cast<AutoGenIf_Sinter*>(object), written);
         refreshSinterEntry(object, written);
         break;
     case AutoGenClassType_Material:
