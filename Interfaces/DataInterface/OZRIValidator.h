@@ -10,9 +10,21 @@
 
 #include <functional>
 
+class AutoGenCommonBase;
+class AutoGenIf_Double;
+class AutoGenIf_Dry;
+class AutoGenIf_Press;
+class AutoGenIf_Single;
+class AutoGenIf_Sinter;
 class EventLog;
 class QDir;
 class ThreshholdHandler;
+template <class Program> struct PlausibilityRule;
+
+// The identification code of the Sinter program that the Sinter
+// precalculation last took as a new program or after an edited phase-2
+// duration; empty at start. One for the whole process.
+extern QString identificationCodeOld;
 
 // The data store's validator: adapts the validation model that the engine
 // builds from the schemas to the data store's files. The roots "Material"
@@ -32,7 +44,18 @@ class ThreshholdHandler;
 // hidden; the lists test the user's folder name (its node), never an
 // element's own code. It owns the thresholds of the program checks, made
 // once. Its static operations make list keys, node names and file names
-// unique. GUI thread only.
+// unique.
+//
+// The program checks work on the program-kind objects. The precalculation
+// keeps durations and gradients of a program consistent (whichever the
+// operator changed last wins), sets the dynamic limits of its values from
+// its other values and the thresholds, keeps the vacuum durations within
+// their phases and shares a shortened pre-drying time among its stages; it
+// warns with code 38 where a duration or a gradient is zero. The
+// plausibility rules compare values with one another and with their dynamic
+// limits; every rule of a set is evaluated, each broken one adds its entry,
+// and the result is true only when none was broken. Reports carry the source
+// "Interfaces/DataInterface/OZRIValidator". GUI thread only.
 class OZRIValidator : public OZRISpecFixed, public virtual GenericValidator
 {
 public:
@@ -50,6 +73,70 @@ public:
     // time only; later calls change nothing.
     void createThresholdHandler(int mode, const QString& folder);
     void setFreshSelection(bool fresh) { mbFreshSelection = fresh; }
+
+    // The codes of the program checks, the numbers of the data store's
+    // validation codes.
+    enum ProgramCheckCode
+    {
+        VC_VALUEBASED_INTEGER_TOO_SMALL = 17,
+        VC_VALUEBASED_INTEGER_TOO_LARGE = 18,
+        VC_CONTEXTBASED_INVALID_LIFTPOS = 37,
+        VC_CONTEXTBASED_INVALID_HEATTIME = 38,
+        VC_CONTEXTBASED_INVALID_TEMPDELTA = 39,
+        VC_CONTEXTBASED_INVALID_TEMPVAC = 40,
+        VC_CONTEXTBASED_INVALID_TEMP = 41,
+        VC_CONTEXTBASED_INVALID_TIMEVAC = 42,
+        VC_CONTEXTBASED_INVALID_PREDRYTEMP = 44,
+        VC_CONTEXTBASED_INVALID_PREDRYTIME = 46,
+        VC_CONTEXTBASED_INVALID_BURNTIME = 48,
+        VC_CONTEXTBASED_INVALID_COOLTIME = 49
+    };
+
+    // Precalculation of a program kind; with written set the object is
+    // written into its data at the end. Dry, Single and Double need the
+    // thresholds: without them they print a debug line and change nothing.
+    void precalculateDry(AutoGenIf_Dry& program, bool written);
+    void precalculatePress(AutoGenIf_Press& program, bool written);
+    void precalculateSingle(AutoGenIf_Single& program, bool written);
+    void precalculateDouble(AutoGenIf_Double& program, bool written);
+    void precalculateSinter(AutoGenIf_Sinter& program, bool written);
+
+    // The heating gradients from the heating durations; with write set the
+    // object is written. Dry and Press also take the duration as their
+    // reference; Single and Double leave the references. Always true.
+    bool deriveDryGradient(AutoGenIf_Dry& program, bool write);
+    bool derivePressGradient(AutoGenIf_Press& program, bool write);
+    bool deriveSingleGradient(AutoGenIf_Single& program, bool write);
+    bool deriveDoubleGradients(AutoGenIf_Double& program, bool write);
+    // The gradients of the Sinter stages: pre-drying and phase 3 always,
+    // the others where their flag is set; written once at the end when
+    // write is set. Always true.
+    bool deriveSinterGradients(AutoGenIf_Sinter& program, bool write, bool phase2, bool phase1, bool cool1,
+                               bool cool2, bool cool3);
+
+    // The vacuum durations after a changed heating duration, then the
+    // references of the durations. Always true.
+    bool adjustSingleVacuum(AutoGenIf_Single& program);
+    bool adjustDoubleVacuum(AutoGenIf_Double& program);
+
+    // A shortened pre-drying time shared among its two stages; the
+    // reference takes the total.
+    void splitSinglePreDry(AutoGenIf_Single& program);
+    void splitDoublePreDry(AutoGenIf_Double& program);
+
+    // The plausibility rules. The order checks report with key as their
+    // key; the rule sets with the class name unless a rule names another.
+    bool checkLiftOrder(int lift1, int lift2, int lift3, const QString& key);
+    bool checkPreDryTempOrder(int temp1, int temp2, int temp3, int prevacTemp, int startHeatTemp,
+                              const QString& key);
+    bool checkCoolingPositionOrder(int pos1, int pos2, int pos3, const QString& key);
+    bool checkSingleProgram(AutoGenIf_Single& program);
+    bool checkSingleLimits(AutoGenIf_Single& program);
+    bool checkDoubleProgram(AutoGenIf_Double& program);
+    bool checkDoubleLimits(AutoGenIf_Double& program);
+    bool checkDryProgram(AutoGenIf_Dry& program);
+    bool checkPressProgram(AutoGenIf_Press& program);
+    bool checkSinterProgram(AutoGenIf_Sinter& program);
 
     // A key that the list (OZRISortedList) already holds loses a trailing
     // "_" with a non-zero number and takes the first of "_1", "_2" ... that
