@@ -39,6 +39,7 @@ void DataStoreParser::notifyDataChanged(AutoGenCommonBase* object, bool written)
     }
 }
 
+// An object that only tells a program kind's number is not precalculated.
 void DataStoreParser::dispatchNotification(AutoGenCommonBase* object, bool written)
 {
     switch (object->getClassType()) {
@@ -57,23 +58,28 @@ void DataStoreParser::dispatchNotification(AutoGenCommonBase* object, bool writt
     case AutoGenClassType_Settings:
         break;
     case AutoGenClassType_Double:
-        mValidator.precalculateDouble(*static_cast<AutoGenIf_Double*>(object), written);
+        if (auto* curve = dynamic_cast<AutoGenIf_Double*>(object))
+            mValidator.precalculateDouble(*curve, written);
         refreshDoubleEntry(object, written);
         break;
     case AutoGenClassType_Dry:
-        mValidator.precalculateDry(*static_cast<AutoGenIf_Dry*>(object), written);
+        if (auto* curve = dynamic_cast<AutoGenIf_Dry*>(object))
+            mValidator.precalculateDry(*curve, written);
         refreshDryEntry(object, written);
         break;
     case AutoGenClassType_Press:
-        mValidator.precalculatePress(*static_cast<AutoGenIf_Press*>(object), written);
+        if (auto* curve = dynamic_cast<AutoGenIf_Press*>(object))
+            mValidator.precalculatePress(*curve, written);
         refreshPressEntry(object, written);
         break;
     case AutoGenClassType_Single:
-        mValidator.precalculateSingle(*static_cast<AutoGenIf_Single*>(object), written);
+        if (auto* curve = dynamic_cast<AutoGenIf_Single*>(object))
+            mValidator.precalculateSingle(*curve, written);
         refreshSingleEntry(object, written);
         break;
     case AutoGenClassType_Sinter:
-        mValidator.precalculateSinter(*static_cast<AutoGenIf_Sinter*>(object), written);
+        if (auto* curve = dynamic_cast<AutoGenIf_Sinter*>(object))
+            mValidator.precalculateSinter(*curve, written);
         refreshSinterEntry(object, written);
         break;
     case AutoGenClassType_Material:

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,7 +33,13 @@ const QString kFatalError = QStringLiteral("FATAL ERROR!");
 class DataStoreParserProgramStorePushTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(sample.load()); }
+    // The slots' folder lies below "/ovendata", which the panel's platform
+    // provides.
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(sample.root.path(QStringLiteral("ovendata"))));
+        ASSERT_TRUE(sample.load());
+    }
 
     DataStoreParser& store() { return sample.store(); }
 
@@ -172,6 +179,7 @@ TEST_F(DataStoreParserProgramStorePushTest, DestroyingTheStoreFreesCopyAndSlotsS
 {
     QQmlEngine ownEngine;
     auto own = std::make_unique<SampleStore>(&ownEngine);
+    ASSERT_TRUE(QDir().mkpath(own->root.path(QStringLiteral("ovendata"))));
     ASSERT_TRUE(own->load());
     DataStoreParser& parser = own->store();
     ASSERT_TRUE(parser.setSelectedUser(QStringLiteral("Labor")) &&
