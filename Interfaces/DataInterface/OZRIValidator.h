@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class AutoGenCommonBase;
 class AutoGenIf_Double;
@@ -19,6 +20,7 @@ class AutoGenIf_Sinter;
 class EventLog;
 class QDir;
 class ThreshholdHandler;
+struct OrderRule;
 template <class Program> struct PlausibilityRule;
 
 // The identification code of the Sinter program that the Sinter
@@ -111,8 +113,8 @@ public:
     // The gradients of the Sinter stages: pre-drying and phase 3 always,
     // the others where their flag is set; written once at the end when
     // write is set. Always true.
-    bool deriveSinterGradients(AutoGenIf_Sinter& program, bool write, bool phase2, bool phase1, bool cool1,
-                               bool cool2, bool cool3);
+    bool deriveSinterGradients(AutoGenIf_Sinter& program, bool write, bool phase2, bool phase1, bool cool1, bool cool2,
+                               bool cool3);
 
     // The vacuum durations after a changed heating duration, then the
     // references of the durations. Always true.
@@ -127,8 +129,7 @@ public:
     // The plausibility rules. The order checks report with key as their
     // key; the rule sets with the class name unless a rule names another.
     bool checkLiftOrder(int lift1, int lift2, int lift3, const QString& key);
-    bool checkPreDryTempOrder(int temp1, int temp2, int temp3, int prevacTemp, int startHeatTemp,
-                              const QString& key);
+    bool checkPreDryTempOrder(int temp1, int temp2, int temp3, int prevacTemp, int startHeatTemp, const QString& key);
     bool checkCoolingPositionOrder(int pos1, int pos2, int pos3, const QString& key);
     bool checkSingleProgram(AutoGenIf_Single& program);
     bool checkSingleLimits(AutoGenIf_Single& program);
@@ -196,6 +197,37 @@ public:
     const QSet<QString> mqsetUnhideableCodes;
 
 private:
+    // True when the thresholds exist; otherwise prints the debug line of the
+    // precalculation that cannot run.
+    bool hasThresholds() const;
+    // The threshold of key, compiled when it does not apply.
+    int threshold(const char* key, int compiled, bool minimum) const;
+    // Both limits of a value from the threshold of key.
+    void takeThresholds(const char* key, int compiledMin, int compiledMax, int& min, int& max) const;
+    // gradient from the ramp over delta in duration; a duration <= 0 leaves
+    // it and warns with hint.
+    void deriveStageGradient(const AutoGenCommonBase& program, int delta, int duration, double& gradient,
+                             const char* hint);
+    // duration from the ramp over delta at gradient by convert; a gradient
+    // that is not positive leaves it and warns with hint.
+    void deriveStageDuration(const AutoGenCommonBase& program, int delta, double gradient, int& duration,
+                             int (*convert)(int delta, double gradient), const char* hint);
+    void warnPrecalculation(const AutoGenCommonBase& program, const char* hint);
+    // The phase-2 step of the Double precalculation; true when it derived
+    // the gradients.
+    bool stepDoublePhase2(AutoGenIf_Double& program);
+    // The temperature and lift limits of a Sinter program.
+    void limitSinter(AutoGenIf_Sinter& program) const;
+    // The duration of cooling stage 1, 2 or 3 from its gradient, or its
+    // gradient from its edited duration.
+    void followCoolingStage(AutoGenIf_Sinter& program, int stage);
+
+    // Evaluates every rule in order; false when any was broken.
+    template <class Program> bool applyRules(const std::vector<PlausibilityRule<Program>>& rules, Program& program);
+    bool applyOrderRules(const std::vector<OrderRule>& rules, const std::vector<int>& values, int code,
+                         const QString& key);
+    void reportRule(char level, int code, const QString& key, const char* hint);
+
     bool addCollection(const QString& rootName, const QString& collection, ValidatorNode& rootNode);
     void offerRoot(ValidatorNode& rootNode);
 
