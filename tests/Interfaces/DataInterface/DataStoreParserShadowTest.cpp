@@ -204,6 +204,28 @@ TEST_F(DataStoreParserShadowTest, AllocationIsRefusedWithACopyOrWithoutAnItem)
     EXPECT_EQ(sample.takeEntries(), (QList<ExpectedEntry>{refused, refused}));
 }
 
+// A value beyond its dynamic limit fails the rules while it is only in the
+// copy's curve object.
+TEST_F(DataStoreParserShadowTest, AValueBeyondItsDynamicLimitFailsBeforeBoxOut)
+{
+    ASSERT_TRUE(select("Labor", "Layering", "Wash"));
+    AutoGenIf_Single* curve = store().getCurrentCopySingleCurve();
+    ASSERT_NE(curve, nullptr);
+    const int stored = curve->mProcessPreDryTempP3;
+    curve->mProcessPreDryTempP3 = curve->mProcessPreDryTempP3Max + 1;
+    EXPECT_FALSE(store().validateShadowProgramCopy());
+    EXPECT_FALSE(sample.takeEntries().isEmpty());
+    EXPECT_EQ(store().getShadowProgramCopy()
+                  .value(QStringLiteral("Single"))
+                  .toMap()
+                  .value(QStringLiteral("Process"))
+                  .toMap()
+                  .value(QStringLiteral("PreDry"))
+                  .toMap()
+                  .value(QStringLiteral("TempP3")),
+              QVariant(stored));
+}
+
 // The rules see the copy's values at once; the schema check sees its
 // document, which takes the values with the precalculation or a box-out.
 TEST_F(DataStoreParserShadowTest, ASchemaFaultCountsOnceTheValuesAreInTheDocument)
@@ -225,6 +247,31 @@ TEST_F(DataStoreParserShadowTest, ASchemaFaultCountsOnceTheValuesAreInTheDocumen
     EXPECT_FALSE(store().validateShadowProgramCopy());
     EXPECT_EQ(washInTree().value(QStringLiteral("Identification")).toObject().value(QStringLiteral("Code")),
               QStringLiteral("Wash"));
+}
+
+// Every program of the sample data passes the rules of its kind and the
+// schema check, as selected and as a copy precalculated first, in the
+// sample settings' GUI type 1 with the sample thresholds.
+TEST_F(DataStoreParserShadowTest, EverySampleProgramIsValid)
+{
+    ASSERT_EQ(store().getGuiType(), 1);
+    int programs = 0;
+    for (const QString& user : store().getUserNames()) {
+        ASSERT_TRUE(store().setSelectedUser(user));
+        for (const QString& material : store().getMaterialNames()) {
+            ASSERT_TRUE(store().setSelectedMaterial(material));
+            for (const QString& program : store().getProgramNames()) {
+                SCOPED_TRACE((user + "/" + material + "/" + program).toStdString());
+                ASSERT_TRUE(store().setSelectedProgram(program));
+                EXPECT_TRUE(store().validateSelectedProgram());
+                EXPECT_TRUE(store().validateShadowProgramCopy(true));
+                EXPECT_TRUE(store().validateShadowProgramCopy());
+                EXPECT_TRUE(sample.takeEntries().isEmpty());
+                ++programs;
+            }
+        }
+    }
+    EXPECT_EQ(programs, 9);
 }
 
 // The store-back writes the copy's values into the selected program and its
