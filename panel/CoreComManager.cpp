@@ -124,7 +124,9 @@ void CoreComManager::init(unsigned slotCount)
 bool CoreComManager::bindFirst(addrinfo* addresses)
 {
     for (addrinfo* address = addresses; address; address = address->ai_next) {
-        const int fd = ::socket(address->ai_family, address->ai_socktype, address->ai_protocol);
+        // Close-on-exec: a tool the panel starts (a daemon among them) must
+        // not keep the ovens' port after the panel has ended.
+        const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC, address->ai_protocol);
         if (fd < 0) {
             std::perror("CoreComManager: socket");
             continue;
@@ -177,7 +179,7 @@ void CoreComManager::run()
 void CoreComManager::acceptConnection(std::deque<Connection>& live)
 {
     socklen_t length = sizeof mPeerAddress;
-    const int fd = ::accept(miListenSocket, reinterpret_cast<sockaddr*>(&mPeerAddress), &length);
+    const int fd = ::accept4(miListenSocket, reinterpret_cast<sockaddr*>(&mPeerAddress), &length, SOCK_CLOEXEC);
     if (fd < 0) {
         std::perror("accept");
         return;

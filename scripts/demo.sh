@@ -1,19 +1,21 @@
 #!/bin/sh
 # Installs what is missing, builds the optimised simulated panel and oven
-# board, and runs touchpanel-sim with two simulated ovens on temporary root
-# file systems: an ordinary oven at position 0 and a press oven at position
-# 1, both connecting to the panel on 127.0.0.1:10822. The panel lays out its
-# own root and runs in a working folder below it; beside it runs the panel's
-# FTP server, which takes the boards' uploads into the panel root's
-# "/ovendata/processdata/". The panel shows its stand-in view, which lists
-# the connected ovens.
+# board, and runs touchpanel-sim with a simulated oven on temporary root
+# file systems: an ordinary oven at position 0, connecting to the panel on
+# 127.0.0.1:10822. The panel lays out its own root and runs in a working
+# folder below it; beside it runs the panel's FTP server, which takes the
+# board's uploads into the panel root's "/ovendata/processdata/". The panel
+# shows its stand-in view, which lists the connected oven and, once the oven
+# is READY, fires the first program of the sample user "Labor" on it from
+# the panel's data store.
 #
 # Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the panel runs
-# offscreen, the view's "ovens: [...]" lines are printed as they come, and
-# all four programs are stopped with SIGTERM some seconds after both ovens
-# are listed in READY; the status is 0 when that happened and every program
-# ended cleanly. With a display the window stays until it is closed or
-# Ctrl-C; then the FTP server and the boards are stopped.
+# offscreen, the view's lines are printed as they come (the firing, then the
+# program's progress: state, phase, temperature and remaining time), and all
+# three programs are stopped with SIGTERM some seconds after the oven is
+# back in READY; the status is 0 when that happened and every program ended
+# cleanly. With a display the window stays until it is closed or Ctrl-C;
+# then the FTP server and the board are stopped.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -22,12 +24,17 @@ cd "$(dirname "$0")/.."
 BUILD=build-demo
 PORT=10822
 VIEW=$(pwd)/data/touchpanel/standin/MainView.qml
-# Oven time runs this many times faster than real time.
-TIME_SCALE=2
-# The longest real time, in seconds, for both ovens to be listed in READY.
-READY_TIMEOUT=120
+# Oven time runs this many times faster than real time: the firing of about
+# 25 oven minutes takes about a minute and a half.
+TIME_SCALE=15
+# The longest real time, in seconds, for the view to fire the program once
+# the programs run.
+FIRING_TIMEOUT=120
+# The longest real time, in seconds, for the oven to be back in READY after
+# that.
+RUN_TIMEOUT=240
 # How long, in seconds, the panel keeps running after that without a display.
-SHOW_TIME=10
+SHOW_TIME=5
 # How long, in seconds, a program may take to end after SIGTERM.
 STOP_TIMEOUT=20
 
@@ -155,7 +162,7 @@ run_in() {
 }
 
 # The panel's FTP server on a free port of 127.0.0.1, serving the folder
-# that the panel laid out for the boards' uploads; FTP_PORT holds its port.
+# that the panel laid out for the board's uploads; FTP_PORT holds its port.
 start_ftp_server() {
     for _ in $(seq 100); do
         [ -d "$PANEL_ROOT/ovendata/processdata" ] && break
@@ -192,9 +199,18 @@ start_board() {
         --sim-timescale="$TIME_SCALE" --addr=127.0.0.1 --port="$PORT" --pace=1
 }
 
-# True when one of the view's lines lists both ovens in READY.
-both_ovens_ready() {
-    grep 'ovens: \[' "$TMP/touchpanel-sim.log" | grep 'oven 0 READY' | grep -q 'oven 1 READY'
+# The view's firing line, once it is there.
+firing_line() {
+    sed -n 's/^.*\(firing: .*\)$/\1/p' "$TMP/touchpanel-sim.log" | head -n 1
+}
+
+# True when a view line after the firing lists oven 0 in RUN and a later one
+# lists it in READY again.
+back_in_ready() {
+    awk '/firing: / { fired = 1 }
+        fired && /ovens: \[oven 0 RUN/ { ran = 1 }
+        ran && /ovens: \[oven 0 READY/ { ready = 1 }
+        END { exit !ready }' "$TMP/touchpanel-sim.log"
 }
 
 ended_early() {
@@ -205,26 +221,50 @@ ended_early() {
     show_log_tail "$1"
 }
 
-# Waits until both ovens are listed in READY; fails when a program ends
-# before or the bound passes.
-wait_for_ready() {
-    for _ in $(seq $((READY_TIMEOUT * 5))); do
-        both_ovens_ready && return 0
-        for child in $CHILDREN; do
-            is_running "$child" || {
-                ended_early "$child"
-                return 1
-            }
-        done
+# True while every program runs; otherwise reports the one that ended.
+all_running() {
+    for child in $CHILDREN; do
+        is_running "$child" || {
+            ended_early "$child"
+            return 1
+        }
+    done
+}
+
+# Waits until the view has fired the program; fails when it could not, a
+# program ends before or the bound passes.
+wait_for_firing() {
+    for _ in $(seq $((FIRING_TIMEOUT * 5))); do
+        line=$(firing_line)
+        case "$line" in
+        *", start issue "*) return 0 ;;
+        "") ;;
+        *)
+            say "the view did not fire the program" >&2
+            return 1
+            ;;
+        esac
+        all_running || return 1
         sleep 0.2
     done
-    say "the panel did not list both ovens in READY within $READY_TIMEOUT s" >&2
+    say "the view did not fire a program within $FIRING_TIMEOUT s" >&2
     show_log_tail oven-0
-    show_log_tail oven-1
     return 1
 }
 
-# Ends all four programs and reports how each ended; true when each ended
+# Waits until oven 0 has run the program and is READY again.
+wait_for_end_of_firing() {
+    for _ in $(seq $((RUN_TIMEOUT * 5))); do
+        back_in_ready && return 0
+        all_running || return 1
+        sleep 0.2
+    done
+    say "oven 0 was not back in READY within $RUN_TIMEOUT s of the firing" >&2
+    show_log_tail oven-0
+    return 1
+}
+
+# Ends all three programs and reports how each ended; true when each ended
 # with status 0.
 stop_and_report() {
     stop_all
@@ -242,7 +282,6 @@ stop_and_report() {
 }
 
 prepare_board "$TMP/oven-0" factory.xml 0 0 "Demo oven" KX-2104-0017
-prepare_board "$TMP/oven-1" factory.press.xml 1 1 "Demo press" KX-2104-0018
 # The panel's root: the program lays out its platform there; the demo adds
 # the schema set, the sample data and the program's working folder.
 PANEL_ROOT=$TMP/panel
@@ -270,18 +309,38 @@ export XDG_CACHE_HOME="$TMP/cache"
 say "touchpanel-sim listens on 127.0.0.1 port $PORT; its root is $PANEL_ROOT"
 start_child touchpanel-sim run_in "$PANEL_HOME" "$(pwd)/$BUILD/panel/touchpanel-sim" --sim-root="$PANEL_ROOT" \
     --sim-port="$PORT" --mainview="$VIEW" --quadrellview="$VIEW" --guiTyp2View="$VIEW"
-tail -n +1 -f --pid="$(cat "$TMP/touchpanel-sim.pid")" "$TMP/touchpanel-sim.log" |
-    sed -un 's/^.*\(ovens: \[.*\]\)$/view: \1/p' &
+# The view's lines: the firing, and the oven list whenever a state or phase
+# changes and every tenth second besides.
+print_view_lines() {
+    last=
+    count=0
+    while IFS= read -r line; do
+        case "$line" in
+        *"firing: "*)
+            echo "view: firing: ${line#*firing: }"
+            ;;
+        *"ovens: ["*"]")
+            list="ovens: [${line#*ovens: [}"
+            key=$(echo "$list" | sed -E 's/-?[0-9]+ degC|[0-9]+ s left//g')
+            count=$((count + 1))
+            if [ "$key" != "$last" ] || [ $((count % 10)) -eq 0 ]; then
+                echo "view: $list"
+                count=0
+            fi
+            last=$key
+            ;;
+        esac
+    done
+}
+tail -n +1 -f --pid="$(cat "$TMP/touchpanel-sim.pid")" "$TMP/touchpanel-sim.log" | print_view_lines &
 PRINTER_PID=$!
 
 start_ftp_server
-say "the panel's FTP server takes the boards' uploads on 127.0.0.1 port $FTP_PORT"
+say "the panel's FTP server takes the board's uploads on 127.0.0.1 port $FTP_PORT"
 install_upload_tool "$TMP/oven-0"
-install_upload_tool "$TMP/oven-1"
 
-say "two ovenboard-sim at time scale $TIME_SCALE: an oven at position 0 and a press oven at position 1"
+say "ovenboard-sim at time scale $TIME_SCALE: an oven at position 0"
 start_board oven-0 default "$TMP/oven-0"
-start_board oven-1 press "$TMP/oven-1"
 
 if [ "$HEADLESS" = false ]; then
     say "close the panel's window or press Ctrl-C to end the demo"
@@ -293,12 +352,12 @@ if [ "$HEADLESS" = false ]; then
     exit 0
 fi
 
-if ! wait_for_ready; then
+if ! wait_for_firing || ! wait_for_end_of_firing; then
     stop_all
     exit 1
 fi
-say "both ovens are READY; the demo ends in $SHOW_TIME s"
+say "oven 0 is back in READY; the demo ends in $SHOW_TIME s"
 sleep "$SHOW_TIME"
-say "stopping the panel, the FTP server and the boards with SIGTERM"
+say "stopping the panel, the FTP server and the board with SIGTERM"
 stop_and_report || exit 1
 say "done"

@@ -62,6 +62,9 @@ DataStoreParser::DataStoreParser(EventLog* log, QObject* parent)
                &mProgramList.miSelectedIndex, this, true, 1)
     , mProgramChoice(&mRootData, this, log, &mUserList.mqsSelectedNode, &mTemplateList.miSelectedIndex,
                      &mProgramChoiceList.miSelectedIndex, this, true, 1)
+    , miShadowMaterialIndex(0)
+    , miShadowProgramIndex(0)
+    , mpShadowProgram(nullptr)
     , miStoreMaterialIndex(0)
     , miStoreProgramIndex(0)
     , mbShowStatus(false)
@@ -70,8 +73,10 @@ DataStoreParser::DataStoreParser(EventLog* log, QObject* parent)
     mpStorePrograms.fill(nullptr);
 }
 
+// The copy and the slots' programs go without a signal.
 DataStoreParser::~DataStoreParser()
 {
+    releaseShadowProgramCopy(false);
     for (int position = 0; position < mciProgramStoreSize; ++position)
         releaseStoreProgram(position);
 }

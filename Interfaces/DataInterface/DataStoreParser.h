@@ -42,7 +42,8 @@ class UpperAdminInterface;
 // DataStoreParserQml.cpp; the stored running programs in
 // DataStoreParserProgramStore.cpp; saving and resetting the settings file
 // and setting the clock in DataStoreParserSettings.cpp; the checks of the
-// selected items in DataStoreParserChecks.cpp.
+// selected items in DataStoreParserChecks.cpp; the shadow copy of the
+// selected program and the program checks in DataStoreParserShadow.cpp.
 class DataStoreParser : public QObject, private OZRISpecFixed, private GenericParser
 {
     Q_OBJECT
@@ -63,17 +64,29 @@ class DataStoreParser : public QObject, private OZRISpecFixed, private GenericPa
     Q_PROPERTY(AutoGenIf_Material* currentMaterialAccess READ getCurrentMaterial)
     Q_PROPERTY(AutoGenIf_MaterialTemplate* currentTemplateAccess READ getCurrentTemplate)
     Q_PROPERTY(AutoGenIf_Program* currentProgramAccess READ getCurrentProgram)
+    Q_PROPERTY(AutoGenIf_Program* currentProgramCopy READ getCurrentProgramCopy NOTIFY xShadowProgramCopy)
+    Q_PROPERTY(QVariantMap shadowProgramCopy READ getShadowProgramCopy NOTIFY xShadowProgramCopy)
     Q_PROPERTY(AutoGenIf_ProgramChoice* currentProgramChoiceAccess READ getCurrentProgramChoice)
     Q_PROPERTY(AutoGenIf_Sinter* currentSinterCurve READ getCurrentSinterCurve)
     Q_PROPERTY(AutoGenIf_Single* currentSingleCurve READ getCurrentSingleCurve)
     Q_PROPERTY(AutoGenIf_Double* currentDoubleCurve READ getCurrentDoubleCurve)
     Q_PROPERTY(AutoGenIf_Dry* currentDryCurve READ getCurrentDryCurve)
     Q_PROPERTY(AutoGenIf_Press* currentPressCurve READ getCurrentPressCurve)
+    Q_PROPERTY(AutoGenIf_Sinter* currentCopySinterCurve READ getCurrentCopySinterCurve)
+    Q_PROPERTY(AutoGenIf_Single* currentCopySingleCurve READ getCurrentCopySingleCurve)
+    Q_PROPERTY(AutoGenIf_Double* currentCopyDoubleCurve READ getCurrentCopyDoubleCurve)
+    Q_PROPERTY(AutoGenIf_Dry* currentCopyDryCurve READ getCurrentCopyDryCurve)
+    Q_PROPERTY(AutoGenIf_Press* currentCopyPressCurve READ getCurrentCopyPressCurve)
     Q_PROPERTY(bool isSelectedSinterCurve READ isCurrentProgramSinterCurve)
     Q_PROPERTY(bool isSelectedSingleCurve READ isCurrentProgramSingleCurve)
     Q_PROPERTY(bool isSelectedDoubleCurve READ isCurrentProgramDoubleCurve)
     Q_PROPERTY(bool isSelectedDryCurve READ isCurrentProgramDryCurve)
     Q_PROPERTY(bool isSelectedPressCurve READ isCurrentProgramPressCurve)
+    Q_PROPERTY(bool isSelectedCopySinterCurve READ isCurrentProgramCopySinterCurve)
+    Q_PROPERTY(bool isSelectedCopySingleCurve READ isCurrentProgramCopySingleCurve)
+    Q_PROPERTY(bool isSelectedCopyDoubleCurve READ isCurrentProgramCopyDoubleCurve)
+    Q_PROPERTY(bool isSelectedCopyDryCurve READ isCurrentProgramCopyDryCurve)
+    Q_PROPERTY(bool isSelectedCopyPressCurve READ isCurrentProgramCopyPressCurve)
     Q_PROPERTY(QString selectedProgramCurveName READ getSelectedProgramCurveName)
     Q_PROPERTY(DataStoreArchive* dsArchive READ getDataStoreArchive)
 
@@ -181,16 +194,29 @@ public:
     OZRISortedList& userList() { return mUserList; }
 
     // The data engine's hooks (every data object reports here): a
-    // notification refreshes the list entry of the store's own user,
-    // material or program and goes on to the upper administration for
-    // desktop-side objects (dropped before one registers); a validation
-    // request is accepted unchecked for every known class.
+    // notification runs the precalculation of a program-kind object (it
+    // writes only for a written notification), refreshes the list entry of
+    // the store's own user, material or program and goes on to the upper
+    // administration for desktop-side objects (dropped before one
+    // registers); a validation request is accepted unchecked for every known
+    // class.
     void notifyDataChanged(AutoGenCommonBase* object, bool written) override;
     bool validateDataObject(AutoGenCommonBase* object, bool checkDataObject) override;
     // Checks every child of the schema node rootName against data; all are
     // checked, so every finding is reported.
     bool validateRootChildren(const QJsonObject& data, const QString& rootName);
     bool validateMaterialObject(const QJsonObject& data);
+
+    // The shadow copy of the selected program (boxed in, after a successful
+    // selection): a document of its own holding only that program, with its
+    // durations prepared; reported ("FATAL ERROR!") and not made while a
+    // copy exists, for a program that holds no item and for a stored
+    // program that yields no curve object. The program checks: the rules of
+    // the program's kind, then the schema check of its kind object as its
+    // own document holds it ({kind: kind object}); false unless both pass.
+    void allocateSelectedProgramCopy(AutoGenIf_Program& program);
+    bool validateProgram(AutoGenIf_Program& program);
+    bool validateProgramNode(QJsonObject& programNode);
 
     // The list entries of one user's templates, materials and programs.
     bool addTemplateToList(const QJsonObject& userObject, const QString& node, int index);
@@ -247,6 +273,8 @@ public slots:
     AutoGenIf_Material* getCurrentMaterial() { return &mMaterial; }
     AutoGenIf_MaterialTemplate* getCurrentTemplate() { return &mTemplate; }
     AutoGenIf_Program* getCurrentProgram() { return &mProgram; }
+    // The shadow copy's program object; null without a copy.
+    AutoGenIf_Program* getCurrentProgramCopy() { return mpShadowProgram; }
     AutoGenIf_ProgramChoice* getCurrentProgramChoice() { return &mProgramChoice; }
     // The selected program's curve object when it is of the kind, else null.
     AutoGenIf_Sinter* getCurrentSinterCurve() { return mProgram.curveSinter(); }
@@ -254,7 +282,24 @@ public slots:
     AutoGenIf_Double* getCurrentDoubleCurve() { return mProgram.curveDouble(); }
     AutoGenIf_Dry* getCurrentDryCurve() { return mProgram.curveDry(); }
     AutoGenIf_Press* getCurrentPressCurve() { return mProgram.curvePress(); }
+    // The shadow copy's curve object when a copy of the kind exists, else
+    // null.
+    AutoGenIf_Sinter* getCurrentCopySinterCurve();
+    AutoGenIf_Single* getCurrentCopySingleCurve();
+    AutoGenIf_Double* getCurrentCopyDoubleCurve();
+    AutoGenIf_Dry* getCurrentCopyDryCurve();
+    AutoGenIf_Press* getCurrentCopyPressCurve();
 
+    // The stored running programs, slots 0 to 3. A save writes the slot's
+    // file atomically (an empty slot writes nothing); a push replaces the
+    // slot's program by the shadow copy as it stands in its document,
+    // without writing the file. The user code is that of the listed user
+    // whose node the slot names, the material code the one that was
+    // selected at the push.
+    bool saveProgramStoreAt(int iStorePos);
+    bool pushSelectedProgramCopyAt(int iStorePos);
+    QString getStoreCurveMatCode(int iStorePos);
+    QString getStoreCurveUserCode(int iStorePos);
     // The stored running programs, slots 0 to 3.
     QString getStoreCurveNameAt(int iStorePos);
     bool isStoreSinterCurveAt(int iStorePos);
@@ -278,10 +323,20 @@ public slots:
     bool isCurrentProgramDoubleCurve() { return mProgram.isCurveDouble(); }
     bool isCurrentProgramDryCurve() { return mProgram.isCurveDry(); }
     bool isCurrentProgramPressCurve() { return mProgram.isCurvePress(); }
+    // Whether a shadow copy of the kind exists.
+    bool isCurrentProgramCopySinterCurve() { return isShadowOfKind(ENUM_LIST_PROGRAM_Sinter); }
+    bool isCurrentProgramCopySingleCurve() { return isShadowOfKind(ENUM_LIST_PROGRAM_Single); }
+    bool isCurrentProgramCopyDoubleCurve() { return isShadowOfKind(ENUM_LIST_PROGRAM_Double); }
+    bool isCurrentProgramCopyDryCurve() { return isShadowOfKind(ENUM_LIST_PROGRAM_Dry); }
+    bool isCurrentProgramCopyPressCurve() { return isShadowOfKind(ENUM_LIST_PROGRAM_Press); }
 
     QVariantMap getRootModel() const;
     QVariantMap getRootSettings() const;
     QVariantMap getRootData() const;
+    // {kind: kind object} of the shadow copy, or of a slot's program; empty
+    // without one (a slot outside 0 to 3 is reported).
+    QVariantMap getShadowProgramCopy();
+    QVariantMap getProgramStoreAt(int iStorePos);
 
     bool retrieveProgramStoreAt(int iStorePos);
 
@@ -326,6 +381,13 @@ public slots:
     bool validateMaterialSelectedUser();
     bool validateSelectedMaterial();
     bool validateTemplateSelectedUser();
+    // The program checks of the selected program or of the shadow copy
+    // (precalculated first on request); false, reported, without a program
+    // selected or without a copy. The store-back writes the copy's values
+    // into the selected program; the copy stays usable.
+    bool validateSelectedProgram();
+    bool validateShadowProgramCopy(bool bPrecalculateFirst = false);
+    bool storeShadowProgramCopyBackToSelectedProgram();
     bool validateSelectedUser();
     bool validateSettings();
     bool validateData();
@@ -408,12 +470,19 @@ private:
     void refreshPressEntry(AutoGenCommonBase* object, bool written);
     void refreshSinterEntry(AutoGenCommonBase* object, bool written);
     template <class Kind> void refreshProgramEntry(AutoGenCommonBase* object, bool written, int kind);
+    // The shadow copy.
+    void releaseShadowProgramCopy(bool bNotify);
+    bool readKindObject(const AutoGenIf_Program& program, QJsonObject& kindObject);
+    bool prepareShadowProgramCopy();
+    bool isShadowOfKind(int kind) const { return mpShadowProgram && mpShadowProgram->getCurveKind() == kind; }
+    bool precalculateShadowProgramCopy();
 
     // Stored running programs.
     AutoGenIf_Program* storeProgram(int iStorePos);
     bool storeIsOfKind(int iStorePos, int kind);
     bool readProgramStoreFile(int iStorePos, QByteArray& text);
     void releaseStoreProgram(int iStorePos);
+    void bindStoreProgram(int iStorePos);
 
     static int miRegister;
     static int miRegisterDataStoreArchive;
@@ -455,6 +524,11 @@ private:
     AutoGenIf_MaterialTemplate mTemplate;
     AutoGenIf_Program mProgram;
     AutoGenIf_ProgramChoice mProgramChoice;
+    QJsonObject mShadowTree;
+    QString mqsShadowNode;
+    int miShadowMaterialIndex;
+    int miShadowProgramIndex;
+    AutoGenIf_Program* mpShadowProgram;
     std::array<QJsonObject, mciProgramStoreSize> mStoreTrees;
     std::array<QString, mciProgramStoreSize> mStoreNodes;
     int miStoreMaterialIndex;

@@ -1,6 +1,7 @@
-// The data objects' reports to the store: change notifications, which keep
-// the list entries of the store's own objects in step and go on to the
-// desktop administration for desktop-side objects, and validation requests;
+// The data objects' reports to the store: change notifications, which run
+// the precalculation of every program-kind object, keep the list entries of
+// the store's own objects in step and go on to the desktop administration
+// for desktop-side objects, and validation requests;
 // the schema check of a material object and the flush of the collected
 // reports.
 
@@ -38,6 +39,7 @@ void DataStoreParser::notifyDataChanged(AutoGenCommonBase* object, bool written)
     }
 }
 
+// An object that only tells a program kind's number is not precalculated.
 void DataStoreParser::dispatchNotification(AutoGenCommonBase* object, bool written)
 {
     switch (object->getClassType()) {
@@ -56,18 +58,28 @@ void DataStoreParser::dispatchNotification(AutoGenCommonBase* object, bool writt
     case AutoGenClassType_Settings:
         break;
     case AutoGenClassType_Double:
+        if (auto* curve = dynamic_cast<AutoGenIf_Double*>(object))
+            mValidator.precalculateDouble(*curve, written);
         refreshDoubleEntry(object, written);
         break;
     case AutoGenClassType_Dry:
+        if (auto* curve = dynamic_cast<AutoGenIf_Dry*>(object))
+            mValidator.precalculateDry(*curve, written);
         refreshDryEntry(object, written);
         break;
     case AutoGenClassType_Press:
+        if (auto* curve = dynamic_cast<AutoGenIf_Press*>(object))
+            mValidator.precalculatePress(*curve, written);
         refreshPressEntry(object, written);
         break;
     case AutoGenClassType_Single:
+        if (auto* curve = dynamic_cast<AutoGenIf_Single*>(object))
+            mValidator.precalculateSingle(*curve, written);
         refreshSingleEntry(object, written);
         break;
     case AutoGenClassType_Sinter:
+        if (auto* curve = dynamic_cast<AutoGenIf_Sinter*>(object))
+            mValidator.precalculateSinter(*curve, written);
         refreshSinterEntry(object, written);
         break;
     case AutoGenClassType_Material:

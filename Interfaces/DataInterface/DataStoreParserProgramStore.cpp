@@ -1,16 +1,20 @@
 // The stored running programs: four slots, one per oven position, each
-// empty or holding the program read back from its file, a document
-// {user node: {"_MaterialCollection": [{"Code": ..., "List": {"Program":
-// [{kind: ...}]}}]}} with a program object over it.
+// empty or holding a program pushed from the shadow copy or read back from
+// its file, a document {user node: {"_MaterialCollection": [{"Code": ...,
+// "List": {"Program": [{kind: ...}]}}]}} with a program object over it.
 
 #include "Interfaces/DataInterface/DataStoreParser.h"
 
 #include "DataKeeping/Access/EventLog.h"
+#include "Interfaces/DataInterface/Generated/AutoGenKeyTable.h"
+#include "Interfaces/DataInterface/PresentationProperties.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "platform/SystemPaths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -19,6 +23,9 @@ namespace {
 const QString kSource = QStringLiteral("Interfaces/DataInterface/DataStoreParser");
 const int kStoreCode = 26;
 const QString kRetrieve = QStringLiteral("retrieveProgramStoreAt");
+const QString kPush = QStringLiteral("pushSelectedProgramCopyAt");
+const QString kGet = QStringLiteral("getProgramStoreAt");
+const QString kFatalError = QStringLiteral("FATAL ERROR!");
 
 bool inRange(int iStorePos)
 {
@@ -61,7 +68,7 @@ void DataStoreParser::retrieveProgramStores()
 bool DataStoreParser::retrieveProgramStoreAt(int iStorePos)
 {
     if (!inRange(iStorePos)) {
-        report(true, __LINE__, kRetrieve, QStringLiteral("FATAL ERROR!"));
+        report(true, __LINE__, kRetrieve, kFatalError);
         return false;
     }
     try {
@@ -84,15 +91,94 @@ bool DataStoreParser::retrieveProgramStoreAt(int iStorePos)
         }
         mStoreTrees[iStorePos] = top;
         mStoreNodes[iStorePos] = top.begin().key();
-        mpStorePrograms[iStorePos] =
-            new AutoGenIf_Program(&mStoreTrees[iStorePos], this, mpEventLog, &mStoreNodes[iStorePos],
-                                  &miStoreMaterialIndex, &miStoreProgramIndex, this, true, 1);
-        mpStorePrograms[iStorePos]->boxIntoClassMemberFromDataObject();
+        bindStoreProgram(iStorePos);
         return true;
     } catch (...) {
         report(true, __LINE__, kRetrieve, QStringLiteral("exception catched"));
         return false;
     }
+}
+
+// The slot takes the shadow copy's kind object as its document holds it,
+// under the copy's user node and the selected material's code.
+bool DataStoreParser::pushSelectedProgramCopyAt(int iStorePos)
+{
+    if (!mpShadowProgram || !inRange(iStorePos) || !mpShadowProgram->getResult()) {
+        report(true, __LINE__, kPush, kFatalError);
+        return false;
+    }
+    try {
+        QJsonObject kindObject;
+        if (!readKindObject(*mpShadowProgram, kindObject)) {
+            report(true, __LINE__, kPush, kFatalError);
+            return false;
+        }
+        mStoreTrees[iStorePos] = QJsonObject();
+        releaseStoreProgram(iStorePos);
+        miStoreMaterialIndex = 0;
+        miStoreProgramIndex = 0;
+        mStoreNodes[iStorePos] = mqsShadowNode;
+        const QJsonObject programElement{{mpShadowProgram->getCurveName(), kindObject}};
+        const QJsonObject list{{mqsWellKnownProgramNode, QJsonArray{programElement}}};
+        const QJsonObject material{{mqsSavedMaterialCode, mMaterialList.mqsSelectedKey},
+                                   {mqsWellKnownProgramListNode, list}};
+        const QJsonObject user{{mqsMaterialCollection, QJsonArray{material}}};
+        mStoreTrees[iStorePos].insert(mqsShadowNode, user);
+        bindStoreProgram(iStorePos);
+        return true;
+    } catch (...) {
+        report(true, __LINE__, kPush, QStringLiteral("exception catched"));
+        return false;
+    }
+}
+
+// The out-of-range report names the slot reading, as the panel always did.
+bool DataStoreParser::saveProgramStoreAt(int iStorePos)
+{
+    if (!inRange(iStorePos)) {
+        report(true, __LINE__, kGet, kFatalError);
+        return false;
+    }
+    if (!mpStorePrograms[iStorePos])
+        return false;
+    QString text;
+    jsonToText(text, mStoreTrees[iStorePos], false);
+    const QByteArray bytes = text.toUtf8();
+    return SaveFileAtomicHelper(programStoreFilePath(iStorePos), bytes.constData(), bytes.size(), false) == 0;
+}
+
+QVariantMap DataStoreParser::getProgramStoreAt(int iStorePos)
+{
+    if (!inRange(iStorePos)) {
+        report(true, __LINE__, kGet, kFatalError);
+        return QVariantMap();
+    }
+    const AutoGenIf_Program* program = mpStorePrograms[iStorePos];
+    if (!program)
+        return QVariantMap();
+    QJsonArray programs;
+    program->readArray(programs, kKeyMaterialCollectionListProgram, miStoreMaterialIndex);
+    if (miStoreProgramIndex >= programs.size())
+        return QVariantMap();
+    return programs.at(miStoreProgramIndex).toObject().toVariantMap();
+}
+
+// The list's lookup reports a node that no listed user has.
+QString DataStoreParser::getStoreCurveUserCode(int iStorePos)
+{
+    if (!storeProgram(iStorePos))
+        return QStringLiteral("");
+    const PresentationProperties* user = mUserList.findNode(mStoreNodes[iStorePos]);
+    return user ? user->getCode() : QStringLiteral("");
+}
+
+QString DataStoreParser::getStoreCurveMatCode(int iStorePos)
+{
+    if (!storeProgram(iStorePos) || mStoreTrees[iStorePos].size() != 1)
+        return QStringLiteral("");
+    const QJsonArray materials =
+        mStoreTrees[iStorePos].begin().value().toObject().value(mqsMaterialCollection).toArray();
+    return materials.at(0).toObject().value(mqsSavedMaterialCode).toString(QStringLiteral(""));
 }
 
 // The text up to the first zero byte. Only a regular file is opened: a
@@ -118,6 +204,15 @@ bool DataStoreParser::readProgramStoreFile(int iStorePos, QByteArray& text)
     if (zero >= 0)
         text.truncate(zero);
     return true;
+}
+
+// The slot's program over its document, under its node, boxed in.
+void DataStoreParser::bindStoreProgram(int iStorePos)
+{
+    mpStorePrograms[iStorePos] =
+        new AutoGenIf_Program(&mStoreTrees[iStorePos], this, mpEventLog, &mStoreNodes[iStorePos],
+                              &miStoreMaterialIndex, &miStoreProgramIndex, this, true, 1);
+    mpStorePrograms[iStorePos]->boxIntoClassMemberFromDataObject();
 }
 
 void DataStoreParser::releaseStoreProgram(int iStorePos)

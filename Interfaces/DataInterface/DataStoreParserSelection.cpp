@@ -189,10 +189,11 @@ bool DataStoreParser::fillProgramList(const QString& node)
 }
 
 // Every selection, also of the same program again, tells the validator
-// that a program is freshly selected.
+// that a program is freshly selected and replaces the shadow copy.
 bool DataStoreParser::setSelectedProgram(QString qsProgramCode)
 {
     mValidator.setFreshSelection(true);
+    releaseShadowProgramCopy(true);
     bool result = true;
     if (qsProgramCode.isEmpty()) {
         mProgramList.mqsSelectedKey.clear();
@@ -202,6 +203,7 @@ bool DataStoreParser::setSelectedProgram(QString qsProgramCode)
         mProgramList.mqsSelectedNode = entry->getNode();
         mProgramList.miSelectedIndex = entry->getLevelBIndex();
         mProgram.boxIntoClassMemberFromDataObject();
+        allocateSelectedProgramCopy(mProgram);
     } else {
         mProgramList.mqsSelectedKey.clear();
         report(true, __LINE__, qsProgramCode, QStringLiteral("failed to find"));

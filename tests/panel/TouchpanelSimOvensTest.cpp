@@ -1,7 +1,8 @@
-// touchpanel-sim black-box with two real ovenboard-sim programs: the run
-// that scripts/demo.sh shows, on a free port and temporary roots. The
-// stand-in view's console lines must list both ovens in READY; SIGTERM then
-// ends the panel cleanly.
+// touchpanel-sim black-box with a real ovenboard-sim program: the run that
+// scripts/demo.sh shows, on a free port and temporary roots. Once the oven is
+// READY the stand-in view fires the first program of "Labor" from the data
+// store on it; its console lines must show the firing, the program running
+// and the oven back in READY; SIGTERM then ends the panel cleanly.
 #include "core_comp/LoopbackSocket.h"
 #include "tests/support/BoardSim.h"
 #include "tests/support/PanelProcessEnvironment.h"
@@ -10,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -39,14 +42,32 @@ const double kTimeScale = 30.0;
 const int kPortAttempts = 3;
 
 const char* const kBindFailure = "CoreComManager: failed to bind";
-// The stand-in view's line with both ovens in READY and their chamber
-// temperatures in whole degrees.
-const QRegularExpression
-    kBothReady(QStringLiteral("^qml: ovens: \\[oven 0 READY (-?\\d+) degC, oven 1 READY (-?\\d+) degC\\]$"),
-               QRegularExpression::MultilineOption);
+const int kFiringMs = 240000;
+// The stand-in view's lines: the oven in READY with its chamber temperature
+// in whole degrees, the firing, the oven running the program, the oven back
+// in READY.
+const QRegularExpression kReady(QStringLiteral("^qml: ovens: \\[oven 0 READY (-?\\d+) degC\\]$"),
+                                QRegularExpression::MultilineOption);
+const QByteArray kFiring = "qml: firing: Labor/Layering/Wash (Single) on oven 0, stored in slot 0, start issue 3\n";
+const QRegularExpression kRunning(
+    QStringLiteral("^qml: ovens: \\[oven 0 RUN -?\\d+ degC phase \\d+ \\d+ s left\\]$"),
+    QRegularExpression::MultilineOption);
 // A cold simulated oven stands at its room temperature of about 25 degC.
 const int kRoomLowest = 15;
 const int kRoomHighest = 35;
+
+// Copies every file below source into target, keeping the sub-folders.
+bool copyTree(const QString& source, const QString& target)
+{
+    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString copy = target + QLatin1Char('/') + QDir(source).relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
+            return false;
+    }
+    return true;
+}
 
 // A port no socket uses at this moment.
 std::uint16_t freePort()
@@ -76,10 +97,15 @@ class TouchpanelSimOvensTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* folder : {"root", "runtime", "oven0", "oven1"})
+        for (const char* folder : {"root", "runtime", "oven0"})
             ASSERT_TRUE(QDir().mkpath(dir.filePath(QString::fromLatin1(folder))));
         ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        // The panel root holds the schema set and the sample data where the
+        // panel's data store looks for them, as the demo lays them out.
+        ASSERT_TRUE(copyTree(QStringLiteral(KILN_SCHEMA_SET_DIR),
+                             dir.filePath(QStringLiteral("root/usr/share/ozri/user/model/schemes"))));
+        ASSERT_TRUE(copyTree(QStringLiteral(KILN_SAMPLE_DATA_DIR "/system"), dir.filePath(QStringLiteral("root/system"))));
     }
 
     void TearDown() override
@@ -143,32 +169,45 @@ protected:
     std::string consoles() const
     {
         return "touchpanel-sim:\n" + panelErrors.right(3000).toStdString() + "\nposition 0:\n" +
-               ordinary.console().right(2000).toStdString() + "\nposition 1:\n" +
-               press.console().right(2000).toStdString();
+               oven.console().right(2000).toStdString();
+    }
+
+    // The panel's lines from the firing on.
+    QString afterFiring() const
+    {
+        const int firing = panelErrors.indexOf(kFiring);
+        return firing < 0 ? QString() : QString::fromUtf8(panelErrors.mid(firing));
     }
 
     TempDir dir;
     QProcess panel;
     QByteArray panelErrors;
-    BoardSim ordinary{dir.filePath(QStringLiteral("oven0"))};
-    BoardSim press{dir.filePath(QStringLiteral("oven1"))};
+    BoardSim oven{dir.filePath(QStringLiteral("oven0"))};
 };
 
-TEST_F(TouchpanelSimOvensTest, ListsAnOvenAndAPressOvenInReadyAndEndsOnSigterm)
+TEST_F(TouchpanelSimOvensTest, FiresAProgramOfLaborOnTheOvenAndEndsOnSigterm)
 {
     const std::uint16_t port = startPanelOnFreePort();
     ASSERT_NE(port, 0) << panelErrors.toStdString();
-    ASSERT_TRUE(ordinary.start(ovenSetup(0, 0, "default", "Oven"), port));
-    ASSERT_TRUE(press.start(ovenSetup(1, 1, "press", "Press oven"), port));
+    ASSERT_TRUE(oven.start(ovenSetup(0, 0, "default", "Oven"), port));
 
     ASSERT_TRUE(readPanelUntil(
-        [](const QByteArray& errors) { return kBothReady.match(QString::fromUtf8(errors)).hasMatch(); }, kReadyMs))
+        [](const QByteArray& errors) { return kReady.match(QString::fromUtf8(errors)).hasMatch(); }, kReadyMs))
         << consoles();
-    const QRegularExpressionMatch line = kBothReady.match(QString::fromUtf8(panelErrors));
-    for (int oven : {1, 2}) {
-        EXPECT_GE(line.captured(oven).toInt(), kRoomLowest) << line.captured(0).toStdString();
-        EXPECT_LE(line.captured(oven).toInt(), kRoomHighest) << line.captured(0).toStdString();
-    }
+    const QRegularExpressionMatch ready = kReady.match(QString::fromUtf8(panelErrors));
+    EXPECT_GE(ready.captured(1).toInt(), kRoomLowest) << ready.captured(0).toStdString();
+    EXPECT_LE(ready.captured(1).toInt(), kRoomHighest) << ready.captured(0).toStdString();
+
+    ASSERT_TRUE(readPanelUntil([](const QByteArray& errors) { return errors.contains(kFiring); }, kReadyMs))
+        << consoles();
+    ASSERT_TRUE(readPanelUntil(
+        [this](const QByteArray&) {
+            const QString after = afterFiring();
+            const QRegularExpressionMatch running = kRunning.match(after);
+            return running.hasMatch() && kReady.match(after, running.capturedEnd()).hasMatch();
+        },
+        kFiringMs))
+        << consoles();
 
     ::kill(static_cast<pid_t>(panel.processId()), SIGTERM);
     ASSERT_TRUE(panel.waitForFinished(kStopMs)) << consoles();
@@ -178,9 +217,9 @@ TEST_F(TouchpanelSimOvensTest, ListsAnOvenAndAPressOvenInReadyAndEndsOnSigterm)
     const int flushed = panelErrors.lastIndexOf("DataStoreAccess: messages flushed\n");
     EXPECT_GE(flushed, 0) << consoles();
     EXPECT_GT(panelErrors.indexOf("TERMINATED FROM CONSOLE\n"), flushed);
+    EXPECT_EQ(panelErrors.count(kFiring.constData()), 1) << consoles();
 
-    EXPECT_EQ(ordinary.stop(kStopMs), 0) << consoles();
-    EXPECT_EQ(press.stop(kStopMs), 0) << consoles();
+    EXPECT_EQ(oven.stop(kStopMs), 0) << consoles();
 }
 
 } // namespace

@@ -1,8 +1,15 @@
 // Stand-in main view of the panel, until the real views are installed: it
 // lists the connected ovens with their number, core state and chamber
-// temperature, refreshes them when the oven list asks for it and writes the
-// list once a second to the log ("ovens: [...]"), so that a run without a
-// display shows it too.
+// temperature (and, while a program runs, its phase and remaining time),
+// refreshes them when the oven list asks for it and writes the list once a
+// second to the log ("ovens: [...]"), so that a run without a display shows
+// it too.
+//
+// Once per run, the first time oven 0 is listed in READY, it fires the
+// first program of the user "Labor" there, as an operator would: it selects
+// the user, the first material and its first program, checks the program's
+// copy with precalculation, pushes the copy into the oven's stored-program
+// slot, saves the slot and starts the copy on the oven ("firing: ...").
 import QtQuick 2.15
 
 Rectangle {
@@ -14,6 +21,10 @@ Rectangle {
     readonly property var stateNames: ["READY", "STANDBY", "ERROR", "RECOVER", "RUN", "SHUTDOWN",
         "VAC_CALIBRATE", "PREHEAT", "COOLING", "INIT", "LIFT_RR", "MOD_UPDATE", "ESM", "UNKNOWN"]
     readonly property bool hasOvenList: typeof ovenInterface !== "undefined" && ovenInterface !== null
+    readonly property bool hasDataStore: typeof datastoreInterface !== "undefined" && datastoreInterface !== null
+    readonly property string firingUser: "Labor"
+    readonly property int firingOven: 0
+    property bool fired: false
 
     function ovens() {
         var list = []
@@ -30,7 +41,47 @@ Rectangle {
     }
 
     function describe(oven) {
-        return "oven " + oven.ovenNumber + " " + stateName(oven.ovenMainState) + " " + oven.ovenCurrentRealTemp + " degC"
+        var text = "oven " + oven.ovenNumber + " " + stateName(oven.ovenMainState) + " " + oven.ovenCurrentRealTemp + " degC"
+        if (oven.ovenMainState === 4)
+            text += " phase " + oven.ovenCurrentPhaseNumber + " " + oven.ovenRemainingProgramTime + " s left"
+        return text
+    }
+
+    // Selects the program and starts its checked copy; false, with nothing
+    // started, when a step fails.
+    function fire(oven) {
+        var store = datastoreInterface
+        if (!store.setSelectedUser(firingUser) || store.materialNames.length === 0
+                || !store.setSelectedMaterial(store.materialNames[0]) || store.programNames.length === 0
+                || !store.setSelectedProgram(store.programNames[0])) {
+            console.log("firing: no program of " + firingUser + " to fire")
+            return false
+        }
+        var name = firingUser + "/" + store.selectedMaterial + "/" + store.selectedProgram
+                + " (" + store.selectedProgramCurveName + ")"
+        if (!store.validateShadowProgramCopy(true)) {
+            console.log("firing: " + name + " is not valid")
+            return false
+        }
+        if (!store.pushSelectedProgramCopyAt(oven.ovenNumber) || !store.saveProgramStoreAt(oven.ovenNumber)) {
+            console.log("firing: " + name + " could not be stored for oven " + oven.ovenNumber)
+            return false
+        }
+        var issue = oven.startBrand(store.currentProgramCopy)
+        console.log("firing: " + name + " on oven " + oven.ovenNumber + ", stored in slot " + oven.ovenNumber
+                    + ", start issue " + issue)
+        return true
+    }
+
+    function fireWhenReady(list) {
+        if (fired || !hasDataStore)
+            return
+        for (var i = 0; i < list.length; ++i) {
+            if (list[i].ovenNumber === firingOven && list[i].ovenMainState === 0) {
+                fired = true
+                fire(list[i])
+            }
+        }
     }
 
     Connections {
@@ -47,7 +98,11 @@ Rectangle {
         interval: 1000
         running: true
         repeat: true
-        onTriggered: console.log("ovens: [" + root.ovens().map(root.describe).join(", ") + "]")
+        onTriggered: {
+            var list = root.ovens()
+            console.log("ovens: [" + list.map(root.describe).join(", ") + "]")
+            root.fireWhenReady(list)
+        }
     }
 
     Column {

@@ -242,8 +242,23 @@ TEST_F(DataStoreParserProgramStoreTest, UnreadableFileIsReported)
         << run.errors.constData();
 }
 
+// A kind object without its heating gradients: the precalculation that
+// the slot's box-in runs derives a gradient from its duration while the
+// duration is still the preset, so a program at its presets with a changed
+// temperature comes back with new gradients.
+QJsonObject withoutGradients(QJsonObject object)
+{
+    object.remove(QStringLiteral("Gradient"));
+    for (auto member = object.begin(); member != object.end(); ++member) {
+        if (member.value().isObject())
+            member.value() = withoutGradients(member.value().toObject());
+    }
+    return object;
+}
+
 // A whole program of each kind, written as the data store writes a stored
-// file (the engine's JSON text with blanks), comes back with every value.
+// file (the engine's JSON text with blanks), comes back with every value
+// but the derived gradients.
 TEST_F(DataStoreParserProgramStoreTest, WholeProgramOfEachKindComesBackFromItsFile)
 {
     const struct
@@ -271,6 +286,9 @@ TEST_F(DataStoreParserProgramStoreTest, WholeProgramOfEachKindComesBackFromItsFi
         document.parser().jsonToText(text, document.tree(), false);
         ASSERT_TRUE(store(2, text.toUtf8()));
 
+        // The Sinter precalculation compares with the code of the program it
+        // saw last, process-wide.
+        identificationCodeOld.clear();
         ASSERT_TRUE(parser.retrieveProgramStoreAt(2));
         EXPECT_EQ(parser.getStoreCurveNameAt(2), kind);
         QJsonObject out;
@@ -284,7 +302,7 @@ TEST_F(DataStoreParserProgramStoreTest, WholeProgramOfEachKindComesBackFromItsFi
             stored->readCurveObject(out);
         else if (AutoGenIf_Sinter* stored = parser.getStoreSinterCurveAt(2))
             stored->readCurveObject(out);
-        EXPECT_EQ(out, document.curveNode(kind));
+        EXPECT_EQ(withoutGradients(out), withoutGradients(document.curveNode(kind)));
         QJsonValue value = out;
         for (const QString& key : path.split('/'))
             value = value.toObject().value(key);

@@ -64,8 +64,9 @@ TEST_F(DataStoreParserSelectionTest, SelectingAnotherUserEmitsTheDeselectionsThe
     StoreSignalRecorder recorder(store());
     EXPECT_TRUE(store().setSelectedUser(QStringLiteral("Labor")));
     EXPECT_EQ(recorder.fired,
-              (QStringList{"xSelectedProgram", "xProgramNames", "xSelectedMaterial", "xSelectedTemplate",
-                           "xSelectedProgram", "xMaterialNames", "xTemplateNames", "xSelectedUser"}));
+              (QStringList{"xShadowProgramCopy", "xSelectedProgram", "xProgramNames", "xSelectedMaterial",
+                           "xSelectedTemplate", "xSelectedProgram", "xMaterialNames", "xTemplateNames",
+                           "xSelectedUser"}));
     EXPECT_EQ(store().getMaterialNames(), (QStringList{"Layering", "Zirconia"}));
     EXPECT_TRUE(store().templateList().mqslOrder.isEmpty());
     EXPECT_TRUE(store().getProgramNames().isEmpty());
@@ -195,7 +196,9 @@ TEST_F(DataStoreParserSelectionTest, SelectingAProgramMarksAFreshSelection)
     store().validator().setFreshSelection(false);
     EXPECT_TRUE(store().setSelectedProgram(QStringLiteral("Wash")));
     EXPECT_TRUE(store().validator().mbFreshSelection);
-    EXPECT_EQ(recorder.fired, (QStringList{"xSelectedProgram", "xSelectedProgram"}));
+    // The same program again: the old copy goes, a new one is made.
+    EXPECT_EQ(recorder.fired, (QStringList{"xShadowProgramCopy", "xSelectedProgram", "xShadowProgramCopy",
+                                           "xShadowProgramCopy", "xSelectedProgram"}));
 }
 
 TEST_F(DataStoreParserSelectionTest, LookupsByCodeAndNode)

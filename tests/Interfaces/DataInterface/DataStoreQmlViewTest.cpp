@@ -91,4 +91,30 @@ TEST_F(DataStoreQmlViewTest, ReadsTheCurvesOfASelectedPressProgram)
     EXPECT_EQ(curves.value("curveName"), QVariant(QStringLiteral("Press")));
 }
 
+TEST_F(DataStoreQmlViewTest, EditsAShadowCopyAndPushesItIntoASlot)
+{
+    const QVariantMap copy = call("shadowCopy").toMap();
+    EXPECT_EQ(copy.value("selected"), QVariant(true));
+    EXPECT_EQ(copy.value("copyChanges"), QVariant(1));
+    EXPECT_EQ(copy.value("copyKeys").toStringList(), QStringList{"Single"});
+    EXPECT_EQ(copy.value("isSelectedCopySingleCurve"), QVariant(true));
+    EXPECT_EQ(copy.value("isSelectedCopyDoubleCurve"), QVariant(false));
+    EXPECT_EQ(copy.value("isCurrentProgramCopySingleCurve"), QVariant(true));
+    EXPECT_EQ(copy.value("copyCode"), QVariant(QStringLiteral("Wash")));
+    EXPECT_EQ(copy.value("copyIsNotTheProgram"), QVariant(true));
+    EXPECT_EQ(copy.value("copyGetterIsProperty"), QVariant(true));
+    EXPECT_EQ(copy.value("curveGetterIsProperty"), QVariant(true));
+    EXPECT_EQ(copy.value("doubleIsNull"), QVariant(true));
+    EXPECT_EQ(copy.value("valid"), QVariant(true));
+    EXPECT_EQ(copy.value("validSelected"), QVariant(true));
+    EXPECT_EQ(copy.value("pushed"), QVariant(true));
+    EXPECT_EQ(copy.value("slotKeys").toStringList(), QStringList{"Single"});
+    EXPECT_EQ(copy.value("slotUser"), QVariant(QStringLiteral("Labor")));
+    EXPECT_EQ(copy.value("slotMaterial"), QVariant(QStringLiteral("Layering")));
+    EXPECT_EQ(copy.value("storedBack"), QVariant(true));
+    EXPECT_EQ(copy.value("releasedChanges"), QVariant(2));
+    EXPECT_EQ(copy.value("releasedCopyIsNull"), QVariant(true));
+    EXPECT_EQ(copy.value("releasedCopyIsEmpty"), QVariant(true));
+}
+
 } // namespace

@@ -9,6 +9,12 @@ Item {
     height: 320
 
     property string selectedUser: datastoreInterface.selectedUser
+    property int copyChanges: 0
+
+    Connections {
+        target: datastoreInterface
+        function onXShadowProgramCopy() { view.copyChanges += 1; }
+    }
 
     Column {
         Text {
@@ -80,5 +86,37 @@ Item {
             "singleIsNull": store.getCurrentSingleCurve() === null,
             "curveName": store.selectedProgramCurveName
         };
+    }
+    // The shadow copy of a Single program, checked, pushed into slot 0,
+    // stored back, then released by an empty selection.
+    function shadowCopy() {
+        var store = datastoreInterface;
+        var selected = store.setSelectedUser("Labor") && store.setSelectedMaterial("Layering")
+            && store.setSelectedProgram("Wash");
+        var result = {
+            "selected": selected,
+            "copyChanges": view.copyChanges,
+            "copyKeys": Object.keys(store.shadowProgramCopy),
+            "isSelectedCopySingleCurve": store.isSelectedCopySingleCurve,
+            "isSelectedCopyDoubleCurve": store.isSelectedCopyDoubleCurve,
+            "isCurrentProgramCopySingleCurve": store.isCurrentProgramCopySingleCurve(),
+            "copyCode": store.currentCopySingleCurve.materialListProgramSingleIdentificationCode,
+            "copyIsNotTheProgram": store.currentProgramCopy !== store.currentProgramAccess,
+            "copyGetterIsProperty": store.getCurrentProgramCopy() === store.currentProgramCopy,
+            "curveGetterIsProperty": store.getCurrentCopySingleCurve() === store.currentCopySingleCurve,
+            "doubleIsNull": store.currentCopyDoubleCurve === null,
+            "valid": store.validateShadowProgramCopy(true) && store.validateShadowProgramCopy(),
+            "validSelected": store.validateSelectedProgram(),
+            "pushed": store.pushSelectedProgramCopyAt(0),
+            "slotKeys": Object.keys(store.getProgramStoreAt(0)),
+            "slotUser": store.getStoreCurveUserCode(0),
+            "slotMaterial": store.getStoreCurveMatCode(0),
+            "storedBack": store.storeShadowProgramCopyBackToSelectedProgram()
+        };
+        store.setSelectedProgram("");
+        result.releasedChanges = view.copyChanges;
+        result.releasedCopyIsNull = store.currentProgramCopy === null;
+        result.releasedCopyIsEmpty = Object.keys(store.shadowProgramCopy).length === 0;
+        return result;
     }
 }
