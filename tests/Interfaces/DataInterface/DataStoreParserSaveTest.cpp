@@ -235,6 +235,28 @@ TEST_F(DataStoreParserSaveTest, SavesWriteTheCurrentValuesAndTheListsOrder)
     EXPECT_TRUE(sample.takeEntries().isEmpty());
 }
 
+// A user save without a root writes where the context path points, also
+// outside the user root; with a root it writes below root/node.
+TEST_F(DataStoreParserSaveTest, UserFileGoesWhereItsContextPathPoints)
+{
+    const QString outside = sample.root.path("elsewhere/Labor.xml");
+    ASSERT_TRUE(QDir().mkpath(sample.root.path("elsewhere")));
+    ASSERT_TRUE(store().setSelectedUser("Labor"));
+    store().getCurrentUser()->setUser_Extended_ContextPath(outside);
+    ASSERT_TRUE(store().getCurrentUser()->boxOutOfClassMemberToDataObject());
+    ASSERT_EQ(store().getUserProperties("Labor")->getContextPath(), outside);
+    ASSERT_TRUE(QFile(userFile("Labor/User.xml")).resize(0));
+
+    EXPECT_TRUE(store().saveUser("Labor"));
+    EXPECT_TRUE(fileBytes(outside).contains("Code=\"Labor\""));
+    EXPECT_EQ(QFileInfo(userFile("Labor/User.xml")).size(), 0);
+    const QString root = sample.root.path("other");
+    ASSERT_TRUE(QDir().mkpath(root));
+    EXPECT_TRUE(store().saveUserInFolder(root, "Labor"));
+    EXPECT_EQ(filesBelow(root), (QStringList{"Labor/Labor.xml", "Labor/Layering.xml", "Labor/Zirconia.xml"}));
+    EXPECT_TRUE(sample.takeEntries().isEmpty());
+}
+
 // Of three materials, the removed middle one loses its file; once the file
 // is gone, the save still succeeds.
 TEST_F(DataStoreParserSaveTest, WholeArraySaveDeletesTheRemovedMaterialsFile)
