@@ -12,6 +12,7 @@
 #include "Interfaces/DataInterface/OZRISpecFixed.h"
 #include "Interfaces/DataInterface/OZRIValidator.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -43,7 +44,10 @@ class UpperAdminInterface;
 // DataStoreParserProgramStore.cpp; saving and resetting the settings file
 // and setting the clock in DataStoreParserSettings.cpp; the checks of the
 // selected items in DataStoreParserChecks.cpp; the shadow copy of the
-// selected program and the program checks in DataStoreParserShadow.cpp.
+// selected program and the program checks in DataStoreParserShadow.cpp;
+// saving users, materials and templates in DataStoreParserSave.cpp; the
+// exchange files and the writer of a user's files in
+// DataStoreParserExport.cpp.
 class DataStoreParser : public QObject, private OZRISpecFixed, private GenericParser
 {
     Q_OBJECT
@@ -230,6 +234,32 @@ public:
     // removeUser that can remove a read-only user (the customer update).
     bool removeUserForced(const QString& qsUserCode, bool bForce);
 
+    // The file writers. An entry writer writes element index of a user's
+    // material (template) array into root/node/file, root being the user
+    // root when empty, or deletes that file when the element is marked
+    // removed; false when the text could not be made or written, or a
+    // removed element's file is still there. An object writer does the same
+    // for one element. saveUserInFolder writes a user's user, material and
+    // template files below root.
+    bool saveMaterialEntry(const QString& qsRootFolder, const QString& qsUserNode, const QJsonArray& materials,
+                           int index);
+    bool saveTemplateEntry(const QString& qsRootFolder, const QString& qsUserNode, const QJsonArray& templates,
+                           int index);
+    bool saveMaterialObject(const QString& qsRootFolder, const QString& qsUserNode, const QJsonObject& material);
+    bool saveTemplateObject(const QString& qsRootFolder, const QString& qsUserNode, const QJsonObject& object);
+    bool saveUserInFolder(const QString& qsRootFolder, const QString& qsUserCode);
+    // Writes text as UTF-8 with the atomic save; 0 on success, else -1.
+    static int SaveTextAtomicHelper(const QString& qsFileName, const QString& qsText, bool bCompress);
+    // The one writer of a user's files: with exportArchive the package
+    // rootFolder/name.2kxu of the user's folder; else the user file (below
+    // rootFolder, or where its context path points when rootFolder is
+    // empty) and, unless userFileOnly, the user's material and template
+    // files. The user is found in list, its document in data.
+    bool exportUserInternal(const QString& rootFolder, const QString& userCode, QJsonObject& data,
+                            OZRISortedList& list, bool userFileOnly, bool exportArchive, const QString& exportName);
+    // exportUserInternal for every user of list, in order, into folder.
+    bool saveUsersToFolder(const QString& folder, QJsonObject& data, OZRISortedList& list);
+
     // The property reads that are no slots.
     QStringList getUserNames() const { return mUserList.mqslOrder; }
     QString getSelectedUser() const { return mUserList.mqsSelectedKey; }
@@ -402,12 +432,41 @@ public slots:
     PresentationProperties* getProgramProperties(QString qsProgramCode);
     PresentationProperties* getSelectedProgramProperties();
 
+    // Saves of the user file: one user's, the selected user's.
+    bool saveUser(QString qsUserCode);
+    bool saveSelectedUser();
+
     // Removes a user that is not read-only, with its folder; deselects it
     // when it was selected.
     bool removeUser(QString qsUserCode);
 
+    // The user file of every listed user; goes on after a failure.
+    bool saveUserList();
+
     // The folder name of a listed user; empty when it is not listed.
     QString getUserNode(QString qsUserCode);
+
+    // Exchange files: a user package (name: the user's folder name when
+    // empty), a material file (name: the code when empty; never replaces a
+    // file), every user's package, the saves of the selected items and of
+    // the items of a user by code, and a program file (into qsRootFolder
+    // with no separator added; name: the program code when empty).
+    bool exportUser(QString qsRootFolder, QString qsUserCode, QString qsExportName = QString());
+    bool exportMaterial(QString qsRootFolder, QString qsUserCode, QString qsMaterialCode,
+                        QString qsExportFileName = QString());
+    bool exportUserList(QString qsRootFolder);
+    bool saveSelectedMaterial();
+    bool saveSelectedTemplate();
+    bool saveSelectedProgram();
+    bool saveMaterial(QString qsMaterialCode);
+    bool saveTemplate(QString qsMaterialCode);
+    bool saveUserMaterials(QString qsUserCode);
+    bool saveUserTemplates(QString qsUserCode);
+    bool saveMaterial(QString qsUserCode, QString qsMaterialCode);
+    bool saveTemplate(QString qsUserCode, QString qsTemplateCode);
+    bool saveProgram(QString qsUserCode, QString qsMaterialCode, QString qsProgramCode);
+    bool exportProgram(QString qsRootFolder, QString qsUserCode, QString qsMaterialCode, QString qsProgramCode,
+                       QString qsExportFileName = QString());
 
     // Debug prints; every password is printed as "****".
     void dumpSettings();
@@ -421,6 +480,10 @@ public slots:
     bool validateDesktop(QJsonObject& ojDesktop);
 
     DataStoreArchive* getDataStoreArchive() { return &mArchive; }
+
+    // The user file and every material and template file of a user, below
+    // the user root.
+    bool saveUserInternal(QString qsUserCode);
 
     bool getShowStatus();
     void setShowStatus(bool newShowStatus);
@@ -476,6 +539,26 @@ private:
     bool prepareShadowProgramCopy();
     bool isShadowOfKind(int kind) const { return mpShadowProgram && mpShadowProgram->getCurveKind() == kind; }
     bool precalculateShadowProgramCopy();
+
+    // Saving and export.
+    bool saveCollectionEntry(const QString& qsRootFolder, const QString& qsUserNode, const QJsonArray& entries,
+                             int index, bool material);
+    bool removeEntryFile(const QString& path);
+    QString userFolderPath(const QString& qsRootFolder, const QString& qsUserNode) const;
+    bool plainNames(const QStringList& names);
+    bool saveCollection(const QString& qsRootFolder, const QString& qsUserNode, const QJsonObject& user,
+                        bool material);
+    QString materialSaveRoot(const PresentationProperties* entry, const QString& key);
+    bool selectedUserEntry(const QString& code, bool material, QJsonArray& entries, int& index);
+    bool listedUser(const QString& qsUserCode, PresentationProperties*& entry, QJsonObject& user);
+    bool saveByCode(const QString& qsUserCode, const QString& qsCode, bool material);
+    QString elementCode(const QJsonObject& element, bool material) const;
+    bool saveUserArray(const QString& qsUserCode, bool material);
+    bool saveSelectedMaterialFile(const QString& key);
+    bool writeUserFile(const QString& rootFolder, const PresentationProperties& entry, QJsonObject& data);
+    bool exportUserPackage(const QString& rootFolder, const PresentationProperties& entry,
+                           const QString& exportName);
+    bool writeProgramFile(const QString& path, const QJsonObject& material, const QJsonObject& program);
 
     // Stored running programs.
     AutoGenIf_Program* storeProgram(int iStorePos);
