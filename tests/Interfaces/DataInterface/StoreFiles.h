@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+namespace datastoretest {
+
+// Every entry below folder (hidden ones too), relative to it, folders before
+// their contents, by name.
+QStringList filesBelow(const QString& folder);
+
+// The value at a chain of keys and array indexes ("3") inside a JSON
+// object; undefined when a step is missing.
+QJsonValue valueAt(const QJsonObject& object, const QStringList& steps);
+
+} // namespace datastoretest
