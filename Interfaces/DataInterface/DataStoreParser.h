@@ -550,7 +550,7 @@ private:
                          QString& qsPath);
     bool placeMaterial(QJsonObject& user, const QString& qsNode, int iIndex, const QString& qsCode, int iOrder,
                        const QString& qsFile, const QString& qsPath);
-    int firstMaterialOfCode(const QJsonObject& user, const QString& qsCode, int iFrom);
+    int firstMaterialOfCode(const QJsonObject& user, const QString& qsNode, const QString& qsCode, int iFrom);
     QString newUserFolder(const QString& qsFolder, const QString& qsCode);
     bool copyUserFiles(QJsonObject& user, const QString& qsFolder, const QString& qsNode, bool bWithMaterials);
     bool selectedMaterialOf(const QString& qsUserCode, const QString& qsMaterialCode,

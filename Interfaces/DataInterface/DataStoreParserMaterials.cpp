@@ -76,12 +76,13 @@ bool DataStoreParser::placeMaterial(QJsonObject& user, const QString& qsNode, in
 // The index of the first material from iFrom on that carries the code and
 // is not removed; -1 when there is none. A removed material is no source:
 // its copy would be removed too.
-int DataStoreParser::firstMaterialOfCode(const QJsonObject& user, const QString& qsCode, int iFrom)
+int DataStoreParser::firstMaterialOfCode(const QJsonObject& user, const QString& qsNode, const QString& qsCode,
+                                         int iFrom)
 {
     const int count = user.value(mqsMaterialCollection).toArray().size();
     for (int index = iFrom; index < count; ++index) {
         QJsonObject data = user;
-        QString node;
+        QString node = qsNode;
         int indexRef = index;
         AutoGenIf_Material material(&data, this, mpEventLog, &node, &indexRef, nullptr, false, 0);
         material.boxIntoClassMemberFromDataObject();
@@ -179,8 +180,8 @@ bool DataStoreParser::copyMaterial(QString qsUserCode, QString qsMaterialCode, Q
     if (!newMaterialFile(root, node, code, file, path))
         return false;
     const QJsonObject original = mRootData.value(node).toObject();
-    for (int source = firstMaterialOfCode(original, qsMaterialCode, 0); source >= 0;
-         source = firstMaterialOfCode(original, qsMaterialCode, source + 1)) {
+    for (int source = firstMaterialOfCode(original, node, qsMaterialCode, 0); source >= 0;
+         source = firstMaterialOfCode(original, node, qsMaterialCode, source + 1)) {
         QJsonObject user = original;
         QJsonArray materials = user.value(mqsMaterialCollection).toArray();
         const int index = materials.size();
@@ -252,8 +253,8 @@ bool DataStoreParser::copyMaterialToUserInternal(const QString& qsUserCode, cons
     if (!newMaterialFile(qsRootFolder, node, code, file, path))
         return false;
     const int order = sourceUser.value(mqsMaterialCollection).toArray().size() + 1;
-    for (int source = firstMaterialOfCode(sourceUser, qsMaterialCode, 0); source >= 0;
-         source = firstMaterialOfCode(sourceUser, qsMaterialCode, source + 1)) {
+    for (int source = firstMaterialOfCode(sourceUser, sourceNode, qsMaterialCode, 0); source >= 0;
+         source = firstMaterialOfCode(sourceUser, sourceNode, qsMaterialCode, source + 1)) {
         QJsonObject user = original;
         QJsonArray materials = user.value(mqsMaterialCollection).toArray();
         const int index = materials.size();
@@ -309,8 +310,8 @@ bool DataStoreParser::renameMaterial(QString qsUserCode, QString qsNewMaterialCo
         const QString node = entry->getNode();
         const QString root = materialSaveRoot(entry, qsNewMaterialCode);
         const QJsonObject original = mRootData.value(node).toObject();
-        for (int index = firstMaterialOfCode(original, qsMaterialCode, 0); index >= 0;
-             index = firstMaterialOfCode(original, qsMaterialCode, index + 1)) {
+        for (int index = firstMaterialOfCode(original, node, qsMaterialCode, 0); index >= 0;
+             index = firstMaterialOfCode(original, node, qsMaterialCode, index + 1)) {
             QJsonObject user = original;
             QString nodeRef = node;
             int indexRef = index;
