@@ -44,6 +44,11 @@ protected:
     {
         return sample.user(node).value("_MaterialCollection").toArray().at(index).toObject();
     }
+    QJsonObject material(const QString& node, const QString& code)
+    {
+        const QJsonObject user = sample.user(node);
+        return material(node, datastoretest::materialIndex(user, code));
+    }
     QByteArray file(const QString& relative) const
     {
         return sample.root.dir.read(StoreRoot::mcqsUsers + QLatin1Char('/') + relative);
@@ -85,7 +90,7 @@ TEST_F(DataStoreParserMaterialsTest, CopyKeepsProgramsAndNamesUnderANewCodeAndFi
 {
     ASSERT_TRUE(store().copyMaterial(QStringLiteral("Labor"), QStringLiteral("Layering"), QStringLiteral("Zirconia")));
 
-    const QJsonObject source = material(QStringLiteral("Labor"), 0);
+    const QJsonObject source = material(QStringLiteral("Labor"), QStringLiteral("Layering"));
     const QJsonObject copy = material(QStringLiteral("Labor"), 2);
     EXPECT_EQ(valueAt(copy, {"Description", "Identification", "Code"}), QJsonValue("Zirconia_1"));
     EXPECT_EQ(valueAt(copy, {"Description", "Identification", "Loc"}),
@@ -134,7 +139,7 @@ TEST_F(DataStoreParserMaterialsTest, RenameKeepsFileNamesAndPlace)
     const QByteArray text = file(QStringLiteral("Labor/Layering.xml"));
     EXPECT_TRUE(text.contains("Code=\"Stack\""));
     EXPECT_TRUE(text.contains("Name=\"Schichtung\""));
-    EXPECT_EQ(material(QStringLiteral("Labor"), 0).value("@ContextFile"), QJsonValue("Layering.xml"));
+    EXPECT_EQ(material(QStringLiteral("Labor"), QStringLiteral("Stack")).value("@ContextFile"), QJsonValue("Layering.xml"));
 }
 
 TEST_F(DataStoreParserMaterialsTest, RemovalFlagsTheMaterialAndTheNextSaveDeletesItsFile)
@@ -143,7 +148,7 @@ TEST_F(DataStoreParserMaterialsTest, RemovalFlagsTheMaterialAndTheNextSaveDelete
     ASSERT_TRUE(store().removeMaterial(QStringLiteral("Zirconia")));
     EXPECT_EQ(store().getSelectedMaterial(), QStringLiteral("Layering"));
     EXPECT_EQ(store().getMaterialNames(), QStringList{"Layering"});
-    EXPECT_EQ(material(QStringLiteral("Labor"), 1).value("@ContextFileRemoved"), QJsonValue(true));
+    EXPECT_EQ(material(QStringLiteral("Labor"), QStringLiteral("Zirconia")).value("@ContextFileRemoved"), QJsonValue(true));
     EXPECT_TRUE(QFileInfo::exists(sample.userPath(QStringLiteral("Labor/Zirconia.xml"))));
 
     ASSERT_TRUE(store().removeSelectedMaterial());

@@ -104,10 +104,13 @@ TEST_F(DataStoreParserUsersTest, CopyUserTakesTheMaterialsAndNamesAndWritesNoFil
     const QJsonObject source = sample.user(QStringLiteral("Labor"));
     EXPECT_EQ(valueAt(copy, {"User", "Identification", "Loc"}), valueAt(source, {"User", "Identification", "Loc"}));
     EXPECT_EQ(copy.value("_MaterialCollection").toArray().size(), 2);
-    EXPECT_EQ(valueAt(copy, {"_MaterialCollection", "0", "@ContextPath"}),
+    const QString layering = QString::number(datastoretest::materialIndex(copy, QStringLiteral("Layering")));
+    const QString zirconia = QString::number(datastoretest::materialIndex(copy, QStringLiteral("Zirconia")));
+    EXPECT_EQ(valueAt(copy, {"_MaterialCollection", layering, "@ContextPath"}),
               QJsonValue(sample.userPath(QStringLiteral("Copy/Layering.xml"))));
-    EXPECT_EQ(valueAt(copy, {"_MaterialCollection", "1", "@ContextFileRemoved"}), QJsonValue(true));
-    EXPECT_EQ(valueAt(copy, {"_MaterialCollection", "0", "List"}), valueAt(source, {"_MaterialCollection", "0", "List"}));
+    EXPECT_EQ(valueAt(copy, {"_MaterialCollection", zirconia, "@ContextFileRemoved"}), QJsonValue(true));
+    EXPECT_EQ(valueAt(copy, {"_MaterialCollection", layering, "List"}),
+              valueAt(source, {"_MaterialCollection", layering, "List"}));
     EXPECT_EQ(store().getSelectedUser(), QStringLiteral("Labor"));
     EXPECT_EQ(reloadedUsers(), (QStringList{"Labor", "OZRI", "Copy"}));
 }

@@ -32,4 +32,14 @@ QJsonValue valueAt(const QJsonObject& object, const QStringList& steps)
     return value;
 }
 
+int materialIndex(const QJsonObject& user, const QString& code)
+{
+    const QJsonArray materials = user.value(QStringLiteral("_MaterialCollection")).toArray();
+    for (int index = 0; index < materials.size(); ++index) {
+        if (valueAt(materials.at(index).toObject(), {"Description", "Identification", "Code"}) == QJsonValue(code))
+            return index;
+    }
+    return -1;
+}
+
 } // namespace datastoretest

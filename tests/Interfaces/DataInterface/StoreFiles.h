@@ -14,4 +14,9 @@ QStringList filesBelow(const QString& folder);
 // object; undefined when a step is missing.
 QJsonValue valueAt(const QJsonObject& object, const QStringList& steps);
 
+// The index of the material with the code in the user object's
+// "_MaterialCollection" (the loader's order follows the files' times); -1
+// when none has it.
+int materialIndex(const QJsonObject& user, const QString& code);
+
 } // namespace datastoretest
