@@ -239,8 +239,8 @@ bool DataStoreParser::listedUser(const QString& qsUserCode, PresentationProperti
 }
 
 // The elements of the user's array with the code, in index order, until
-// one is written. Materials: false when none was; templates: true whenever
-// the user was found, unless a matching element's write failed.
+// one is written. Materials: false when none was; templates: true also when
+// none matched, but false when a matching template could not be written.
 bool DataStoreParser::saveByCode(const QString& qsUserCode, const QString& qsCode, bool material)
 {
     PresentationProperties* entry = nullptr;
@@ -261,9 +261,10 @@ bool DataStoreParser::saveByCode(const QString& qsUserCode, const QString& qsCod
         if (saveCollectionEntry(root, node, entries, index, material))
             return true;
     }
-    if (!material)
-        return !matched;
-    report(false, __LINE__, qsUserCode, QStringLiteral("invalid user or material code"));
+    if (!material && !matched)
+        return true;
+    report(false, __LINE__, qsUserCode,
+           material ? QStringLiteral("invalid user or material code") : QStringLiteral("invalid user code"));
     return false;
 }
 

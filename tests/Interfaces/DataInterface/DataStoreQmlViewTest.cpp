@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QVector>
 
 namespace {
 
@@ -89,6 +92,20 @@ TEST_F(DataStoreQmlViewTest, ReadsTheCurvesOfASelectedPressProgram)
     EXPECT_EQ(curves.value("sinterIsNull"), QVariant(true));
     EXPECT_EQ(curves.value("singleIsNull"), QVariant(true));
     EXPECT_EQ(curves.value("curveName"), QVariant(QStringLiteral("Press")));
+}
+
+// Saves and exports called from QML reach their files.
+TEST_F(DataStoreQmlViewTest, SavesAndExportsFromQmlWriteTheirFiles)
+{
+    const QString folder = sample.root.path(QStringLiteral("export"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QVariantList results = call("saveAndExport", folder).toList();
+    EXPECT_EQ(results, QVector<QVariant>(10, QVariant(true)).toList());
+    QFile ceramic(sample.userPath(QStringLiteral("Ozri/Ceramic.xml")));
+    ASSERT_TRUE(ceramic.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ceramic.readAll().contains("Temp=\"901\""));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{"Labor.2kxu", "Metal.2kxm", "Ozri.2kxu", "Pressing.2kxpp"}));
 }
 
 } // namespace

@@ -81,4 +81,17 @@ Item {
             "curveName": store.selectedProgramCurveName
         };
     }
+    // An edit of the selected program saved, the saves by code and the
+    // exports, in their short forms where they have one.
+    function saveAndExport(folder) {
+        var store = datastoreInterface;
+        selectPressProgram();
+        var curve = store.currentPressCurve;
+        curve.materialListProgramPressProcessBurnTemp = 901;
+        curve.boxOutOfClassMemberToDataObject();
+        return [store.saveSelectedProgram(), store.saveUser("Labor"), store.saveSelectedUser(),
+                store.saveMaterial("OZRI", "Metal"), store.saveTemplate("Veneer"), store.saveUserInternal("Labor"),
+                store.exportUser(folder, "Labor"), store.exportMaterial(folder, "OZRI", "Metal"),
+                store.exportProgram(folder + "/", "OZRI", "Ceramic", "Pressing"), store.exportUserList(folder)];
+    }
 }

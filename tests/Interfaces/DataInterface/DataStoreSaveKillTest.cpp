@@ -1,0 +1,157 @@
+// Saves of the data store killed at random moments: a child process with a
+// store over a user root repeats edits and saves (a user file, the selected
+// program's material file, a whole user with its material and template
+// files), each save carrying a higher version, and is killed with SIGKILL.
+// After every kill a fresh store's start-up on the same root loads without
+// an error, its data passes the schema check, every file holds a complete
+// version no older than the last finished save, and no temporary file is
+// left, since every file existed before its first interrupted save.
+
+#include "Interfaces/DataInterface/DataStoreParser.h"
+
+#include "DataKeeping/Access/EventLog.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
+#include "tests/Interfaces/DataInterface/SampleStore.h"
+#include "tests/Interfaces/DataInterface/TreeEdit.h"
+#include "tests/support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QQmlEngine>
+
+#include <csignal>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+using datastoretest::SampleStore;
+using datastoretest::StoreRoot;
+using datastoretest::treeValue;
+
+// The program's burn duration carries the version above this base; the
+// sample's own value lies below it.
+constexpr int kDurationBase = 1000;
+
+void discardMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+int indexOfMaterial(const QJsonObject& user, const QString& code)
+{
+    const QJsonArray materials = user.value("_MaterialCollection").toArray();
+    for (int index = 0; index < materials.size(); ++index) {
+        if (treeValue(materials.at(index), {"Description", "Identification", "Code"}).toString() == code)
+            return index;
+    }
+    return -1;
+}
+
+// The versions of the files the saver edits, as a store loaded them: the
+// user file's background text and the material file's burn duration.
+struct Versions
+{
+    int user = -1;
+    int program = -1;
+};
+
+Versions versionsOf(const QJsonObject& root)
+{
+    const QJsonObject labor = root.value("Labor").toObject();
+    const int zirconia = indexOfMaterial(labor, "Zirconia");
+    const QJsonValue duration = treeValue(labor, {"_MaterialCollection", QString::number(zirconia), "List", "Program",
+                                                  "0", "Sinter", "Process", "Phase1", "Burn", "Duration"});
+    Versions versions;
+    versions.user = treeValue(labor, {"User", "Presentation", "Background"}).toString().toInt();
+    versions.program = std::max(0, duration.toInt() - kDurationBase);
+    return versions;
+}
+
+// The saver: loads the store over the root, tells that it runs, then edits
+// and saves with ever higher versions, recording each finished round.
+int saveForever(const StoreRoot& root, const QString& running, const QString& finished)
+{
+    qInstallMessageHandler(discardMessages);
+    EventLog log(false);
+    DataStoreParser store(&log, nullptr);
+    if (!store.loadModel(root.path(StoreRoot::mcqsSchemes)))
+        return 2;
+    store.parseDataFolder(root.path(StoreRoot::mcqsUsers), false);
+    if (!store.setSelectedUser("Labor") || !store.setSelectedMaterial("Zirconia") ||
+        !store.setSelectedProgram("Classic") || !store.getCurrentSinterCurve())
+        return 3;
+    int version = versionsOf(QJsonObject::fromVariantMap(store.getRootData())).user;
+    QFile(running).open(QIODevice::WriteOnly);
+    for (;;) {
+        ++version;
+        store.getCurrentUser()->setUserPresentationBackground(QString::number(version));
+        store.getCurrentUser()->boxOutOfClassMemberToDataObject();
+        store.saveUser("Labor");
+        store.getCurrentSinterCurve()->setMaterialListProgramSinterProcessPhase1BurnDuration(kDurationBase + version);
+        store.getCurrentSinterCurve()->boxOutOfClassMemberToDataObject();
+        store.saveSelectedProgram();
+        store.saveUserInternal("OZRI");
+        const QByteArray done = QByteArray::number(version);
+        SaveFileAtomicHelper(finished, done.constData(), done.size(), false);
+        log.clear();
+    }
+}
+
+QStringList temporaryFiles(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, {QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    return files;
+}
+
+TEST(DataStoreSaveKillTest, KilledSavesLeaveCompleteFilesThatTheStartUpLoads)
+{
+    QQmlEngine engine;
+    SampleStore sample(&engine);
+    ASSERT_TRUE(QDir().mkpath(sample.root.path("ovendata/log")));
+    const QString running = sample.root.path("saver.running");
+    const QString finished = sample.root.path("saver.finished");
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delayUs(0, 300000);
+
+    const int rounds = 10;
+    int lastFinished = 0;
+    int highest = 0;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QFile::remove(running);
+        testsupport::ChildProcess saver([&] { return saveForever(sample.root, running, finished); });
+        for (int waited = 0; waited < 60000 && !QFile::exists(running); ++waited)
+            ::usleep(1000);
+        ASSERT_TRUE(QFile::exists(running));
+        ::usleep(static_cast<useconds_t>(delayUs(random)));
+        saver.kill(SIGKILL);
+        QFile done(finished);
+        if (done.open(QIODevice::ReadOnly))
+            lastFinished = done.readAll().toInt();
+
+        DataStoreAccess access(&engine);
+        ASSERT_TRUE(sample.root.init(access));
+        DataStoreParser& store = *access.getDataStoreParser();
+        for (const testsupport::ExpectedEntry& entry : datastoretest::dumpedEntries(store.getEventLogAsJson()))
+            EXPECT_NE(entry.level, 'E') << entry;
+        EXPECT_TRUE(store.validateData());
+        EXPECT_EQ(store.getUserNames().size(), 2);
+        const Versions versions = versionsOf(QJsonObject::fromVariantMap(store.getRootData()));
+        EXPECT_GE(versions.user, lastFinished);
+        EXPECT_GE(versions.program, lastFinished);
+        EXPECT_EQ(temporaryFiles(sample.userPath(QString())), QStringList());
+        highest = std::max(highest, versions.user);
+        store.cleanupStoredLog(true);
+    }
+    // The kills did not all hit the start of the loop.
+    EXPECT_GT(highest, rounds);
+}
+
+} // namespace
