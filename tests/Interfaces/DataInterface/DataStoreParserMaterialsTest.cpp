@@ -80,6 +80,8 @@ TEST_F(DataStoreParserMaterialsTest, CreateMakesCodeAndFileNameUniqueSeparately)
     EXPECT_EQ(names.size(), LocalisationMap::mqslEnum.size());
     for (const QJsonValue& name : names)
         EXPECT_EQ(name.toObject().value("Name"), QJsonValue("Layering_1"));
+    // The preset of the template code, the empty text, which the schema's
+    // length and pattern refuse.
     EXPECT_EQ(valueAt(created, {"Description", "TemplateCode"}), QJsonValue(""));
     EXPECT_FALSE(created.contains("List"));
     EXPECT_TRUE(file(QStringLiteral("Labor/Layering_1_1.xml")).contains("Code=\"Layering_1\""));
