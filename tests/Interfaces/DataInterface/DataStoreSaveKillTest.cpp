@@ -158,7 +158,7 @@ TEST(DataStoreSaveKillTest, KilledSavesLeaveCompleteFilesThatTheStartUpLoads)
     const unsigned seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayUs(0, 300000);
+    std::uniform_int_distribution<int> delayUs(0, 600000);
 
     const int rounds = 10;
     int lastFinished = 0;
