@@ -45,7 +45,9 @@ class UpperAdminInterface;
 // and setting the clock in DataStoreParserSettings.cpp; the checks of the
 // selected items in DataStoreParserChecks.cpp; saving users, materials and
 // templates in DataStoreParserSave.cpp; the exchange files and the writer of
-// a user's files in DataStoreParserExport.cpp.
+// a user's files in DataStoreParserExport.cpp; creating, copying, renaming
+// and removing users, materials and programs in DataStoreParserUsers.cpp,
+// DataStoreParserMaterials.cpp and DataStoreParserPrograms.cpp.
 class DataStoreParser : public QObject, private OZRISpecFixed, private GenericParser
 {
     Q_OBJECT
