@@ -266,7 +266,9 @@ void GenericParser::serialiseAttribute(QString& out, const QString& key, const Q
         return;
     }
     out.chop(1);
-    out += mqsXmlTerminationSpace + key + QStringLiteral("=\"");
+    out += mqsXmlTerminationSpace;
+    out += key;
+    out += QLatin1String("=\"");
     appendTypedValue(out, key, value, descriptor.miStorage, true);
     out += QLatin1Char('"');
     out += mqcXmlCloseTag;
@@ -283,7 +285,9 @@ void GenericParser::serialiseUnresolved(QString& out, const QString& key, const 
                   .arg(key, node.mqsPath));
     mpEventLog->addWarning(kWriterCode, kSource, line, node.mqsPath, QStringLiteral("VALIDATOR: unresolved ") + key);
     out.chop(1);
-    out += mqsXmlTerminationSpace + key + QStringLiteral("=\"");
+    out += mqsXmlTerminationSpace;
+    out += key;
+    out += QLatin1String("=\"");
     appendValue(out, key, value, storageOfJsonType(value), true);
     out += QLatin1Char('"');
     out += mqcXmlCloseTag;
@@ -326,19 +330,29 @@ void GenericParser::serialiseChild(QString& out, const QString& key, const QJson
         serialiseList(out, key, items.toArray(), indent, wroteChildElements, descriptor.miStorage);
         return;
     }
-    out += mqcXmlNewLine + indent + mqcXmlOpenTag + key + mqcXmlCloseTag;
+    out += mqcXmlNewLine;
+    out += indent;
+    out += mqcXmlOpenTag;
+    out += key;
+    out += mqcXmlCloseTag;
     indent += mqsContextXMLTabulator;
     bool wroteGrandChildren = false;
     const bool wroteText = serialiseElement(out, child, indent, wroteGrandChildren, childNode);
     indent.chop(1);
-    if (wroteGrandChildren) {
-        out += mqcXmlNewLine + indent;
-        out += mqcXmlOpenTag + mqsXmlTermination + key + mqcXmlCloseTag;
-    } else if (wroteText) {
-        out += mqcXmlOpenTag + mqsXmlTermination + key + mqcXmlCloseTag;
+    if (wroteGrandChildren || wroteText) {
+        if (wroteGrandChildren) {
+            out += mqcXmlNewLine;
+            out += indent;
+        }
+        out += mqcXmlOpenTag;
+        out += mqsXmlTermination;
+        out += key;
+        out += mqcXmlCloseTag;
     } else {
         out.chop(1);
-        out += mqsXmlTerminationSpace + mqsXmlTermination + mqcXmlCloseTag;
+        out += mqsXmlTerminationSpace;
+        out += mqsXmlTermination;
+        out += mqcXmlCloseTag;
     }
     wroteChildElements = true;
 }
