@@ -11,6 +11,7 @@
 #include "SystemAccess/FSLib/PlainName.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QtDebug>
 
@@ -32,7 +33,8 @@ bool DataStoreParser::acceptPathName(const QString& qsFolder, const QString& qsN
     if (!plainNames({qsName}))
         return false;
     const QString folder = QDir::cleanPath(qsFolder);
-    if (QDir::cleanPath(folder + QLatin1Char('/') + qsName) == folder + QLatin1Char('/') + qsName)
+    const QFileInfo path(QDir::cleanPath(folder + QLatin1Char('/') + qsName));
+    if (path.fileName() == qsName && path.path() == folder)
         return true;
     report(true, __LINE__, qsName, QStringLiteral("invalid file or folder name"));
     return false;
