@@ -196,8 +196,7 @@ bool DataStoreParser::copyProgram(QString qsUserCode, QString qsMaterialCode, QS
 // The index of the first program of the material that carries the code and
 // is not removed; -1 when none does or a program is of no known kind
 // ("serious error!").
-int DataStoreParser::programOfCode(QJsonObject& user, const QString& qsNode, int iMaterialIndex,
-                                   const QString& qsCode)
+int DataStoreParser::programOfCode(QJsonObject& user, const QString& qsNode, int iMaterialIndex, const QString& qsCode)
 {
     QString node = qsNode;
     int materialIndex = iMaterialIndex;
@@ -388,8 +387,7 @@ bool DataStoreParser::writeProgramOrders()
         }
         int materialIndex = entry->getLevelAIndex();
         int programIndex = entry->getLevelBIndex();
-        AutoGenIf_Program program(&mRootData, this, mpEventLog, &node, &materialIndex, &programIndex, nullptr, true,
-                                  1);
+        AutoGenIf_Program program(&mRootData, this, mpEventLog, &node, &materialIndex, &programIndex, nullptr, true, 1);
         if (!program.boxIntoClassMemberFromDataObject())
             continue;
         ProgramCurveMembers members(program);
@@ -457,7 +455,8 @@ bool DataStoreParser::copyProgramToUser(const QString& qsUserCode, const QString
         report(true, __LINE__, qsMaterialCode, QStringLiteral("missed material code key"));
         return false;
     }
-    int materialIndex = findMaterialOf(user, node, qsNewUserCode, qsNewMaterialCode, QStringLiteral("mat_desktop_temp"));
+    int materialIndex =
+        findMaterialOf(user, node, qsNewUserCode, qsNewMaterialCode, QStringLiteral("mat_desktop_temp"));
     if (materialIndex < 0) {
         report(true, __LINE__, qsMaterialCode, QStringLiteral("missed desktop material code key"));
         return false;
@@ -508,8 +507,8 @@ int DataStoreParser::findMaterialOf(const QJsonObject& user, const QString& qsNo
 // its programs under a code made unique among them; with replace in place
 // of the program of the code, with its order number, which must exist.
 // programIndex and order -1 stand for "after the last".
-bool DataStoreParser::copyTarget(QJsonObject& user, const QString& qsNode, const QString& qsUserCode,
-                                 int materialIndex, bool bReplace, QString& code, int& programIndex, int& order)
+bool DataStoreParser::copyTarget(QJsonObject& user, const QString& qsNode, const QString& qsUserCode, int materialIndex,
+                                 bool bReplace, QString& code, int& programIndex, int& order)
 {
     OZRISortedList programs(QStringLiteral("prog_desktop_temp"), mpEventLog, this);
     QString node = qsNode;

@@ -30,8 +30,7 @@ QObject* curveObject(AutoGenIf_Program& program)
 ProgramCurveMembers::ProgramCurveMembers(AutoGenIf_Program& program)
     : mpCurve(curveObject(program))
     , mqbaPrefix(QByteArrayLiteral("materialListProgram") + program.getCurveName().toLatin1())
-{
-}
+{}
 
 QByteArray ProgramCurveMembers::member(const char* name) const
 {

@@ -141,7 +141,8 @@ TEST_F(DataStoreParserMaterialsTest, RenameKeepsFileNamesAndPlace)
     const QByteArray text = file(QStringLiteral("Labor/Layering.xml"));
     EXPECT_TRUE(text.contains("Code=\"Stack\""));
     EXPECT_TRUE(text.contains("Name=\"Schichtung\""));
-    EXPECT_EQ(material(QStringLiteral("Labor"), QStringLiteral("Stack")).value("@ContextFile"), QJsonValue("Layering.xml"));
+    EXPECT_EQ(material(QStringLiteral("Labor"), QStringLiteral("Stack")).value("@ContextFile"),
+              QJsonValue("Layering.xml"));
 }
 
 TEST_F(DataStoreParserMaterialsTest, RemovalFlagsTheMaterialAndTheNextSaveDeletesItsFile)
@@ -150,7 +151,8 @@ TEST_F(DataStoreParserMaterialsTest, RemovalFlagsTheMaterialAndTheNextSaveDelete
     ASSERT_TRUE(store().removeMaterial(QStringLiteral("Zirconia")));
     EXPECT_EQ(store().getSelectedMaterial(), QStringLiteral("Layering"));
     EXPECT_EQ(store().getMaterialNames(), QStringList{"Layering"});
-    EXPECT_EQ(material(QStringLiteral("Labor"), QStringLiteral("Zirconia")).value("@ContextFileRemoved"), QJsonValue(true));
+    EXPECT_EQ(material(QStringLiteral("Labor"), QStringLiteral("Zirconia")).value("@ContextFileRemoved"),
+              QJsonValue(true));
     EXPECT_TRUE(QFileInfo::exists(sample.userPath(QStringLiteral("Labor/Zirconia.xml"))));
 
     ASSERT_TRUE(store().removeSelectedMaterial());
@@ -172,7 +174,8 @@ struct MaterialCase
 
 class DataStoreParserMaterialCaseTest : public DataStoreParserMaterialsTest,
                                         public ::testing::WithParamInterface<MaterialCase>
-{};
+{
+};
 
 // Nothing is written anywhere below the temporary root and "ml" stays.
 TEST_P(DataStoreParserMaterialCaseTest, AnswersWithItsReportsAndChangesNothing)
@@ -194,46 +197,75 @@ const QString kEqual = QStringLiteral("rename: equal both new and old codes (ope
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataStoreParserMaterialCaseTest,
     ::testing::Values(
-        MaterialCase{"CreateEmpty", [](DataStoreParser& s) { return s.createMaterial("Labor", ""); }, false,
+        MaterialCase{"CreateEmpty",
+                     [](DataStoreParser& s) { return s.createMaterial("Labor", ""); },
+                     false,
                      {storeEntry('E', "invalid", "new Material code is empty")}},
-        MaterialCase{"CreateUnselected", [](DataStoreParser& s) { return s.createMaterial("OZRI", "M"); }, false,
+        MaterialCase{"CreateUnselected",
+                     [](DataStoreParser& s) { return s.createMaterial("OZRI", "M"); },
+                     false,
                      {storeEntry('E', "OZRI", "can proceed only for a selected user")}},
-        MaterialCase{"CreateParent", [](DataStoreParser& s) { return s.createMaterial("Labor", "../evil"); }, false,
+        MaterialCase{"CreateParent",
+                     [](DataStoreParser& s) { return s.createMaterial("Labor", "../evil"); },
+                     false,
                      {storeEntry('E', "../evil.xml", "invalid file or folder name")}},
-        MaterialCase{"CreateSlash", [](DataStoreParser& s) { return s.createMaterial("Labor", "a/b"); }, false,
+        MaterialCase{"CreateSlash",
+                     [](DataStoreParser& s) { return s.createMaterial("Labor", "a/b"); },
+                     false,
                      {storeEntry('E', "a/b.xml", "invalid file or folder name")}},
-        MaterialCase{"CreateHidden", [](DataStoreParser& s) { return s.createMaterial("Labor", ".x"); }, false,
+        MaterialCase{"CreateHidden",
+                     [](DataStoreParser& s) { return s.createMaterial("Labor", ".x"); },
+                     false,
                      {storeEntry('E', ".x.xml", "invalid file or folder name")}},
-        MaterialCase{"CreateOverLong", [](DataStoreParser& s) { return s.createMaterial("Labor", kLong); }, false,
+        MaterialCase{"CreateOverLong",
+                     [](DataStoreParser& s) { return s.createMaterial("Labor", kLong); },
+                     false,
                      {storeEntry('E', kLong + ".xml", "invalid file or folder name")}},
-        MaterialCase{"CopyEmptySource", [](DataStoreParser& s) { return s.copyMaterial("Labor", "", "M"); }, false,
+        MaterialCase{"CopyEmptySource",
+                     [](DataStoreParser& s) { return s.copyMaterial("Labor", "", "M"); },
+                     false,
                      {storeEntry('E', "invalid", "Materialcode is empty")}},
-        MaterialCase{"CopyEmptyCode", [](DataStoreParser& s) { return s.copyMaterial("Labor", "Layering", ""); },
-                     false, {storeEntry('E', "invalid", "new Material code is empty")}},
-        MaterialCase{"CopyMissingSource", [](DataStoreParser& s) { return s.copyMaterial("Labor", "None", "M"); },
-                     false, {}},
+        MaterialCase{"CopyEmptyCode",
+                     [](DataStoreParser& s) { return s.copyMaterial("Labor", "Layering", ""); },
+                     false,
+                     {storeEntry('E', "invalid", "new Material code is empty")}},
+        MaterialCase{
+            "CopyMissingSource", [](DataStoreParser& s) { return s.copyMaterial("Labor", "None", "M"); }, false, {}},
         MaterialCase{"CopyIntoEvil",
-                     [](DataStoreParser& s) { return s.copyMaterial("Labor", "Layering", "../evil"); }, false,
+                     [](DataStoreParser& s) { return s.copyMaterial("Labor", "Layering", "../evil"); },
+                     false,
                      {storeEntry('E', "../evil.xml", "invalid file or folder name")}},
         MaterialCase{"CopyToUserEmptySource",
-                     [](DataStoreParser& s) { return s.copyMaterialToUser("Labor", "", "OZRI", "M"); }, false,
+                     [](DataStoreParser& s) { return s.copyMaterialToUser("Labor", "", "OZRI", "M"); },
+                     false,
                      {storeEntry('E', "invalid", "new Materialcode is empty")}},
         MaterialCase{"CopyToUnknownUser",
                      [](DataStoreParser& s) { return s.copyMaterialToUser("Labor", "Layering", "Nobody", "M"); },
-                     false, {storeEntry('E', "Nobody", "missed desktop user code key")}},
+                     false,
+                     {storeEntry('E', "Nobody", "missed desktop user code key")}},
         MaterialCase{"CopyFromUnknownUser",
                      [](DataStoreParser& s) { return s.copyMaterialToUser("Nobody", "Layering", "Labor", "M"); },
-                     false, {storeEntry('E', "Nobody", "missed user code key")}},
+                     false,
+                     {storeEntry('E', "Nobody", "missed user code key")}},
         MaterialCase{"RenameEqual",
-                     [](DataStoreParser& s) { return s.renameMaterial("Labor", "Layering", "Layering"); }, true,
+                     [](DataStoreParser& s) { return s.renameMaterial("Labor", "Layering", "Layering"); },
+                     true,
                      {storeEntry('W', "Layering", kEqual)}},
-        MaterialCase{"RenameUnselected", [](DataStoreParser& s) { return s.renameMaterial("OZRI", "M", "Metal"); },
-                     false, {storeEntry('W', "Labor", "rename Material: no User selected ")}},
-        MaterialCase{"RenameEmptyOld", [](DataStoreParser& s) { return s.renameMaterial("Labor", "M", ""); }, false,
+        MaterialCase{"RenameUnselected",
+                     [](DataStoreParser& s) { return s.renameMaterial("OZRI", "M", "Metal"); },
+                     false,
+                     {storeEntry('W', "Labor", "rename Material: no User selected ")}},
+        MaterialCase{"RenameEmptyOld",
+                     [](DataStoreParser& s) { return s.renameMaterial("Labor", "M", ""); },
+                     false,
                      {storeEntry('E', "invalid", "old Material code is empty")}},
-        MaterialCase{"RenameEmptyNew", [](DataStoreParser& s) { return s.renameMaterial("Labor", "", "Layering"); },
-                     false, {storeEntry('E', "invalid", "new Material code is empty")}},
-        MaterialCase{"RemoveUnknown", [](DataStoreParser& s) { return s.removeMaterial("None"); }, false,
+        MaterialCase{"RenameEmptyNew",
+                     [](DataStoreParser& s) { return s.renameMaterial("Labor", "", "Layering"); },
+                     false,
+                     {storeEntry('E', "invalid", "new Material code is empty")}},
+        MaterialCase{"RemoveUnknown",
+                     [](DataStoreParser& s) { return s.removeMaterial("None"); },
+                     false,
                      {datastoretest::missingKeyEntry("None"), storeEntry('W', "None", "removing material failed")}}),
     [](const ::testing::TestParamInfo<MaterialCase>& info) { return std::string(info.param.name); });
 

@@ -113,8 +113,9 @@ TEST_F(DataStoreParserProgramCopyTest, ASourceUserComesFromADesktopFolderThatHol
     ASSERT_TRUE(store().copyProgramToUser(QStringLiteral("Lab2"), QStringLiteral("Layering"), QStringLiteral("Wash"),
                                           QStringLiteral("OZRI"), QStringLiteral("Metal"), QStringLiteral("Wash"),
                                           QString(), folder, false));
-    EXPECT_EQ(valueAt(program(QStringLiteral("Ozri"), QStringLiteral("Metal"), 1), {"Single", "Identification", "Code"}),
-              QJsonValue("Wash"));
+    EXPECT_EQ(
+        valueAt(program(QStringLiteral("Ozri"), QStringLiteral("Metal"), 1), {"Single", "Identification", "Code"}),
+        QJsonValue("Wash"));
     EXPECT_EQ(store().getUserNames(), (QStringList{"Labor", "OZRI"}));
 }
 
@@ -129,7 +130,8 @@ struct CopyCase
 
 class DataStoreParserProgramCopyCaseTest : public DataStoreParserProgramCopyTest,
                                            public ::testing::WithParamInterface<CopyCase>
-{};
+{
+};
 
 TEST_P(DataStoreParserProgramCopyCaseTest, RefusesWithItsReportAndWritesNothing)
 {
@@ -150,27 +152,52 @@ TEST_P(DataStoreParserProgramCopyCaseTest, RefusesWithItsReportAndWritesNothing)
     EXPECT_EQ(store().getLastProgramCode(), QString());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DataStoreParserProgramCopyCaseTest,
-    ::testing::Values(
-        CopyCase{"EmptyProgram", {}, {"OZRI", "Ceramic", "", "Labor", "Layering", "P"}, false,
-                 {storeEntry('E', "invalid", "programcode is empty")}},
-        CopyCase{"EmptyNewCode", {}, {"OZRI", "Ceramic", "Glaze", "Labor", "Layering", ""}, false,
-                 {storeEntry('E', "invalid", "new program code is empty")}},
-        CopyCase{"UnknownSourceUser", {}, {"Nobody", "Ceramic", "Glaze", "Labor", "Layering", "P"}, false,
-                 {storeEntry('E', "Nobody", "missed user code key")}},
-        CopyCase{"UnknownDestinationUser", {}, {"OZRI", "Ceramic", "Glaze", "Nobody", "Layering", "P"}, false,
-                 {storeEntry('E', "Nobody", "missed desktop user code key")}},
-        CopyCase{"UnknownSourceMaterial", {}, {"OZRI", "None", "Glaze", "Labor", "Layering", "P"}, false,
-                 {storeEntry('E', "None", "missed material code key")}},
-        CopyCase{"DestinationLacksTheMaterial", {}, {"OZRI", "Ceramic", "Glaze", "Labor", "Ceramic", "P"}, false,
-                 {storeEntry('E', "Ceramic", "missed desktop material code key")}},
-        CopyCase{"ReplaceWithoutDestinationProgram", {}, {"OZRI", "Ceramic", "Glaze", "Labor", "Layering", "Glaze"},
-                 true, {storeEntry('E', "Glaze", "missed desktop program code key")}},
-        CopyCase{"TwoUsersInTheDesktopFolder", {"Lab2", "Lab3"}, {"Lab2", "Layering", "Wash", "OZRI", "Metal", "P"},
-                 false, {storeEntry('E', "Lab2", "missed user code key")}},
-        CopyCase{"TheDesktopsUserHasAnotherCode", {"Lab3"}, {"Lab2", "Layering", "Wash", "OZRI", "Metal", "P"}, false,
-                 {storeEntry('E', "Lab2", "missed user code key")}}),
-    [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DataStoreParserProgramCopyCaseTest,
+                         ::testing::Values(CopyCase{"EmptyProgram",
+                                                    {},
+                                                    {"OZRI", "Ceramic", "", "Labor", "Layering", "P"},
+                                                    false,
+                                                    {storeEntry('E', "invalid", "programcode is empty")}},
+                                           CopyCase{"EmptyNewCode",
+                                                    {},
+                                                    {"OZRI", "Ceramic", "Glaze", "Labor", "Layering", ""},
+                                                    false,
+                                                    {storeEntry('E', "invalid", "new program code is empty")}},
+                                           CopyCase{"UnknownSourceUser",
+                                                    {},
+                                                    {"Nobody", "Ceramic", "Glaze", "Labor", "Layering", "P"},
+                                                    false,
+                                                    {storeEntry('E', "Nobody", "missed user code key")}},
+                                           CopyCase{"UnknownDestinationUser",
+                                                    {},
+                                                    {"OZRI", "Ceramic", "Glaze", "Nobody", "Layering", "P"},
+                                                    false,
+                                                    {storeEntry('E', "Nobody", "missed desktop user code key")}},
+                                           CopyCase{"UnknownSourceMaterial",
+                                                    {},
+                                                    {"OZRI", "None", "Glaze", "Labor", "Layering", "P"},
+                                                    false,
+                                                    {storeEntry('E', "None", "missed material code key")}},
+                                           CopyCase{"DestinationLacksTheMaterial",
+                                                    {},
+                                                    {"OZRI", "Ceramic", "Glaze", "Labor", "Ceramic", "P"},
+                                                    false,
+                                                    {storeEntry('E', "Ceramic", "missed desktop material code key")}},
+                                           CopyCase{"ReplaceWithoutDestinationProgram",
+                                                    {},
+                                                    {"OZRI", "Ceramic", "Glaze", "Labor", "Layering", "Glaze"},
+                                                    true,
+                                                    {storeEntry('E', "Glaze", "missed desktop program code key")}},
+                                           CopyCase{"TwoUsersInTheDesktopFolder",
+                                                    {"Lab2", "Lab3"},
+                                                    {"Lab2", "Layering", "Wash", "OZRI", "Metal", "P"},
+                                                    false,
+                                                    {storeEntry('E', "Lab2", "missed user code key")}},
+                                           CopyCase{"TheDesktopsUserHasAnotherCode",
+                                                    {"Lab3"},
+                                                    {"Lab2", "Layering", "Wash", "OZRI", "Metal", "P"},
+                                                    false,
+                                                    {storeEntry('E', "Lab2", "missed user code key")}}),
+                         [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -204,7 +204,8 @@ struct ProgramCase
 
 class DataStoreParserProgramCaseTest : public DataStoreParserProgramsTest,
                                        public ::testing::WithParamInterface<ProgramCase>
-{};
+{
+};
 
 TEST_P(DataStoreParserProgramCaseTest, AnswersWithItsReportsAndChangesNothing)
 {
@@ -222,34 +223,53 @@ TEST_P(DataStoreParserProgramCaseTest, AnswersWithItsReportsAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataStoreParserProgramCaseTest,
     ::testing::Values(
-        ProgramCase{"CreateEmpty", [](DataStoreParser& s) { return s.createProgram("Labor", "Layering", "", "Dry"); },
-                    false, {storeEntry('E', "invalid", "New ProgramCode is empty")}},
-        ProgramCase{"CreateOtherUser", [](DataStoreParser& s) { return s.createProgram("OZRI", "Layering", "P", "Dry"); },
-                    false, {storeEntry('E', "OZRI", "can proceed only for a selected user")}},
+        ProgramCase{"CreateEmpty",
+                    [](DataStoreParser& s) { return s.createProgram("Labor", "Layering", "", "Dry"); },
+                    false,
+                    {storeEntry('E', "invalid", "New ProgramCode is empty")}},
+        ProgramCase{"CreateOtherUser",
+                    [](DataStoreParser& s) { return s.createProgram("OZRI", "Layering", "P", "Dry"); },
+                    false,
+                    {storeEntry('E', "OZRI", "can proceed only for a selected user")}},
         ProgramCase{"CreateOtherMaterial",
-                    [](DataStoreParser& s) { return s.createProgram("Labor", "Zirconia", "P", "Dry"); }, false,
+                    [](DataStoreParser& s) { return s.createProgram("Labor", "Zirconia", "P", "Dry"); },
+                    false,
                     {storeEntry('E', "Zirconia", "can proceed only for a selected material")}},
-        ProgramCase{"CopyEmptySource", [](DataStoreParser& s) { return s.copyProgram("Labor", "Layering", "", "P"); },
-                    false, {storeEntry('E', "invalid", "programcode is empty")}},
-        ProgramCase{"CopyEmptyCode", [](DataStoreParser& s) { return s.copyProgram("Labor", "Layering", "Wash", ""); },
-                    false, {storeEntry('E', "invalid", "new program code is empty")}},
+        ProgramCase{"CopyEmptySource",
+                    [](DataStoreParser& s) { return s.copyProgram("Labor", "Layering", "", "P"); },
+                    false,
+                    {storeEntry('E', "invalid", "programcode is empty")}},
+        ProgramCase{"CopyEmptyCode",
+                    [](DataStoreParser& s) { return s.copyProgram("Labor", "Layering", "Wash", ""); },
+                    false,
+                    {storeEntry('E', "invalid", "new program code is empty")}},
         ProgramCase{"CopyMissingSource",
-                    [](DataStoreParser& s) { return s.copyProgram("Labor", "Layering", "None", "P"); }, false, {}},
+                    [](DataStoreParser& s) { return s.copyProgram("Labor", "Layering", "None", "P"); },
+                    false,
+                    {}},
         ProgramCase{"RenameEqual",
-                    [](DataStoreParser& s) { return s.renameProgram("Labor", "Layering", "Wash", "Wash"); }, true,
+                    [](DataStoreParser& s) { return s.renameProgram("Labor", "Layering", "Wash", "Wash"); },
+                    true,
                     {storeEntry('W', "Wash", kEqual)}},
         ProgramCase{"RenameOtherUser",
-                    [](DataStoreParser& s) { return s.renameProgram("OZRI", "Layering", "Wash", "P"); }, false,
+                    [](DataStoreParser& s) { return s.renameProgram("OZRI", "Layering", "Wash", "P"); },
+                    false,
                     {storeEntry('W', "Labor", "rename Material: choosen User is not selected User")}},
         ProgramCase{"RenameOtherMaterial",
-                    [](DataStoreParser& s) { return s.renameProgram("Labor", "Zirconia", "Wash", "P"); }, false,
+                    [](DataStoreParser& s) { return s.renameProgram("Labor", "Zirconia", "Wash", "P"); },
+                    false,
                     {storeEntry('W', "Layering", "rename Material: choosen Material is not selected Material")}},
-        ProgramCase{"RenameEmptyOld", [](DataStoreParser& s) { return s.renameProgram("Labor", "Layering", "", "P"); },
-                    false, {storeEntry('E', "invalid", "old Program code is empty")}},
+        ProgramCase{"RenameEmptyOld",
+                    [](DataStoreParser& s) { return s.renameProgram("Labor", "Layering", "", "P"); },
+                    false,
+                    {storeEntry('E', "invalid", "old Program code is empty")}},
         ProgramCase{"RenameEmptyNew",
-                    [](DataStoreParser& s) { return s.renameProgram("Labor", "Layering", "Wash", ""); }, false,
+                    [](DataStoreParser& s) { return s.renameProgram("Labor", "Layering", "Wash", ""); },
+                    false,
                     {storeEntry('E', "invalid", "new Program code is empty")}},
-        ProgramCase{"RemoveUnknown", [](DataStoreParser& s) { return s.removeProgram("None"); }, false,
+        ProgramCase{"RemoveUnknown",
+                    [](DataStoreParser& s) { return s.removeProgram("None"); },
+                    false,
                     {datastoretest::missingKeyEntry("None"), storeEntry('W', "None", "removing program failed")}}),
     [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
@@ -305,8 +325,7 @@ TEST_F(DataStoreParserProgramsTest, ADesktopUsersProgramsGoToTheSelectedDesktops
 {
     const QString desktop = sample.root.path(StoreRoot::mcqsDesktops + QStringLiteral("/one"));
     const QString base = StoreRoot::mcqsDesktops + QStringLiteral("/one/Desk/");
-    ASSERT_TRUE(sample.root.write(base + QStringLiteral("User.xml"),
-                                  "<User><Identification Code=\"Desk\"/></User>"));
+    ASSERT_TRUE(sample.root.write(base + QStringLiteral("User.xml"), "<User><Identification Code=\"Desk\"/></User>"));
     ASSERT_TRUE(sample.root.write(base + QStringLiteral("Mat.xml"),
                                   "<Material><Description><Identification Code=\"Mat\"/></Description></Material>"));
     FakeDesktops desktops;
@@ -320,16 +339,16 @@ TEST_F(DataStoreParserProgramsTest, ADesktopUsersProgramsGoToTheSelectedDesktops
     ASSERT_TRUE(store().createProgram(QStringLiteral("Desk"), QStringLiteral("Mat"), QStringLiteral("P"),
                                       QStringLiteral("Sinter")));
     EXPECT_TRUE(sample.root.dir.read(base + QStringLiteral("Mat.xml")).contains("<Sinter"));
-    ASSERT_TRUE(store().renameProgram(QStringLiteral("Desk"), QStringLiteral("Mat"), QStringLiteral("P"),
-                                      QStringLiteral("Q")));
+    ASSERT_TRUE(
+        store().renameProgram(QStringLiteral("Desk"), QStringLiteral("Mat"), QStringLiteral("P"), QStringLiteral("Q")));
     EXPECT_TRUE(sample.root.dir.read(base + QStringLiteral("Mat.xml")).contains("Code=\"Q\""));
     EXPECT_EQ(filesBelow(sample.userPath(QString())), userRoot);
     EXPECT_TRUE(sample.takeEntries().isEmpty());
 
     // Without a selected desktop the user root is used, with the error.
     desktops.folder.clear();
-    EXPECT_FALSE(store().copyProgram(QStringLiteral("Desk"), QStringLiteral("Mat"), QStringLiteral("Q"),
-                                     QStringLiteral("R")));
+    EXPECT_FALSE(
+        store().copyProgram(QStringLiteral("Desk"), QStringLiteral("Mat"), QStringLiteral("Q"), QStringLiteral("R")));
     const QList<ExpectedEntry> reports = sample.takeEntries();
     ASSERT_FALSE(reports.isEmpty());
     EXPECT_EQ(reports.first(), storeEntry('E', QStringLiteral("Mat"), QStringLiteral("something went wrong!?")));

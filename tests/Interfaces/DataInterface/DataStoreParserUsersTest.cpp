@@ -128,7 +128,8 @@ TEST_F(DataStoreParserUsersTest, TheLimitCountsTheReservedUser)
 
     EXPECT_FALSE(store().createUser(QStringLiteral("More")));
     EXPECT_FALSE(store().copyUser(QStringLiteral("More"), QStringLiteral("Labor")));
-    const ExpectedEntry limit = storeEntry('W', QStringLiteral("More"), QStringLiteral("maximal number of possible users reached"));
+    const ExpectedEntry limit =
+        storeEntry('W', QStringLiteral("More"), QStringLiteral("maximal number of possible users reached"));
     EXPECT_EQ(sample.takeEntries(), (QList<ExpectedEntry>{limit, limit}));
     EXPECT_FALSE(QFileInfo::exists(sample.userPath(QStringLiteral("More"))));
 }
@@ -142,7 +143,8 @@ struct RefusalCase
 
 class DataStoreParserUserRefusalTest : public DataStoreParserUsersTest,
                                        public ::testing::WithParamInterface<RefusalCase>
-{};
+{
+};
 
 // Nothing is created anywhere below the temporary root, hidden or not.
 TEST_P(DataStoreParserUserRefusalTest, RefusesWithItsReportAndCreatesNothing)
@@ -165,32 +167,39 @@ const QString kLong = QString(256, QLatin1Char('x'));
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataStoreParserUserRefusalTest,
     ::testing::Values(
-        RefusalCase{"EmptyCode", [](DataStoreParser& s, const QString&) { return s.createUser(QString()); },
+        RefusalCase{"EmptyCode",
+                    [](DataStoreParser& s, const QString&) { return s.createUser(QString()); },
                     {storeEntry('E', "invalid", "new user code is empty")}},
-        RefusalCase{"TakenCode", [](DataStoreParser& s, const QString&) { return s.createUser("Labor"); },
+        RefusalCase{"TakenCode",
+                    [](DataStoreParser& s, const QString&) { return s.createUser("Labor"); },
                     {storeEntry('E', "Labor", "user code exists already")}},
         RefusalCase{"NoSource",
                     [](DataStoreParser& s, const QString& d) {
                         return s.copyUserInternal("New", true, d, nullptr, false, true);
                     },
                     {storeEntry('E', "invalid", "serious interface error, null pointer!")}},
-        RefusalCase{"UnknownSource", [](DataStoreParser& s, const QString&) { return s.copyUser("New", "Nobody"); },
+        RefusalCase{"UnknownSource",
+                    [](DataStoreParser& s, const QString&) { return s.copyUser("New", "Nobody"); },
                     {storeEntry('E', "Nobody", "missed user code key")}},
-        RefusalCase{"NoSelectedUser", [](DataStoreParser& s, const QString&) { return s.copyUser("New", QString()); },
+        RefusalCase{"NoSelectedUser",
+                    [](DataStoreParser& s, const QString&) { return s.copyUser("New", QString()); },
                     {storeEntry('E', QString(), "missed user code key")}},
         RefusalCase{"MissingFolder",
                     [](DataStoreParser& s, const QString&) {
                         return s.createUserInFolder("New", "New", "/nonexistent/kiln/desktop");
                     },
                     {storeEntry('E', "/nonexistent/kiln/desktop", "serious interface error, folder does not exist!")}},
-        RefusalCase{"ParentFolder", [](DataStoreParser& s, const QString&) { return s.createUser("../evil"); },
+        RefusalCase{"ParentFolder",
+                    [](DataStoreParser& s, const QString&) { return s.createUser("../evil"); },
                     {storeEntry('E', "../evil", "invalid file or folder name")}},
-        RefusalCase{"Slash", [](DataStoreParser& s, const QString&) { return s.copyUser("a/b", "Labor"); },
+        RefusalCase{"Slash",
+                    [](DataStoreParser& s, const QString&) { return s.copyUser("a/b", "Labor"); },
                     {storeEntry('E', "a/b", "invalid file or folder name")}},
         RefusalCase{"Hidden",
                     [](DataStoreParser& s, const QString& d) { return s.copyUserToFolder(".x", "Labor", d); },
                     {storeEntry('E', ".x", "invalid file or folder name")}},
-        RefusalCase{"OverLong", [](DataStoreParser& s, const QString&) { return s.createUser(kLong); },
+        RefusalCase{"OverLong",
+                    [](DataStoreParser& s, const QString&) { return s.createUser(kLong); },
                     {storeEntry('E', kLong, "invalid file or folder name")}}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
@@ -213,8 +222,9 @@ TEST_F(DataStoreParserUsersTest, AFailedCopyRemovesItsFolder)
     EXPECT_FALSE(store().copyUser(QStringLiteral("Copy"), QStringLiteral("Labor")));
 
     EXPECT_EQ(sample.takeEntries(),
-              (QList<ExpectedEntry>{storeEntry('E', QStringLiteral("../Escape.xml"), QStringLiteral("invalid file or folder name")),
-                                    storeEntry('W', QStringLiteral("Copy"), QStringLiteral("serialise failed"))}));
+              (QList<ExpectedEntry>{
+                  storeEntry('E', QStringLiteral("../Escape.xml"), QStringLiteral("invalid file or folder name")),
+                  storeEntry('W', QStringLiteral("Copy"), QStringLiteral("serialise failed"))}));
     EXPECT_EQ(filesBelow(sample.root.dir.path()), before);
     EXPECT_EQ(store().getUserProperties(QStringLiteral("Copy")), nullptr);
     EXPECT_FALSE(store().getRootData().contains(QStringLiteral("Copy")));

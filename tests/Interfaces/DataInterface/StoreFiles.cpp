@@ -9,8 +9,8 @@ namespace datastoretest {
 QStringList filesBelow(const QString& folder)
 {
     QStringList files;
-    const QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& entry : entries) {
         files.append(entry.fileName());
         if (entry.isDir() && !entry.isSymLink()) {
