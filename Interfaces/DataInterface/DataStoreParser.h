@@ -47,7 +47,9 @@ class UpperAdminInterface;
 // selected program and the program checks in DataStoreParserShadow.cpp;
 // saving users, materials and templates in DataStoreParserSave.cpp; the
 // exchange files and the writer of a user's files in
-// DataStoreParserExport.cpp.
+// DataStoreParserExport.cpp; creating, copying, renaming and removing users,
+// materials and programs in DataStoreParserUsers.cpp,
+// DataStoreParserMaterials.cpp and DataStoreParserPrograms.cpp.
 class DataStoreParser : public QObject, private OZRISpecFixed, private GenericParser
 {
     Q_OBJECT
@@ -59,7 +61,7 @@ class DataStoreParser : public QObject, private OZRISpecFixed, private GenericPa
     Q_PROPERTY(QString selectedUserNode READ getSelectedUserNode NOTIFY xSelectedUser)
     Q_PROPERTY(QStringList materialNames READ getMaterialNames WRITE setMaterialNames NOTIFY xMaterialNames)
     Q_PROPERTY(QString selectedMaterial READ getSelectedMaterial WRITE setSelectedMaterial NOTIFY xSelectedMaterial)
-    Q_PROPERTY(QStringList programNames READ getProgramNames NOTIFY xProgramNames)
+    Q_PROPERTY(QStringList programNames READ getProgramNames WRITE setProgramNames NOTIFY xProgramNames)
     Q_PROPERTY(QString selectedProgram READ getSelectedProgram WRITE setSelectedProgram NOTIFY xSelectedProgram)
     Q_PROPERTY(QString selectedTemplate READ getSelectedTemplate WRITE setSelectedTemplate NOTIFY xSelectedTemplate)
     Q_PROPERTY(QStringList allowedLocKeys READ getAllowedLocKeys)
@@ -260,6 +262,32 @@ public:
     // exportUserInternal for every user of list, in order, into folder.
     bool saveUsersToFolder(const QString& folder, QJsonObject& data, OZRISortedList& list);
 
+    // Users, materials and programs made, copied and removed for the
+    // desktop administration and the customer update. A new user is a copy
+    // of a listed user (source) in a new folder below folder: desktop-local
+    // or not, with every user value at its preset (reset) or kept, with its
+    // materials or without; a folder or file of a failed copy is removed.
+    bool createUserInFolder(const QString& qsNewUserCode, const QString& qsTraceName, const QString& qsFolder);
+    bool copyUserToFolder(const QString& qsNewUserCode, const QString& qsExistingUserCode, const QString& qsFolder);
+    bool copyUserInternal(const QString& qsNewUserCode, bool bDesktopLocal, const QString& qsFolder,
+                          PresentationProperties* pSource, bool bReset, bool bWithMaterials);
+    // A material of one user copied into another (either need not be
+    // selected) below qsRootFolder (empty: the user root); the new code is
+    // made unique among the destination user's materials.
+    bool copyMaterialToUserInternal(const QString& qsUserCode, const QString& qsMaterialCode,
+                                    const QString& qsNewUserCode, const QString& qsNewMaterialCode,
+                                    const QString& qsRootFolder);
+    // Flags a program of "pl" removed; its element leaves the material file
+    // with the next save.
+    bool removeProgramInternal(const QString& qsProgramCode, bool bNotify);
+    // A program copied into a material of another user, added under a code
+    // made unique or replacing the program of the new code; the source user
+    // may come from qsSourceDesktopFolder. The lists stay as they are.
+    bool copyProgramToUser(const QString& qsUserCode, const QString& qsMaterialCode, const QString& qsProgramCode,
+                           const QString& qsNewUserCode, const QString& qsNewMaterialCode,
+                           const QString& qsNewProgramCode, const QString& qsRootFolder,
+                           const QString& qsSourceDesktopFolder, bool bReplace);
+
     // The property reads that are no slots.
     QStringList getUserNames() const { return mUserList.mqslOrder; }
     QString getSelectedUser() const { return mUserList.mqsSelectedKey; }
@@ -386,6 +414,8 @@ public slots:
     bool setMaterialNames(QStringList qslMaterialList);
     bool setSelectedTemplate(QString qsTemplateCode);
     bool setSelectedMaterial(QString qsMaterialCode);
+    // Numbers the listed programs 1, 2, ... and removes those left out.
+    bool setProgramNames(QStringList qslProgramList);
     bool setSelectedProgram(QString qsProgramCode);
 
     // The value at a path or key list of the settings root, the data root
@@ -439,9 +469,22 @@ public slots:
     // Removes a user that is not read-only, with its folder; deselects it
     // when it was selected.
     bool removeUser(QString qsUserCode);
+    // Removals of materials and programs of the selected user; the files
+    // follow with the next save. The selection is restored.
+    bool removeMaterial(QString qsMaterialCode);
+    bool removeSelectedMaterial();
+    bool removeProgram(QString qsProgramCode);
+    bool removeSelectedProgram();
 
     // The user file of every listed user; goes on after a failure.
     bool saveUserList();
+
+    // A new user is a copy of the reserved user at its presets, or of a
+    // listed user (empty: the selected one) with its materials. A rename
+    // keeps the folder and the file name.
+    bool createUser(QString qsNewUserCode);
+    bool copyUser(QString qsNewUserCode, QString qsExistingUserCode);
+    bool renameUser(QString qsNewUserCode, QString qsUserCode);
 
     // The folder name of a listed user; empty when it is not listed.
     QString getUserNode(QString qsUserCode);
@@ -467,6 +510,18 @@ public slots:
     bool saveProgram(QString qsUserCode, QString qsMaterialCode, QString qsProgramCode);
     bool exportProgram(QString qsRootFolder, QString qsUserCode, QString qsMaterialCode, QString qsProgramCode,
                        QString qsExportFileName = QString());
+
+    // Programs of the selected material and materials of the selected
+    // user: made, copied and renamed, each written to its material file at
+    // once. A new code taken already gets "_1", "_2" ...
+    bool copyProgram(QString qsUserCode, QString qsMaterialCode, QString qsProgramCode, QString qsNewProgramCode);
+    bool createProgram(QString qsUserCode, QString qsMaterialCode, QString qsNewProgramCode, QString qsCurveType);
+    bool renameProgram(QString qsUserCode, QString qsMaterialCode, QString qsProgramCode, QString qsNewProgramCode);
+    bool copyMaterial(QString qsUserCode, QString qsMaterialCode, QString qsNewMaterialCode);
+    bool copyMaterialToUser(QString qsUserCode, QString qsMaterialCode, QString qsNewUserCode,
+                            QString qsNewMaterialCode);
+    bool createMaterial(QString qsUserCode, QString qsNewMaterialCode);
+    bool renameMaterial(QString qsUserCode, QString qsNewMaterialCode, QString qsMaterialCode);
 
     // Debug prints; every password is printed as "****".
     void dumpSettings();
@@ -559,6 +614,27 @@ private:
     bool exportUserPackage(const QString& rootFolder, const PresentationProperties& entry,
                            const QString& exportName);
     bool writeProgramFile(const QString& path, const QJsonObject& material, const QJsonObject& program);
+
+    // Users, materials and programs.
+    bool acceptPathName(const QString& qsFolder, const QString& qsName);
+    bool newMaterialFile(const QString& qsRoot, const QString& qsNode, const QString& qsCode, QString& qsFile,
+                         QString& qsPath);
+    bool placeMaterial(QJsonObject& user, const QString& qsNode, int iIndex, const QString& qsCode, int iOrder,
+                       const QString& qsFile, const QString& qsPath);
+    int firstMaterialOfCode(const QJsonObject& user, const QString& qsNode, const QString& qsCode, int iFrom);
+    QString newUserFolder(const QString& qsFolder, const QString& qsCode);
+    bool copyUserFiles(QJsonObject& user, const QString& qsFolder, const QString& qsNode, bool bWithMaterials);
+    bool selectedMaterialOf(const QString& qsUserCode, const QString& qsMaterialCode,
+                            PresentationProperties*& userEntry, int& materialIndex);
+    bool storeNewProgram(const QJsonObject& user, const PresentationProperties& userEntry, int materialIndex,
+                         int programIndex, const QString& qsReportKey, const QString& qsAddHint);
+    int programOfCode(QJsonObject& user, const QString& qsNode, int iMaterialIndex, const QString& qsCode);
+    bool renameProgramsOfCode(const QString& qsProgramCode, const QString& qsNewProgramCode);
+    bool writeProgramOrders();
+    int findMaterialOf(const QJsonObject& user, const QString& qsNode, const QString& qsUserCode,
+                       const QString& qsMaterialCode, const QString& qsListName);
+    bool copyTarget(QJsonObject& user, const QString& qsNode, const QString& qsUserCode, int materialIndex,
+                    bool bReplace, QString& code, int& programIndex, int& order);
 
     // Stored running programs.
     AutoGenIf_Program* storeProgram(int iStorePos);

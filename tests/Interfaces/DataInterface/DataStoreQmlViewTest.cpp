@@ -132,4 +132,17 @@ TEST_F(DataStoreQmlViewTest, SavesAndExportsFromQmlWriteTheirFiles)
               (QStringList{"Labor.2kxu", "Metal.2kxm", "Ozri.2kxu", "Pressing.2kxpp"}));
 }
 
+// The lists follow the operations called from QML; a renamed entry tells
+// its new code through xCode.
+TEST_F(DataStoreQmlViewTest, MaterialsAndProgramsMadeCopiedRenamedAndRemovedFromQml)
+{
+    const QVariantList steps = call("editMaterialsAndPrograms").toList();
+    EXPECT_EQ(steps, (QVariantList{true, "Layering,Zirconia,Glass", true, "Layering,Zirconia,Glass,Glass_1", true,
+                                   "Layering,Zirconia,Glass,Frit", true, "Layering,Zirconia,Frit", true, "Fast", true,
+                                   "Fast,Fast_1", true, "Fast,Slow", true, "Slow"}));
+    EXPECT_EQ(view.rootObject()->property("announcedCodes").toStringList(), (QStringList{"Frit", "Slow"}));
+    EXPECT_EQ(QDir(sample.userPath(QStringLiteral("Labor"))).entryList(QDir::Files, QDir::Name),
+              (QStringList{"Glass.xml", "Glass_1.xml", "Layering.xml", "User.xml", "Zirconia.xml"}));
+}
+
 } // namespace

@@ -39,6 +39,27 @@ Item {
                 text: datastoreInterface.getMaterialProperties(modelData).code
             }
         }
+        Repeater {
+            id: programRows
+            model: datastoreInterface.programNames
+            delegate: Text {
+                text: datastoreInterface.getProgramProperties(modelData).code
+            }
+        }
+    }
+
+    // The list entries whose new codes the view follows, and the codes each
+    // announced.
+    property var watchedMaterial: null
+    property var watchedProgram: null
+    property var announcedCodes: []
+    Connections {
+        target: view.watchedMaterial
+        function onXCode() { view.announcedCodes.push(view.watchedMaterial.code); }
+    }
+    Connections {
+        target: view.watchedProgram
+        function onXCode() { view.announcedCodes.push(view.watchedProgram.code); }
     }
 
     function texts(repeater) {
@@ -49,6 +70,7 @@ Item {
     }
     function userTexts() { return texts(userRows); }
     function materialTexts() { return texts(materialRows); }
+    function programTexts() { return texts(programRows); }
 
     function selectUser(code) { datastoreInterface.selectedUser = code; }
     function selectPressProgram() {
@@ -130,5 +152,25 @@ Item {
                 store.saveMaterial("OZRI", "Metal"), store.saveTemplate("Veneer"), store.saveUserInternal("Labor"),
                 store.exportUser(folder, "Labor"), store.exportMaterial(folder, "OZRI", "Metal"),
                 store.exportProgram(folder + "/", "OZRI", "Ceramic", "Pressing"), store.exportUserList(folder)];
+    }
+    // A material and a program of "Labor" created, copied, renamed and
+    // removed; each step's result and the lists shown after it.
+    function editMaterialsAndPrograms() {
+        var store = datastoreInterface;
+        var steps = [];
+        function step(result, rows) { steps.push(result); steps.push(rows().join(",")); }
+        store.selectedUser = "Labor";
+        step(store.createMaterial("Labor", "Glass"), materialTexts);
+        step(store.copyMaterial("Labor", "Glass", "Glass"), materialTexts);
+        watchedMaterial = store.getMaterialProperties("Glass_1");
+        step(store.renameMaterial("Labor", "Frit", "Glass_1"), materialTexts);
+        step(store.removeMaterial("Glass"), materialTexts);
+        store.selectedMaterial = "Frit";
+        step(store.createProgram("Labor", "Frit", "Fast", "Single"), programTexts);
+        step(store.copyProgram("Labor", "Frit", "Fast", "Fast"), programTexts);
+        watchedProgram = store.getProgramProperties("Fast_1");
+        step(store.renameProgram("Labor", "Frit", "Fast_1", "Slow"), programTexts);
+        step(store.removeProgram("Fast"), programTexts);
+        return steps;
     }
 }
