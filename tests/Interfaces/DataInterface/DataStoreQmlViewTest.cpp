@@ -118,6 +118,8 @@ TEST_F(DataStoreQmlViewTest, EditsAShadowCopyAndPushesItIntoASlot)
     EXPECT_EQ(copy.value("releasedChanges"), QVariant(2));
     EXPECT_EQ(copy.value("releasedCopyIsNull"), QVariant(true));
     EXPECT_EQ(copy.value("releasedCopyIsEmpty"), QVariant(true));
+}
+
 // Saves and exports called from QML reach their files.
 TEST_F(DataStoreQmlViewTest, SavesAndExportsFromQmlWriteTheirFiles)
 {

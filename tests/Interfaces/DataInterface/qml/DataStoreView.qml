@@ -140,6 +140,7 @@ Item {
         result.releasedCopyIsNull = store.currentProgramCopy === null;
         result.releasedCopyIsEmpty = Object.keys(store.shadowProgramCopy).length === 0;
         return result;
+    }
     // An edit of the selected program saved, the saves by code and the
     // exports, in their short forms where they have one.
     function saveAndExport(folder) {
