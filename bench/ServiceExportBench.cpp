@@ -14,10 +14,11 @@
 // The service export's two jobs on a process-data folder of 2000 files of
 // 50 KiB (100 MiB in all), side by side with the tools a script would run:
 // the all-data archive of the folder's entries against GNU tar of the same
-// entry list (-T), and the process-data copy against cp. The export runs on
-// a simulated panel platform below the workspace, so its "sync" is the
-// platform's stand-in and its sync() is recorded, not made; the tools
-// flush nothing either. All work happens in one temporary folder:
+// entry list (-T), and the process-data copy against cp followed by "sync",
+// which the copy job runs at its end. Everything runs on a simulated panel
+// platform below the workspace, so "sync" is the platform's stand-in and
+// the archive job's sync() is recorded, not made: nothing flushes the
+// host's disks. All work happens in one temporary folder:
 //   root/ovendata/processdata/pNNNN.dat   the process data
 //   entries.txt                           the entry list for GNU tar
 //   root/media/sda1/                      archive and copy targets
@@ -142,7 +143,8 @@ void ProcessDataCopy(benchmark::State& state)
     }
 }
 
-void ProcessDataCp(benchmark::State& state)
+// cp, then the platform's sync, as the copy job ends with it.
+void ProcessDataCpAndSync(benchmark::State& state)
 {
     Workspace& workspace = Workspace::instance();
     for (auto _ : state) {
@@ -150,6 +152,7 @@ void ProcessDataCp(benchmark::State& state)
         const QString target = workspace.freshCopyTarget();
         state.ResumeTiming();
         runTool(state, kCp, {QStringLiteral("-r"), workspace.root(QStringLiteral("/ovendata/processdata/.")), target});
+        runTool(state, workspace.root(QStringLiteral("/bin/sync")), QStringList());
     }
 }
 
@@ -160,7 +163,7 @@ void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
 BENCHMARK(AllDataArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(AllDataGnuTar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ProcessDataCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ProcessDataCp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ProcessDataCpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The tar writer reports every archive on the debug channel; the benchmark
 // output stays readable without it.
