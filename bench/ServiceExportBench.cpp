@@ -143,8 +143,8 @@ void ProcessDataCopy(benchmark::State& state)
     }
 }
 
-// cp, then the platform's sync, as the copy job ends with it.
-void ProcessDataCpAndSync(benchmark::State& state)
+// cp, and then the platform's sync, as the copy job ends with it.
+void copyWithCp(benchmark::State& state, bool thenSync)
 {
     Workspace& workspace = Workspace::instance();
     for (auto _ : state) {
@@ -152,8 +152,19 @@ void ProcessDataCpAndSync(benchmark::State& state)
         const QString target = workspace.freshCopyTarget();
         state.ResumeTiming();
         runTool(state, kCp, {QStringLiteral("-r"), workspace.root(QStringLiteral("/ovendata/processdata/.")), target});
-        runTool(state, workspace.root(QStringLiteral("/bin/sync")), QStringList());
+        if (thenSync)
+            runTool(state, workspace.root(QStringLiteral("/bin/sync")), QStringList());
     }
+}
+
+void ProcessDataCpAndSync(benchmark::State& state)
+{
+    copyWithCp(state, true);
+}
+
+void ProcessDataCp(benchmark::State& state)
+{
+    copyWithCp(state, false);
 }
 
 void silent(QtMsgType, const QMessageLogContext&, const QString&) {}
@@ -164,6 +175,7 @@ BENCHMARK(AllDataArchive)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(AllDataGnuTar)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ProcessDataCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ProcessDataCpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ProcessDataCp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The tar writer reports every archive on the debug channel; the benchmark
 // output stays readable without it.
