@@ -87,8 +87,8 @@ public:
     Q_INVOKABLE ExportDataResult exportProcessingData();
     Q_INVOKABLE ExportDataResult exportWorkingData(int oven);
     Q_INVOKABLE bool exportUserInfo(QString company, QString street, QString houseNumber, QString postalCode,
-                                    QString city, QString country, QString contactPerson, QString phone,
-                                    QString email, QString fax, bool receiveOffers, QString additionalInfo);
+                                    QString city, QString country, QString contactPerson, QString phone, QString email,
+                                    QString fax, bool receiveOffers, QString additionalInfo);
     Q_INVOKABLE ExportDataResult exportDeviceData(int oven);
     Q_INVOKABLE ExportDataResult exportAllData(int oven);
     Q_INVOKABLE ExportDataResult exportAllDataLocal(int oven);

@@ -39,9 +39,10 @@ PanelPlatformStore::PanelPlatformStore(const PanelPlatformRoot& root, QQmlEngine
 
 bool PanelPlatformStore::load()
 {
-    const bool copied = copyTree(QStringLiteral(KILN_SCHEMA_SET_DIR), mRoot.path(QLatin1String(mcszSchemes))) &&
-                        copyTree(QStringLiteral(KILN_SAMPLE_DATA_DIR "/system"), mRoot.path(QLatin1String(mcszSystem))) &&
-                        QDir().mkpath(mRoot.path(QLatin1String(mcszDesktops)));
+    const bool copied =
+        copyTree(QStringLiteral(KILN_SCHEMA_SET_DIR), mRoot.path(QLatin1String(mcszSchemes))) &&
+        copyTree(QStringLiteral(KILN_SAMPLE_DATA_DIR "/system"), mRoot.path(QLatin1String(mcszSystem))) &&
+        QDir().mkpath(mRoot.path(QLatin1String(mcszDesktops)));
     return copied && mAccess.init(mRoot.path(QLatin1String(mcszSchemes)), QString(), QString(),
                                   mRoot.path(QLatin1String(mcszSettings)), mRoot.path(QLatin1String(mcszUsers)),
                                   mRoot.path(QLatin1String(mcszDesktops)), 0);

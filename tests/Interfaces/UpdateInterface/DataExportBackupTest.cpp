@@ -164,9 +164,7 @@ TEST_P(DataExportBackupNames, NameThatIsNotOnePlainFileNameChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DataExportBackupNames, ::testing::Values("../x.tar", "a/b.tar", ".x.tar", ""),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             return std::to_string(info.index);
-                         });
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::to_string(info.index); });
 
 TEST_F(DataExportBackupTest, ServiceAndAssemblyMarkersAreAnsweredIndependently)
 {

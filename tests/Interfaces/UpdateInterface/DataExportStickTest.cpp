@@ -39,8 +39,7 @@ protected:
     // The process-data files in the order the folder lists them.
     QStringList processDataNames() const
     {
-        return QDir(bench.path(QStringLiteral("/ovendata/processdata")))
-            .entryList(QDir::Files, QDir::Unsorted);
+        return QDir(bench.path(QStringLiteral("/ovendata/processdata"))).entryList(QDir::Files, QDir::Unsorted);
     }
 
     ExportBench bench;
@@ -120,8 +119,7 @@ TEST_F(DataExportStickTest, ArchiveTakesTheFirstFreeName)
     ASSERT_TRUE(bench.write(QStringLiteral("/media/sda1/qLumAllData (1).tar"), "1"));
     ASSERT_EQ(bench.controller->exportAllData(0), EDR::EDR_Success);
     EXPECT_EQ(bench.waitForArchive().last(), 100);
-    EXPECT_EQ(tarEntries(bench.path(QStringLiteral("/media/sda1/qLumAllData (2).tar"))),
-              QStringList{"DeviceData.txt"});
+    EXPECT_EQ(tarEntries(bench.path(QStringLiteral("/media/sda1/qLumAllData (2).tar"))), QStringList{"DeviceData.txt"});
     EXPECT_EQ(bench.read(QStringLiteral("/media/sda1/qLumAllData.tar")), "0");
 }
 
@@ -160,10 +158,12 @@ TEST_P(DataExportArchiveEntries, FollowTheEntryTable)
     bench.setSettings(settings);
     ASSERT_TRUE(plug());
     writeProcessData(2);
-    if (row.userInfo)
+    if (row.userInfo) {
         ASSERT_TRUE(bench.write(QStringLiteral("/tmp/UserInfo.txt"), "user info"));
-    if (row.deviceLog)
+    }
+    if (row.deviceLog) {
         ASSERT_TRUE(bench.write(QStringLiteral("/ovendata/deviceLog.txt"), "device log"));
+    }
     QStringList processEntries;
     for (const QString& name : processDataNames())
         processEntries.append(QStringLiteral("processdata/") + name);
@@ -172,7 +172,8 @@ TEST_P(DataExportArchiveEntries, FollowTheEntryTable)
     ASSERT_EQ(bench.waitForArchive().last(), 100);
     const QString stick = bench.path(QStringLiteral("/media/sda1/qLumAllData.tar"));
     EXPECT_EQ(tarEntries(stick), row.stickEntries + processEntries);
-    EXPECT_EQ(tarEntryBytes(stick, QStringLiteral("DeviceData.txt")), bench.read(QStringLiteral("/tmp/DeviceData.txt")));
+    EXPECT_EQ(tarEntryBytes(stick, QStringLiteral("DeviceData.txt")),
+              bench.read(QStringLiteral("/tmp/DeviceData.txt")));
     EXPECT_EQ(tarEntryBytes(stick, processEntries.first()),
               bench.read(QStringLiteral("/ovendata/") + processEntries.first()));
 
@@ -186,11 +187,23 @@ TEST_P(DataExportArchiveEntries, FollowTheEntryTable)
 INSTANTIATE_TEST_SUITE_P(
     Table, DataExportArchiveEntries,
     ::testing::Values(
-        EntryCase{"GuiType0", 0, true, true, {"DeviceData.txt", "DeviceLog.txt"},
+        EntryCase{"GuiType0",
+                  0,
+                  true,
+                  true,
+                  {"DeviceData.txt", "DeviceLog.txt"},
                   {"DeviceData.txt", "UserInfo.txt", "DeviceLog.txt"}},
-        EntryCase{"GuiType1", 1, true, true, {"DeviceData.txt", "UserInfo.txt", "DeviceLog.txt"},
+        EntryCase{"GuiType1",
+                  1,
+                  true,
+                  true,
+                  {"DeviceData.txt", "UserInfo.txt", "DeviceLog.txt"},
                   {"DeviceData.txt", "UserInfo.txt", "DeviceLog.txt"}},
-        EntryCase{"GuiType1WithoutUserInfo", 1, false, true, {"DeviceData.txt", "DeviceLog.txt"},
+        EntryCase{"GuiType1WithoutUserInfo",
+                  1,
+                  false,
+                  true,
+                  {"DeviceData.txt", "DeviceLog.txt"},
                   {"DeviceData.txt", "DeviceLog.txt"}},
         EntryCase{"GuiType0WithoutDeviceLog", 0, true, false, {"DeviceData.txt"}, {"DeviceData.txt", "UserInfo.txt"}}),
     [](const ::testing::TestParamInfo<EntryCase>& info) { return info.param.name; });
@@ -202,8 +215,7 @@ TEST_F(DataExportStickTest, FailingDeviceDataLeavesItOut)
     ASSERT_TRUE(QDir().mkpath(bench.path(QStringLiteral("/tmp/DeviceData.txt"))));
     ASSERT_EQ(bench.controller->exportAllData(0), EDR::EDR_MinOneFailed);
     ASSERT_EQ(bench.waitForArchive().last(), 100);
-    EXPECT_EQ(tarEntries(bench.path(QStringLiteral("/media/sda1/qLumAllData.tar"))),
-              QStringList{"processdata/p0.dat"});
+    EXPECT_EQ(tarEntries(bench.path(QStringLiteral("/media/sda1/qLumAllData.tar"))), QStringList{"processdata/p0.dat"});
 }
 
 // The second export finds the archive thread busy (48 MiB take far longer

@@ -26,11 +26,13 @@ protected:
         if (!missing.empty())
             GTEST_SKIP() << "needs " << missing;
         ASSERT_TRUE(bench.platformRoot.isLaidOut());
-        server = std::make_unique<testsupport::LoopbackFtpServer>(
-            bench.platformRoot.dir().filePath(QStringLiteral("ftp")), bench.path(QStringLiteral("/ovendata/processdata")));
+        server =
+            std::make_unique<testsupport::LoopbackFtpServer>(bench.platformRoot.dir().filePath(QStringLiteral("ftp")),
+                                                             bench.path(QStringLiteral("/ovendata/processdata")));
         port = server->waitForPort();
         ASSERT_GT(port, 0);
-        finishedSpy = std::make_unique<QSignalSpy>(bench.controller.get(), &DataExportController::exportUploadFileFinished);
+        finishedSpy =
+            std::make_unique<QSignalSpy>(bench.controller.get(), &DataExportController::exportUploadFileFinished);
         uploadSpy =
             std::make_unique<QSignalSpy>(bench.controller.get(), &DataExportController::exportUploadProgressChanged);
     }
@@ -90,8 +92,7 @@ TEST_F(DataExportUploadTest, RefusedPortEndsWithFalse)
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
     const quint16 refused = closed.serverPort();
     closed.close();
-    ASSERT_TRUE(bench.controller->exportDataFtpUpload(
-        QStringLiteral("ftp://root:x@127.0.0.1:%1/up.tar").arg(refused)));
+    ASSERT_TRUE(bench.controller->exportDataFtpUpload(QStringLiteral("ftp://root:x@127.0.0.1:%1/up.tar").arg(refused)));
     EXPECT_FALSE(finished());
 }
 

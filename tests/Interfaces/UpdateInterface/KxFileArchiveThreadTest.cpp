@@ -55,8 +55,9 @@ TEST_P(ArchiveProgress, ReportsEachItemAndWritesTheTar)
     QStringList expectedEntries;
     for (int item = 0; item < row.items; ++item) {
         const QString name = QStringLiteral("item%1.txt").arg(item);
-        if (item != row.missing)
+        if (item != row.missing) {
             ASSERT_TRUE(dir.write(QStringLiteral("source/") + name, "content of " + name.toUtf8()));
+        }
         list.append(qMakePair(dir.filePath(QStringLiteral("source/") + name), QStringLiteral("in/") + name));
         if (item != row.missing)
             expectedEntries.append(QStringLiteral("in/") + name);
@@ -71,14 +72,14 @@ TEST_P(ArchiveProgress, ReportsEachItemAndWritesTheTar)
     for (const QString& entry : expectedEntries)
         EXPECT_EQ(tarEntryBytes(archive, entry), "content of " + entry.mid(3).toUtf8());
     EXPECT_FALSE(QFile::exists(archive + QStringLiteral(".tmp")));
-    if (row.missing >= 0)
+    if (row.missing >= 0) {
         EXPECT_TRUE(messages.has(QStringLiteral("Reference '%1' is missing").arg(list.at(row.missing).first)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, ArchiveProgress,
                          ::testing::Values(ProgressCase{"Three", 3, -1, {25, 50, 75, 100}},
-                                           ProgressCase{"One", 1, -1, {50, 100}},
-                                           ProgressCase{"None", 0, -1, {100}},
+                                           ProgressCase{"One", 1, -1, {50, 100}}, ProgressCase{"None", 0, -1, {100}},
                                            ProgressCase{"SecondOfThreeMissing", 3, 1, {25, 50, 75, 100}}),
                          [](const ::testing::TestParamInfo<ProgressCase>& info) { return info.param.name; });
 

@@ -133,8 +133,8 @@ protected:
 
 TEST_F(ServiceDataTextsTest, DeviceDataWithoutOvens)
 {
-    EXPECT_EQ(deviceData(), notConnected(0) + notConnected(1) + notConnected(2) + notConnected(3) +
-                                panelBlock(kPrestivaOnGuiType1));
+    EXPECT_EQ(deviceData(),
+              notConnected(0) + notConnected(1) + notConnected(2) + notConnected(3) + panelBlock(kPrestivaOnGuiType1));
     EXPECT_EQ(bench.logCount(QStringLiteral("/bin/sync")), 1);
 }
 
@@ -211,8 +211,8 @@ TEST_P(ServiceDataEditions, PanelBlockNamesTheEdition)
 
 QByteArray twoLines(const QByteArray& guiType, const QByteArray& deviceType)
 {
-    return "qLum GuiType:                       " + guiType + "\r\nqLum DeviceType:                    " +
-           deviceType + "\r\n";
+    return "qLum GuiType:                       " + guiType + "\r\nqLum DeviceType:                    " + deviceType +
+           "\r\n";
 }
 
 QByteArray oneLine(const QByteArray& edition)
@@ -220,20 +220,19 @@ QByteArray oneLine(const QByteArray& edition)
     return "qLum DeviceType:                    " + edition + "\r\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ServiceDataEditions,
-    ::testing::Values(EditionCase{"Prestiva0", 0, "Prestiva", oneLine("prestiva")},
-                      EditionCase{"Medira0", 0, "Medira", oneLine("prestiva")},
-                      EditionCase{"Medira2On0", 0, "Medira2", oneLine("medira")},
-                      EditionCase{"Other0", 0, "Cerama", twoLines("0", "Cerama")},
-                      EditionCase{"Prestiva1", 1, "Prestiva", oneLine("TOPAZ.GLOW")},
-                      EditionCase{"Medira1", 1, "Medira", oneLine("TOPAZ.GLOW")},
-                      EditionCase{"Medira2On1", 1, "Medira2", oneLine("TOPAZ.GLOW Helmquist")},
-                      EditionCase{"Prestiva2", 2, "Prestiva", oneLine("prestiva2")},
-                      EditionCase{"Medira2On2", 2, "Medira2", twoLines("2", "Medira2")},
-                      EditionCase{"LowerCaseMedira", 1, "medira", twoLines("1", "medira")},
-                      EditionCase{"GuiType3", 3, "Prestiva", twoLines("3", "Prestiva")}),
-    [](const ::testing::TestParamInfo<EditionCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, ServiceDataEditions,
+                         ::testing::Values(EditionCase{"Prestiva0", 0, "Prestiva", oneLine("prestiva")},
+                                           EditionCase{"Medira0", 0, "Medira", oneLine("prestiva")},
+                                           EditionCase{"Medira2On0", 0, "Medira2", oneLine("medira")},
+                                           EditionCase{"Other0", 0, "Cerama", twoLines("0", "Cerama")},
+                                           EditionCase{"Prestiva1", 1, "Prestiva", oneLine("TOPAZ.GLOW")},
+                                           EditionCase{"Medira1", 1, "Medira", oneLine("TOPAZ.GLOW")},
+                                           EditionCase{"Medira2On1", 1, "Medira2", oneLine("TOPAZ.GLOW Helmquist")},
+                                           EditionCase{"Prestiva2", 2, "Prestiva", oneLine("prestiva2")},
+                                           EditionCase{"Medira2On2", 2, "Medira2", twoLines("2", "Medira2")},
+                                           EditionCase{"LowerCaseMedira", 1, "medira", twoLines("1", "medira")},
+                                           EditionCase{"GuiType3", 3, "Prestiva", twoLines("3", "Prestiva")}),
+                         [](const ::testing::TestParamInfo<EditionCase>& info) { return info.param.name; });
 
 TEST_F(ServiceDataTextsTest, EmptySettingsGiveEmptyValuesAndTheTwoLineForm)
 {

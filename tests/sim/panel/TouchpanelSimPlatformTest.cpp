@@ -30,6 +30,15 @@ QString hostState(const QString& path)
     return info.exists() ? info.lastModified().toString(Qt::ISODateWithMs) : QStringLiteral("missing");
 }
 
+// The states of the host's paths that the panel's services would touch.
+QStringList hostStates()
+{
+    QStringList states;
+    for (const char* path : {"/data", "/media", "/tmp/DeviceData.txt", "/tmp/UserInfo.txt"})
+        states.append(hostState(QLatin1String(path)));
+    return states;
+}
+
 QByteArray runTool(const QString& program, const QStringList& arguments)
 {
     QProcess process;
@@ -96,11 +105,7 @@ protected:
 
 TEST_F(TouchpanelSimPlatformTest, LaysOutAnEmptyRootAndListensOnLoopbackOnly)
 {
-    const QStringList hostPaths{QStringLiteral("/data"), QStringLiteral("/media"), QStringLiteral("/tmp/DeviceData.txt"),
-                                QStringLiteral("/tmp/UserInfo.txt")};
-    QStringList hostBefore;
-    for (const QString& path : hostPaths)
-        hostBefore.append(hostState(path));
+    const QStringList hostBefore = hostStates();
 
     QProcess process;
     start(process);
@@ -122,10 +127,7 @@ TEST_F(TouchpanelSimPlatformTest, LaysOutAnEmptyRootAndListensOnLoopbackOnly)
     ASSERT_TRUE(process.waitForFinished(kRunMs));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << (errors + process.readAllStandardError()).toStdString();
-    QStringList hostAfter;
-    for (const QString& path : hostPaths)
-        hostAfter.append(hostState(path));
-    EXPECT_EQ(hostAfter, hostBefore);
+    EXPECT_EQ(hostStates(), hostBefore);
 }
 
 // With a plugged stick, a view that exports all data from QML gets the
@@ -133,11 +135,7 @@ TEST_F(TouchpanelSimPlatformTest, LaysOutAnEmptyRootAndListensOnLoopbackOnly)
 // in the platform log, and the host's folders stay as they were.
 TEST_F(TouchpanelSimPlatformTest, ExportFromQmlWritesTheArchiveBelowTheRoot)
 {
-    const QStringList hostPaths{QStringLiteral("/data"), QStringLiteral("/media"), QStringLiteral("/tmp/DeviceData.txt"),
-                                QStringLiteral("/tmp/UserInfo.txt")};
-    QStringList hostBefore;
-    for (const QString& path : hostPaths)
-        hostBefore.append(hostState(path));
+    const QStringList hostBefore = hostStates();
     ASSERT_TRUE(QDir().mkpath(root(QStringLiteral("/media/sda1"))));
     ASSERT_TRUE(dir.write(QStringLiteral("root/ovendata/processdata/p.dat"), "process data"));
 
@@ -161,10 +159,7 @@ TEST_F(TouchpanelSimPlatformTest, ExportFromQmlWritesTheArchiveBelowTheRoot)
     const QList<QByteArray> lines = log.readAll().split('\n');
     EXPECT_TRUE(lines.contains("/bin/sync"));
     EXPECT_TRUE(lines.contains("sync()"));
-    QStringList hostAfter;
-    for (const QString& path : hostPaths)
-        hostAfter.append(hostState(path));
-    EXPECT_EQ(hostAfter, hostBefore);
+    EXPECT_EQ(hostStates(), hostBefore);
 }
 
 // A root whose layout fails ends the program before anything runs.
