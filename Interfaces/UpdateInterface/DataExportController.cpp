@@ -50,7 +50,6 @@ DataExportController::~DataExportController()
         m_uploadManager->disconnect(this);
         delete m_uploadManager;
     }
-    dropEndedUpload();
     m_archiveThread->quit();
     m_copyThread->quit();
     m_archiveThread->wait();

@@ -3,7 +3,6 @@
 #include "Interfaces/UpdateInterface/KxFileArchiveThread.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -116,7 +115,6 @@ private:
     void addProcessDataFiles(T_TAR_LIST& list);
     ExportDataResult startAllDataArchive(const QString& archivePath, bool withUserInfo);
     void releaseUpload();
-    void dropEndedUpload();
     void abortStalledUpload();
 
     bool prepareBackupTree(const QString& tree);
@@ -130,9 +128,6 @@ private:
     KxFileArchiveThread* m_archiveThread;
     QNetworkAccessManager* m_uploadManager;
     QNetworkReply* m_uploadReply;
-    // An ended upload's manager until its deferred deletion; it goes before
-    // the file that its reply read.
-    QPointer<QNetworkAccessManager> m_endedUploadManager;
     QTimer* m_uploadStall;
     int m_uploadStallMs;
 };

@@ -122,11 +122,11 @@ bool DataExportController::exportDataFtpUpload(QString url)
         qDebug() << "FTP upload still running";
         return false;
     }
-    dropEndedUpload();
-    delete m_uploadFile;
     m_uploadFile = new QFile(mapped(mcszLocalAllDataFile), this);
     if (!m_uploadFile->open(QIODevice::ReadOnly)) {
         qDebug() << "FTP upload: no local archive";
+        delete m_uploadFile;
+        m_uploadFile = nullptr;
         emit exportUploadFileFinished(false);
         return false;
     }
@@ -175,18 +175,15 @@ void DataExportController::abortStalledUpload()
         m_uploadReply->abort();
 }
 
-// The reply and its manager go once the event loop returns; the manager
-// takes its reply with it.
+// The manager goes once the event loop returns, with its reply and then
+// the file that the reply read, which it takes over; a handler of the end
+// may start the next upload meanwhile.
 void DataExportController::releaseUpload()
 {
     m_uploadStall->stop();
+    m_uploadFile->setParent(m_uploadManager);
     m_uploadManager->deleteLater();
-    m_endedUploadManager = m_uploadManager;
+    m_uploadFile = nullptr;
     m_uploadReply = nullptr;
     m_uploadManager = nullptr;
-}
-
-void DataExportController::dropEndedUpload()
-{
-    delete m_endedUploadManager;
 }

@@ -131,15 +131,24 @@ TEST_F(DataExportUploadTest, StalledUploadIsAbortedAfterTheStallTime)
     EXPECT_EQ(finishedSpy->size(), 1);
 }
 
-TEST_F(DataExportUploadTest, AnotherUploadCanFollow)
+// A handler of the first upload's end starts the second one.
+TEST_F(DataExportUploadTest, NextUploadCanStartFromTheEndOfThePrevious)
 {
     ASSERT_TRUE(bench.write(QLatin1String(kLocalArchive), "first"));
+    bool secondStarted = false;
+    QObject::connect(bench.controller.get(), &DataExportController::exportUploadFileFinished, bench.controller.get(),
+                     [&](bool result) {
+                         if (!result || secondStarted)
+                             return;
+                         bench.write(QLatin1String(kLocalArchive), "second");
+                         secondStarted = bench.controller->exportDataFtpUpload(
+                             url(QStringLiteral("root:x@"), QStringLiteral("b.tar")));
+                     });
     ASSERT_TRUE(bench.controller->exportDataFtpUpload(url(QStringLiteral("root:x@"), QStringLiteral("a.tar"))));
-    ASSERT_TRUE(finished());
-    ASSERT_TRUE(bench.write(QLatin1String(kLocalArchive), "second"));
-    finishedSpy->clear();
-    ASSERT_TRUE(bench.controller->exportDataFtpUpload(url(QStringLiteral("root:x@"), QStringLiteral("b.tar"))));
-    EXPECT_TRUE(finished());
+    ASSERT_TRUE(ExportBench::processUntil([&] { return finishedSpy->size() == 2; }, 60000));
+    EXPECT_TRUE(secondStarted);
+    EXPECT_TRUE(finishedSpy->at(1).at(0).toBool());
+    EXPECT_EQ(server->waitForUpload(QStringLiteral("a.tar"), 5), "first");
     EXPECT_EQ(server->waitForUpload(QStringLiteral("b.tar"), 6), "second");
 }
 
