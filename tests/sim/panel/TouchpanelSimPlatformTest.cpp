@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -27,6 +28,15 @@ QString hostState(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() ? info.lastModified().toString(Qt::ISODateWithMs) : QStringLiteral("missing");
+}
+
+// The states of the host's paths that the panel's services would touch.
+QStringList hostStates()
+{
+    QStringList states;
+    for (const char* path : {"/data", "/media", "/tmp/DeviceData.txt", "/tmp/UserInfo.txt"})
+        states.append(hostState(QLatin1String(path)));
+    return states;
 }
 
 QByteArray runTool(const QString& program, const QStringList& arguments)
@@ -64,16 +74,17 @@ protected:
 
     QString root(const QString& path) const { return dir.filePath(QStringLiteral("root")) + path; }
 
-    // Started in its working folder below the root, with the stand-in view;
-    // Qt's per-user folders lie in the temporary folder.
-    void start(QProcess& process) const
+    // Started in its working folder below the root, with the stand-in view
+    // unless another is given; Qt's per-user folders lie in the temporary
+    // folder.
+    void start(QProcess& process, const QString& mainView = QStringLiteral(KILN_STANDIN_MAIN_VIEW)) const
     {
         process.setProcessEnvironment(
             testsupport::panelProcessEnvironment(QDir(dir.path()), QStringLiteral(KILN_PANEL_LEAK_SUPPRESSIONS)));
         process.setWorkingDirectory(root(QStringLiteral("/home/panel")));
         process.start(QStringLiteral(KILN_TOUCHPANEL_SIM),
                       {QStringLiteral("--sim-root=") + root(QString()), QStringLiteral("--sim-port=0"),
-                       QStringLiteral("--mainview=" KILN_STANDIN_MAIN_VIEW)});
+                       QStringLiteral("--mainview=") + mainView});
     }
 
     // Reads the standard error output until the line shows; false when the
@@ -94,11 +105,7 @@ protected:
 
 TEST_F(TouchpanelSimPlatformTest, LaysOutAnEmptyRootAndListensOnLoopbackOnly)
 {
-    const QStringList hostPaths{QStringLiteral("/data"), QStringLiteral("/media"), QStringLiteral("/tmp/DeviceData.txt"),
-                                QStringLiteral("/tmp/UserInfo.txt")};
-    QStringList hostBefore;
-    for (const QString& path : hostPaths)
-        hostBefore.append(hostState(path));
+    const QStringList hostBefore = hostStates();
 
     QProcess process;
     start(process);
@@ -120,10 +127,39 @@ TEST_F(TouchpanelSimPlatformTest, LaysOutAnEmptyRootAndListensOnLoopbackOnly)
     ASSERT_TRUE(process.waitForFinished(kRunMs));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << (errors + process.readAllStandardError()).toStdString();
-    QStringList hostAfter;
-    for (const QString& path : hostPaths)
-        hostAfter.append(hostState(path));
-    EXPECT_EQ(hostAfter, hostBefore);
+    EXPECT_EQ(hostStates(), hostBefore);
+}
+
+// With a plugged stick, a view that exports all data from QML gets the
+// archive below the root; the sync tool and the system call are recorded
+// in the platform log, and the host's folders stay as they were.
+TEST_F(TouchpanelSimPlatformTest, ExportFromQmlWritesTheArchiveBelowTheRoot)
+{
+    const QStringList hostBefore = hostStates();
+    ASSERT_TRUE(QDir().mkpath(root(QStringLiteral("/media/sda1"))));
+    ASSERT_TRUE(dir.write(QStringLiteral("root/ovendata/processdata/p.dat"), "process data"));
+
+    QProcess process;
+    start(process, QStringLiteral(KILN_EXPORT_MAIN_VIEW));
+    ASSERT_TRUE(process.waitForStarted(kRunMs));
+    QByteArray errors;
+    ASSERT_TRUE(waitForLine(process, "qml: export progress: 100", errors)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("qml: export result: 5")) << errors.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(kRunMs));
+    EXPECT_EQ(process.exitCode(), 0);
+
+    QProcess tar;
+    tar.start(QStringLiteral("tar"), {QStringLiteral("-tf"), root(QStringLiteral("/media/sda1/qLumAllData.tar"))});
+    ASSERT_TRUE(tar.waitForFinished(kRunMs));
+    EXPECT_EQ(tar.readAllStandardOutput(), "DeviceData.txt\nprocessdata/p.dat\n");
+    EXPECT_TRUE(QFileInfo(root(QStringLiteral("/tmp/DeviceData.txt"))).isFile());
+    QFile log(root(QStringLiteral("/simulation/platform.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    EXPECT_TRUE(lines.contains("/bin/sync"));
+    EXPECT_TRUE(lines.contains("sync()"));
+    EXPECT_EQ(hostStates(), hostBefore);
 }
 
 // A root whose layout fails ends the program before anything runs.

@@ -1,0 +1,229 @@
+// The settings backup on the stick, the stick's mode markers, and the
+// platform's sync and touch calibration, on the simulated platform.
+
+#include "Interfaces/UpdateInterface/DataExportController.h"
+
+#include "SystemAccess/FSLib/ArchiveIn.h"
+#include "SystemAccess/FSLib/DummyArchiveOwner.h"
+#include "tests/Interfaces/UpdateInterface/ExportBench.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+using EDR = DataExportController;
+
+const char* const kTree = "/media/sda1/qLumSystemBackup";
+const char* const kSettingsEntry = "qLumSystemBackup/qLumSystemSettings.dat";
+
+// Every path below the folder with its size, to see that nothing changed.
+QStringList snapshot(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries.append(path + QLatin1Char(' ') + QString::number(QFileInfo(path).size()));
+    }
+    entries.sort();
+    return entries;
+}
+
+class DataExportBackupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bench.platformRoot.isLaidOut());
+        ASSERT_TRUE(bench.platformRoot.platform().plugStick());
+    }
+
+    DataExportController& controller() { return *bench.controller; }
+
+    ExportBench bench;
+};
+
+TEST_F(DataExportBackupTest, SettingsListIsWrittenWithCrLfAndReadBack)
+{
+    ASSERT_TRUE(controller().exportQlumSettings({"a", "b"}));
+    EXPECT_EQ(bench.read(QStringLiteral("/media/sda1/qLumSystemBackup/qLumSystemSettings.dat")), "a\r\nb\r\n");
+    EXPECT_EQ(controller().importQlumSettings(), (QStringList{"a", "b"}));
+    for (const char* media : {"screensaver", "profiles", "photos", "background", "desktops", "processdata"})
+        EXPECT_TRUE(QFileInfo(bench.path(QLatin1String(kTree) + QLatin1Char('/') + QLatin1String(media))).isDir())
+            << media;
+    EXPECT_EQ(bench.logCount(QStringLiteral("/bin/sync")), 2);
+}
+
+TEST_F(DataExportBackupTest, EmptyListAndUtf8ItemsRoundTrip)
+{
+    ASSERT_TRUE(controller().exportQlumSettings({}));
+    EXPECT_EQ(bench.read(QStringLiteral("/media/sda1/qLumSystemBackup/qLumSystemSettings.dat")), QByteArray());
+    EXPECT_EQ(controller().importQlumSettings(), QStringList());
+    ASSERT_TRUE(controller().exportQlumSettings({QStringLiteral("Grüße"), QString(), QStringLiteral("x")}));
+    EXPECT_EQ(controller().importQlumSettings(), (QStringList{QStringLiteral("Grüße"), QString(), "x"}));
+}
+
+// A second export starts from an empty tree.
+TEST_F(DataExportBackupTest, ExportReplacesAnEarlierTree)
+{
+    ASSERT_TRUE(controller().exportQlumSettings({"a"}));
+    ASSERT_TRUE(bench.write(QStringLiteral("/media/sda1/qLumSystemBackup/photos/p.jpg"), "photo"));
+    ASSERT_TRUE(controller().exportQlumSettings({"b"}));
+    EXPECT_FALSE(QFile::exists(bench.path(QStringLiteral("/media/sda1/qLumSystemBackup/photos/p.jpg"))));
+    EXPECT_EQ(controller().importQlumSettings(), QStringList{"b"});
+}
+
+TEST_F(DataExportBackupTest, WithoutStickNothingIsMade)
+{
+    ASSERT_TRUE(bench.platformRoot.platform().pullStick());
+    EXPECT_FALSE(controller().exportQlumSettings({"a"}));
+    EXPECT_FALSE(QFile::exists(bench.path(QStringLiteral("/media/sda1"))));
+    EXPECT_EQ(controller().importQlumSettings(), QStringList());
+    EXPECT_FALSE(controller().systemBackupTar(QStringLiteral("b.tar")));
+    EXPECT_FALSE(QFile::exists(bench.path(QStringLiteral("/media/sda1"))));
+    EXPECT_FALSE(controller().isInServiceMode());
+    EXPECT_FALSE(controller().isInAssemblyMode());
+    EXPECT_EQ(controller().isInDemoMode(), QStringList());
+}
+
+TEST_F(DataExportBackupTest, BackupOfEmptyMediaHoldsTheSettingsList)
+{
+    ASSERT_TRUE(controller().exportQlumSettings({"a"}));
+    EXPECT_TRUE(controller().systemBackupTar(QStringLiteral("b.tar")));
+    const QString archive = bench.path(QStringLiteral("/media/sda1/b.tar"));
+    EXPECT_EQ(tarEntries(archive), QStringList{kSettingsEntry});
+    EXPECT_EQ(tarEntryBytes(archive, QLatin1String(kSettingsEntry)), "a\r\n");
+    EXPECT_FALSE(QFile::exists(bench.path(QLatin1String(kTree))));
+    EXPECT_FALSE(QFile::exists(archive + QStringLiteral(".tmp")));
+}
+
+// Files directly in the media folders, by the folders' order; subfolders
+// stay out. The tar read back into the stick root gives the tree again.
+TEST_F(DataExportBackupTest, BackupListsTheMediaInFolderOrderAndRoundTrips)
+{
+    ASSERT_TRUE(controller().exportQlumSettings({"a", QStringLiteral("Grüße")}));
+    ASSERT_TRUE(bench.write(QStringLiteral("/media/sda1/qLumSystemBackup/photos/p.jpg"), "photo"));
+    ASSERT_TRUE(bench.write(QStringLiteral("/media/sda1/qLumSystemBackup/profiles/u.xml"), "profile"));
+    ASSERT_TRUE(bench.write(QStringLiteral("/media/sda1/qLumSystemBackup/processdata/d.dat"), "data"));
+    ASSERT_TRUE(bench.write(QStringLiteral("/media/sda1/qLumSystemBackup/screensaver/s.png"), "saver"));
+    ASSERT_TRUE(bench.write(QStringLiteral("/media/sda1/qLumSystemBackup/desktops/sub/x.xml"), "below"));
+    ASSERT_TRUE(controller().systemBackupTar(QStringLiteral("b.tar")));
+    const QString archive = bench.path(QStringLiteral("/media/sda1/b.tar"));
+    EXPECT_EQ(tarEntries(archive),
+              (QStringList{kSettingsEntry, "qLumSystemBackup/profiles/u.xml", "qLumSystemBackup/screensaver/s.png",
+                           "qLumSystemBackup/photos/p.jpg", "qLumSystemBackup/processdata/d.dat"}));
+
+    DummyArchiveOwner owner;
+    ArchiveIn in(&owner);
+    ASSERT_TRUE(in.Open(QFile::encodeName(archive).constData()));
+    ASSERT_TRUE(in.Read("*", nullptr, QFile::encodeName(bench.path(QStringLiteral("/media/sda1"))).constData()));
+    EXPECT_EQ(bench.read(QStringLiteral("/media/sda1/qLumSystemBackup/photos/p.jpg")), "photo");
+    EXPECT_EQ(bench.read(QStringLiteral("/media/sda1/qLumSystemBackup/processdata/d.dat")), "data");
+    EXPECT_EQ(controller().importQlumSettings(), (QStringList{"a", QStringLiteral("Grüße")}));
+}
+
+TEST_F(DataExportBackupTest, ExistingBackupIsReplaced)
+{
+    ASSERT_TRUE(bench.write(QStringLiteral("/media/sda1/b.tar"), "old backup"));
+    ASSERT_TRUE(controller().exportQlumSettings({"a"}));
+    ASSERT_TRUE(controller().systemBackupTar(QStringLiteral("b.tar")));
+    EXPECT_EQ(tarEntries(bench.path(QStringLiteral("/media/sda1/b.tar"))), QStringList{kSettingsEntry});
+}
+
+// A running all-data job is left alone: no backup, the tree stays.
+TEST_F(DataExportBackupTest, BackupIsRefusedWhileAnArchiveJobRuns)
+{
+    const QByteArray block(4 << 20, 'p');
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(bench.write(QStringLiteral("/ovendata/processdata/big%1.dat").arg(i), block));
+    ASSERT_TRUE(controller().exportQlumSettings({"a"}));
+    ASSERT_EQ(controller().exportAllData(0), EDR::EDR_Success);
+    EXPECT_FALSE(controller().systemBackupTar(QStringLiteral("b.tar")));
+    ASSERT_EQ(bench.waitForArchive(60000).last(), 100);
+    EXPECT_FALSE(QFile::exists(bench.path(QStringLiteral("/media/sda1/b.tar"))));
+    EXPECT_TRUE(QFile::exists(bench.path(QStringLiteral("/media/sda1/qLumSystemBackup/qLumSystemSettings.dat"))));
+}
+
+class DataExportBackupNames : public DataExportBackupTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(DataExportBackupNames, NameThatIsNotOnePlainFileNameChangesNothing)
+{
+    ASSERT_TRUE(controller().exportQlumSettings({"a"}));
+    ASSERT_TRUE(bench.write(QStringLiteral("/media/x.tar"), "outside"));
+    const QStringList before = snapshot(bench.platformRoot.root());
+    EXPECT_FALSE(controller().systemBackupTar(QString::fromUtf8(GetParam())));
+    EXPECT_EQ(snapshot(bench.platformRoot.root()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DataExportBackupNames, ::testing::Values("../x.tar", "a/b.tar", ".x.tar", ""),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::to_string(info.index); });
+
+TEST_F(DataExportBackupTest, ServiceAndAssemblyMarkersAreAnsweredIndependently)
+{
+    EXPECT_FALSE(controller().isInServiceMode());
+    EXPECT_FALSE(controller().isInAssemblyMode());
+    ASSERT_TRUE(bench.write(QStringLiteral("/media/sda1/.service"), ""));
+    EXPECT_TRUE(controller().isInServiceMode());
+    EXPECT_FALSE(controller().isInAssemblyMode());
+    ASSERT_TRUE(bench.write(QStringLiteral("/media/sda1/.assembly"), ""));
+    EXPECT_TRUE(controller().isInServiceMode());
+    EXPECT_TRUE(controller().isInAssemblyMode());
+    ASSERT_TRUE(QFile::remove(bench.path(QStringLiteral("/media/sda1/.service"))));
+    EXPECT_FALSE(controller().isInServiceMode());
+    EXPECT_TRUE(controller().isInAssemblyMode());
+}
+
+struct DemoCase
+{
+    const char* name;
+    QByteArray file;
+    QStringList lines;
+};
+
+class DataExportDemoMode : public DataExportBackupTest, public ::testing::WithParamInterface<DemoCase>
+{
+};
+
+TEST_P(DataExportDemoMode, LinesWhenTheFirstNamesAFileOnTheStick)
+{
+    ASSERT_TRUE(bench.write(QStringLiteral("/media/sda1/demo/show.mp4"), "video"));
+    ASSERT_TRUE(bench.write(QStringLiteral("/media/sda1/.demomode.dat"), GetParam().file));
+    EXPECT_EQ(controller().isInDemoMode(), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, DataExportDemoMode,
+    ::testing::Values(DemoCase{"MissingFile", "demo/none.mp4\r\nsecond\r\n", {}},
+                      DemoCase{"PresentFile", "demo/show.mp4\r\nsecond\r\n", {"demo/show.mp4", "second"}},
+                      DemoCase{"EmptyFirstLine", "\nsecond\nthird\n", {"", "second", "third"}},
+                      DemoCase{"EmptyFile", "", {}}),
+    [](const ::testing::TestParamInfo<DemoCase>& info) { return info.param.name; });
+
+TEST_F(DataExportBackupTest, NoDemoFileGivesNoLines)
+{
+    EXPECT_EQ(controller().isInDemoMode(), QStringList());
+}
+
+TEST_F(DataExportBackupTest, SyncScreenshotRunsTheSyncToolAndTheSystemCall)
+{
+    controller().syncScreenshot();
+    EXPECT_EQ(bench.platformRoot.logLines(), (QStringList{"/bin/sync", "sync()"}));
+}
+
+// The calibration stand-in takes half a second and records its call when
+// it ends; the call returns only after that.
+TEST_F(DataExportBackupTest, CalibrationReturnsAfterTheScript)
+{
+    controller().calibrateQLumTouch();
+    EXPECT_EQ(bench.platformRoot.logLines(), QStringList{"/usr/bin/glent_touch_calibration.sh"});
+}
+
+} // namespace
