@@ -23,10 +23,13 @@ int main(int argc, char** argv)
 // good; the leak checker would report both at exit. Qt's libraries have no
 // frame pointers, so the allocation stacks are unwound in full to find the
 // platform's creation in them; only leaks allocated below them are
-// suppressed.
+// suppressed. Unwinding is most of the time of a test with a QML engine:
+// twelve frames (the default is 30) reach both suppressed creations, which
+// lie eight frames or less above the allocation, and keep a leak's report
+// readable.
 extern "C" const char* __asan_default_options()
 {
-    return "fast_unwind_on_malloc=0";
+    return "fast_unwind_on_malloc=0:malloc_context_size=12";
 }
 
 extern "C" const char* __lsan_default_suppressions()

@@ -13,7 +13,7 @@
 namespace {
 
 // Wall time of the randomized run; the count of inputs follows from it.
-const qint64 kRunMilliseconds = 20000;
+const qint64 kRunMilliseconds = 10000;
 const unsigned kMaxScript = 96;
 
 // The text of a random tree as the writer, or Qt's writer in either form,

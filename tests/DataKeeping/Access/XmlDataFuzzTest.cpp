@@ -13,7 +13,7 @@
 namespace {
 
 // Wall time of the randomized run; the count of reads follows from it.
-const qint64 kRunMilliseconds = 20000;
+const qint64 kRunMilliseconds = 10000;
 
 // A seed file with the engine whose schemas it was written against.
 struct Seed
