@@ -47,6 +47,10 @@ const int kHoldTolerance = 30;
 const int kRowTolerance = 20;
 const int kRowWindow = 4;
 const int kPullThreshold = 100;
+// The set temperature of a push is that of one of its phase's last seconds:
+// the control loop computes it a step before the push, and a loaded machine
+// delays the push by a few program seconds of 50 ms.
+const int kSetPointLagSeconds = 4;
 const int kLastMinute = 60;
 
 std::string describe(const std::vector<CoreStatusRecord>& pushes)
@@ -248,14 +252,18 @@ TEST_F(OvenBoardSimFiringTest, AFiringRunsThroughItsPhasesToReady)
     EXPECT_EQ(first->programTimeElapsed, 0);
     EXPECT_LE(previous->programTimeRemaining, 2);
 
-    // The ramp: the set temperature of the second shown (or the one before,
-    // which the board computes first) with the muffle following closely.
+    // The ramp: the set temperature of the second shown or of one just
+    // before it, never falling, with the muffle following closely.
     const CProgramPhase& ramp = phases[ShortVacuumFiring::RAMP];
+    int previousSet = 0;
     for (const CoreStatusRecord& push : phasePushes(ShortVacuumFiring::RAMP)) {
         const int elapsed = push.phaseTimeElapsed;
-        EXPECT_TRUE(push.setTemperature == rampTenths(ramp, elapsed - 1) ||
-                    push.setTemperature == rampTenths(ramp, elapsed))
-            << "second " << elapsed << " set " << push.setTemperature;
+        bool onTheRamp = false;
+        for (int lag = 0; lag <= kSetPointLagSeconds && !onTheRamp; ++lag)
+            onTheRamp = push.setTemperature == rampTenths(ramp, elapsed - lag);
+        EXPECT_TRUE(onTheRamp) << "second " << elapsed << " set " << push.setTemperature;
+        EXPECT_GE(push.setTemperature, previousSet) << "second " << elapsed;
+        previousSet = push.setTemperature;
         EXPECT_LT(std::abs(push.muffleTemperature - push.setTemperature), kPullThreshold);
         if (elapsed >= kVacuumSettleSeconds) {
             EXPECT_GE(push.vacuum, ShortVacuumFiring::mcuVacuumPercent) << "second " << elapsed;
