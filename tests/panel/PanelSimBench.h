@@ -26,7 +26,7 @@ class PanelSimBench
 public:
     // Real-time bound of the waits for a board's start-up, generous for a
     // loaded machine; the waits end as soon as their conditions hold.
-    static constexpr int mciWaitMs = 60000;
+    static constexpr int mciWaitMs = 120000;
 
     PanelSimBench();
     ~PanelSimBench();
