@@ -37,7 +37,7 @@ namespace {
 const int kStartMs = 60000;
 const int kReadyMs = 60000;
 const int kStopMs = 20000;
-const double kTimeScale = 30.0;
+const double kTimeScale = 90.0;
 // A free port may be taken by another process before the panel binds it.
 const int kPortAttempts = 3;
 
