@@ -4,21 +4,21 @@
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/DesktopAdmin.h"
 #include "Interfaces/UpdateInterface/DataExportController.h"
+#include "MemoryMonitor/YzMmLogger.h"
+#include "MemoryMonitor/YzMmMemInfo.h"
 #include "panel/CoreLinkConfig.h"
 #include "panel/CoreLinkTiming.h"
 #include "panel/KxDataModel.h"
 #include "panel/KxUpdater.h"
-#include "panel/oven/KxOvenStatemachine.h"
-#include "panel/oven/OvenControl.h"
 #include "panel/QQuickviewController.h"
+#include "panel/devices/LanguageController.h"
 #include "panel/devices/VirtualInputHelper.h"
 #include "panel/network/WLanInterface.h"
+#include "panel/oven/KxOvenStatemachine.h"
+#include "panel/oven/OvenControl.h"
 #include "standin/panel/ImageTransfer.h"
-#include "standin/panel/LanguageController.h"
 #include "standin/panel/UdpServer.h"
 #include "standin/panel/UpdateHelper.h"
-#include "standin/panel/YzMmLogger.h"
-#include "standin/panel/YzMmMemInfo.h"
 
 #include <QGuiApplication>
 
@@ -76,9 +76,9 @@ int PanelAssembly::applyStoredSettings()
     return guiType;
 }
 
-void PanelAssembly::writeMemoryUsage()
+void PanelAssembly::writeMemoryUsage(QQuickviewController* window)
 {
-    YzMmMemInfo::dump();
+    YzMmMemInfo::dump(window);
 }
 
 void PanelAssembly::releaseDataStore()

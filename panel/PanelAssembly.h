@@ -28,8 +28,9 @@ public:
     // of the settings. The picture viewer receives the main view that the
     // GUI type selects.
     int createContextObjects(QGuiApplication* application, QQmlEngine* engine, QQuickviewController* window);
-    // Writes the memory-usage line; main calls it just before the event loop.
-    static void writeMemoryUsage();
+    // Writes the memory figures of the shown main view to the debug log;
+    // main calls it just before the event loop.
+    static void writeMemoryUsage(QQuickviewController* window);
     // Step 4: writes out the data store's diagnostics and deletes it.
     void releaseDataStore();
 

@@ -27,6 +27,7 @@ PACKAGES="
     iproute2
     wpasupplicant
     libwpa-client-dev
+    qttools5-dev-tools
 "
 
 missing=""
