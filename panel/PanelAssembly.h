@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel/PanelStartupSettings.h"
+#include "panel/oven/OvenValueSoundFlags.h"
 
 #include <QList>
 
@@ -20,7 +21,8 @@ class PanelAssembly
 public:
     explicit PanelAssembly(const PanelStartupSettings& settings);
 
-    // Step 1, before the GUI application exists.
+    // Step 1, before the GUI application exists: the QML types and the
+    // sound bundle.
     static void registerQmlTypes();
     // Step 2, after the main window exists.
     void startOvenLink();
@@ -35,9 +37,11 @@ public:
     void releaseDataStore();
 
 private:
+    void installSoundFlags();
     int applyStoredSettings();
 
     PanelStartupSettings m_settings;
+    OvenValueSoundFlags m_soundFlags;
     DataStoreAccess* m_dataStore;
     QList<QObject*> m_contextObjects;
 };

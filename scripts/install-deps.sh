@@ -28,6 +28,7 @@ PACKAGES="
     wpasupplicant
     libwpa-client-dev
     qttools5-dev-tools
+    qtmultimedia5-dev
 "
 
 missing=""
