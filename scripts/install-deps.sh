@@ -29,6 +29,7 @@ PACKAGES="
     libwpa-client-dev
     qttools5-dev-tools
     qtmultimedia5-dev
+    pulseaudio
 "
 
 missing=""
