@@ -3,6 +3,7 @@
 
 #include "platform/SystemPaths.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/PanelAudioServer.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <cstdio>
 
@@ -59,51 +59,27 @@ private:
     bool mWasPlaying = false;
 };
 
-// A private PulseAudio daemon with a null sink on a socket below the test's
-// folder, as the panel's platform has a sound server.
+// The simulated panel's sound server, a private PulseAudio daemon with a
+// null sink below the test's root, as the panel's platform has a sound
+// server; the sounds of the first group from the bundle.
 class SoundRealAudioTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        for (const char* folder : {"home", "config", "run"})
-            ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QString::fromLatin1(folder))));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("run")));
-        m_daemon.setProcessEnvironment(environment);
-        m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_daemon.start(QStringLiteral("pulseaudio"),
-                       {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm=yes"), QStringLiteral("--log-level=error"),
-                        QStringLiteral("-L"),
-                        QStringLiteral("module-native-protocol-unix socket=%1 auth-anonymous=1").arg(socket()),
-                        QStringLiteral("-L"), QStringLiteral("module-null-sink")});
-        ASSERT_TRUE(m_daemon.waitForStarted(10000));
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFileInfo::exists(socket()) && !waited.hasExpired(20000))
-            m_daemon.waitForFinished(50);
-        ASSERT_TRUE(QFileInfo::exists(socket()));
-
+        ASSERT_TRUE(m_server.waitForSocket());
         initSoundResources();
         for (const char* file : {"Start.wav", "End.wav"}) {
-            const QString target = m_dir.filePath(QStringLiteral("root/usr/share/ozri/sounds/Gruppe1/") + file);
+            const QString target = root() + QStringLiteral("/usr/share/ozri/sounds/Gruppe1/") + file;
             ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
             ASSERT_TRUE(QFile::copy(QStringLiteral(":/sounds/Gruppe1/") + file, target));
         }
     }
-    void TearDown() override
-    {
-        m_daemon.kill();
-        m_daemon.waitForFinished(10000);
-    }
 
-    QString socket() const { return m_dir.filePath(QStringLiteral("run/native")); }
+    QString root() const { return m_dir.filePath(QStringLiteral("root")); }
 
     testsupport::TempDir m_dir;
-    QProcess m_daemon;
+    testsupport::PanelAudioServer m_server{root()};
 };
 
 // Allows about 2 s for the first connection to the server; a 0.3 s sound
@@ -111,8 +87,8 @@ protected:
 // first has finished.
 TEST_F(SoundRealAudioTest, QueuedSoundsPlayOneAfterTheOtherThroughTheServer)
 {
-    const QString root = m_dir.filePath(QStringLiteral("root"));
-    const QString server = QStringLiteral("unix:") + socket();
+    const QString root = this->root();
+    const QString server = m_server.address();
     const platform::ProcessResult result = testsupport::ChildProcess::run(
         [root, server] {
             qputenv("PULSE_SERVER", server.toLocal8Bit());
