@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <new>
 
 namespace {
 
@@ -198,6 +199,28 @@ TEST_F(SoundPlayerTest, ThePlayerGoesWhenTheApplicationQuits)
         return QStringList{destroyed ? QStringLiteral("destroyed") : QStringLiteral("alive")};
     });
     EXPECT_EQ(found, QStringList{"destroyed"});
+}
+
+// A player that cannot be made gives null and says so; the next call tries
+// again.
+TEST(SoundPlayerCreationTest, AFailedCreationGivesNullAndItsLine)
+{
+    const platform::ProcessResult result = testsupport::ChildProcess::run(
+        [] {
+            bool fail = true;
+            SoundManager::setOutputFactory([&fail]() -> std::unique_ptr<SoundOutput> {
+                if (fail)
+                    throw std::bad_alloc();
+                return std::make_unique<testsupport::FakeSoundOutput>();
+            });
+            if (SoundManager::instance())
+                return 1;
+            fail = false;
+            return SoundManager::instance() ? 0 : 2;
+        },
+        60000);
+    EXPECT_TRUE(result.succeeded()) << result.errors.toStdString();
+    EXPECT_EQ(result.errors.count("SoundManager::instance() failed!\n"), 1) << result.errors.toStdString();
 }
 
 } // namespace
