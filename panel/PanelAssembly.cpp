@@ -4,23 +4,31 @@
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/DesktopAdmin.h"
 #include "Interfaces/UpdateInterface/DataExportController.h"
+#include "MemoryMonitor/YzMmLogger.h"
+#include "MemoryMonitor/YzMmMemInfo.h"
 #include "panel/CoreLinkConfig.h"
 #include "panel/CoreLinkTiming.h"
 #include "panel/KxDataModel.h"
 #include "panel/KxUpdater.h"
-#include "panel/oven/KxOvenStatemachine.h"
-#include "panel/oven/OvenControl.h"
 #include "panel/QQuickviewController.h"
+#include "panel/devices/LanguageController.h"
+#include "panel/devices/SoundManager.h"
 #include "panel/devices/VirtualInputHelper.h"
 #include "panel/network/WLanInterface.h"
+#include "panel/oven/KxOvenStatemachine.h"
+#include "panel/oven/OvenControl.h"
 #include "standin/panel/ImageTransfer.h"
-#include "standin/panel/LanguageController.h"
 #include "standin/panel/UdpServer.h"
 #include "standin/panel/UpdateHelper.h"
-#include "standin/panel/YzMmLogger.h"
-#include "standin/panel/YzMmMemInfo.h"
 
 #include <QGuiApplication>
+
+// The sound bundle of the devices' static library, ":/sounds/", which the
+// QML views address.
+static void initSoundResources()
+{
+    Q_INIT_RESOURCE(panel_sounds);
+}
 
 PanelAssembly::PanelAssembly(const PanelStartupSettings& settings)
     : m_settings(settings)
@@ -29,6 +37,7 @@ PanelAssembly::PanelAssembly(const PanelStartupSettings& settings)
 
 void PanelAssembly::registerQmlTypes()
 {
+    initSoundResources();
     DataStoreParser::registerQmlTypes();
     DesktopAdmin::registerQmlTypes();
 }
@@ -53,6 +62,7 @@ int PanelAssembly::createContextObjects(QGuiApplication* application, QQmlEngine
     m_dataStore->init(m_settings.xsdFolder, QString(), QString(), m_settings.settingsFolder, m_settings.userFolder,
                       m_settings.desktopFolder, 0);
     DataStoreParser* const parser = m_dataStore->getDataStoreParser();
+    installSoundFlags();
     m_contextObjects.append(new VirtualInputHelper(engine, window));
     m_contextObjects.append(new OvenControl(engine));
     m_contextObjects.append(new UpdateHelper(engine, parser, m_dataStore->getDesktopAdmin()));
@@ -63,6 +73,13 @@ int PanelAssembly::createContextObjects(QGuiApplication* application, QQmlEngine
     m_contextObjects.append(new ImageTransfer(engine, m_settings.mainViewFor(guiType), m_settings.desktopFolder));
     m_contextObjects.append(new UdpServer(engine, parser));
     return guiType;
+}
+
+// The sound player asks the facade for the ovens' sound flags.
+void PanelAssembly::installSoundFlags()
+{
+    if (SoundManager* const sound = SoundManager::instance())
+        sound->setSoundFlags(&m_soundFlags);
 }
 
 int PanelAssembly::applyStoredSettings()
@@ -76,9 +93,9 @@ int PanelAssembly::applyStoredSettings()
     return guiType;
 }
 
-void PanelAssembly::writeMemoryUsage()
+void PanelAssembly::writeMemoryUsage(QQuickviewController* window)
 {
-    YzMmMemInfo::dump();
+    YzMmMemInfo::dump(window);
 }
 
 void PanelAssembly::releaseDataStore()

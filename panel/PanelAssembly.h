@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel/PanelStartupSettings.h"
+#include "panel/oven/OvenValueSoundFlags.h"
 
 #include <QList>
 
@@ -20,7 +21,8 @@ class PanelAssembly
 public:
     explicit PanelAssembly(const PanelStartupSettings& settings);
 
-    // Step 1, before the GUI application exists.
+    // Step 1, before the GUI application exists: the QML types and the
+    // sound bundle.
     static void registerQmlTypes();
     // Step 2, after the main window exists.
     void startOvenLink();
@@ -28,15 +30,18 @@ public:
     // of the settings. The picture viewer receives the main view that the
     // GUI type selects.
     int createContextObjects(QGuiApplication* application, QQmlEngine* engine, QQuickviewController* window);
-    // Writes the memory-usage line; main calls it just before the event loop.
-    static void writeMemoryUsage();
+    // Writes the memory figures of the shown main view to the debug log;
+    // main calls it just before the event loop.
+    static void writeMemoryUsage(QQuickviewController* window);
     // Step 4: writes out the data store's diagnostics and deletes it.
     void releaseDataStore();
 
 private:
+    void installSoundFlags();
     int applyStoredSettings();
 
     PanelStartupSettings m_settings;
+    OvenValueSoundFlags m_soundFlags;
     DataStoreAccess* m_dataStore;
     QList<QObject*> m_contextObjects;
 };

@@ -79,7 +79,7 @@ int main(int argc, char* argv[])
     const int guiType = assembly->createContextObjects(&application, mainWindow->engine(), mainWindow);
     mainWindow->setSource(QUrl::fromLocalFile(settings.mainViewFor(guiType)));
     mainWindow->show();
-    PanelAssembly::writeMemoryUsage();
+    PanelAssembly::writeMemoryUsage(mainWindow);
     const int result = application.exec();
 
     assembly->releaseDataStore();

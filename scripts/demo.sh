@@ -4,7 +4,9 @@
 # file systems: an ordinary oven at position 0, connecting to the panel on
 # 127.0.0.1:10822. The panel lays out its own root and runs in a working
 # folder below it; beside it runs the panel's FTP server, which takes the
-# board's uploads into the panel root's "/ovendata/processdata/". The panel
+# board's uploads into the panel root's "/ovendata/processdata/", and its
+# sound server, a private PulseAudio daemon with a null sink below the panel
+# root, through which the panel plays its sounds. The panel
 # shows its stand-in view, which lists the connected oven and, once the oven
 # is READY, fires the first program of the sample user "Labor" on it from
 # the panel's data store.
@@ -12,10 +14,11 @@
 # Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the panel runs
 # offscreen, the view's lines are printed as they come (the firing, then the
 # program's progress: state, phase, temperature and remaining time), and all
-# three programs are stopped with SIGTERM some seconds after the oven is
-# back in READY; the status is 0 when that happened and every program ended
-# cleanly. With a display the window stays until it is closed or Ctrl-C;
-# then the FTP server and the board are stopped.
+# programs are stopped with SIGTERM some seconds after the oven is back in
+# READY, the sound server last; the status is 0 when that happened and
+# every program ended cleanly. With a display the window stays until it is
+# closed or Ctrl-C; then the FTP server, the board and the sound server are
+# stopped.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -116,8 +119,10 @@ stop_child() {
 
 stop_all() {
     for child in $CHILDREN; do
-        stop_child "$child"
+        [ "$child" = audio-server ] || stop_child "$child"
     done
+    # The panel plays through the sound server until it has ended.
+    stop_child audio-server
     for watcher in $WATCHERS; do
         wait "$watcher" 2>/dev/null || true
     done
@@ -182,6 +187,23 @@ start_ftp_server() {
     done
     say "the FTP server did not start" >&2
     show_log_tail ftp-server
+    exit 1
+}
+
+# The panel's sound server below the panel's root; the panel's libpulse
+# finds it through its own variable PULSE_SERVER.
+start_audio_server() {
+    start_child audio-server scripts/panel-audio-server.sh "$PANEL_ROOT"
+    for _ in $(seq 200); do
+        if [ -S "$PANEL_ROOT/run/pulse/native" ]; then
+            export PULSE_SERVER="unix:$PANEL_ROOT/run/pulse/native"
+            return 0
+        fi
+        is_running audio-server || break
+        sleep 0.1
+    done
+    say "the sound server did not start" >&2
+    show_log_tail audio-server
     exit 1
 }
 
@@ -306,6 +328,8 @@ fi
 # The panel's QML cache stays in the temporary folder.
 export XDG_CACHE_HOME="$TMP/cache"
 
+start_audio_server
+say "the panel's sound server, a PulseAudio daemon with a null sink, listens on $PULSE_SERVER"
 say "touchpanel-sim listens on 127.0.0.1 port $PORT; its root is $PANEL_ROOT"
 start_child touchpanel-sim run_in "$PANEL_HOME" "$(pwd)/$BUILD/panel/touchpanel-sim" --sim-root="$PANEL_ROOT" \
     --sim-port="$PORT" --mainview="$VIEW" --quadrellview="$VIEW" --guiTyp2View="$VIEW"
@@ -358,6 +382,6 @@ if ! wait_for_firing || ! wait_for_end_of_firing; then
 fi
 say "oven 0 is back in READY; the demo ends in $SHOW_TIME s"
 sleep "$SHOW_TIME"
-say "stopping the panel, the FTP server and the board with SIGTERM"
+say "stopping the panel, the FTP server, the board and the sound server with SIGTERM"
 stop_and_report || exit 1
 say "done"

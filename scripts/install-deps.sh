@@ -27,6 +27,9 @@ PACKAGES="
     iproute2
     wpasupplicant
     libwpa-client-dev
+    qttools5-dev-tools
+    qtmultimedia5-dev
+    pulseaudio
 "
 
 missing=""

@@ -8,11 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-// The stand-ins are resources of this library; a static library registers
-// them only when asked.
-static void registerStandIns()
+// The stand-ins and the plain files are resources of this library; a
+// static library registers them only when asked.
+static void registerResources()
 {
     Q_INIT_RESOURCE(panel_standins);
+    Q_INIT_RESOURCE(panel_files);
 }
 
 namespace sim {
@@ -20,6 +21,7 @@ namespace sim {
 namespace {
 
 const char* const mcszStandIns = ":/sim/panel/standins";
+const char* const mcszFiles = ":/sim/panel/files";
 const char* const mcszProc = "/proc";
 
 // The folders of the panel's services: the stick's mount folder, the
@@ -39,6 +41,8 @@ const char* const mcszScenarioTools[] = {"ifup", "ifdown", "wlan", "udhcp"};
 const QFileDevice::Permissions mcExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                               QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+const QFileDevice::Permissions mcPlain = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                         QFileDevice::ReadOther;
 
 // Whether anything, a dangling symbolic link included, has the path.
 bool isTaken(const QString& path)
@@ -62,7 +66,7 @@ bool isScenarioWord(const QString& word)
     return false;
 }
 
-bool copyExecutable(const QString& resource, const QString& target)
+bool copyResource(const QString& resource, const QString& target, QFileDevice::Permissions permissions)
 {
     QFile source(resource);
     if (!source.open(QIODevice::ReadOnly) || !QDir().mkpath(QFileInfo(target).absolutePath()))
@@ -70,7 +74,22 @@ bool copyExecutable(const QString& resource, const QString& target)
     const QByteArray content = source.readAll();
     QFile file(target);
     return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(content) == content.size() &&
-           file.setPermissions(mcExecutable);
+           file.setPermissions(permissions);
+}
+
+// Each resource below the folder goes to the same path below the root,
+// unless something has that path.
+bool copyResources(const QString& base, const QString& root, QFileDevice::Permissions permissions)
+{
+    bool written = true;
+    QDirIterator resources(base, QDir::Files, QDirIterator::Subdirectories);
+    while (resources.hasNext()) {
+        const QString resource = resources.next();
+        const QString target = root + resource.mid(base.size());
+        if (!isTaken(target))
+            written = copyResource(resource, target, permissions) && written;
+    }
+    return written;
 }
 
 } // namespace
@@ -86,7 +105,7 @@ const char* const SimPanelPlatform::mcszDhcpPidFile = "/run/udhcpc.wlan0.pid";
 SimPanelPlatform::SimPanelPlatform(const QString& root)
     : mRoot(root)
 {
-    registerStandIns();
+    registerResources();
 }
 
 QString SimPanelPlatform::path(const char* systemPath) const
@@ -98,7 +117,8 @@ bool SimPanelPlatform::layOut() const
 {
     const bool folders = makeFolders();
     const bool proc = linkProc();
-    return writeStandIns() && folders && proc;
+    const bool files = writeFiles();
+    return writeStandIns() && folders && proc && files;
 }
 
 bool SimPanelPlatform::makeFolders() const
@@ -115,20 +135,14 @@ bool SimPanelPlatform::linkProc() const
     return isTaken(link) || QFile::link(QString::fromLatin1(mcszProc), link);
 }
 
-// Each resource below the stand-ins' folder goes to the same path below the
-// root.
 bool SimPanelPlatform::writeStandIns() const
 {
-    const QString base = QString::fromLatin1(mcszStandIns);
-    bool written = true;
-    QDirIterator resources(base, QDir::Files, QDirIterator::Subdirectories);
-    while (resources.hasNext()) {
-        const QString resource = resources.next();
-        const QString target = mRoot + resource.mid(base.size());
-        if (!isTaken(target))
-            written = copyExecutable(resource, target) && written;
-    }
-    return written;
+    return copyResources(QString::fromLatin1(mcszStandIns), mRoot, mcExecutable);
+}
+
+bool SimPanelPlatform::writeFiles() const
+{
+    return copyResources(QString::fromLatin1(mcszFiles), mRoot, mcPlain);
 }
 
 bool SimPanelPlatform::plugStick() const

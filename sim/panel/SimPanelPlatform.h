@@ -9,8 +9,13 @@ namespace sim {
 // services use, "<root>/proc" linked to the host's /proc, and stand-ins for
 // the platform tools. Each stand-in is an executable script that appends
 // its name and arguments as one line to the platform log
-// "<root>/simulation/platform.log". The USB stick is the folder
-// "<root>/media/sda1": the panel counts it as present when it exists.
+// "<root>/simulation/platform.log". Beside them lie the platform's plain
+// files: the signal sounds "/usr/share/ozri/sounds/Gruppe1" to "Gruppe6"
+// (the tones of the panel's sound bundle), the language catalogues
+// "/usr/share/ozri/localisation/ozri.en.qm" and "ozri.de.qm", and the
+// backlight file "/sys/class/backlight/backlight/brightness", which holds
+// the highest level, 7. The USB stick is the folder "<root>/media/sda1":
+// the panel counts it as present when it exists.
 //
 // The Wi-Fi stand-ins drive the real wpa_supplicant: "/sbin/ifup -f wlan0"
 // starts it with the wired driver on the loopback interface, its control
@@ -83,6 +88,7 @@ private:
     bool makeFolders() const;
     bool linkProc() const;
     bool writeStandIns() const;
+    bool writeFiles() const;
 
     QString mRoot;
 };

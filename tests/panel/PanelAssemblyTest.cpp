@@ -2,10 +2,15 @@
 
 #include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/DataStoreParser.h"
+#include "Interfaces/UpdateInterface/DataExportController.h"
+#include "MemoryMonitor/YzMmLogger.h"
 #include "panel/CoreComManager.h"
 #include "panel/KxDataModel.h"
 #include "panel/oven/KxOvenStatemachine.h"
 #include "panel/QQuickviewController.h"
+#include "panel/devices/LanguageController.h"
+#include "panel/devices/VirtualInputHelper.h"
+#include "panel/network/WLanInterface.h"
 #include "platform/SystemPaths.h"
 #include "standin/panel/ImageTransfer.h"
 #include "tests/support/QtMessageCapture.h"
@@ -126,6 +131,20 @@ TEST_F(PanelAssemblyTest, ContextPropertiesComeIntoBeingInOrder)
     for (const QString& name : kContextProperties)
         EXPECT_NE(contextObject(name.toLatin1().constData()), nullptr) << name.toStdString();
     EXPECT_EQ(contextObject("imageInterface"), contextObject("pdfReader"));
+
+    const struct
+    {
+        const char* name;
+        bool isItsClass;
+    } classes[] = {
+        {"languageInterface", qobject_cast<LanguageController*>(contextObject("languageInterface")) != nullptr},
+        {"virtualInputInterface", qobject_cast<VirtualInputHelper*>(contextObject("virtualInputInterface")) != nullptr},
+        {"exportDataInterface", qobject_cast<DataExportController*>(contextObject("exportDataInterface")) != nullptr},
+        {"memoryInfoInterface", qobject_cast<YzMmLogger*>(contextObject("memoryInfoInterface")) != nullptr},
+        {"wlanInterface", qobject_cast<WLanInterface*>(contextObject("wlanInterface")) != nullptr},
+    };
+    for (const auto& c : classes)
+        EXPECT_TRUE(c.isItsClass) << c.name;
 }
 
 struct GuiTypeCase
@@ -213,13 +232,17 @@ TEST_F(PanelAssemblyTest, ReleaseFlushesAndDeletesTheDataStoreOnce)
     EXPECT_EQ(DataStoreAccess::mpMyselfDSA, nullptr);
 }
 
+// The labelled figures of the heap, the process and the system, and the QML
+// columns of the shown view.
 TEST_F(PanelAssemblyTest, MemoryUsageIsOneLine)
 {
     testsupport::QtMessageCapture messages;
-    PanelAssembly::writeMemoryUsage();
+    PanelAssembly::writeMemoryUsage(&window);
     ASSERT_EQ(messages.messages().size(), 1);
-    EXPECT_TRUE(messages.messages().front().contains(
-        QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d YzMmMemInfo: "))));
+    EXPECT_TRUE(messages.messages().front().contains(QRegularExpression(QStringLiteral(
+        "^\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d YzMmMemInfo:  mi\\.arena\\(brk all\\) = .*\\d\\dVmRSS = (\\d+ kB)?kb .*"
+        "QmlEngine \\(alloc/used/large\\)= 777 / 777 / 777 kB  \n$"))))
+        << messages.messages().front().toStdString();
 }
 
 } // namespace

@@ -51,6 +51,7 @@ TEST_F(SoundManagerTest, VolumeSetsTheMixerValueOfTheLevel)
         sound->setVolume(test.level);
         expected << QStringLiteral("sset Master ") + test.mixer;
         EXPECT_EQ(amixerCalls(), expected);
+        EXPECT_EQ(sound->getVolume(), test.level);
     }
 }
 

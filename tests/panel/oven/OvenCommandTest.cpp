@@ -1,15 +1,23 @@
 #include "panel/oven/Oven.h"
 #include "panel/oven/OvenBrandAdditionalInfos.h"
 #include "panel/devices/SoundManager.h"
+#include "panel/oven/OvenValueSoundFlags.h"
+#include "platform/SystemPaths.h"
 
 #include "FakeOvenValueSource.h"
 #include "SignalRecorder.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FakeSoundOutput.h"
 #include "tests/support/StdStreamCapture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QVariant>
 
+#include <cstdio>
 #include <functional>
 #include <unistd.h>
 #include <vector>
@@ -188,12 +196,49 @@ TEST_F(OvenCommandTest, SoundSettingsAreSentWhenAnyOfTheFourDiffers)
     }
 }
 
+// The oven's sound asks its own flag through the facade's getters; the
+// test sound plays whatever the flags say. A fresh sound player with a fake
+// output runs in a child process.
 TEST_F(OvenCommandTest, SoundsGoToTheSoundPlayer)
 {
-    SoundManager::instance()->clearCalls();
-    oven.playSound(5, Oven::SDM_Error);
-    oven.testSound(1, Oven::SDM_Stop);
-    EXPECT_EQ(SoundManager::instance()->calls(), (QStringList{"playSound 2 5 2", "testSound 1 1"}));
+    testsupport::TempDir root;
+    for (const char* file : {"usr/share/ozri/sounds/Gruppe6/Alarm.wav", "usr/share/ozri/sounds/Gruppe2/End.wav"})
+        ASSERT_TRUE(root.write(QString::fromLatin1(file), "RIFF"));
+    const platform::ProcessResult result = testsupport::ChildProcess::run(
+        [this, &root] {
+            int argc = 1;
+            char name[] = "sounds";
+            char* argv[] = {name, nullptr};
+            QCoreApplication application(argc, argv);
+            platform::SystemPaths::setRoot(root.path());
+            testsupport::FakeSoundOutput* output = nullptr;
+            SoundManager::setOutputFactory([&output] {
+                auto fake = std::make_unique<testsupport::FakeSoundOutput>();
+                output = fake.get();
+                return fake;
+            });
+            OvenValueSoundFlags flags;
+            SoundManager::instance()->setSoundFlags(&flags);
+            oven.playSound(5, Oven::SDM_Error); // error flag off
+            source.set("getOvenIsErrorSoundEnabled", true);
+            oven.playSound(5, Oven::SDM_Error);
+            oven.testSound(1, Oven::SDM_Stop);
+            for (int sounds = 1; sounds <= 2; ++sounds) {
+                QElapsedTimer waited;
+                waited.start();
+                while (output->played().size() < sounds && !waited.hasExpired(20000))
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                output->finish();
+            }
+            SoundManager::instance()->setSoundFlags(nullptr);
+            std::fputs(output->played().join(QLatin1Char('\n')).toUtf8().constData(), stdout);
+            return 0;
+        },
+        120000);
+    ASSERT_TRUE(result.succeeded()) << result.errors.toStdString();
+    EXPECT_EQ(QString::fromUtf8(result.output),
+              root.filePath("usr/share/ozri/sounds/Gruppe6/Alarm.wav") + "\n" +
+                  root.filePath("usr/share/ozri/sounds/Gruppe2/End.wav"));
     EXPECT_TRUE(source.sent().isEmpty());
 }
 

@@ -22,6 +22,7 @@ const char* const kFolders[] = {"/media",          "/tmp", "/tmp/wlanInfo", "/ov
 
 const char* const kSync = "/bin/sync";
 const char* const kCalibration = "/usr/bin/glent_touch_calibration.sh";
+const char* const kAmixer = "/usr/bin/amixer";
 const char* const kTools[] = {kSync,          kCalibration,       "/sbin/ifup",       "/sbin/ifdown",
                               "/sbin/udhcpc", "/etc/init.d/wlan", "/etc/init.d/udhcp"};
 
@@ -69,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
     Tools, SimPanelStandIn,
     ::testing::Values(StandInCase{"Sync", kSync, {}, "/bin/sync"},
                       StandInCase{"SyncWithArguments", kSync, {"-f", "a b"}, "/bin/sync -f a b"},
-                      StandInCase{"Calibration", kCalibration, {}, "/usr/bin/glent_touch_calibration.sh"}),
+                      StandInCase{"Calibration", kCalibration, {}, "/usr/bin/glent_touch_calibration.sh"},
+                      StandInCase{"Mixer", kAmixer, {"sset", "Master", "177"}, "/usr/bin/amixer sset Master 177"}),
     [](const ::testing::TestParamInfo<StandInCase>& info) { return std::string(info.param.name); });
 
 // The calibration's stand-in takes a moment and records its call only at

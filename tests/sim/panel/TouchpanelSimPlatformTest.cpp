@@ -186,7 +186,28 @@ TEST(TouchpanelSimLinkTest, OnlyTheSimulatedBuildCarriesTheSimulatedPlatform)
     const QByteArray production = definedSymbols(KILN_TOUCHPANEL);
     ASSERT_TRUE(production.contains("PanelAssembly::")) << "nm gave no symbols";
     EXPECT_FALSE(production.contains(" sim::"));
-    EXPECT_TRUE(definedSymbols(KILN_TOUCHPANEL_SIM).contains(" sim::SimPanelPlatform::"));
+    EXPECT_FALSE(production.contains("qInitResources_panel_standins"));
+    EXPECT_FALSE(production.contains("qInitResources_panel_files"));
+    const QByteArray simulated = definedSymbols(KILN_TOUCHPANEL_SIM);
+    EXPECT_TRUE(simulated.contains(" sim::SimPanelPlatform::"));
+    EXPECT_TRUE(simulated.contains("qInitResources_panel_files"));
+}
+
+// The source files that the line tables of a program's debug information
+// name (the test build has them).
+QByteArray sourceFiles(const char* program)
+{
+    return runTool(QStringLiteral("readelf"), {QStringLiteral("--string-dump=.debug_line_str"), QString::fromLatin1(program)});
+}
+
+// Nothing compiled from the simulated platform's folder, whatever its
+// names, is part of the production program.
+TEST(TouchpanelSimLinkTest, NoSourceOfTheSimulatedPlatformIsInTheProduction)
+{
+    const QByteArray production = sourceFiles(KILN_TOUCHPANEL);
+    ASSERT_TRUE(production.contains("panel/PanelAssembly.cpp")) << "readelf found no debug information";
+    EXPECT_FALSE(production.contains("sim/panel/"));
+    EXPECT_TRUE(sourceFiles(KILN_TOUCHPANEL_SIM).contains("sim/panel/SimPanelPlatform.cpp"));
 }
 
 } // namespace

@@ -1,0 +1,220 @@
+#include "MemoryMonitor/YzMmLogger.h"
+
+#include "MemoryMonitor/YzMmMemInfo.h"
+#include "platform/SystemPaths.h"
+#include "tests/support/QtMessageCapture.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QMetaMethod>
+#include <QQmlContext>
+#include <QQuickView>
+#include <QRegularExpression>
+
+namespace {
+
+QString headerLine()
+{
+    return QLatin1Char('#') + YzMmMemInfo::hdr;
+}
+
+class YzMmLoggerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::SystemPaths::setRoot(mRoot.path());
+        ASSERT_TRUE(QDir().mkpath(mRoot.filePath(QStringLiteral("tmp"))));
+    }
+    void TearDown() override { platform::SystemPaths::setRoot(QString()); }
+
+    QStringList lines(const QString& relative) const
+    {
+        return QString::fromUtf8(mRoot.read(relative)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QStringList monitorFiles() const
+    {
+        return QDir(mRoot.filePath(QStringLiteral("tmp/YzMonitor"))).entryList(QDir::Files, QDir::Name);
+    }
+    static void tick(YzMmLogger& logger, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            logger.writeLogEntry();
+    }
+
+    testsupport::TempDir mRoot;
+};
+
+TEST_F(YzMmLoggerTest, EleventhTickMovesTheFullFileAndStartsANewOne)
+{
+    YzMmLogger logger(1000, 10, 10, nullptr);
+    tick(logger, 11);
+
+    const QStringList rotated = lines(QStringLiteral("tmp/YzMonitor/00000_000.csv"));
+    ASSERT_EQ(11, rotated.size());
+    EXPECT_EQ(headerLine(), rotated.at(0));
+    const QStringList current = lines(QStringLiteral("tmp/mallinfo.csv"));
+    ASSERT_EQ(2, current.size());
+    EXPECT_EQ(headerLine(), current.at(0));
+    EXPECT_EQ(QStringList{QStringLiteral("00000_000.csv")}, monitorFiles());
+}
+
+TEST_F(YzMmLoggerTest, RowsEndWithTheQmlFiguresAndTheTime)
+{
+    QQuickView view;
+    const struct
+    {
+        QQuickView* view;
+        QString ending;
+    } cases[] = {{nullptr, QStringLiteral("-1; -1; -1;")}, {&view, QStringLiteral("777; 777; 777; ")}};
+    for (const auto& c : cases) {
+        QFile::remove(mRoot.filePath(QStringLiteral("tmp/mallinfo.csv")));
+        YzMmLogger logger(1000, 10, 10, c.view);
+        tick(logger, 1);
+        const QStringList written = lines(QStringLiteral("tmp/mallinfo.csv"));
+        ASSERT_EQ(2, written.size());
+        const QRegularExpression row(QRegularExpression::anchoredPattern(
+            QStringLiteral("-?\\d+; -?\\d+; -?\\d+; \\d*; \\d*; \\d*; \\d*; ") + QRegularExpression::escape(c.ending) +
+            QStringLiteral("\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d")));
+        EXPECT_TRUE(row.match(written.at(1)).hasMatch()) << written.at(1).toStdString();
+    }
+}
+
+TEST_F(YzMmLoggerTest, LeftoverLogMovesToTheNextFreeNumberAtTheFirstTick)
+{
+    ASSERT_TRUE(mRoot.write(QStringLiteral("tmp/mallinfo.csv"), "earlier run\n"));
+    ASSERT_TRUE(mRoot.write(QStringLiteral("tmp/YzMonitor/00000_004.csv"), "older\n"));
+    YzMmLogger logger(1000, 10, 10, nullptr);
+    tick(logger, 1);
+
+    EXPECT_EQ(QByteArray("earlier run\n"), mRoot.read(QStringLiteral("tmp/YzMonitor/00000_005.csv")));
+    const QStringList current = lines(QStringLiteral("tmp/mallinfo.csv"));
+    ASSERT_EQ(2, current.size());
+    EXPECT_EQ(headerLine(), current.at(0));
+}
+
+TEST_F(YzMmLoggerTest, CountersResumeAfterTheNewestName)
+{
+    const struct
+    {
+        QStringList files;
+        QString next;
+    } cases[] = {
+        {{}, QStringLiteral("00000_000.csv")},
+        {{QStringLiteral("00003_007.csv"), QStringLiteral("00002_009.csv")}, QStringLiteral("00003_008.csv")},
+        {{QStringLiteral("00003_009.csv")}, QStringLiteral("00004_000.csv")},
+        {{QStringLiteral("notes.txt"), QStringLiteral("x_4.csv")}, QStringLiteral("00000_005.csv")},
+        {{QStringLiteral("00001_002.csv"), QStringLiteral("00001_0a.csv")}, QStringLiteral("00001_003.csv")},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir root;
+        platform::SystemPaths::setRoot(root.path());
+        ASSERT_TRUE(QDir().mkpath(root.filePath(QStringLiteral("tmp/YzMonitor"))));
+        for (const QString& file : c.files)
+            ASSERT_TRUE(root.write(QStringLiteral("tmp/YzMonitor/") + file, "x"));
+        YzMmLogger logger(1000, 10, 10, nullptr);
+        logger.resumeCounters();
+        EXPECT_EQ(root.filePath(QStringLiteral("tmp/YzMonitor/") + c.next), logger.rotatedFileName())
+            << c.files.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(YzMmLoggerTest, MissingMonitorFolderStartsAtTheFirstName)
+{
+    YzMmLogger logger(1000, 10, 10, nullptr);
+    logger.resumeCounters();
+    EXPECT_EQ(mRoot.filePath(QStringLiteral("tmp/YzMonitor/00000_000.csv")), logger.rotatedFileName());
+}
+
+// A file of another name counts toward the kept count, and names sort
+// after the numbered ones, so it stays while numbered files go.
+TEST_F(YzMmLoggerTest, FolderNeverHoldsMoreThanTheKeptCountAfterARotation)
+{
+    ASSERT_TRUE(mRoot.write(QStringLiteral("tmp/YzMonitor/notes.txt"), "x"));
+    YzMmLogger logger(1000, 1, 3, nullptr);
+    for (int i = 0; i < 8; ++i) {
+        tick(logger, 1);
+        EXPECT_LE(monitorFiles().size(), 3);
+    }
+    EXPECT_EQ((QStringList{QStringLiteral("00002_000.csv"), QStringLiteral("00002_001.csv"), QStringLiteral("notes.txt")}),
+              monitorFiles());
+}
+
+TEST_F(YzMmLoggerTest, FileInTheFolderPlaceRestartsTheBlockInTheSameLog)
+{
+    ASSERT_TRUE(mRoot.write(QStringLiteral("tmp/YzMonitor"), "in the way"));
+    YzMmLogger logger(1000, 2, 10, nullptr);
+    tick(logger, 4);
+
+    const QStringList current = lines(QStringLiteral("tmp/mallinfo.csv"));
+    ASSERT_EQ(5, current.size());
+    EXPECT_EQ(headerLine(), current.at(0));
+    EXPECT_NE(headerLine(), current.at(1));
+    EXPECT_NE(headerLine(), current.at(2));
+    EXPECT_EQ(headerLine(), current.at(3));
+}
+
+TEST_F(YzMmLoggerTest, LogThatCannotBeOpenedIsReportedWithTheSourceLocation)
+{
+    platform::SystemPaths::setRoot(mRoot.filePath(QStringLiteral("missing")));
+    YzMmLogger logger(1000, 10, 10, nullptr);
+    testsupport::QtMessageCapture capture;
+    tick(logger, 1);
+    const QRegularExpression line(QRegularExpression::anchoredPattern(
+        QStringLiteral("MemoryMonitor/YzMmLogger\\.cpp\\(\\d+\\): exceptional behavior! cannot open ") +
+        QRegularExpression::escape(mRoot.filePath(QStringLiteral("missing/tmp/mallinfo.csv")))));
+    ASSERT_EQ(1, capture.messages().size());
+    EXPECT_TRUE(line.match(capture.messages().at(0)).hasMatch()) << capture.messages().at(0).toStdString();
+}
+
+TEST_F(YzMmLoggerTest, StartMeminfoSetsTheIntervalAndRestartsTheTimer)
+{
+    YzMmLogger logger(250, 10, 10, nullptr);
+    EXPECT_FALSE(logger.timer().isActive());
+    EXPECT_EQ(250, logger.timer().interval());
+
+    logger.startMeminfo();
+    EXPECT_TRUE(logger.timer().isActive());
+    EXPECT_EQ(1000, logger.timer().interval());
+
+    logger.startMeminfo(5000);
+    EXPECT_TRUE(logger.timer().isActive());
+    EXPECT_EQ(5000, logger.timer().interval());
+    EXPECT_GT(logger.timer().remainingTime(), 1000);
+
+    logger.stopMeminfo();
+    EXPECT_FALSE(logger.timer().isActive());
+}
+
+TEST_F(YzMmLoggerTest, QmlSeesTheSlotAndThreeInvokablesAsMemoryInfoInterface)
+{
+    QQuickView view;
+    YzMmLogger logger(1000, 10, 10, &view);
+    EXPECT_EQ(QVariant::fromValue<QObject*>(&logger),
+              view.rootContext()->contextProperty(QStringLiteral("memoryInfoInterface")));
+
+    const QMetaObject* meta = logger.metaObject();
+    const struct
+    {
+        const char* signature;
+        QMetaMethod::MethodType type;
+    } methods[] = {{"writeLogEntry()", QMetaMethod::Slot},
+                   {"startMeminfo(int)", QMetaMethod::Method},
+                   {"startMeminfo()", QMetaMethod::Method},
+                   {"stopMeminfo()", QMetaMethod::Method}};
+    for (const auto& m : methods) {
+        const int index = meta->indexOfMethod(m.signature);
+        ASSERT_GE(index, 0) << m.signature;
+        EXPECT_EQ(m.type, meta->method(index).methodType()) << m.signature;
+    }
+    EXPECT_EQ(meta->methodOffset() + 4, meta->methodCount());
+    EXPECT_EQ(meta->propertyOffset(), meta->propertyCount());
+    EXPECT_EQ(meta->enumeratorOffset(), meta->enumeratorCount());
+
+    EXPECT_TRUE(QMetaObject::invokeMethod(&logger, "startMeminfo", Q_ARG(int, 3000)));
+    EXPECT_EQ(3000, logger.timer().interval());
+}
+
+} // namespace
