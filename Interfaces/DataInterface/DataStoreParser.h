@@ -262,6 +262,18 @@ public:
     // exportUserInternal for every user of list, in order, into folder.
     bool saveUsersToFolder(const QString& folder, QJsonObject& data, OZRISortedList& list);
 
+    // The import of a user package into userRoot: its base name becomes
+    // the folder name, and unless replace the folder name and code are made
+    // unique and the reserved name is refused. With cleanup the staging
+    // root goes at the end. A package that holds anything but flat files,
+    // or more than the limits allow, is refused whole.
+    bool importUserReplace(const QString& path, bool replace);
+    bool importUserWithOptions(const QString& path, bool replace, bool cleanup);
+    bool importUserInternal(const QString& path, const QString& userRoot, bool replace, bool cleanup);
+    // Whether the name ends with one of the five program-file extensions.
+    static bool isProgramFile(const QString& name);
+    QString getLastMaterialCode() const { return mqsLastImportedMaterialCode; }
+
     // Users, materials and programs made, copied and removed for the
     // desktop administration and the customer update. A new user is a copy
     // of a listed user (source) in a new folder below folder: desktop-local
@@ -497,6 +509,10 @@ public slots:
     bool exportUser(QString qsRootFolder, QString qsUserCode, QString qsExportName = QString());
     bool exportMaterial(QString qsRootFolder, QString qsUserCode, QString qsMaterialCode,
                         QString qsExportFileName = QString());
+    // Imports of a material file into the selected user, and of a user
+    // package into the user root; the new item gets a code not taken.
+    bool importMaterial(QString pathToMaterialXml, QString qsUserCode);
+    bool importUser(QString importUserPath);
     bool exportUserList(QString qsRootFolder);
     bool saveSelectedMaterial();
     bool saveSelectedTemplate();
@@ -510,6 +526,9 @@ public slots:
     bool saveProgram(QString qsUserCode, QString qsMaterialCode, QString qsProgramCode);
     bool exportProgram(QString qsRootFolder, QString qsUserCode, QString qsMaterialCode, QString qsProgramCode,
                        QString qsExportFileName = QString());
+    // A program file into the selected material, under a code not taken
+    // in "pl".
+    bool importProgram(QString pathToProgram, QString qsUserCode, QString qsMaterialCode);
 
     // Programs of the selected material and materials of the selected
     // user: made, copied and renamed, each written to its material file at
@@ -522,6 +541,14 @@ public slots:
                             QString qsNewMaterialCode);
     bool createMaterial(QString qsUserCode, QString qsNewMaterialCode);
     bool renameMaterial(QString qsUserCode, QString qsNewMaterialCode, QString qsMaterialCode);
+
+    // Restores into the user root, protected by the recovery snapshot: one
+    // user folder of a folder, all users of a folder, the factory users.
+    // Each restored user is written completely below the user root; a
+    // failure puts the snapshot back.
+    bool restoreUser(QString qsRootFolder, QString qsUserNode);
+    bool restoreData(QString qsRootFolder);
+    bool restoreBaseSettings();
 
     // Debug prints; every password is printed as "****".
     void dumpSettings();
@@ -614,6 +641,27 @@ private:
     bool exportUserPackage(const QString& rootFolder, const PresentationProperties& entry,
                            const QString& exportName);
     bool writeProgramFile(const QString& path, const QJsonObject& material, const QJsonObject& program);
+
+    // Import.
+    bool acceptablePackage(const QString& path);
+    bool acceptableFileSize(const QString& path, int code);
+    void reportImport(bool error, int code, int line, const QString& key, const QString& hint);
+    bool takeStagedUser(const QString& base, const QString& userRoot, bool replace, QString& code);
+    bool enterImportedUser(QJsonObject& userDoc, const QString& node, const QString& code,
+                           const QString& userRoot);
+    bool readImportedMaterial(const QString& path, QJsonObject& material, const QString& hint);
+    bool appendImportedMaterial(QJsonObject& user, const PresentationProperties& entry, const QJsonObject& material,
+                                const QString& fileName);
+    bool appendImportedProgram(QJsonObject& user, QString node, int materialIndex, const QJsonObject& program,
+                               QString& code, int& programIndex);
+
+    // Restore.
+    bool writeRestoredUser(QJsonObject& data, OZRISortedList& list, const QString& code);
+    void relocateUser(QJsonObject& user, const QString& folder);
+    bool takeRestoredUsers(QJsonObject& data, OZRISortedList& list, const QString& qsRootFolder);
+    bool listRestoredUsers(OZRISortedList& list, const QString& qsRootFolder);
+    bool enterRestoredUser(const QString& qsRootFolder, const QString& qsUserNode);
+    bool rollBackUserRoot();
 
     // Users, materials and programs.
     bool acceptPathName(const QString& qsFolder, const QString& qsName);

@@ -154,6 +154,17 @@ Item {
                 store.exportUser(folder, "Labor"), store.exportMaterial(folder, "OZRI", "Metal"),
                 store.exportProgram(folder + "/", "OZRI", "Ceramic", "Pressing"), store.exportUserList(folder)];
     }
+    // The exported package, material and program taken back into "Labor",
+    // with the codes they got.
+    function importExported(folder) {
+        var store = datastoreInterface;
+        store.selectedUser = "Labor";
+        var result = [store.importUser(folder + "/Labor.2kxu"), store.getLastUserCode(),
+                      store.importMaterial(folder + "/Metal.2kxm", "Labor")];
+        store.selectedMaterial = "Layering";
+        return result.concat([store.importProgram(folder + "/Pressing.2kxpp", "Labor", "Layering"),
+                              store.getLastProgramCode()]);
+    }
     // A material and a program of "Labor" created, copied, renamed and
     // removed; each step's result and the lists shown after it.
     function editMaterialsAndPrograms() {
