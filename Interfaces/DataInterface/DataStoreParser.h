@@ -47,7 +47,9 @@ class UpperAdminInterface;
 // selected program and the program checks in DataStoreParserShadow.cpp;
 // saving users, materials and templates in DataStoreParserSave.cpp; the
 // exchange files and the writer of a user's files in
-// DataStoreParserExport.cpp; creating, copying, renaming and removing users,
+// DataStoreParserExport.cpp; the imports in DataStoreParserImport.cpp and
+// the restores in DataStoreParserRestore.cpp; creating, copying, renaming
+// and removing users,
 // materials and programs in DataStoreParserUsers.cpp,
 // DataStoreParserMaterials.cpp and DataStoreParserPrograms.cpp.
 class DataStoreParser : public QObject, private OZRISpecFixed, private GenericParser
