@@ -49,8 +49,7 @@ class UpperAdminInterface;
 // exchange files and the writer of a user's files in
 // DataStoreParserExport.cpp; the imports in DataStoreParserImport.cpp and
 // the restores in DataStoreParserRestore.cpp; creating, copying, renaming
-// and removing users,
-// materials and programs in DataStoreParserUsers.cpp,
+// and removing users, materials and programs in DataStoreParserUsers.cpp,
 // DataStoreParserMaterials.cpp and DataStoreParserPrograms.cpp.
 class DataStoreParser : public QObject, private OZRISpecFixed, private GenericParser
 {
