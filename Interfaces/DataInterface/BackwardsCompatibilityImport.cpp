@@ -38,11 +38,11 @@ struct IconRow
 };
 
 const IconRow kIconRows[] = {
-    {1, 1, "22", 0},     {2, 2, "14", 0},     {3, 3, "8", 0},      {4, 4, "9", 0},      {5, 5, "11", 0},
-    {6, 6, "12", 0},     {7, 7, "21", 0},     {8, 8, "13", 0},     {9, 9, "18", 0},     {10, 10, "16", 0},
-    {11, 11, "17", 0},   {12, 12, "10", 0},   {13, 13, "20", 0},   {29, 29, "19", 0},   {30, 30, "15", 0},
-    {31, 31, "19", 0},   {100, 104, "0", 1},  {109, 113, "1", 1},  {118, 122, "2", 1},  {226, 230, "3", 1},
-    {280, 284, "4", 1},  {235, 239, "5", 1},  {217, 221, "6", 1},  {127, 131, "7", 1},
+    {1, 1, "22", 0},    {2, 2, "14", 0},    {3, 3, "8", 0},     {4, 4, "9", 0},     {5, 5, "11", 0},
+    {6, 6, "12", 0},    {7, 7, "21", 0},    {8, 8, "13", 0},    {9, 9, "18", 0},    {10, 10, "16", 0},
+    {11, 11, "17", 0},  {12, 12, "10", 0},  {13, 13, "20", 0},  {29, 29, "19", 0},  {30, 30, "15", 0},
+    {31, 31, "19", 0},  {100, 104, "0", 1}, {109, 113, "1", 1}, {118, 122, "2", 1}, {226, 230, "3", 1},
+    {280, 284, "4", 1}, {235, 239, "5", 1}, {217, 221, "6", 1}, {127, 131, "7", 1},
 };
 
 // The program kinds by old curve type.
@@ -224,8 +224,8 @@ void BackwardsCompatibilityImport::flattenClassTree(QJsonObject& object, QJsonOb
         object = flattenMembers(object, path, depth);
 }
 
-void BackwardsCompatibilityImport::flattenDataClass(QJsonObject& object, QJsonObject& scratch,
-                                                    const QString& classPath, int depth)
+void BackwardsCompatibilityImport::flattenDataClass(QJsonObject& object, QJsonObject& scratch, const QString& classPath,
+                                                    int depth)
 {
     const QJsonValue dataClass = object.value(mcqsOldDataClass);
     if (dataClass.isObject()) {
@@ -274,20 +274,8 @@ QJsonObject BackwardsCompatibilityImport::flattenMembers(const QJsonObject& obje
                 QJsonObject entry = value.toObject();
                 QJsonObject scratch;
                 flattenClassTree(entry, scratch, memberPath, depth + 1);
-                if (holdsExactly(scratch, mcqsOldNameKey, mcqsOldValueKey)) {
-                    QString name = scratch.value(mcqsOldNameKey).toVariant().toString();
-                    if (rebuilt.contains(name)) {
-                        reportFault(memberPath, kConversionFailedAt + name);
-                    } else {
-                        entry.remove(mcqsOldNameKey);
-                        entry.remove(mcqsOldValueKey);
-                        const QJsonValue named = scratch.value(mcqsOldValueKey);
-                        if (name == mcqsOldTypeKey && named != QJsonValue(mcqsOldUser) &&
-                            named != QJsonValue(mcqsOldMaterial))
-                            name = mcqsOldIconTypeKey;
-                        rebuilt.insert(name, named);
-                    }
-                }
+                if (holdsExactly(scratch, mcqsOldNameKey, mcqsOldValueKey))
+                    takeNamedValue(rebuilt, entry, scratch, memberPath);
                 if (!entry.isEmpty())
                     kept.append(entry);
             }
@@ -297,6 +285,25 @@ QJsonObject BackwardsCompatibilityImport::flattenMembers(const QJsonObject& obje
         }
     }
     return rebuilt;
+}
+
+// The entry's name and value become a member of the level, unless the level
+// has a member of that name already; a value "type" that is no class name
+// holds an icon number.
+void BackwardsCompatibilityImport::takeNamedValue(QJsonObject& rebuilt, QJsonObject& entry, const QJsonObject& scratch,
+                                                  const QString& path)
+{
+    QString name = scratch.value(mcqsOldNameKey).toVariant().toString();
+    if (rebuilt.contains(name)) {
+        reportFault(path, kConversionFailedAt + name);
+        return;
+    }
+    entry.remove(mcqsOldNameKey);
+    entry.remove(mcqsOldValueKey);
+    const QJsonValue value = scratch.value(mcqsOldValueKey);
+    if (name == mcqsOldTypeKey && value != QJsonValue(mcqsOldUser) && value != QJsonValue(mcqsOldMaterial))
+        name = mcqsOldIconTypeKey;
+    rebuilt.insert(name, value);
 }
 
 // Second pass: the list member of a user model, user or material and the

@@ -52,7 +52,6 @@ public:
     // New icon and background of an old icon type; empty when not listed.
     QString icon(int oldIconType) const { return mqhIcon.value(oldIconType); }
     QString background(int oldIconType) const { return mqhBackground.value(oldIconType); }
-    const QStringList& languages() const { return mqslLanguages; }
 
     static const QString mcqsOldUserModel;
     static const QString mcqsOldUsersBranch;
@@ -92,6 +91,7 @@ private:
     void flattenClassTree(QJsonObject& object, QJsonObject& scratch, const QString& path, int depth);
     void flattenDataClass(QJsonObject& object, QJsonObject& scratch, const QString& path, int depth);
     QJsonObject flattenMembers(const QJsonObject& object, const QString& path, int depth);
+    void takeNamedValue(QJsonObject& rebuilt, QJsonObject& entry, const QJsonObject& scratch, const QString& path);
     void renameClassMembers(QJsonObject& object, QJsonObject& scratch, const QString& path, int depth);
     QJsonObject renameMembers(const QJsonObject& object, const QString& path, int depth);
     bool withinDepth(const QString& path, int depth);

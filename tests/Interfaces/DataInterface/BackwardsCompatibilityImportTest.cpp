@@ -194,8 +194,8 @@ QByteArray entityBomb(const QByteArray& use)
 
 QByteArray externalEntity(const QString& outsidePath, const QByteArray& use)
 {
-    return "<?xml version=\"1.0\"?>\n<!DOCTYPE translation [\n<!ENTITY secret SYSTEM \"file://" +
-           outsidePath.toUtf8() + "\">\n]>\n" + use;
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE translation [\n<!ENTITY secret SYSTEM \"file://" + outsidePath.toUtf8() +
+           "\">\n]>\n" + use;
 }
 
 const QByteArray kSecret = "outside-secret-text";
@@ -218,10 +218,9 @@ TEST_F(OldFormatTest, CatalogueEntityBombIsNotExpanded)
 TEST_F(OldFormatTest, CatalogueExternalEntityIsNotResolved)
 {
     ASSERT_TRUE(mFiles.write(QStringLiteral("outside.txt"), kSecret));
-    ASSERT_TRUE(writeCatalogue(
-        QStringLiteral("en.tr"),
-        externalEntity(mFiles.filePath(QStringLiteral("outside.txt")),
-                       "<translation><string name=\"LEAK\">&secret;</string></translation>")));
+    ASSERT_TRUE(writeCatalogue(QStringLiteral("en.tr"),
+                               externalEntity(mFiles.filePath(QStringLiteral("outside.txt")),
+                                              "<translation><string name=\"LEAK\">&secret;</string></translation>")));
     const auto import = makeImport();
     EXPECT_FALSE(import->translate(2, QStringLiteral("#LEAK")).contains(QString::fromLatin1(kSecret)));
 }
@@ -238,11 +237,10 @@ struct IconRange
 };
 
 const IconRange kIconRanges[] = {
-    {1, 1, "22", false},   {2, 2, "14", false},   {3, 3, "8", false},    {4, 4, "9", false},
-    {5, 5, "11", false},   {6, 6, "12", false},   {7, 7, "21", false},   {8, 8, "13", false},
-    {9, 9, "18", false},   {10, 10, "16", false}, {11, 11, "17", false}, {12, 12, "10", false},
-    {13, 13, "20", false}, {29, 29, "19", false}, {30, 30, "15", false}, {31, 31, "19", false},
-    {100, 104, "0", true}, {109, 113, "1", true}, {118, 122, "2", true}, {226, 230, "3", true},
+    {1, 1, "22", false},   {2, 2, "14", false},   {3, 3, "8", false},    {4, 4, "9", false},    {5, 5, "11", false},
+    {6, 6, "12", false},   {7, 7, "21", false},   {8, 8, "13", false},   {9, 9, "18", false},   {10, 10, "16", false},
+    {11, 11, "17", false}, {12, 12, "10", false}, {13, 13, "20", false}, {29, 29, "19", false}, {30, 30, "15", false},
+    {31, 31, "19", false}, {100, 104, "0", true}, {109, 113, "1", true}, {118, 122, "2", true}, {226, 230, "3", true},
     {280, 284, "4", true}, {235, 239, "5", true}, {217, 221, "6", true}, {127, 131, "7", true},
 };
 
@@ -283,7 +281,8 @@ TEST(OldFormatMappingTest, CoolingModeTakesTheFirstModeSet)
 
 TEST(OldFormatMappingTest, PressureLevelTwoElseOne)
 {
-    const std::pair<int, const char*> rows[] = {{2, "Level2"}, {1, "Level1"}, {0, "Level1"}, {3, "Level1"}, {-2, "Level1"}};
+    const std::pair<int, const char*> rows[] = {
+        {2, "Level2"}, {1, "Level1"}, {0, "Level1"}, {3, "Level1"}, {-2, "Level1"}};
     for (const auto& row : rows)
         EXPECT_EQ(BackwardsCompatibilityImport::pressureLevelName(row.first), QString::fromLatin1(row.second))
             << row.first;
@@ -347,8 +346,12 @@ TEST_F(OldFormatTest, TypeAsIconNumberAgainstClassName)
     EXPECT_EQ(material.value(QStringLiteral("icon_type")), QJsonValue(102));
     EXPECT_EQ(material.value(QStringLiteral("curve_type")), QJsonValue(0));
     EXPECT_FALSE(material.contains(QStringLiteral("type")));
-    const QJsonObject program =
-        material.value(QStringLiteral("Cmaterial")).toObject().value(QStringLiteral("programs")).toArray().at(0).toObject();
+    const QJsonObject program = material.value(QStringLiteral("Cmaterial"))
+                                    .toObject()
+                                    .value(QStringLiteral("programs"))
+                                    .toArray()
+                                    .at(0)
+                                    .toObject();
     EXPECT_EQ(program.value(QStringLiteral("type")), QJsonValue(QStringLiteral("Cprogram")));
     EXPECT_FALSE(program.contains(QStringLiteral("icon_type")));
     // 18 named values of a single program, its name and its class.
@@ -393,9 +396,9 @@ TEST_F(OldFormatTest, EachProgramFileConvertsToItsProgram)
 TEST_F(OldFormatTest, DuplicateNamedValueKeepsTheFirstAndReportsTheSecond)
 {
     const QJsonObject program = convertSample(QStringLiteral("broken-duplicate-value.kxp"));
-    EXPECT_TRUE(testsupport::entriesMatch(
-        mLog, {conversionFault(QStringLiteral(".data_class.data_class.data"),
-                               QStringLiteral("import conversion failed at burn_temp"))}));
+    EXPECT_TRUE(
+        testsupport::entriesMatch(mLog, {conversionFault(QStringLiteral(".data_class.data_class.data"),
+                                                         QStringLiteral("import conversion failed at burn_temp"))}));
     EXPECT_EQ(program.value(QStringLiteral("burn_temp")), QJsonValue(930));
     // The second value stays a named-value entry, which then takes the
     // class's place: the importer finds no program type.

@@ -208,7 +208,8 @@ TEST(ThreshholdHandlerFileTest, ExternalEntityIsNotResolved)
     ASSERT_TRUE(outside.write(QStringLiteral("key.txt"), "single/burn/temp"));
     TempDir schemes;
     ASSERT_TRUE(schemes.write(kFile, "<?xml version=\"1.0\"?>\n<!DOCTYPE Threshholds [\n<!ENTITY key SYSTEM \"file://" +
-                                         outside.localPath(QStringLiteral("key.txt")) + "\">\n]>\n"
+                                         outside.localPath(QStringLiteral("key.txt")) +
+                                         "\">\n]>\n"
                                          "<Threshholds><RelatedValue Key=\"&key;\" Minimum=\"500\" Maximum=\"900\"/>"
                                          "<Text>&key;</Text></Threshholds>\n"));
     const ThreshholdHandler handler(1, schemes.path());
