@@ -12,9 +12,11 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -140,6 +142,24 @@ const TranslateCase kTranslateCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TranslateTest, ::testing::ValuesIn(kTranslateCases),
                          [](const ::testing::TestParamInfo<TranslateCase>& info) { return info.param.name; });
+
+// Every "#" name of the old sample files has an English text.
+TEST_F(OldFormatTest, SampleCataloguesHoldEveryNameOfTheOldSampleFiles)
+{
+    installSampleCatalogues();
+    const auto import = makeImport();
+    const QRegularExpression hashName(QStringLiteral("value=\"(#[^\"]*)\""));
+    int names = 0;
+    for (const QString& file : QDir(QStringLiteral(KILN_OLD_FORMAT_DIR)).entryList({QStringLiteral("*.kx*")})) {
+        const QString text = QString::fromLatin1(sampleFile(QStringLiteral(KILN_OLD_FORMAT_DIR "/") + file));
+        for (auto it = hashName.globalMatch(text); it.hasNext(); ++names) {
+            const QString key = it.next().captured(1);
+            EXPECT_NE(import->translate(BackwardsCompatibilityImport::englishIndex, key), key.mid(1))
+                << file.toStdString() << ' ' << key.toStdString();
+        }
+    }
+    EXPECT_GT(names, 0);
+}
 
 TEST_F(OldFormatTest, WithoutCataloguesEveryKeyIsItsBareNameAndNothingIsReported)
 {
@@ -331,6 +351,31 @@ TEST_F(OldFormatTest, ListsOfOneAndOfThreeEntries)
     EXPECT_EQ(programs.at(0).toObject().value(QStringLiteral("name")), QJsonValue(QStringLiteral("Quick dry")));
     EXPECT_TRUE(programs.at(1).toObject().contains(QStringLiteral("enable_predry")));
     EXPECT_FALSE(programs.at(2).toObject().contains(QStringLiteral("enable_predry")));
+}
+
+// Each program keeps its name, its class and every named value it was
+// written with (counts of the sample file, by program name).
+TEST_F(OldFormatTest, EveryNamedValueOfTheUserExportBecomesAMember)
+{
+    const QHash<QString, int> namedValues{
+        {QStringLiteral("#PRG_GLAZE_FIRING"), 18}, {QStringLiteral("Wash & Dentin"), 26},
+        {QStringLiteral("#PRG_PRESS"), 13},        {QStringLiteral("Quick dry"), 9},
+        {QStringLiteral("#PRG_SINTER"), 36},       {QStringLiteral("Zirkon Speed"), 35}};
+    const QJsonObject user = convertSample(QStringLiteral("user-export.kxu"));
+    int programs = 0;
+    for (const QJsonValue& material :
+         user.value(QStringLiteral("Cuser")).toObject().value(QStringLiteral("materials")).toArray()) {
+        const QJsonValue list =
+            material.toObject().value(QStringLiteral("Cmaterial")).toObject().value(QStringLiteral("programs"));
+        const QJsonArray entries = list.isArray() ? list.toArray() : QJsonArray{list};
+        for (const QJsonValue& entry : entries) {
+            const QJsonObject program = entry.toObject();
+            const QString name = program.value(QStringLiteral("name")).toString();
+            EXPECT_EQ(program.size(), namedValues.value(name) + 2) << name.toStdString();
+            ++programs;
+        }
+    }
+    EXPECT_EQ(programs, namedValues.size());
 }
 
 // A named value "type" holds an icon number at the user and material levels
