@@ -3,9 +3,11 @@
 #include "DataKeeping/Access/XParseWorkTags.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <boost/property_tree/ptree.hpp>
 
@@ -14,6 +16,9 @@
 class DataStoreParser;
 class EventLog;
 class GenericParser;
+class OZRISortedList;
+class QObject;
+struct OldProgramKindRow;
 
 // The previous product generation's export files: their vocabulary, the
 // per-language translation catalogues that their "#" names point into, the
@@ -41,6 +46,22 @@ public:
     // The old file at path (already re-encoded to UTF-8) as the exported
     // object: named values as members, lists as {"size", <list name>}.
     QJsonObject convert(const QString& path);
+
+    // The importers of converted trees (compiled with the store, whose data
+    // root, lists and files they change). A new user with its materials and
+    // programs below userRoot, saved with every user of "ul"; a material
+    // appended to the user object with its programs (index -1 appends); a
+    // program appended to a material of the user object. Each adds its entry
+    // to list and is true when it did.
+    bool importUser(const QString& userRoot, const QJsonObject& oldUser);
+    bool importMaterial(OZRISortedList& list, QJsonObject& user, const QString& userRoot, const QString& node,
+                        const QJsonObject& oldMaterial, int index);
+    bool importProgram(OZRISortedList& list, QJsonObject& user, const QString& node, int materialIndex,
+                       const QJsonObject& oldProgram, int index);
+    // An old name as a code: in the local 8-bit encoding every byte with the
+    // high bit set becomes "x", then everything but ASCII letters, digits
+    // and white space goes, and every space.
+    static QString cleanName(const QString& oldName);
 
     // "ModeA", "ModeB", "ModeC" by the first mode set, else "none".
     static QString coolingModeName(bool mode1, bool mode2, bool mode3);
@@ -96,6 +117,22 @@ private:
     QJsonObject renameMembers(const QJsonObject& object, const QString& path, int depth);
     bool withinDepth(const QString& path, int depth);
     void reportFault(const QString& key, const QString& hint);
+
+    bool writeNewUser(QJsonObject& userObject, QString node, const QString& code, const QString& userRoot,
+                      const QJsonObject& oldUser);
+    bool importMaterials(QJsonObject& userObject, const QString& userRoot, const QString& node,
+                         const QJsonObject& oldUser);
+    bool writeNewMaterial(QJsonObject& user, QString node, int index, const QString& code, const QString& userRoot,
+                          const QJsonObject& oldMaterial);
+    bool importPrograms(QJsonObject& user, const QString& node, int materialIndex, const QJsonObject& oldMaterial);
+    bool writeNewProgram(QJsonObject& user, QString node, int materialIndex, int programIndex, const QString& code,
+                         const QJsonObject& oldProgram);
+    void writeKindValues(QObject& curve, const QString& kind, const QJsonObject& oldProgram) const;
+    QVariant kindValue(QObject& curve, const QByteArray& prefix, const OldProgramKindRow& row,
+                       const QJsonObject& oldProgram) const;
+    bool entriesOf(const QJsonObject& list, const QString& branch, QJsonArray& entries);
+    unsigned currentLanguageIndex() const;
+    void reportImport(int line, const QString& key, const QString& hint);
 
     DataStoreParser* mpParser;
     GenericParser* mpEngine;

@@ -274,6 +274,13 @@ public:
     // Whether the name ends with one of the five program-file extensions.
     static bool isProgramFile(const QString& name);
     QString getLastMaterialCode() const { return mqsLastImportedMaterialCode; }
+    // The intake of an old file; userRoot goes to the conversion of an old
+    // user only, the saves of a material or program go to the store's user
+    // root or the selected desktop's folder.
+    bool importOldInternal(const QString& oldFile, const QString& userRoot);
+    // The old file's text as UTF-8 in the staging folder
+    // ("tempUser." + its complete suffix); the copy's path.
+    QString reencodeOldFile(const QString& oldFile);
 
     // Users, materials and programs made, copied and removed for the
     // desktop administration and the customer update. A new user is a copy
@@ -551,6 +558,12 @@ public slots:
     bool restoreData(QString qsRootFolder);
     bool restoreBaseSettings();
 
+    // Files of the previous product generation: a user into the user root,
+    // a material into the selected user, a program into the selected
+    // material. isOldFile tells by the name alone.
+    bool importOld(QString qsOldXmlFile);
+    bool isOldFile(QString qsOldXmlFile);
+
     // Debug prints; every password is printed as "****".
     void dumpSettings();
     void dumpModel();
@@ -586,7 +599,9 @@ signals:
     void xSelectedProgram();
 
 private:
-    // The start-up sets the user root before the recovery looks into it.
+    // The start-up sets the user root before the recovery looks into it; the
+    // old-format importers enter their users into the data root and lists.
+    friend class BackwardsCompatibilityImport;
     friend class DataStoreAccess;
 
     // Loading.
@@ -660,6 +675,7 @@ private:
     bool writeRestoredUser(QJsonObject& data, OZRISortedList& list, const QString& code);
     void relocateUser(QJsonObject& user, const QString& folder);
     bool takeRestoredUsers(QJsonObject& data, OZRISortedList& list, const QString& qsRootFolder);
+    bool saveOldImport(const QJsonObject& userDoc, const PresentationProperties& userEntry);
     bool listRestoredUsers(OZRISortedList& list, const QString& qsRootFolder);
     bool enterRestoredUser(const QString& qsRootFolder, const QString& qsUserNode);
     bool rollBackUserRoot();

@@ -216,6 +216,8 @@ const std::vector<MethodRow> kMethods = {
     {kSlot, "restoreUser(QString,QString)", "bool"},
     {kSlot, "restoreData(QString)", "bool"},
     {kSlot, "restoreBaseSettings()", "bool"},
+    {kSlot, "importOld(QString)", "bool"},
+    {kSlot, "isOldFile(QString)", "bool"},
     {kSlot, "dumpSettings()", "void"},
     {kSlot, "dumpModel()", "void"},
     {kSlot, "dumpData()", "void"},
