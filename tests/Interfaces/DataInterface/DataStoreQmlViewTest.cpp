@@ -145,6 +145,15 @@ TEST_F(DataStoreQmlViewTest, ImportsFromQmlTakeBackTheExports)
               (QStringList{"Layering.xml", "Metal.xml", "User.xml", "Zirconia.xml"}));
 }
 
+// Files of the previous generation imported from QML into the selection;
+// the new material's order is its index (2), which it shares with the
+// second sample material.
+TEST_F(DataStoreQmlViewTest, OldFilesFromQmlGoIntoTheSelection)
+{
+    EXPECT_EQ(call("importOldFiles", QStringLiteral(KILN_OLD_FORMAT_DIR)).toStringList(),
+              (QStringList{"true", "false", "true", "Layering,MATCERAMIC,Zirconia", "true", "true"}));
+}
+
 // The lists follow the operations called from QML; a renamed entry tells
 // its new code through xCode.
 TEST_F(DataStoreQmlViewTest, MaterialsAndProgramsMadeCopiedRenamedAndRemovedFromQml)

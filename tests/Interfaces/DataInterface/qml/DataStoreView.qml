@@ -165,6 +165,18 @@ Item {
         return result.concat([store.importProgram(folder + "/Pressing.2kxpp", "Labor", "Layering"),
                               store.getLastProgramCode()]);
     }
+    // Files of the previous generation: told by their names, a material
+    // taken into "Labor" and a program into its "Zirconia"; the lists then
+    // shown.
+    function importOldFiles(folder) {
+        var store = datastoreInterface;
+        store.selectedUser = "Labor";
+        var result = [store.isOldFile(folder + "/material.kxm"), store.isOldFile(folder + "/material.2kxm"),
+                      store.importOld(folder + "/material.kxm"), store.materialNames.join(",")];
+        store.selectedMaterial = "Zirconia";
+        return result.concat([store.importOld(folder + "/program.kxp"),
+                              store.programNames.indexOf("PRGGLAZEFIRING") >= 0]);
+    }
     // A material and a program of "Labor" created, copied, renamed and
     // removed; each step's result and the lists shown after it.
     function editMaterialsAndPrograms() {
