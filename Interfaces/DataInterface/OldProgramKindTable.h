@@ -6,6 +6,8 @@
 // kind: one row per new key (relative to the kind, "Process/..."), in the
 // order in which they are written. Rows of a Sinter program may hold only
 // when the old program names "enable_predry", or only when it does not.
+// The rows are generated at build time (tools/gen_old_kind_table.py) from
+// the description OldProgramKinds.txt.
 struct OldProgramKindRow
 {
     enum class When { Always, WithPreDry, WithoutPreDry };
