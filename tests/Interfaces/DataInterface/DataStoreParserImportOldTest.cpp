@@ -338,6 +338,15 @@ TEST_F(DataStoreParserImportOldTest, AnOldUserTwiceIsMadeUniqueAndTheReservedNam
     EXPECT_TRUE(sample.takeEntries().isEmpty());
 }
 
+// A failed save of the new user is a failed import: here a file stands
+// where its folder would go.
+TEST_F(DataStoreParserImportOldTest, AnOldUserWhoseSaveFailsIsAFailedImport)
+{
+    ASSERT_TRUE(sample.root.write(StoreRoot::mcqsUsers + QStringLiteral("/JxxrgenOst"), "in the way"));
+    EXPECT_FALSE(store().importOld(oldFile("user-export.kxu")));
+    EXPECT_FALSE(QFileInfo(sample.userPath("JxxrgenOst")).isDir());
+}
+
 // "x.tar.kxm" is staged as "tempUser.tar.kxm" and taken as a material of
 // the selected user; a program file goes into the selected material.
 TEST_F(DataStoreParserImportOldTest, MaterialsAndProgramsGoIntoTheSelection)
