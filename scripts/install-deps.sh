@@ -15,6 +15,7 @@ PACKAGES="
     qtwebengine5-dev
     qml-module-qtquick2
     libarchive-dev
+    libboost-dev
     libgtest-dev
     libgmock-dev
     libbenchmark-dev

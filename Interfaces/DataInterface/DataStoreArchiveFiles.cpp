@@ -114,12 +114,19 @@ bool DataStoreArchive::handleUserImport(const QString& path, bool isDesktop, con
         reportError(__LINE__, path, QStringLiteral("no allowed import file"));
         return false;
     }
-    // An existing staging folder is not emptied; a missing one is made
-    // here or, failing that, by the extraction.
+    // The staging folder starts empty, so that no file of an earlier
+    // package joins this one, and a failed extraction leaves none behind.
     const QString staging = joined(destFolder.isEmpty() ? stagingRoot() : destFolder, baseNameOf(fileName));
-    if (!QFileInfo(staging).isDir())
-        QDir().mkdir(staging);
-    return runExtraction(staging);
+    QDir stagingDir(staging);
+    if (stagingDir.exists() && !stagingDir.removeRecursively()) {
+        reportError(__LINE__, staging, QStringLiteral("staging folder not emptied"));
+        return false;
+    }
+    QDir().mkpath(staging);
+    if (runExtraction(staging))
+        return true;
+    stagingDir.removeRecursively();
+    return false;
 }
 
 bool DataStoreArchive::handleBackupImport(const QString& path, const QString& destFolder)

@@ -47,8 +47,9 @@ class UpperAdminInterface;
 // selected program and the program checks in DataStoreParserShadow.cpp;
 // saving users, materials and templates in DataStoreParserSave.cpp; the
 // exchange files and the writer of a user's files in
-// DataStoreParserExport.cpp; creating, copying, renaming and removing users,
-// materials and programs in DataStoreParserUsers.cpp,
+// DataStoreParserExport.cpp; the imports in DataStoreParserImport.cpp and
+// the restores in DataStoreParserRestore.cpp; creating, copying, renaming
+// and removing users, materials and programs in DataStoreParserUsers.cpp,
 // DataStoreParserMaterials.cpp and DataStoreParserPrograms.cpp.
 class DataStoreParser : public QObject, private OZRISpecFixed, private GenericParser
 {
@@ -261,6 +262,25 @@ public:
                             OZRISortedList& list, bool userFileOnly, bool exportArchive, const QString& exportName);
     // exportUserInternal for every user of list, in order, into folder.
     bool saveUsersToFolder(const QString& folder, QJsonObject& data, OZRISortedList& list);
+
+    // The import of a user package into userRoot: its base name becomes
+    // the folder name, and unless replace the folder name and code are made
+    // unique and the reserved name is refused. With cleanup the staging
+    // root goes at the end. A package that holds anything but flat files,
+    // or more than the limits allow, is refused whole.
+    bool importUserReplace(const QString& path, bool replace);
+    bool importUserWithOptions(const QString& path, bool replace, bool cleanup);
+    bool importUserInternal(const QString& path, const QString& userRoot, bool replace, bool cleanup);
+    // Whether the name ends with one of the five program-file extensions.
+    static bool isProgramFile(const QString& name);
+    QString getLastMaterialCode() const { return mqsLastImportedMaterialCode; }
+    // The intake of an old file; userRoot goes to the conversion of an old
+    // user only, the saves of a material or program go to the store's user
+    // root or the selected desktop's folder.
+    bool importOldInternal(const QString& oldFile, const QString& userRoot);
+    // The old file's text as UTF-8 in the staging folder
+    // ("tempUser." + its complete suffix); the copy's path.
+    QString reencodeOldFile(const QString& oldFile);
 
     // Users, materials and programs made, copied and removed for the
     // desktop administration and the customer update. A new user is a copy
@@ -497,6 +517,10 @@ public slots:
     bool exportUser(QString qsRootFolder, QString qsUserCode, QString qsExportName = QString());
     bool exportMaterial(QString qsRootFolder, QString qsUserCode, QString qsMaterialCode,
                         QString qsExportFileName = QString());
+    // Imports of a material file into the selected user, and of a user
+    // package into the user root; the new item gets a code not taken.
+    bool importMaterial(QString pathToMaterialXml, QString qsUserCode);
+    bool importUser(QString importUserPath);
     bool exportUserList(QString qsRootFolder);
     bool saveSelectedMaterial();
     bool saveSelectedTemplate();
@@ -510,6 +534,9 @@ public slots:
     bool saveProgram(QString qsUserCode, QString qsMaterialCode, QString qsProgramCode);
     bool exportProgram(QString qsRootFolder, QString qsUserCode, QString qsMaterialCode, QString qsProgramCode,
                        QString qsExportFileName = QString());
+    // A program file into the selected material, under a code not taken
+    // in "pl".
+    bool importProgram(QString pathToProgram, QString qsUserCode, QString qsMaterialCode);
 
     // Programs of the selected material and materials of the selected
     // user: made, copied and renamed, each written to its material file at
@@ -522,6 +549,20 @@ public slots:
                             QString qsNewMaterialCode);
     bool createMaterial(QString qsUserCode, QString qsNewMaterialCode);
     bool renameMaterial(QString qsUserCode, QString qsNewMaterialCode, QString qsMaterialCode);
+
+    // Restores into the user root, protected by the recovery snapshot: one
+    // user folder of a folder, all users of a folder, the factory users.
+    // Each restored user is written completely below the user root; a
+    // failure puts the snapshot back.
+    bool restoreUser(QString qsRootFolder, QString qsUserNode);
+    bool restoreData(QString qsRootFolder);
+    bool restoreBaseSettings();
+
+    // Files of the previous product generation: a user into the user root,
+    // a material into the selected user, a program into the selected
+    // material. isOldFile tells by the name alone.
+    bool importOld(QString qsOldXmlFile);
+    bool isOldFile(QString qsOldXmlFile);
 
     // Debug prints; every password is printed as "****".
     void dumpSettings();
@@ -558,7 +599,9 @@ signals:
     void xSelectedProgram();
 
 private:
-    // The start-up sets the user root before the recovery looks into it.
+    // The start-up sets the user root before the recovery looks into it; the
+    // old-format importers enter their users into the data root and lists.
+    friend class BackwardsCompatibilityImport;
     friend class DataStoreAccess;
 
     // Loading.
@@ -614,6 +657,28 @@ private:
     bool exportUserPackage(const QString& rootFolder, const PresentationProperties& entry,
                            const QString& exportName);
     bool writeProgramFile(const QString& path, const QJsonObject& material, const QJsonObject& program);
+
+    // Import.
+    bool acceptablePackage(const QString& path);
+    bool acceptableFileSize(const QString& path, int code);
+    void reportImport(bool error, int code, int line, const QString& key, const QString& hint);
+    bool takeStagedUser(const QString& base, const QString& userRoot, bool replace, QString& code);
+    bool enterImportedUser(QJsonObject& userDoc, const QString& node, const QString& code,
+                           const QString& userRoot);
+    bool readImportedMaterial(const QString& path, QJsonObject& material, const QString& hint);
+    bool appendImportedMaterial(QJsonObject& user, const PresentationProperties& entry, const QJsonObject& material,
+                                const QString& fileName);
+    bool appendImportedProgram(QJsonObject& user, QString node, int materialIndex, const QJsonObject& program,
+                               QString& code, int& programIndex);
+
+    // Restore.
+    bool writeRestoredUser(QJsonObject& data, OZRISortedList& list, const QString& code);
+    void relocateUser(QJsonObject& user, const QString& folder);
+    bool takeRestoredUsers(QJsonObject& data, OZRISortedList& list, const QString& qsRootFolder);
+    bool saveOldImport(const QJsonObject& userDoc, const PresentationProperties& userEntry);
+    bool listRestoredUsers(OZRISortedList& list, const QString& qsRootFolder);
+    bool enterRestoredUser(const QString& qsRootFolder, const QString& qsUserNode);
+    bool rollBackUserRoot();
 
     // Users, materials and programs.
     bool acceptPathName(const QString& qsFolder, const QString& qsName);

@@ -98,14 +98,15 @@ INSTANTIATE_TEST_SUITE_P(Packages, HandleUserImportTest,
                              return name;
                          });
 
-TEST_F(PackageTest, ImportStagesIntoTheGivenFolderAndKeepsWhatIsThere)
+// The staging folder starts empty: no file of an earlier package joins.
+TEST_F(PackageTest, ImportStagesIntoTheGivenFolderEmptiedFirst)
 {
     ASSERT_TRUE(dir.write("dest/Lab/Old.xml", "old"));
     ASSERT_TRUE(dir.write("dest/Lab/Lab/Lab.xml", "replaced"));
     EXPECT_TRUE(archive.handleUserImport(package("Lab.2kxu"), false, path("dest"), false, false, false));
     EXPECT_EQ(dir.read("dest/Lab/Lab/Lab.xml"), QByteArray("<User/>"));
     EXPECT_EQ(dir.read("dest/Lab/Lab/Glaze.xml"), QByteArray("<Material/>"));
-    EXPECT_EQ(dir.read("dest/Lab/Old.xml"), QByteArray("old"));
+    EXPECT_FALSE(QFileInfo::exists(path("dest/Lab/Old.xml")));
     EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
 }
 

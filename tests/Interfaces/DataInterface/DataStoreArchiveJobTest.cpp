@@ -373,18 +373,23 @@ protected:
     {
         if (how == Feed::Restore) {
             destination = userRoot;
+            guarded = userRoot;
             dir.write("snap/@recovery.tar", tar);
             before = outside(destination);
             return archive.restoreUserFolder(path("snap"));
         }
+        // A failed extraction removes the staging folder: only what lies
+        // outside the staging root must stay.
         destination = stagingRoot() + "/Evil";
+        guarded = stagingRoot();
         QDir().mkpath(destination);
         dir.write("pkg/Evil.2kxu", tar);
-        before = outside(destination);
+        before = outside(guarded);
         return archive.handleUserImport(path("pkg/Evil.2kxu"), false, QString(), false, false, false);
     }
 
     QMap<QString, QString> before;
+    QString guarded;
 };
 
 TEST_P(HostileArchiveJobTest, NothingOutsideTheDestinationChanges)
@@ -394,7 +399,7 @@ TEST_P(HostileArchiveJobTest, NothingOutsideTheDestinationChanges)
     QString destination;
     const bool extracted = feed(hostilearchive::tarOf(c.items, root), std::get<1>(GetParam()), destination);
     EXPECT_EQ(extracted, c.extracted);
-    EXPECT_EQ(outside(destination), before);
+    EXPECT_EQ(outside(guarded), before);
     EXPECT_EQ(dir.read("outside/victim.txt"), QByteArray("original"));
     if (c.confined) {
         QFile confined(destination + QString::fromStdString(hostilearchive::resolved(c.confined, root)));

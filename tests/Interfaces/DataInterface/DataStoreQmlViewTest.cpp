@@ -134,6 +134,26 @@ TEST_F(DataStoreQmlViewTest, SavesAndExportsFromQmlWriteTheirFiles)
               (QStringList{"Labor.2kxu", "Metal.2kxm", "Ozri.2kxu", "Pressing.2kxpp"}));
 }
 
+// The exports are taken back by the imports called from QML.
+TEST_F(DataStoreQmlViewTest, ImportsFromQmlTakeBackTheExports)
+{
+    const QString folder = sample.root.path(QStringLiteral("export"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(call("saveAndExport", folder).toList(), QVector<QVariant>(10, QVariant(true)).toList());
+    EXPECT_EQ(call("importExported", folder).toList(), (QVariantList{true, "Labor_1", true, true, "Pressing"}));
+    EXPECT_EQ(QDir(sample.userPath(QStringLiteral("Labor"))).entryList(QDir::Files, QDir::Name),
+              (QStringList{"Layering.xml", "Metal.xml", "User.xml", "Zirconia.xml"}));
+}
+
+// Files of the previous generation imported from QML into the selection;
+// the new material's order is its index (2), which it shares with the
+// second sample material.
+TEST_F(DataStoreQmlViewTest, OldFilesFromQmlGoIntoTheSelection)
+{
+    EXPECT_EQ(call("importOldFiles", QStringLiteral(KILN_OLD_FORMAT_DIR)).toStringList(),
+              (QStringList{"true", "false", "true", "Layering,MATCERAMIC,Zirconia", "true", "true"}));
+}
+
 // The lists follow the operations called from QML; a renamed entry tells
 // its new code through xCode.
 TEST_F(DataStoreQmlViewTest, MaterialsAndProgramsMadeCopiedRenamedAndRemovedFromQml)

@@ -177,6 +177,46 @@ TEST(ThreshholdHandlerFileTest, PipeOrFolderInTheFilesPlaceIsNotRead)
     }
 }
 
+// Entities of a document type declaration are neither expanded without
+// limit nor resolved from outside. The bomb's full expansion would take
+// gigabytes; the handler is made in a child, which must end soon.
+TEST(ThreshholdHandlerFileTest, EntityBombIsNotExpanded)
+{
+    QByteArray declarations = "<!ENTITY lol0 \"lol\">\n";
+    for (int level = 1; level < 10; ++level)
+        declarations += "<!ENTITY lol" + QByteArray::number(level) + " \"" +
+                        QByteArray("&lol" + QByteArray::number(level - 1) + ";").repeated(10) + "\">\n";
+    TempDir schemes;
+    ASSERT_TRUE(schemes.write(kFile, "<?xml version=\"1.0\"?>\n<!DOCTYPE Threshholds [\n" + declarations + "]>\n" +
+                                         thresholdsDocument(R"(<RelatedValue Key="&lol9;" Minimum="1" Maximum="2"/>)")
+                                             .mid(int(qstrlen("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n")))));
+    const QString folder = schemes.path();
+    const platform::ProcessResult result = testsupport::ChildProcess::run(
+        [&folder]() {
+            const ThreshholdHandler handler(1, folder);
+            return handler.getThreshold(QStringLiteral("lol").repeated(1000), 7, true) == 7 ? 0 : 1;
+        },
+        20000);
+    EXPECT_TRUE(result.succeeded()) << (result.timedOut ? "timed out" : "failed");
+}
+
+// The outside file holds a key; were the entity resolved, the entry would
+// narrow that key's limits.
+TEST(ThreshholdHandlerFileTest, ExternalEntityIsNotResolved)
+{
+    TempDir outside;
+    ASSERT_TRUE(outside.write(QStringLiteral("key.txt"), "single/burn/temp"));
+    TempDir schemes;
+    ASSERT_TRUE(schemes.write(kFile, "<?xml version=\"1.0\"?>\n<!DOCTYPE Threshholds [\n<!ENTITY key SYSTEM \"file://" +
+                                         outside.localPath(QStringLiteral("key.txt")) +
+                                         "\">\n]>\n"
+                                         "<Threshholds><RelatedValue Key=\"&key;\" Minimum=\"500\" Maximum=\"900\"/>"
+                                         "<Text>&key;</Text></Threshholds>\n"));
+    const ThreshholdHandler handler(1, schemes.path());
+    EXPECT_EQ(handler.getThreshold(QStringLiteral("single/burn/temp"), 70, true), 70);
+    EXPECT_EQ(handler.getThreshold(QStringLiteral("single/burn/temp"), 1200, false), 1200);
+}
+
 TEST(ThreshholdHandlerFileTest, MetaObjectCarriesOnlyTheClassName)
 {
     TempDir schemes;

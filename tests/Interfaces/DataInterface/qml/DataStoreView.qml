@@ -154,6 +154,29 @@ Item {
                 store.exportUser(folder, "Labor"), store.exportMaterial(folder, "OZRI", "Metal"),
                 store.exportProgram(folder + "/", "OZRI", "Ceramic", "Pressing"), store.exportUserList(folder)];
     }
+    // The exported package, material and program taken back into "Labor",
+    // with the codes they got.
+    function importExported(folder) {
+        var store = datastoreInterface;
+        store.selectedUser = "Labor";
+        var result = [store.importUser(folder + "/Labor.2kxu"), store.getLastUserCode(),
+                      store.importMaterial(folder + "/Metal.2kxm", "Labor")];
+        store.selectedMaterial = "Layering";
+        return result.concat([store.importProgram(folder + "/Pressing.2kxpp", "Labor", "Layering"),
+                              store.getLastProgramCode()]);
+    }
+    // Files of the previous generation: told by their names, a material
+    // taken into "Labor" and a program into its "Zirconia"; the lists then
+    // shown.
+    function importOldFiles(folder) {
+        var store = datastoreInterface;
+        store.selectedUser = "Labor";
+        var result = [store.isOldFile(folder + "/material.kxm"), store.isOldFile(folder + "/material.2kxm"),
+                      store.importOld(folder + "/material.kxm"), store.materialNames.join(",")];
+        store.selectedMaterial = "Zirconia";
+        return result.concat([store.importOld(folder + "/program.kxp"),
+                              store.programNames.indexOf("PRGGLAZEFIRING") >= 0]);
+    }
     // A material and a program of "Labor" created, copied, renamed and
     // removed; each step's result and the lists shown after it.
     function editMaterialsAndPrograms() {

@@ -1,0 +1,136 @@
+// The intake of the previous product generation's export files: the old
+// file's ISO 8859-1 text copied as UTF-8 into the staging folder, converted
+// into a JSON tree and imported by its kind as a new user, a material of
+// the selected user or a program of the selected material, which is then
+// saved. Every intake builds its own conversion, which reads the
+// translation catalogues anew.
+
+#include "Interfaces/DataInterface/DataStoreParser.h"
+
+#include "DataKeeping/Access/EventLog.h"
+#include "Interfaces/DataInterface/BackwardsCompatibilityImport.h"
+#include "Interfaces/DataInterface/ImportLimits.h"
+#include "Interfaces/DataInterface/PresentationProperties.h"
+#include "platform/SystemPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegExp>
+#include <QTextStream>
+
+#include <vector>
+
+namespace {
+
+constexpr int kFileCode = 28;
+
+using Patterns = std::vector<QRegExp>;
+
+Patterns compiled(std::initializer_list<const char*> patterns)
+{
+    Patterns result;
+    for (const char* pattern : patterns)
+        result.emplace_back(QString::fromLatin1(pattern), Qt::CaseSensitive, QRegExp::Wildcard);
+    return result;
+}
+
+bool matchesAny(const Patterns& patterns, const QString& name)
+{
+    for (const QRegExp& pattern : patterns) {
+        if (pattern.exactMatch(name))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool DataStoreParser::isOldFile(QString qsOldXmlFile)
+{
+    static const Patterns patterns = compiled({"*.kxu", "*.kxm", "*.kxp", "*.kxp2", "*.kxpp", "*.kxps", "*.kxpz"});
+    return matchesAny(patterns, qsOldXmlFile);
+}
+
+bool DataStoreParser::importOld(QString qsOldXmlFile)
+{
+    return importOldInternal(qsOldXmlFile, mqsUserFolder);
+}
+
+bool DataStoreParser::importOldInternal(const QString& oldFile, const QString& userRoot)
+{
+    static const Patterns user = compiled({"*.kxu"});
+    static const Patterns material = compiled({"*.kxm"});
+    static const Patterns programs = compiled({"*.kxp", "*.kxp2", "*.kxpp", "*.kxps", "*.kxpz"});
+    // The file is read whole before any parse.
+    if (!acceptableFileSize(oldFile, kFileCode))
+        return false;
+    const QString copy = reencodeOldFile(oldFile);
+    if (matchesAny(user, copy)) {
+        BackwardsCompatibilityImport conversion(this, this, mpEventLog);
+        return conversion.importUser(userRoot, conversion.convert(copy));
+    }
+    const PresentationProperties* userEntry = mUserList.find(mUserList.mqsSelectedKey, true);
+    if (mUserList.mqsSelectedKey.isEmpty() || !userEntry) {
+        report(false, __LINE__, copy, QStringLiteral("no selected user"));
+        return false;
+    }
+    const QString node = userEntry->getNode();
+    if (matchesAny(material, copy)) {
+        BackwardsCompatibilityImport conversion(this, this, mpEventLog);
+        QJsonObject userDoc = mRootData.value(node).toObject();
+        if (!conversion.importMaterial(mMaterialList, userDoc, userRoot, node, conversion.convert(copy), -1))
+            return false;
+        return saveOldImport(userDoc, *userEntry);
+    }
+    const PresentationProperties* materialEntry = mMaterialList.find(mMaterialList.mqsSelectedKey, true);
+    if (mMaterialList.mqsSelectedKey.isEmpty() || !materialEntry) {
+        report(false, __LINE__, copy, QStringLiteral("no selected material"));
+        return false;
+    }
+    if (matchesAny(programs, copy)) {
+        BackwardsCompatibilityImport conversion(this, this, mpEventLog);
+        QJsonObject userDoc = mRootData.value(node).toObject();
+        if (!conversion.importProgram(mProgramList, userDoc, node, materialEntry->getLevelAIndex(),
+                                      conversion.convert(copy), -1))
+            return false;
+        return saveOldImport(userDoc, *userEntry);
+    }
+    report(false, __LINE__, copy, QStringLiteral("invalid file name"));
+    return false;
+}
+
+// The changed user goes into the data root; its user file is saved at its
+// recorded path, then the whole user into the user root, or into the
+// selected desktop's folder for a user shown from a desktop.
+bool DataStoreParser::saveOldImport(const QJsonObject& userDoc, const PresentationProperties& userEntry)
+{
+    const QString code = userEntry.getCode();
+    mRootData[userEntry.getNode()] = userDoc;
+    saveUser(code);
+    QString folder = materialSaveRoot(&userEntry, code);
+    if (folder.isEmpty())
+        folder = mqsUserFolder;
+    return exportUserInternal(folder, code, mRootData, mUserList, false, false, QString());
+}
+
+QString DataStoreParser::reencodeOldFile(const QString& oldFile)
+{
+    const QString staging = platform::SystemPaths::map(DataStoreArchive::unTarUserDestination);
+    QDir().mkpath(staging);
+    const QString path = staging + QLatin1Char('/') + QStringLiteral("tempUser.") + QFileInfo(oldFile).completeSuffix();
+    QFile target(path);
+    QFile source(oldFile);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return path;
+    QTextStream out(&target);
+    out.setCodec("UTF-8");
+    if (source.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QTextStream in(&source);
+        in.setCodec("ISO 8859-1");
+        QString line;
+        while (in.readLineInto(&line))
+            out << line << '\n';
+    }
+    return path;
+}
