@@ -193,10 +193,17 @@ public:
     // The desktop administration registers here once; the pointer is kept
     // while set.
     void setUpperAdmin(UpperAdminInterface* upperAdmin);
+    // Empties the pointer when it holds upperAdmin (its destruction).
+    void clearUpperAdmin(UpperAdminInterface* upperAdmin);
+    UpperAdminInterface* upperAdmin() const { return mpUpperAdmin; }
+    // The schema folder of the last loadModel.
+    const QString& xsdFolder() const { return mqsXsdFolder; }
 
     // The store's validator and user list, as the desktop administration
     // reaches them.
     OZRIValidator& validator() { return mValidator; }
+    // The data engine, for the desktop administration's data objects and files.
+    GenericParser* engine() { return this; }
     OZRISortedList& userList() { return mUserList; }
 
     // The data engine's hooks (every data object reports here): a
