@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QQmlEngine>
 
+#include <memory>
+
 namespace {
 
 using datastoretest::loggedEntries;
@@ -122,6 +124,21 @@ TEST_F(DesktopStartUpTest, FaultyFoldersAreLeftOut)
     EXPECT_TRUE(entries.contains(desktopEntry('E', 36, "B", "missed to add")));
     EXPECT_TRUE(entries.contains(desktopEntry('E', 36, "E", "failed to retrieve")));
     EXPECT_TRUE(entries.contains(desktopEntry('E', 36, "E", "missed to add")));
+}
+
+// A service leaving before the data store takes itself out of it.
+TEST_F(DesktopStartUpTest, DestroyedServiceLeavesTheStore)
+{
+    writeMainRoot();
+    ASSERT_TRUE(root.init(access));
+    ASSERT_TRUE(root.write(StoreRoot::mcqsDesktops + "/DesktopCollection.xml",
+                           "<DesktopCollection><Selected Desktop=\"Beta\"/></DesktopCollection>"));
+    EventLog log(false);
+    auto other = std::make_unique<DesktopAdmin>(access.getDataStoreParser(), &log);
+    other->loadDesktopHierarchy(root.path(StoreRoot::mcqsDesktops));
+    ASSERT_EQ(access.getDataStoreParser()->upperAdmin(), other.get());
+    other.reset();
+    EXPECT_EQ(access.getDataStoreParser()->upperAdmin(), nullptr);
 }
 
 // The empty root name is traced with the debug flag (process-wide, so in

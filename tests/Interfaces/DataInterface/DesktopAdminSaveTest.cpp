@@ -209,6 +209,37 @@ TEST_F(DesktopRestoreTest, MissingFactoryArchiveKeepsTheDesktops)
     EXPECT_FALSE(messages.contains("restore previous failed"));
 }
 
+// A factory archive whose extraction fails in its last folder: the folders
+// before it are extracted.
+class DesktopRestoreFailureTest : public DesktopRestoreTest
+{
+protected:
+    void writeBrokenFactoryArchive(const QStringList& folders)
+    {
+        QByteArray big(200000, '\0');
+        for (int i = 0; i < big.size(); ++i)
+            big[i] = char((i * 7919) % 251);
+        ASSERT_TRUE(root.write("data/factory/Z/big", big));
+        const QString archive = StoreRoot::mcqsSchemes + "/@desktopRecovery.tar";
+        ASSERT_TRUE(writeArchive(archive, "data/factory", folders + QStringList{"Z"}));
+        const QByteArray whole = root.dir.read(archive);
+        ASSERT_TRUE(root.write(archive, whole.left(whole.size() / 2)));
+    }
+};
+
+// A partly extracted factory set is purged before the snapshot goes back.
+TEST_F(DesktopRestoreFailureTest, PartialFactoryFoldersDoNotMix)
+{
+    ASSERT_TRUE(writeDesktop(root, "../factory/F", "Alpha", 1, {}));
+    writeBrokenFactoryArchive({"F"});
+    ASSERT_TRUE(root.init(access));
+    testsupport::QtMessageCapture messages;
+    EXPECT_FALSE(admin()->restoreDesktopSettings());
+    EXPECT_EQ(desktopFolders(), (QStringList{"A", "B"}));
+    EXPECT_FALSE(root.dir.exists(kDesktops + "/@desktopRecovery.tar"));
+    EXPECT_FALSE(messages.contains("restore previous failed"));
+}
+
 // The backup of the stick folder "/media/sda1/" below the system root.
 TEST_F(DesktopSaveTest, BackupIsUnpackedOnTheStick)
 {
