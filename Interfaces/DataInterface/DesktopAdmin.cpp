@@ -298,7 +298,7 @@ bool DesktopAdmin::saveDesktop(AutoGenIf_Desktop& desktop)
     }
     PerformanceDumper timer("@@@ saveDesktop");
     QJsonObject node;
-    mpDataStore->engine()->getObject(node, mDesktops, desktop.composeKeyPath(kKeyDesktop));
+    desktop.readObject(node, kKeyDesktop, -1);
     return writeDesktopDocument(node, path);
 }
 

@@ -129,12 +129,16 @@ public:
     Q_INVOKABLE PresentationProperties* getDesktopProperties(QString qsDesktopCode);
     Q_INVOKABLE bool saveDesktop(QString qsDesktopCode);
     Q_INVOKABLE bool saveSelectedDesktop();
+    Q_INVOKABLE bool createDesktop(QString desktopCode);
     Q_INVOKABLE QString getDesktopNode(QString qsDesktopCode);
     Q_INVOKABLE bool setSelectedDesktop(QString qsDesktopCode);
     Q_INVOKABLE AutoGenIf_Desktop* getCurrentDesktop();
+    Q_INVOKABLE bool removeDesktop(QString qsDesktopCode);
     Q_INVOKABLE bool saveDesktopList();
     Q_INVOKABLE PresentationProperties* getDesktopLinkProperties(QString qsDesktopLinkCode);
     Q_INVOKABLE bool saveDesktopLink(QString qsDesktopCode, QString qsDesktopLinkCode);
+    Q_INVOKABLE bool removeDesktopLink(QString qsDesktopLinkCode);
+    Q_INVOKABLE bool removeSelectedDesktopLink();
     Q_INVOKABLE bool setSelectedDesktopLink(QString qsDesktopLinkCode);
     Q_INVOKABLE QString getLastChangeDesktopCode();
     Q_INVOKABLE bool restoreDesktopSettings();
@@ -145,6 +149,10 @@ public:
     // Selects the desktop of the code (the empty text deselects); notify
     // emits xDesktopLinkNames and xSelectedDesktop.
     bool setSelectedDesktop(const QString& qsDesktopCode, bool notify);
+    // Delete the desktop with its folder, or mark the link of the selected
+    // desktop removed; notify emits xDesktopNames or xDesktopLinkNames.
+    bool removeDesktopInternal(const QString& qsDesktopCode, bool notify);
+    bool removeDesktopLinkInternal(const QString& qsDesktopLinkCode, bool notify);
     AutoGenIf_Link* getCurrentDesktopLink() { return &mLink; }
     const QJsonObject& desktopsTree() const { return mDesktops; }
     OZRISortedList& desktopList() { return mDesktopList; }
@@ -155,6 +163,9 @@ private:
     bool enterDesktop(const QString& code, const QString& node);
     bool buildLinkList(const QString& code, const QString& node);
     void deselectDesktop();
+    bool isValidFolderCode(const QString& code);
+    bool writeNewDesktop(QJsonObject& document, const QString& folder, const QString& folderPath,
+                         const QString& code);
     bool knownObject(AutoGenCommonBase* object, const QString& operation);
     void registerUpperAdmin();
     void printDifficulties(const QString& what);
