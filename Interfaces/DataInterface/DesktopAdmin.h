@@ -135,6 +135,7 @@ public:
     Q_INVOKABLE AutoGenIf_Desktop* getCurrentDesktop();
     Q_INVOKABLE bool removeDesktop(QString qsDesktopCode);
     Q_INVOKABLE bool saveDesktopList();
+    Q_INVOKABLE bool validateSelectedDesktop();
     Q_INVOKABLE PresentationProperties* getDesktopLinkProperties(QString qsDesktopLinkCode);
     Q_INVOKABLE bool saveDesktopLink(QString qsDesktopCode, QString qsDesktopLinkCode);
     Q_INVOKABLE bool removeDesktopLink(QString qsDesktopLinkCode);

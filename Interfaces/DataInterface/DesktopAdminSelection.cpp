@@ -182,3 +182,20 @@ void DesktopAdmin::refreshObjectPropertiess(AutoGenIf_Link& objRef, bool bDataOb
     if (mapped)
         *mapped = refreshed;
 }
+
+bool DesktopAdmin::validateSelectedDesktop()
+{
+    const int interfaceCode = 26;
+    PresentationProperties* const entry = mDesktopList.mqsSelectedKey.isEmpty()
+        ? nullptr
+        : mDesktopList.find(mDesktopList.mqsSelectedKey, true);
+    if (entry && mDesktops.contains(entry->getNode())) {
+        QJsonObject document = mDesktops.value(entry->getNode()).toObject();
+        return mpDataStore->validateDesktop(document);
+    }
+    if (entry)
+        mpEventLog->addWarning(interfaceCode, kSource, __LINE__, entry->getNode(),
+                               QStringLiteral("failed to iterate the node"));
+    mpEventLog->addWarning(interfaceCode, kSource, __LINE__, QStringLiteral("?"), QStringLiteral("no desktop selected"));
+    return false;
+}

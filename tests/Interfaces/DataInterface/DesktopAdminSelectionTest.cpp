@@ -130,6 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
                     desktopEntry('E', 36, "Nope", "failed to find the desktop link")}),
     [](const ::testing::TestParamInfo<UnknownCase>& info) { return info.param.name; });
 
+TEST_F(DesktopSelectionTest, SelectedDesktopIsValidated)
+{
+    EXPECT_TRUE(admin()->validateSelectedDesktop());
+    ASSERT_TRUE(admin()->setSelectedDesktop(QString()));
+    testsupport::QtMessageCapture messages;
+    EXPECT_FALSE(admin()->validateSelectedDesktop());
+    EXPECT_EQ(loggedEntries(messages.messages()),
+              QList<ExpectedEntry>{desktopEntry('W', 26, "?", "no desktop selected")});
+}
+
 TEST_F(DesktopSelectionTest, LinkSelectionAddressesTheLinkElement)
 {
     EXPECT_TRUE(admin()->setSelectedDesktopLink(QStringLiteral("L2")));
