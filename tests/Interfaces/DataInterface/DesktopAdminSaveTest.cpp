@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QQmlEngine>
 
 #include <functional>
@@ -200,6 +201,7 @@ TEST_F(DesktopRestoreTest, FactoryDesktopsReplaceAll)
 
 TEST_F(DesktopRestoreTest, MissingFactoryArchiveKeepsTheDesktops)
 {
+    ASSERT_TRUE(QFile::remove(root.path(StoreRoot::mcqsSchemes + "/@desktopRecovery.tar")));
     ASSERT_TRUE(root.init(access));
     testsupport::QtMessageCapture messages;
     EXPECT_FALSE(admin()->restoreDesktopSettings());
