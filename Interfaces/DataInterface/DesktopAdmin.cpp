@@ -9,6 +9,7 @@
 #include "Interfaces/DataInterface/LocalisationMap.h"
 #include "Interfaces/DataInterface/OZRIValidator.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
+#include "SystemAccess/FSLib/PlainName.h"
 #include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "SystemAccess/FSLib/PerformanceDumper.h"
 #include "panel/DebugHelper.h"
@@ -59,14 +60,6 @@ const ValidatorNode* findResourceTypeNode(const ValidatorNode& node)
 QStringList desktopFolders(const QString& root)
 {
     return QDir(root).entryList(QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// One plain path component: not empty, no separator or NUL, no leading
-// dot, at most 255 bytes.
-bool isPlainName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0))
-        && !name.startsWith(QLatin1Char('.')) && name.toUtf8().size() <= 255;
 }
 
 } // namespace

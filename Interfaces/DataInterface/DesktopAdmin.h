@@ -35,12 +35,12 @@ class DesktopAdmin : public QObject, private OZRISpecFixed, private XParseWorkTa
 {
     Q_OBJECT
     Q_PROPERTY(bool hasDesktopHierarchy MEMBER mbHasDesktopHierarchy CONSTANT)
-    Q_PROPERTY(QStringList desktopNames READ getDesktopNames NOTIFY xDesktopNames)
+    Q_PROPERTY(QStringList desktopNames READ getDesktopNames WRITE setDesktopNames NOTIFY xDesktopNames)
     Q_PROPERTY(QString selectedDesktop READ getSelectedDesktop WRITE setSelectedDesktop NOTIFY xSelectedDesktop)
     Q_PROPERTY(AutoGenIf_Desktop* currentDesktopAccess READ getCurrentDesktop CONSTANT)
     Q_PROPERTY(QStringList allowedLocKeys READ getAllowedLocKeys CONSTANT)
     Q_PROPERTY(QStringList allowedResourceTypes READ getAllowedResourceTypes CONSTANT)
-    Q_PROPERTY(QStringList desktopLinkNames READ getDesktopLinkNames NOTIFY xDesktopLinkNames)
+    Q_PROPERTY(QStringList desktopLinkNames READ getDesktopLinkNames WRITE setDesktopLinkNames NOTIFY xDesktopLinkNames)
     Q_PROPERTY(QString selectedDesktopLink READ getSelectedDesktopLink WRITE setSelectedDesktopLink NOTIFY xSelectedDesktopLink)
     Q_PROPERTY(AutoGenIf_Link* currentDesktopLinkAccess READ getCurrentDesktopLink CONSTANT)
 
@@ -133,20 +133,35 @@ public:
     Q_INVOKABLE QString getDesktopNode(QString qsDesktopCode);
     Q_INVOKABLE bool setSelectedDesktop(QString qsDesktopCode);
     Q_INVOKABLE AutoGenIf_Desktop* getCurrentDesktop();
+    Q_INVOKABLE bool copyDesktop(QString qsNewDesktopCode, QString qsExistingDesktopCode);
     Q_INVOKABLE bool removeDesktop(QString qsDesktopCode);
     Q_INVOKABLE bool saveDesktopList();
+    Q_INVOKABLE bool renameDesktop(QString qsNewDesktopCode, QString qsDesktopCode);
     Q_INVOKABLE bool validateSelectedDesktop();
     Q_INVOKABLE PresentationProperties* getDesktopLinkProperties(QString qsDesktopLinkCode);
     Q_INVOKABLE bool saveDesktopLink(QString qsDesktopCode, QString qsDesktopLinkCode);
     Q_INVOKABLE bool removeDesktopLink(QString qsDesktopLinkCode);
     Q_INVOKABLE bool removeSelectedDesktopLink();
     Q_INVOKABLE bool setSelectedDesktopLink(QString qsDesktopLinkCode);
+    Q_INVOKABLE bool createDesktopLink(QString qsDesktopCode, QString qsDesktopLinkCode, DesktopAdmin::LinkType typeOfLink,
+                                       QString qsLink);
+    Q_INVOKABLE bool copyDesktopLink(QString qsDesktopCode, QString qsExistingDesktopLinkCode,
+                                     QString qsNewDesktopLinkCode);
+    Q_INVOKABLE bool copyDesktopLinkAtLocation(QString qsDesktopCode, QString qsExistingDesktopLinkCode,
+                                               QString qsotherDesktopCode, QString qsNewDesktopLinkCode);
+    Q_INVOKABLE bool renameDesktopLink(QString qsDesktopCode, QString qsExistingDesktopLinkCode, QString qsNewLinkCode);
     Q_INVOKABLE QString getLastChangeDesktopCode();
     Q_INVOKABLE bool restoreDesktopSettings();
     Q_INVOKABLE bool systemBackupUntar(QString name);
     Q_INVOKABLE QStringList getLinkListByDesktopCode(QString qsDesktopCode);
     Q_INVOKABLE PresentationProperties* getLinkPropertyByDesktopLinkCode(QString qsDesktopCode, QString qsLinkCode);
 
+    // The WRITE functions of desktopNames and desktopLinkNames: the codes
+    // are numbered 1, 2, ... in the given order; desktops left out are
+    // deleted with their folders, links left out are marked removed. The
+    // orders stay in memory until a save.
+    bool setDesktopNames(QStringList codes);
+    bool setDesktopLinkNames(QStringList codes);
     // Selects the desktop of the code (the empty text deselects); notify
     // emits xDesktopLinkNames and xSelectedDesktop.
     bool setSelectedDesktop(const QString& qsDesktopCode, bool notify);
@@ -165,6 +180,13 @@ private:
     bool buildLinkList(const QString& code, const QString& node);
     void deselectDesktop();
     bool isValidFolderCode(const QString& code);
+    void writeDesktopOrder(const QString& code);
+    bool writeDesktopCopy(QJsonObject& document, const QString& folder, const QString& code);
+    void followRenamedSelection(const QString& newCode, const QString& oldCode);
+    void renameUserDesktops(const QString& newCode, const QString& oldCode);
+    void writeLinkOrder(const QString& desktopCode, const QString& code);
+    bool linkCopyChecked(const QString& existingLinkCode, const QString& newLinkCode);
+    static void appendLink(QJsonObject& document, QJsonArray& links, const QJsonValue& element);
     bool writeNewDesktop(QJsonObject& document, const QString& folder, const QString& folderPath,
                          const QString& code);
     bool knownObject(AutoGenCommonBase* object, const QString& operation);
