@@ -130,12 +130,62 @@ INSTANTIATE_TEST_SUITE_P(
                    {kRoot + "Start/Desktop.xml"}},
         DiskEffect{"CreateDesktop", [](DesktopAdmin& admin) { return admin.createDesktop(QStringLiteral("New")); },
                    {kRoot + "New/", kRoot + "New/Desktop.xml"}},
+        DiskEffect{"CopyDesktop",
+                   [](DesktopAdmin& admin) { return admin.copyDesktop(QStringLiteral("Copy"), QStringLiteral("Lab")); },
+                   {kRoot + "Copy/", kRoot + "Copy/Desktop.xml", kRoot + "Copy/Lab_user/",
+                    kRoot + "Copy/Lab_user/Lab_mat.xml", kRoot + "Copy/Lab_user/User.xml"}},
+        DiskEffect{"RenameDesktop",
+                   [](DesktopAdmin& admin) { return admin.renameDesktop(QStringLiteral("Lab2"), QStringLiteral("Lab")); },
+                   {kRoot + "Lab/Desktop.xml"}},
+        DiskEffect{"RenameSelectedDesktop",
+                   [](DesktopAdmin& admin) { return admin.renameDesktop(QStringLiteral("Home"), QString()); },
+                   {kRoot + "Start/Desktop.xml"}},
         DiskEffect{"RemoveDesktop", [](DesktopAdmin& admin) { return admin.removeDesktop(QStringLiteral("Lab")); },
                    {kRoot + "Lab/", kRoot + "Lab/Desktop.xml", kRoot + "Lab/Lab_user/",
                     kRoot + "Lab/Lab_user/Lab_mat.xml", kRoot + "Lab/Lab_user/User.xml"}},
+        DiskEffect{"CreateDesktopLink",
+                   [](DesktopAdmin& admin) {
+                       return admin.createDesktopLink(QStringLiteral("Start"), QStringLiteral("Zirconia"),
+                                                      DesktopAdmin::LT_Material, QStringLiteral("Labor/Zirconia"));
+                   },
+                   {kRoot + "Start/Desktop.xml"}},
+        DiskEffect{"CopyDesktopLink",
+                   [](DesktopAdmin& admin) {
+                       return admin.copyDesktopLink(QStringLiteral("Start"), QStringLiteral("Wash"),
+                                                    QStringLiteral("Wash2"));
+                   },
+                   {kRoot + "Start/Desktop.xml"}},
+        DiskEffect{"RenameDesktopLink",
+                   [](DesktopAdmin& admin) {
+                       return admin.renameDesktopLink(QStringLiteral("Start"), QStringLiteral("Wash"),
+                                                      QStringLiteral("Rinse"));
+                   },
+                   {kRoot + "Start/Desktop.xml"}},
+        DiskEffect{"CopyDesktopLinkAtLocation",
+                   [](DesktopAdmin& admin) {
+                       return admin.copyDesktopLinkAtLocation(QStringLiteral("Start"), QStringLiteral("Wash"),
+                                                              QStringLiteral("Lab"), QStringLiteral("Wash"));
+                   },
+                   {kRoot + "Lab/Desktop.xml"}},
         DiskEffect{"RemoveDesktopLink",
                    [](DesktopAdmin& admin) { return admin.removeDesktopLink(QStringLiteral("Wash")); },
-                   {kRoot + "DesktopCollection.xml"}}),
+                   {kRoot + "DesktopCollection.xml"}},
+        // Writing desktopNames deselects first, and leaving the selected
+        // desktop writes its file as any selection does.
+        DiskEffect{"ReorderDesktops",
+                   [](DesktopAdmin& admin) {
+                       return admin.setProperty("desktopNames", QStringList{"Lab", "Start"});
+                   },
+                   {kRoot + "Start/Desktop.xml"}},
+        DiskEffect{"DesktopNamesWithFewerCodes",
+                   [](DesktopAdmin& admin) { return admin.setProperty("desktopNames", QStringList{"Start"}); },
+                   {kRoot + "Lab/", kRoot + "Lab/Desktop.xml", kRoot + "Lab/Lab_user/",
+                    kRoot + "Lab/Lab_user/Lab_mat.xml", kRoot + "Lab/Lab_user/User.xml", kRoot + "Start/Desktop.xml"}},
+        DiskEffect{"DesktopLinkNamesWithFewerCodes",
+                   [](DesktopAdmin& admin) {
+                       return admin.setProperty("desktopLinkNames", QStringList{"Wash", "Picture"});
+                   },
+                   {}}),
     [](const ::testing::TestParamInfo<DiskEffect>& info) { return std::string(info.param.name); });
 
 } // namespace
