@@ -511,10 +511,12 @@ void DesktopAdmin::notifyDataChanged(AutoGenCommonBase* object, bool written)
     try {
         if (!knownObject(object, QStringLiteral("notifyDataChanged")))
             return;
-        if (object->getClassType() == kClassTypeLink)
-            refreshObjectPropertiess(*static_cast<AutoGenIf_Link*>(object), written);
-        else if (object->getClassType() == kClassTypeDesktop)
-            refreshObjectPropertiess(*static_cast<AutoGenIf_Desktop*>(object), written);
+        auto* const link = dynamic_cast<AutoGenIf_Link*>(object);
+        auto* const desktop = dynamic_cast<AutoGenIf_Desktop*>(object);
+        if (object->getClassType() == kClassTypeLink && link)
+            refreshObjectPropertiess(*link, written);
+        else if (object->getClassType() == kClassTypeDesktop && desktop)
+            refreshObjectPropertiess(*desktop, written);
     } catch (const std::exception&) {
         report(true, kInterfaceCode, __LINE__, QStringLiteral("notifyDataChanged"),
                QStringLiteral("BAD: an exception catched"));

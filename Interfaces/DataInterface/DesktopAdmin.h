@@ -170,7 +170,8 @@ public:
     bool removeDesktopInternal(const QString& qsDesktopCode, bool notify);
     bool removeDesktopLinkInternal(const QString& qsDesktopLinkCode, bool notify);
     AutoGenIf_Link* getCurrentDesktopLink() { return &mLink; }
-    const QJsonObject& desktopsTree() const { return mDesktops; }
+    // The desktops tree, keyed by folder name; the lists address it by node.
+    QJsonObject& desktopsTree() { return mDesktops; }
     OZRISortedList& desktopList() { return mDesktopList; }
     OZRIDesktopLinkListMap& linkListMap() { return mLinkListMap; }
 

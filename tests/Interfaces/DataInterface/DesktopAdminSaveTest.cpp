@@ -1,6 +1,7 @@
 // The desktop service's saving, recovery and backup unpacking over real
 // desktop folders below a temporary root.
 
+#include "DataKeeping/Access/EventLog.h"
 #include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/DesktopAdmin.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QQmlEngine>
 
 #include <functional>
@@ -240,6 +242,61 @@ TEST_F(DesktopRestoreFailureTest, PartialFactoryFoldersDoNotMix)
     EXPECT_EQ(desktopFolders(), (QStringList{"A", "B"}));
     EXPECT_FALSE(root.dir.exists(kDesktops + "/@desktopRecovery.tar"));
     EXPECT_FALSE(messages.contains("restore previous failed"));
+}
+
+// The factory archive, before it breaks, puts a hand-made snapshot over
+// the real one and a symbolic link "L" (which no purge removes) into the
+// root. The snapshot's desktops go back, its entry "L/x" is refused: both
+// failures are reported and the snapshot stays. Once the link is gone, the
+// next start-up puts the snapshot back.
+TEST_F(DesktopRestoreFailureTest, SnapshotStaysWhenItCannotGoBack)
+{
+    ASSERT_TRUE(writeDesktop(root, "../snap/A", "Alpha", 1, {}));
+    ASSERT_TRUE(writeDesktop(root, "../snap/B", "Beta", 2, {}));
+    ASSERT_TRUE(root.write("data/snap/x", "x"));
+    {
+        DummyArchiveOwner owner;
+        ArchiveOut writer(&owner);
+        ASSERT_TRUE(writer.Create(root.path("data/snap.tar").toLocal8Bit().constData()));
+        writer.AppendAs(root.path("data/snap/A").toLocal8Bit().constData(), "A");
+        writer.AppendAs(root.path("data/snap/B").toLocal8Bit().constData(), "B");
+        writer.AppendAs(root.path("data/snap/x").toLocal8Bit().constData(), "L/x");
+        writer.Destroy();
+        ASSERT_FALSE(writer.failed());
+    }
+    ASSERT_TRUE(root.write("data/factory/Y/y", "y"));
+    ASSERT_TRUE(QFile::rename(root.path("data/snap.tar"), root.path("data/factory/@desktopRecovery.tar")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("Y"), root.path("data/factory/L")));
+    // tar keeps the link as a link; the archive breaks in "Z".
+    ASSERT_TRUE(root.write("data/factory/Z/big", QByteArray(200000, 'z')));
+    const QString archive = root.path(StoreRoot::mcqsSchemes + "/@desktopRecovery.tar");
+    ASSERT_EQ(QProcess::execute("tar", {"-cf", archive, "-C", root.path("data/factory"), "@desktopRecovery.tar", "Y",
+                                        "L", "Z"}),
+              0);
+    QFile tar(archive);
+    ASSERT_TRUE(tar.resize(tar.size() / 2));
+    ASSERT_TRUE(root.init(access));
+    EventLog log(false);
+    DesktopAdmin service(access.getDataStoreParser(), &log);
+    service.loadDesktopHierarchy(root.path(kDesktops));
+    EXPECT_FALSE(service.restoreDesktopSettings());
+    testsupport::QtMessageCapture messages;
+    log.dump();
+    const QList<ExpectedEntry> entries = loggedEntries(messages.messages());
+    const ExpectedEntry previous = desktopEntry('E', 28, "restoreDesktopSettings", "restore previous failed");
+    const ExpectedEntry failed = desktopEntry('E', 28, "restoreDesktopSettings", "restore desktop settings failed");
+    ASSERT_TRUE(entries.contains(previous));
+    ASSERT_TRUE(entries.contains(failed));
+    EXPECT_LT(entries.indexOf(previous), entries.indexOf(failed));
+    EXPECT_TRUE(root.dir.exists(kDesktops + "/@desktopRecovery.tar"));
+
+    ASSERT_TRUE(QFile::remove(root.path(kDesktops + "/L")));
+    QQmlEngine nextEngine;
+    DataStoreAccess next(&nextEngine);
+    ASSERT_TRUE(root.init(next));
+    EXPECT_EQ(desktopFolders(), (QStringList{"A", "B", "L"}));
+    EXPECT_FALSE(root.dir.exists(kDesktops + "/@desktopRecovery.tar"));
+    EXPECT_EQ(next.getDesktopAdmin()->property("desktopNames").toStringList(), (QStringList{"Alpha", "Beta"}));
 }
 
 // The backup of the stick folder "/media/sda1/" below the system root.

@@ -152,4 +152,64 @@ TEST_F(DesktopSelectionTest, LinkSelectionAddressesTheLinkElement)
     EXPECT_TRUE(admin()->getDesktopNode(QStringLiteral("Nope")).isEmpty());
 }
 
+// The empty text saves the leaving desktop, clears the store's user and
+// emits both selection signals; a desktop without links lists none.
+TEST_F(DesktopSelectionTest, DeselectingSavesAndClears)
+{
+    ASSERT_TRUE(store()->setSelectedUser(QStringLiteral("Labor")));
+    ASSERT_TRUE(root.write(kDesktops + "/A/Desktop.xml", "overwritten"));
+    fired.clear();
+    EXPECT_TRUE(admin()->setSelectedDesktop(QString()));
+    EXPECT_EQ(fired, (QStringList{"xDesktopLinkNames", "xSelectedDesktop"}));
+    EXPECT_TRUE(root.dir.read(kDesktops + "/A/Desktop.xml").contains("User=\"Labor\""));
+    EXPECT_TRUE(store()->getSelectedUser().isEmpty());
+    EXPECT_TRUE(admin()->property("desktopLinkNames").toStringList().isEmpty());
+
+    ASSERT_TRUE(admin()->createDesktop(QStringLiteral("Empty")));
+    EXPECT_TRUE(admin()->setSelectedDesktop(QStringLiteral("Empty")));
+    EXPECT_TRUE(admin()->property("desktopLinkNames").toStringList().isEmpty());
+}
+
+// The link selected again changes nothing; the empty text deselects with
+// the signal; the getters give none for empty or unknown codes.
+TEST_F(DesktopSelectionTest, LinkSelectionCases)
+{
+    ASSERT_TRUE(admin()->setSelectedDesktopLink(QStringLiteral("L1")));
+    fired.clear();
+    EXPECT_TRUE(admin()->setSelectedDesktopLink(QStringLiteral("L1")));
+    EXPECT_TRUE(fired.isEmpty());
+    EXPECT_TRUE(admin()->setProperty("selectedDesktopLink", QString()));
+    EXPECT_EQ(fired, QStringList{"xSelectedDesktopLink"});
+    EXPECT_TRUE(admin()->property("selectedDesktopLink").toString().isEmpty());
+    EXPECT_EQ(admin()->getDesktopLinkProperties(QString()), nullptr);
+    EXPECT_EQ(admin()->getDesktopLinkProperties(QStringLiteral("B1")), nullptr);
+    EXPECT_EQ(admin()->getDesktopProperties(QString()), nullptr);
+    EXPECT_EQ(admin()->getDesktopProperties(QStringLiteral("Nope")), nullptr);
+    EXPECT_EQ(admin()->getDesktopProperties(QStringLiteral("Beta"))->getNode(), QStringLiteral("B"));
+    EXPECT_TRUE(admin()->getDesktopNode(QString()).isEmpty());
+}
+
+// Removing the selected link selects the desktop anew without the leaving
+// step: the store's user returns to the one the desktop remembers, the
+// collection is written again and no link stays selected.
+TEST_F(DesktopSelectionTest, RemovedLinkReselectsTheDesktop)
+{
+    ASSERT_TRUE(store()->setSelectedUser(QStringLiteral("Labor")));
+    ASSERT_TRUE(admin()->setSelectedDesktop(QStringLiteral("Beta")));
+    ASSERT_TRUE(admin()->setSelectedDesktop(QStringLiteral("Alpha")));
+    ASSERT_EQ(store()->getSelectedUser(), QStringLiteral("Labor"));
+    ASSERT_TRUE(store()->setSelectedUser(QString()));
+    ASSERT_TRUE(admin()->setSelectedDesktopLink(QStringLiteral("L2")));
+    ASSERT_TRUE(root.write(kDesktops + "/DesktopCollection.xml", "stale"));
+    const QByteArray alphaFile = root.dir.read(kDesktops + "/A/Desktop.xml");
+    fired.clear();
+    EXPECT_TRUE(admin()->removeDesktopLink(QStringLiteral("L2")));
+    EXPECT_EQ(store()->getSelectedUser(), QStringLiteral("Labor"));
+    EXPECT_TRUE(root.dir.read(kDesktops + "/DesktopCollection.xml").contains("Alpha"));
+    EXPECT_EQ(root.dir.read(kDesktops + "/A/Desktop.xml"), alphaFile);
+    EXPECT_TRUE(admin()->property("selectedDesktopLink").toString().isEmpty());
+    EXPECT_EQ(admin()->property("desktopLinkNames").toStringList(), QStringList{"L1"});
+    EXPECT_TRUE(fired.contains("xSelectedDesktop"));
+}
+
 } // namespace
