@@ -23,6 +23,11 @@ const QString kTemplate = QStringLiteral("MaterialTemplate");
 const QString kSettings = QStringLiteral("Settings");
 const QString kProgramPath = QStringLiteral("Material/List/Program");
 const QString kChoicePath = QStringLiteral("MaterialTemplate/ProgramChoice");
+const QString kDesktop = QStringLiteral("Desktop");
+const QString kCollection = QStringLiteral("DesktopCollection");
+const QString kLinkPath = QStringLiteral("Desktop/List/Link");
+const QStringList kLinkTypes{QStringLiteral("pic"),  QStringLiteral("pdf"),      QStringLiteral("html"),
+                             QStringLiteral("user"), QStringLiteral("material"), QStringLiteral("program")};
 const QString kTemplateCode = QStringLiteral("T01");
 const int kTemplatePrograms = 5;
 
@@ -108,6 +113,85 @@ bool DataSetWriter::write(const QString& folder, const Size& size, Layout layout
         writeDocument(settingsDocument(), kSettings, store ? folder + QStringLiteral("/settings") : folder,
                       QStringLiteral("Settings.xml"));
     return mqsFailure.isEmpty();
+}
+
+bool DataSetWriter::writeDesktops(const QString& folder, const DesktopSize& size)
+{
+    mFiles.clear();
+    mqsFailure.clear();
+    const QString name = QStringLiteral("Desktop.xml");
+    for (int desktop = 1; desktop <= size.desktops && mqsFailure.isEmpty(); ++desktop) {
+        const QString code = QStringLiteral("D%1").arg(desktop, 2, 10, QLatin1Char('0'));
+        writeDocument(desktopDocument(code, desktop, size.linksPerDesktop, 0), kDesktop,
+                      folder + QLatin1Char('/') + code, name);
+    }
+    if (mqsFailure.isEmpty())
+        writeDocument(desktopDocument(QStringLiteral("Big"), size.desktops + 1, size.bigLinks, size.bigResources),
+                      kDesktop, folder + QStringLiteral("/Big"), name);
+    if (mqsFailure.isEmpty()) {
+        QJsonObject data;
+        QVector<int> indexes;
+        fillNode(data, kCollection, rootNode(kCollection), kCollection, indexes, {QStringLiteral("D01"), QString()});
+        writeDocument(data.value(kCollection).toObject(), kCollection, folder, QStringLiteral("DesktopCollection.xml"));
+    }
+    return mqsFailure.isEmpty();
+}
+
+QJsonObject DataSetWriter::desktopDocument(const QString& code, int order, int links, int resources)
+{
+    QJsonObject data;
+    QVector<int> indexes;
+    fillNode(data, kDesktop, rootNode(kDesktop), kDesktop, indexes, {code, QStringLiteral("Desktop ") + code});
+    setLeaf(data, kDesktop, QStringLiteral("Desktop/Description/Presentation/Order"), order, indexes);
+    QJsonArray list;
+    for (int index = 0; index < links; ++index) {
+        const Label label{QStringLiteral("L%1").arg(index + 1, 4, 10, QLatin1Char('0')),
+                          QStringLiteral("Link %1 of %2").arg(index + 1).arg(code)};
+        list.append(link(index, resources, label));
+    }
+    mParser.setArray(data, kDesktop, kLinkPath, list, 0);
+    return data.value(kDesktop).toObject();
+}
+
+// A link with the label's code and names at order index + 1: a picture of
+// the folder while index < resources, else of the type the index selects
+// (the six in turn), its path in that type's form.
+QJsonObject DataSetWriter::link(int index, int resources, const Label& label)
+{
+    QJsonObject data = presetLink();
+    QVector<int> indexes{0};
+    const int kind = index < resources ? 0 : index % kLinkTypes.size();
+    const QString& type = kLinkTypes.at(kind);
+    // A file of the folder for the first three types; a user, material or
+    // program by codes for the others.
+    const QString path = index < resources ? QStringLiteral("R%1.png").arg(index + 1, 3, 10, QLatin1Char('0'))
+                         : kind < 3       ? label.code + QLatin1Char('.') + type
+                                          : QStringLiteral("U01/U01-M01/U01-M01-P01").section(QLatin1Char('/'), 0, kind - 3);
+    setLeaf(data, kDesktop, kLinkPath + QStringLiteral("/Description/Identification/Code"), label.code, indexes);
+    setLeaf(data, kDesktop, kLinkPath + QStringLiteral("/Description/Presentation/Order"), index + 1, indexes);
+    setLeaf(data, kDesktop, kLinkPath + QStringLiteral("/Resource/Type"), type, indexes);
+    setLeaf(data, kDesktop, kLinkPath + QStringLiteral("/Resource/Path"), path, indexes);
+    setLeaf(data, kDesktop, kLinkPath + QStringLiteral("/Resource/Orig"), path, indexes);
+    fillNames(data, kDesktop, kLinkPath + QStringLiteral("/Description/Identification/Loc"), indexes, label);
+    return data.value(kDesktop)
+        .toObject()
+        .value(QStringLiteral("List"))
+        .toObject()
+        .value(QStringLiteral("Link"))
+        .toArray()
+        .first()
+        .toObject();
+}
+
+// A desktop holding one link, every value of the link set; built once.
+const QJsonObject& DataSetWriter::presetLink()
+{
+    if (mPresetLink.isEmpty()) {
+        QVector<int> indexes{0};
+        fillNode(mPresetLink, kDesktop, childAt(rootNode(kDesktop), QStringLiteral("List/Link")), kLinkPath, indexes,
+                 {QStringLiteral("L"), QStringLiteral("Link")});
+    }
+    return mPresetLink;
 }
 
 QJsonObject DataSetWriter::userDocument(int user)
@@ -240,7 +324,8 @@ void DataSetWriter::setLeaf(QJsonObject& data, const QString& root, const QStrin
 }
 
 // The fixed value, else the preset when it satisfies the leaf's own facets,
-// else a sample: the label's code for a text, the lower bound for a number.
+// else a sample: the first allowed value of an enumeration, the label's
+// code for a text, the lower bound for a number.
 QVariant DataSetWriter::leafValue(const ValidatorNode& node, const Label& label) const
 {
     const XValueDescriptor& descriptor = node.mDescriptor;
@@ -252,6 +337,8 @@ QVariant DataSetWriter::leafValue(const ValidatorNode& node, const Label& label)
     if (descriptor.mqvPreset.isValid() &&
         descriptor.check(node.mqsName, stored(descriptor.mqvPreset, descriptor), &scratch))
         return descriptor.mqvPreset;
+    if (!descriptor.mqslEnumeration.isEmpty())
+        return descriptor.mqslEnumeration.first();
     switch (descriptor.miStorage) {
     case StorageBool:
         return false;
@@ -293,6 +380,25 @@ void DataSetWriter::fail(const QString& what)
     for (const EventLogEntry* entry : mLog.entries())
         mqsFailure += QLatin1Char('\n') + entry->text();
     mLog.clear();
+}
+
+bool DataSetWriter::writeDesktopsWithSchemaSet(const QString& schemaSet, const QString& folder,
+                                               const DesktopSize& size, QVector<File>& files)
+{
+    EventLog log(false);
+    OZRIValidator validator(&log);
+    BenchDataParser parser(&log, &validator);
+    if (!parser.loadXsdCollection(schemaSet)) {
+        std::fprintf(stderr, "the schema set %s does not load\n", qUtf8Printable(schemaSet));
+        return false;
+    }
+    DataSetWriter writer(parser, validator, log);
+    if (!writer.writeDesktops(folder, size)) {
+        std::fprintf(stderr, "the desktops could not be written: %s\n", qUtf8Printable(writer.failure()));
+        return false;
+    }
+    files = writer.files();
+    return true;
 }
 
 bool DataSetWriter::writeWithSchemaSet(const QString& schemaSet, const QString& folder, const Size& size,

@@ -14,7 +14,7 @@ class ValidatorNode;
 
 // Writes the benchmark's data set into a folder: users, each with materials
 // of programs of all five kinds in turn, one material template and the
-// settings. Every document is built with the engine's validated writes
+// settings; or a desktops root (writeDesktops). Every document is built with the engine's validated writes
 // (setValue, setArray) against the loaded schema set, its values the
 // presets (fixed values where there are some; a sample where a preset
 // breaks its own facets), with codes and localised names of its own, and
@@ -35,6 +35,19 @@ public:
         int users = 50;
         int materialsPerUser = 10;
         int programsPerMaterial = 20;
+    };
+
+    // A desktops root: desktops "D01", "D02", ... of linksPerDesktop links
+    // each, and the desktop "Big" of bigLinks links, the first bigResources
+    // of them picture links to "R001.png", "R002.png", ... of its folder
+    // (the files are the caller's); the other links take the six link types
+    // in turn. "DesktopCollection.xml" selects "D01".
+    struct DesktopSize
+    {
+        int desktops = 20;
+        int linksPerDesktop = 500;
+        int bigLinks = 2000;
+        int bigResources = 200;
     };
 
     enum class Layout
@@ -58,6 +71,10 @@ public:
     // or not be written; failure() then tells which.
     bool write(const QString& folder, const Size& size, Layout layout = Layout::Bench);
 
+    // The desktops root into the folder: every desktop in a folder named
+    // by its code, "DesktopCollection.xml" beside them.
+    bool writeDesktops(const QString& folder, const DesktopSize& size);
+
     const QVector<File>& files() const { return mFiles; }
     const QString& failure() const { return mqsFailure; }
 
@@ -65,6 +82,8 @@ public:
     // data set; false, with the reason on standard error, when either fails.
     static bool writeWithSchemaSet(const QString& schemaSet, const QString& folder, const Size& size,
                                    Layout layout, QVector<File>& files);
+    static bool writeDesktopsWithSchemaSet(const QString& schemaSet, const QString& folder, const DesktopSize& size,
+                                           QVector<File>& files);
 
 private:
     struct Label
@@ -79,6 +98,9 @@ private:
     QJsonObject settingsDocument();
     QJsonObject program(int index, const Label& label);
     const QJsonObject& presetProgram(const QString& kind);
+    QJsonObject desktopDocument(const QString& code, int order, int links, int resources);
+    QJsonObject link(int index, int resources, const Label& label);
+    const QJsonObject& presetLink();
 
     void fillNode(QJsonObject& data, const QString& root, const ValidatorNode& node, const QString& path,
                   QVector<int>& indexes, const Label& label);
@@ -96,6 +118,7 @@ private:
     const GenericValidator& mValidator;
     EventLog& mLog;
     QHash<QString, QJsonObject> mqhashPresetPrograms;
+    QJsonObject mPresetLink;
     QVector<File> mFiles;
     QString mqsFailure;
 };

@@ -305,7 +305,8 @@ stop_and_report() {
 
 prepare_board "$TMP/oven-0" factory.xml 0 0 "Demo oven" KX-2104-0017
 # The panel's root: the program lays out its platform there; the demo adds
-# the schema set, the sample data and the program's working folder.
+# the schema set, the sample data (settings, users, desktops) and the
+# program's working folder.
 PANEL_ROOT=$TMP/panel
 PANEL_HOME=$PANEL_ROOT/home/panel
 mkdir -p "$PANEL_HOME" "$TMP/cache" "$TMP/runtime"
@@ -317,6 +318,11 @@ cp -r "$BUILD/data/touchpanel/schemes" "$PANEL_ROOT/usr/share/ozri/user/model/"
 # "/system/settings" and "/system/user": the demo never runs on the
 # repository's own files.
 cp -r data/touchpanel/system "$PANEL_ROOT/"
+# The sample desktops in the panel's default desktops folder "/data/desktop",
+# as the build staged them from data/touchpanel/desktop/ with the picture and
+# the PDF it makes; the schema folder above carries their factory archive.
+mkdir -p "$PANEL_ROOT/data"
+cp -r "$BUILD/data/touchpanel/desktop" "$PANEL_ROOT/data/"
 
 HEADLESS=false
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

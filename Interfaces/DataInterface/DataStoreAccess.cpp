@@ -11,7 +11,7 @@ DataStoreAccess* DataStoreAccess::mpMyselfDSA = nullptr;
 DataStoreAccess::DataStoreAccess(QQmlEngine* engine)
     : mEventLog(false)
     , mDataStore(&mEventLog, this)
-    , mDesktopAdmin(&mDataStore, &mEventLog, nullptr)
+    , mDesktopAdmin(&mDataStore, &mEventLog)
 {
     engine->rootContext()->setContextProperty(QStringLiteral("datastoreInterface"), &mDataStore);
     engine->rootContext()->setContextProperty(QStringLiteral("desktopInterface"), &mDesktopAdmin);

@@ -152,6 +152,12 @@ void DataStoreParser::setUpperAdmin(UpperAdminInterface* upperAdmin)
         mpUpperAdmin = upperAdmin;
 }
 
+void DataStoreParser::clearUpperAdmin(UpperAdminInterface* upperAdmin)
+{
+    if (mpUpperAdmin == upperAdmin)
+        mpUpperAdmin = nullptr;
+}
+
 bool DataStoreParser::getShowStatus()
 {
     return mbShowStatus;

@@ -194,11 +194,21 @@ public:
     // The desktop administration registers here once; the pointer is kept
     // while set.
     void setUpperAdmin(UpperAdminInterface* upperAdmin);
+    // Empties the pointer when it holds upperAdmin (its destruction).
+    void clearUpperAdmin(UpperAdminInterface* upperAdmin);
+    UpperAdminInterface* upperAdmin() const { return mpUpperAdmin; }
+    // The schema folder of the last loadModel.
+    const QString& xsdFolder() const { return mqsXsdFolder; }
 
-    // The store's validator and user list, as the desktop administration
-    // reaches them.
+    // The store's validator, user list and user documents, as the desktop
+    // administration reaches them.
     OZRIValidator& validator() { return mValidator; }
+    // The data engine, for the desktop administration's data objects and files.
+    GenericParser* engine() { return this; }
     OZRISortedList& userList() { return mUserList; }
+    // The document of the user stored under node, and its replacement.
+    QJsonObject userDocument(const QString& node) const { return mRootData.value(node).toObject(); }
+    void setUserDocument(const QString& node, const QJsonObject& document) { mRootData[node] = document; }
 
     // The data engine's hooks (every data object reports here): a
     // notification runs the precalculation of a program-kind object (it

@@ -1,32 +1,62 @@
 #pragma once
 
 #include "DataKeeping/Access/XParseWorkTags.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Desktop.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_DesktopCollection.h"
+#include "Interfaces/DataInterface/Generated/AutoGenIf_Link.h"
+#include "Interfaces/DataInterface/OZRIDesktopLinkListMap.h"
+#include "Interfaces/DataInterface/OZRISortedList.h"
 #include "Interfaces/DataInterface/OZRISpecFixed.h"
+#include "Interfaces/DataInterface/UpperAdminInterface.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 class DataStoreParser;
 class EventLog;
+class OZRIValidator;
+class PresentationProperties;
 class ValidatorNode;
 
-// The desktop administration, the QML context object "desktopInterface":
-// the desktops of program links below the desktops root. So far it repairs
-// the desktops root after an interrupted restore and takes the link
-// resource types from the schemas; it loads no desktops yet, so it never
-// registers with the data store as its upper administration. Reports go to
-// the shared EventLog. GUI thread only.
-class DesktopAdmin : public QObject, private OZRISpecFixed, private XParseWorkTags
+// The desktop administration, the QML context object "desktopInterface".
+// Every desktop is a folder of the desktops root holding "Desktop.xml"; the
+// root's "DesktopCollection.xml" remembers the selected desktop. The service
+// keeps every desktop document in its desktops tree (keyed by folder name),
+// lists the desktops in "dl" and the links of the selected desktop in "dll",
+// and keeps the links of every desktop in the link-list map. It repairs the
+// root after an interrupted restore, restores the factory desktops and is
+// the data store's upper administration once it has read the collection.
+// Reports go to the shared EventLog; no exception leaves an operation. GUI
+// thread only.
+class DesktopAdmin : public QObject, private OZRISpecFixed, private XParseWorkTags, public UpperAdminInterface
 {
     Q_OBJECT
+    Q_PROPERTY(bool hasDesktopHierarchy MEMBER mbHasDesktopHierarchy CONSTANT)
+    Q_PROPERTY(QStringList desktopNames READ getDesktopNames WRITE setDesktopNames NOTIFY xDesktopNames)
+    Q_PROPERTY(QString selectedDesktop READ getSelectedDesktop WRITE setSelectedDesktop NOTIFY xSelectedDesktop)
+    Q_PROPERTY(AutoGenIf_Desktop* currentDesktopAccess READ getCurrentDesktop CONSTANT)
+    Q_PROPERTY(QStringList allowedLocKeys READ getAllowedLocKeys CONSTANT)
+    Q_PROPERTY(QStringList allowedResourceTypes READ getAllowedResourceTypes CONSTANT)
+    Q_PROPERTY(QStringList desktopLinkNames READ getDesktopLinkNames WRITE setDesktopLinkNames NOTIFY xDesktopLinkNames)
+    Q_PROPERTY(QString selectedDesktopLink READ getSelectedDesktopLink WRITE setSelectedDesktopLink NOTIFY xSelectedDesktopLink)
+    Q_PROPERTY(AutoGenIf_Link* currentDesktopLinkAccess READ getCurrentDesktopLink CONSTANT)
 
 public:
+    enum LinkType { LT_Pictures = 0, LT_Pdf = 1, LT_Html = 2, LT_User = 3, LT_Material = 4, LT_Program = 5 };
+    Q_ENUM(LinkType)
+    enum OvenImportResult { OIR_Success = 0, OIR_FileExists = 1, OIR_Failed = 2, OIR_DesktopElementExists = 3 };
+    Q_ENUM(OvenImportResult)
+
     // Registers collectResourceLinkTypes with the data store's validator.
-    DesktopAdmin(DataStoreParser* dataStore, EventLog* log, QObject* parent = nullptr);
+    DesktopAdmin(DataStoreParser* dataStore, EventLog* log);
+    // Takes the service out of the data store when it is registered there.
     ~DesktopAdmin() override;
 
-    // Registers the class for QML as the uncreatable type "DesktopEnums".
+    // Registers "DesktopEnums" and the three desktop classes as uncreatable
+    // QML types and the two enumerations as metatypes; once per process.
     static void registerQmlTypes();
     // Takes the allowed link resource types from the first schema node
     // that reaches "Desktop/List/Link/Resource/Type"; once per process.
@@ -35,15 +65,153 @@ public:
     // Puts the desktop folders back from the snapshot "@desktopRecovery.tar"
     // left in root; false when there was none or it could not be extracted.
     bool desasterRecovery(const QString& root);
-    // Keeps root as the desktops root.
+    // Start-up: reads the collection and every desktop folder of root.
     void loadDesktopHierarchy(const QString& root);
+    // Reads every desktop folder of root into the desktops tree and "dl".
+    void addDesktopFolders(const QString& root);
+    // Fills the link-list map from the documents of the desktops of "dl".
+    void buildDesktopLinkLists();
+    // Adds the desktop of document, stored under node, to list (and, for
+    // "dl", its code to the link-list map); false when refused.
+    bool addDesktopToList(OZRISortedList& list, const QJsonObject& document, const QString& node);
+    // Adds the link at index of document to list (and, for "dll", to the
+    // map under desktopCode); a removed link is skipped with true.
+    bool addDesktopLinkToList(OZRISortedList& list, const QJsonObject& document, const QString& node,
+                              const QString& desktopCode, int index);
 
+    // Writes "DesktopCollection.xml" from the collection tree as it is.
+    bool saveDesktopHierarchy();
+    // Writes the object's "Desktop" node to its @ContextPath.
+    bool saveDesktop(AutoGenIf_Desktop& desktop);
+    // out := the link array of the document the link object addresses.
+    void readDesktopLinkArray(AutoGenIf_Link& link, QJsonArray& out);
+    static QString linkTypeName(LinkType type);
+    static bool isProgramLinkType(const QString& type);
+
+    // UpperAdminInterface
+    void notifyDataChanged(AutoGenCommonBase* object, bool written) override;
+    void validateDataObject(AutoGenCommonBase* object) override;
+    bool getSelectedDesktopPath(QString& out) override;
+
+    static const QString mcqsWellKnownDesktopCollectionXml;
+    static const QString mcqsWellKnownDesktopXml;
+    // The staging folder of the exchange packages.
+    static const QString& userAndDesktopPath;
     static QStringList mqslEnumResourceLinkType;
     static int miRegisterDesktopAdmin;
+    static int miRegisterDesktopCollection;
+    static int miRegisterDesktop;
+    static int miRegisterLink;
+    static int miRegisterLinkType;
+    static int miRegisterOvenImportResult;
+
+signals:
+    void xRootData();
+    void xDesktopNames();
+    void xSelectedDesktop();
+    void xDesktopLinkNames();
+    void xSelectedDesktopLink();
+
+private slots:
+    QStringList getDesktopNames();
+    QString getSelectedDesktop();
+    QStringList getDesktopLinkNames();
+    QString getSelectedDesktopLink();
+    QStringList getAllowedLocKeys();
+    QStringList getAllowedResourceTypes();
+
+    // Copy the selected object's values into its list entries (and, for a
+    // link, into the link-list map) once it wrote them.
+    void refreshObjectPropertiess(AutoGenIf_Desktop& objRef, bool bDataObjectSet);
+    void refreshObjectPropertiess(AutoGenIf_Link& objRef, bool bDataObjectSet);
+
+public:
+    Q_INVOKABLE PresentationProperties* getDesktopProperties(QString qsDesktopCode);
+    Q_INVOKABLE bool saveDesktop(QString qsDesktopCode);
+    Q_INVOKABLE bool saveSelectedDesktop();
+    Q_INVOKABLE bool createDesktop(QString desktopCode);
+    Q_INVOKABLE QString getDesktopNode(QString qsDesktopCode);
+    Q_INVOKABLE bool setSelectedDesktop(QString qsDesktopCode);
+    Q_INVOKABLE AutoGenIf_Desktop* getCurrentDesktop();
+    Q_INVOKABLE bool copyDesktop(QString qsNewDesktopCode, QString qsExistingDesktopCode);
+    Q_INVOKABLE bool removeDesktop(QString qsDesktopCode);
+    Q_INVOKABLE bool saveDesktopList();
+    Q_INVOKABLE bool renameDesktop(QString qsNewDesktopCode, QString qsDesktopCode);
+    Q_INVOKABLE bool validateSelectedDesktop();
+    Q_INVOKABLE PresentationProperties* getDesktopLinkProperties(QString qsDesktopLinkCode);
+    Q_INVOKABLE bool saveDesktopLink(QString qsDesktopCode, QString qsDesktopLinkCode);
+    Q_INVOKABLE bool removeDesktopLink(QString qsDesktopLinkCode);
+    Q_INVOKABLE bool removeSelectedDesktopLink();
+    Q_INVOKABLE bool setSelectedDesktopLink(QString qsDesktopLinkCode);
+    Q_INVOKABLE bool createDesktopLink(QString qsDesktopCode, QString qsDesktopLinkCode, DesktopAdmin::LinkType typeOfLink,
+                                       QString qsLink);
+    Q_INVOKABLE bool copyDesktopLink(QString qsDesktopCode, QString qsExistingDesktopLinkCode,
+                                     QString qsNewDesktopLinkCode);
+    Q_INVOKABLE bool copyDesktopLinkAtLocation(QString qsDesktopCode, QString qsExistingDesktopLinkCode,
+                                               QString qsotherDesktopCode, QString qsNewDesktopLinkCode);
+    Q_INVOKABLE bool renameDesktopLink(QString qsDesktopCode, QString qsExistingDesktopLinkCode, QString qsNewLinkCode);
+    Q_INVOKABLE QString getLastChangeDesktopCode();
+    Q_INVOKABLE bool restoreDesktopSettings();
+    Q_INVOKABLE bool systemBackupUntar(QString name);
+    Q_INVOKABLE QStringList getLinkListByDesktopCode(QString qsDesktopCode);
+    Q_INVOKABLE PresentationProperties* getLinkPropertyByDesktopLinkCode(QString qsDesktopCode, QString qsLinkCode);
+
+    // The WRITE functions of desktopNames and desktopLinkNames: the codes
+    // are numbered 1, 2, ... in the given order; desktops left out are
+    // deleted with their folders, links left out are marked removed. The
+    // orders stay in memory until a save.
+    bool setDesktopNames(QStringList codes);
+    bool setDesktopLinkNames(QStringList codes);
+    // Selects the desktop of the code (the empty text deselects); notify
+    // emits xDesktopLinkNames and xSelectedDesktop.
+    bool setSelectedDesktop(const QString& qsDesktopCode, bool notify);
+    // Delete the desktop with its folder, or mark the link of the selected
+    // desktop removed; notify emits xDesktopNames or xDesktopLinkNames.
+    bool removeDesktopInternal(const QString& qsDesktopCode, bool notify);
+    bool removeDesktopLinkInternal(const QString& qsDesktopLinkCode, bool notify);
+    AutoGenIf_Link* getCurrentDesktopLink() { return &mLink; }
+    // The desktops tree, keyed by folder name; the lists address it by node.
+    QJsonObject& desktopsTree() { return mDesktops; }
+    OZRISortedList& desktopList() { return mDesktopList; }
+    OZRIDesktopLinkListMap& linkListMap() { return mLinkListMap; }
 
 private:
+    void leaveSelectedDesktop();
+    bool enterDesktop(const QString& code, const QString& node);
+    bool buildLinkList(const QString& code, const QString& node);
+    void deselectDesktop();
+    bool isValidFolderCode(const QString& code);
+    void writeDesktopOrder(const QString& code);
+    bool writeDesktopCopy(QJsonObject& document, const QString& folder, const QString& code);
+    void followRenamedSelection(const QString& newCode, const QString& oldCode);
+    void renameUserDesktops(const QString& newCode, const QString& oldCode);
+    void writeLinkOrder(const QString& desktopCode, const QString& code);
+    bool linkCopyChecked(const QString& existingLinkCode, const QString& newLinkCode);
+    static void appendLink(QJsonObject& document, QJsonArray& links, const QJsonValue& element);
+    bool writeNewDesktop(QJsonObject& document, const QString& folder, const QString& folderPath,
+                         const QString& code);
+    bool knownObject(AutoGenCommonBase* object, const QString& operation);
+    void registerUpperAdmin();
+    void printDifficulties(const QString& what);
+    bool restoreFromSnapshot(const QString& snapshot);
+    bool writeDesktopDocument(const QJsonObject& desktop, const QString& path);
+    void report(bool error, int code, int line, const QString& key, const QString& hint);
+
     DataStoreParser* mpDataStore;
+    OZRIValidator* mpValidator;
     EventLog* mpEventLog;
+    bool mbHasDesktopHierarchy;
     bool mbDebug;
     QString mqsDesktopRoot;
+    QString mqsLastChangeDesktopCode;
+    QString mqsPreviousCode;
+    QString mqsNewCode;
+    QJsonObject mCollection;
+    QJsonObject mDesktops;
+    OZRISortedList mDesktopList;
+    OZRISortedList mDesktopLinkList;
+    AutoGenIf_DesktopCollection mCollectionObject;
+    AutoGenIf_Desktop mDesktop;
+    AutoGenIf_Link mLink;
+    OZRIDesktopLinkListMap mLinkListMap;
 };

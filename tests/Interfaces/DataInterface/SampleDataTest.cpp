@@ -4,7 +4,10 @@
 // settings, users and thresholds hold the sample's values and the thresholds
 // reader answers the sample's limits; and the build put "Thresholds.xml" and
 // the factory user archive "@recovery.tar", which GNU tar lists and unpacks
-// and the store's archive object restores, beside the set.
+// and the store's archive object restores, beside the set; the sample
+// desktops link resources that exist, and the build stages them with their
+// generated picture and PDF and packs the factory desktop archive
+// "@desktopRecovery.tar" beside the set.
 
 #include "DataKeeping/Access/EventLogEntry.h"
 #include "DataKeeping/Access/ValidatorNode.h"
@@ -60,7 +63,19 @@ const QVector<SampleFile> kSampleFiles = {
     {QStringLiteral("system/user/Ozri/Metal.xml"), QStringLiteral("Material")},
     {QStringLiteral("system/user/Ozri/Veneer.xml"), QStringLiteral("MaterialTemplate")},
     {QStringLiteral("schemes/Thresholds.xml"), QStringLiteral("Threshholds")},
+    {QStringLiteral("desktop/DesktopCollection.xml"), QStringLiteral("DesktopCollection")},
+    {QStringLiteral("desktop/Lab/Desktop.xml"), QStringLiteral("Desktop")},
+    {QStringLiteral("desktop/Lab/Lab_user/User.xml"), QStringLiteral("User")},
+    {QStringLiteral("desktop/Lab/Lab_user/Lab_mat.xml"), QStringLiteral("Material")},
+    {QStringLiteral("desktop/Start/Desktop.xml"), QStringLiteral("Desktop")},
 };
+
+// The sample's other files: the desktop "Start"'s HTML page. Its picture and
+// PDF are made by the build (tools/gen_sample_resources.py).
+const QStringList kSampleResources = {QStringLiteral("desktop/Start/Help.html")};
+const QStringList kGeneratedResources = {QStringLiteral("Start/Kiln.png"), QStringLiteral("Start/Manual.pdf")};
+// The sample desktops as the build stages them, with the generated files.
+const QString kStagedDesktops = QStringLiteral(KILN_STAGED_DESKTOP_DIR);
 
 QString logText(const EventLog& log)
 {
@@ -177,15 +192,15 @@ protected:
         return target;
     }
 
-    // The folder of one sample user read as the store reads it: materials
-    // and templates gathered into their collections.
-    QJsonObject readUserFolder(const QString& folder)
+    // The folder of one sample user (below data/touchpanel/) read as the
+    // store reads it: materials and templates gathered into their
+    // collections.
+    QJsonObject readUserFolder(const QString& path)
     {
         testsupport::GatheringImportRule rule(
             {{QStringLiteral("Material"), QStringLiteral("_MaterialCollection")},
              {QStringLiteral("MaterialTemplate"), QStringLiteral("_TemplateCollection")}});
         QJsonObject user;
-        const QString path = QStringLiteral("system/user/") + folder;
         for (const QString& name : QDir(kSample + QLatin1Char('/') + path).entryList(QDir::Files, QDir::Name)) {
             const QFileInfo file(kSample + QLatin1Char('/') + path + QLatin1Char('/') + name);
             mEngine.parser.importXmlFile(user, file.absolutePath(), file.fileName(), rule, QString());
@@ -209,9 +224,10 @@ TEST_F(SampleDataTest, TheTableNamesEverySampleFile)
     QStringList listed;
     for (const SampleFile& file : kSampleFiles)
         listed.append(file.path);
+    listed += kSampleResources;
     listed.sort();
     QStringList found;
-    for (const QString& folder : {QStringLiteral("system"), QStringLiteral("schemes")}) {
+    for (const QString& folder : {QStringLiteral("system"), QStringLiteral("schemes"), QStringLiteral("desktop")}) {
         for (const QString& name : filesBelow(kSample + QLatin1Char('/') + folder, false))
             found.append(folder + QLatin1Char('/') + name);
     }
@@ -320,7 +336,7 @@ TEST_F(SampleDataTest, UserFoldersHoldTheSampleUsers)
               (QStringList{QStringLiteral("Labor"), QStringLiteral("Ozri")}));
     for (const SampleUser& expected : users) {
         SCOPED_TRACE(expected.folder.toStdString());
-        const QJsonObject user = readUserFolder(expected.folder);
+        const QJsonObject user = readUserFolder(QStringLiteral("system/user/") + expected.folder);
         EXPECT_TRUE(mEngine.log.entries().isEmpty()) << logText(mEngine.log).toStdString();
         mEngine.log.clear();
         EXPECT_EQ(value(user, QStringLiteral("User/Identification/Code")).toString(), expected.code);
@@ -494,6 +510,141 @@ TEST_F(SampleDataTest, ArchiveObjectRestoresTheFactoryUsersFromTheSchemaFolder)
     for (const QString& name : filesBelow(users, false))
         EXPECT_EQ(fileBytes(userRoot + QLatin1Char('/') + name), fileBytes(users + QLatin1Char('/') + name))
             << name.toStdString();
+}
+
+// What a sample desktop's link points to: a file of the desktop's folder,
+// or a user, material or program given by codes, looked up in the
+// desktop's own user folders first and then among the sample users.
+class SampleDesktopTest : public SampleDataTest
+{
+protected:
+    bool resolves(const QString& desktop, const QString& type, const QString& path)
+    {
+        const QStringList codes = path.split(QLatin1Char('/'));
+        const int expectedParts = type == QLatin1String("user") ? 1 : type == QLatin1String("material") ? 2 : 3;
+        if (type == QLatin1String("pic") || type == QLatin1String("pdf") || type == QLatin1String("html"))
+            return QFileInfo(kStagedDesktops + QLatin1Char('/') + desktop + QLatin1Char('/') + path).isFile();
+        if (codes.size() != expectedParts)
+            return false;
+        QString folder = QStringLiteral("desktop/") + desktop + QLatin1Char('/') + codes.at(0);
+        if (!QFileInfo(kSample + QLatin1Char('/') + folder).isDir())
+            folder = QStringLiteral("system/user/") + codes.at(0);
+        const QJsonObject user = readUserFolder(folder);
+        if (value(user, QStringLiteral("User/Identification/Code")).toString() != codes.at(0))
+            return false;
+        if (codes.size() == 1)
+            return true;
+        for (const QJsonValue& material : user.value(QStringLiteral("_MaterialCollection")).toArray()) {
+            const QJsonObject object = material.toObject();
+            if (value(object, QStringLiteral("Description/Identification/Code")).toString() != codes.at(1))
+                continue;
+            if (codes.size() == 2)
+                return true;
+            for (const QJsonValue& program : object.value(QStringLiteral("List"))[QStringLiteral("Program")].toArray()) {
+                const QJsonObject kind = program.toObject();
+                for (auto it = kind.constBegin(); it != kind.constEnd(); ++it) {
+                    if (it.value()[QStringLiteral("Identification")][QStringLiteral("Code")].toString() == codes.at(2))
+                        return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+// The collection selects "Start"; "Start" links one resource of each of the
+// six types, "Lab" the program of its own user; every link and every
+// desktop's selection resolves, and every desktop and link is named in
+// English and German.
+TEST_F(SampleDesktopTest, DesktopsLinkResourcesThatExist)
+{
+    struct ExpectedLink
+    {
+        QString code;
+        QString type;
+        QString path;
+    };
+    const QMap<QString, QVector<ExpectedLink>> desktops = {
+        {QStringLiteral("Start"),
+         {{QStringLiteral("Picture"), QStringLiteral("pic"), QStringLiteral("Kiln.png")},
+          {QStringLiteral("Manual"), QStringLiteral("pdf"), QStringLiteral("Manual.pdf")},
+          {QStringLiteral("Help"), QStringLiteral("html"), QStringLiteral("Help.html")},
+          {QStringLiteral("Labor"), QStringLiteral("user"), QStringLiteral("Labor")},
+          {QStringLiteral("Layering"), QStringLiteral("material"), QStringLiteral("Labor/Layering")},
+          {QStringLiteral("Wash"), QStringLiteral("program"), QStringLiteral("Labor/Layering/Wash")}}},
+        {QStringLiteral("Lab"), {{QStringLiteral("P1"), QStringLiteral("program"), QStringLiteral("Lab_user/Lab_mat/P1")}}},
+    };
+    XConstraintRule rule;
+    const QJsonObject collection = read(QStringLiteral("desktop/DesktopCollection.xml"), rule);
+    EXPECT_EQ(value(collection, QStringLiteral("DesktopCollection/Selected/Desktop")).toString(),
+              QStringLiteral("Start"));
+    EXPECT_EQ(QDir(kSample + QStringLiteral("/desktop")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{QStringLiteral("Lab"), QStringLiteral("Start")}));
+
+    QSet<QString> types;
+    for (auto desktop = desktops.constBegin(); desktop != desktops.constEnd(); ++desktop) {
+        SCOPED_TRACE(desktop.key().toStdString());
+        const QJsonObject tree = read(QStringLiteral("desktop/") + desktop.key() + QStringLiteral("/Desktop.xml"), rule);
+        EXPECT_EQ(value(tree, QStringLiteral("Desktop/Description/Identification/Code")).toString(), desktop.key());
+        const QJsonArray links = tree.value(QStringLiteral("Desktop"))[QStringLiteral("List")][QStringLiteral("Link")].toArray();
+        ASSERT_EQ(links.size(), desktop.value().size());
+        for (int index = 0; index < links.size(); ++index) {
+            const ExpectedLink& expected = desktop.value().at(index);
+            const QJsonValue link = links.at(index);
+            EXPECT_EQ(link[QStringLiteral("Description")][QStringLiteral("Identification")][QStringLiteral("Code")].toString(),
+                      expected.code);
+            EXPECT_EQ(link[QStringLiteral("Description")][QStringLiteral("Presentation")][QStringLiteral("Order")].toInt(),
+                      index + 1);
+            EXPECT_EQ(link[QStringLiteral("Resource")][QStringLiteral("Type")].toString(), expected.type);
+            EXPECT_EQ(link[QStringLiteral("Resource")][QStringLiteral("Path")].toString(), expected.path);
+            EXPECT_TRUE(resolves(desktop.key(), expected.type, expected.path)) << expected.path.toStdString();
+            types.insert(expected.type);
+        }
+        const QString selected =
+            QStringList{value(tree, QStringLiteral("Desktop/Selected/User")).toString(),
+                        value(tree, QStringLiteral("Desktop/Selected/Material")).toString(),
+                        value(tree, QStringLiteral("Desktop/Selected/Program")).toString()}
+                .join(QLatin1Char('/'));
+        EXPECT_TRUE(resolves(desktop.key(), QStringLiteral("program"), selected)) << selected.toStdString();
+
+        QMap<QString, QStringList> names;
+        collectNames(names, tree, desktop.key());
+        EXPECT_EQ(names.size(), 1 + links.size());
+        for (auto it = names.constBegin(); it != names.constEnd(); ++it)
+            EXPECT_EQ(it.value(), (QStringList{QStringLiteral("de"), QStringLiteral("en")})) << it.key().toStdString();
+    }
+    EXPECT_EQ(types, (QSet<QString>{QStringLiteral("pic"), QStringLiteral("pdf"), QStringLiteral("html"),
+                                     QStringLiteral("user"), QStringLiteral("material"), QStringLiteral("program")}));
+    EXPECT_TRUE(mEngine.log.entries().isEmpty()) << logText(mEngine.log).toStdString();
+}
+
+// The build stages the sample desktops with a small PNG picture and a
+// one-page PDF, and packs the staged desktop folders, without the
+// collection file, into the factory desktop archive beside the schema set.
+TEST_F(SampleDataTest, FactoryDesktopArchiveHoldsTheStagedDesktopFolders)
+{
+    const QString sampleDesktops = kSample + QStringLiteral("/desktop");
+    QStringList staged = filesBelow(sampleDesktops, false) + kGeneratedResources;
+    staged.sort();
+    EXPECT_EQ(filesBelow(kStagedDesktops, false), staged);
+    for (const QString& name : filesBelow(sampleDesktops, false))
+        EXPECT_EQ(fileBytes(kStagedDesktops + QLatin1Char('/') + name), fileBytes(sampleDesktops + QLatin1Char('/') + name))
+            << name.toStdString();
+    const QByteArray picture = fileBytes(kStagedDesktops + QStringLiteral("/Start/Kiln.png"));
+    const QByteArray pdf = fileBytes(kStagedDesktops + QStringLiteral("/Start/Manual.pdf"));
+    EXPECT_TRUE(picture.startsWith("\x89PNG\r\n\x1a\n"));
+    EXPECT_TRUE(pdf.startsWith("%PDF-1.4\n") && pdf.endsWith("%%EOF\n"));
+    EXPECT_LT(picture.size() + pdf.size(), 4096);
+
+    const QString tar = QStandardPaths::findExecutable(QStringLiteral("tar"));
+    ASSERT_FALSE(tar.isEmpty());
+    QProcess list;
+    list.start(tar, {QStringLiteral("--list"), QStringLiteral("--file=") + kSchemaSet + QStringLiteral("/@desktopRecovery.tar")});
+    ASSERT_TRUE(list.waitForFinished(60000));
+    ASSERT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+    QStringList expected = filesBelow(kStagedDesktops, true);
+    expected.removeOne(QStringLiteral("DesktopCollection.xml"));
+    EXPECT_EQ(QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
 }
 
 } // namespace

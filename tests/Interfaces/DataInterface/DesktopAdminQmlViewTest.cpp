@@ -1,0 +1,118 @@
+// A small QML view of the test's own over the desktop service of a data
+// store loaded from a copy of the sample data, shown headless: it lists the
+// desktops and links, selects from QML, edits a desktop's note through the
+// desktop object, and edits desktops and links from a script that follows
+// the lists through the service's signals.
+
+#include "Interfaces/DataInterface/DataStoreAccess.h"
+#include "Interfaces/DataInterface/DataStoreParser.h"
+#include "Interfaces/DataInterface/DesktopAdmin.h"
+#include "tests/Interfaces/DataInterface/SampleDesktops.h"
+#include "tests/Interfaces/DataInterface/StoreRoot.h"
+#include "tests/support/QtMessageCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+
+namespace {
+
+using datastoretest::StoreRoot;
+
+const QStringList kStartLinks = {"Picture", "Manual", "Help", "Labor", "Layering", "Wash"};
+
+class DesktopQmlViewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        DataStoreParser::registerQmlTypes();
+        DesktopAdmin::registerQmlTypes();
+    }
+
+    void SetUp() override
+    {
+        root.copySampleSystem();
+        ASSERT_TRUE(desktoptest::copySampleDesktops(root));
+        ASSERT_TRUE(root.init(access));
+        view.setSource(QUrl::fromLocalFile(QStringLiteral(KILN_DATA_STORE_QML_DIR "/DesktopView.qml")));
+        ASSERT_EQ(view.status(), QQuickView::Ready) << qPrintable(view.errors().value(0).toString());
+        view.show();
+    }
+
+    QVariant call(const char* function, const QVariant& argument = QVariant())
+    {
+        QVariant result;
+        const bool called =
+            argument.isValid() ? QMetaObject::invokeMethod(view.rootObject(), function, Q_RETURN_ARG(QVariant, result),
+                                                           Q_ARG(QVariant, argument))
+                               : QMetaObject::invokeMethod(view.rootObject(), function, Q_RETURN_ARG(QVariant, result));
+        EXPECT_TRUE(called) << function;
+        return result;
+    }
+    QStringList shown(const char* name) const { return view.rootObject()->property(name).toStringList(); }
+
+    StoreRoot root;
+    QQmlEngine engine;
+    DataStoreAccess access{&engine};
+    QQuickView view{&engine, nullptr};
+};
+
+// The start-up selected "Start" from the sample collection; writing
+// selectedDesktop selects "Lab" and the link rows follow.
+TEST_F(DesktopQmlViewTest, ListsDesktopsAndSelectsFromQml)
+{
+    EXPECT_EQ(call("desktopTexts").toStringList(), (QStringList{"Start", "Lab"}));
+    EXPECT_EQ(call("linkTexts").toStringList(), kStartLinks);
+    EXPECT_EQ(call("selectDesktop", QStringLiteral("Lab")).toString(), QStringLiteral("Lab"));
+    EXPECT_EQ(access.getDesktopAdmin()->property("selectedDesktop").toString(), QStringLiteral("Lab"));
+    EXPECT_EQ(call("linkTexts").toStringList(), QStringList{"P1"});
+    EXPECT_EQ(shown("shownLinks"), QStringList{"P1"});
+    EXPECT_EQ(view.rootObject()->property("shownSelection").toString(), QStringLiteral("Lab"));
+    EXPECT_EQ(call("linksOf", QStringLiteral("Start")).toStringList(), kStartLinks);
+    EXPECT_EQ(shown("announced"), (QStringList{"links:P1", "selected:Lab"}));
+}
+
+// The note written through "currentDesktopAccess", put into the data by a
+// box-out and saved, is in the desktop's file.
+TEST_F(DesktopQmlViewTest, EditsTheNoteOfTheSelectedDesktop)
+{
+    call("selectDesktop", QStringLiteral("Lab"));
+    const QString file = StoreRoot::mcqsDesktops + QStringLiteral("/Lab/Desktop.xml");
+    ASSERT_FALSE(root.dir.read(file).contains("Kiln two, upper shelf"));
+    EXPECT_TRUE(call("editNote", QStringLiteral("Kiln two, upper shelf")).toBool());
+    EXPECT_TRUE(root.dir.read(file).contains("<Note>Kiln two, upper shelf</Note>"));
+}
+
+// A script creates, copies, renames, reorders and removes desktops and
+// links; the lists it shows come from the signals alone.
+TEST_F(DesktopQmlViewTest, ScriptEditsDesktopsAndLinksAndFollowsTheSignals)
+{
+    testsupport::QtMessageCapture messages;
+    const QStringList steps = call("editingScript").toStringList();
+    EXPECT_FALSE(messages.contains("Error")) << messages.messages().join('\n').toStdString();
+    const QStringList expected = {
+        "createDesktop=true desktops:Start,Lab,Shelf links:" + kStartLinks.join(","),
+        "copyDesktop=true desktops:Start,Lab,Shelf,Shelf_copy links:" + kStartLinks.join(","),
+        "renameDesktop=true desktops:Start,Lab,Bench,Shelf_copy links:" + kStartLinks.join(","),
+        "select=true desktops:Start,Lab,Bench,Shelf_copy links:P1",
+        "createDesktopLink=true desktops:Start,Lab,Bench,Shelf_copy links:P1,Wash",
+        "copyDesktopLink=true desktops:Start,Lab,Bench,Shelf_copy links:P1,Wash,P2",
+        "renameDesktopLink=true desktops:Start,Lab,Bench,Shelf_copy links:P1,Wash,P3",
+        "reorderLinks=true desktops:Start,Lab,Bench,Shelf_copy links:P3,Wash,P1",
+        "removeDesktopLink=true desktops:Start,Lab,Bench,Shelf_copy links:P3,P1",
+        "reorderDesktops=true desktops:Lab,Start,Bench,Shelf_copy links:",
+        "removeDesktop=true desktops:Lab,Start,Bench links:",
+    };
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(call("desktopTexts").toStringList(), (QStringList{"Lab", "Start", "Bench"}));
+    EXPECT_TRUE(call("linkTexts").toStringList().isEmpty());
+    const QStringList folders =
+        QDir(root.path(StoreRoot::mcqsDesktops)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(folders, (QStringList{"Lab", "Shelf", "Start"}));
+}
+
+} // namespace

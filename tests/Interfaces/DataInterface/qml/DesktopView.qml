@@ -1,0 +1,109 @@
+import QtQuick 2.15
+import DesktopEnums 1.0
+
+// A small view over "desktopInterface": the desktops and the selected
+// desktop's links, with functions that the test calls to act and read as a
+// panel view would. The lists "shownDesktops" and "shownLinks" follow the
+// service only through its change signals.
+Item {
+    id: view
+    width: 480
+    height: 320
+
+    property var shownDesktops: []
+    property var shownLinks: []
+    property string shownSelection: ""
+    // Every change signal as "<signal>:<list or code>", in order.
+    property var announced: []
+
+    Component.onCompleted: {
+        shownDesktops = desktopInterface.desktopNames;
+        shownLinks = desktopInterface.desktopLinkNames;
+        shownSelection = desktopInterface.selectedDesktop;
+    }
+
+    Connections {
+        target: desktopInterface
+        function onXDesktopNames() {
+            view.shownDesktops = desktopInterface.desktopNames;
+            view.announced.push("desktops:" + view.shownDesktops.join(","));
+        }
+        function onXDesktopLinkNames() {
+            view.shownLinks = desktopInterface.desktopLinkNames;
+            view.announced.push("links:" + view.shownLinks.join(","));
+        }
+        function onXSelectedDesktop() {
+            view.shownSelection = desktopInterface.selectedDesktop;
+            view.announced.push("selected:" + view.shownSelection);
+        }
+    }
+
+    Column {
+        Repeater {
+            id: desktopRows
+            model: desktopInterface.desktopNames
+            // The entry is looked up by its code once: a rename re-keys the
+            // entry in place, and its text follows the entry's new code.
+            delegate: Text {
+                property var entry: desktopInterface.getDesktopProperties(modelData)
+                text: entry ? entry.code : ""
+            }
+        }
+        Repeater {
+            id: linkRows
+            model: desktopInterface.desktopLinkNames
+            delegate: Text {
+                property var entry: desktopInterface.getDesktopLinkProperties(modelData)
+                text: entry ? entry.code : ""
+            }
+        }
+    }
+
+    function rowTexts(rows) {
+        var texts = [];
+        for (var i = 0; i < rows.count; ++i)
+            texts.push(rows.itemAt(i).text);
+        return texts;
+    }
+    function desktopTexts() { return rowTexts(desktopRows); }
+    function linkTexts() { return rowTexts(linkRows); }
+
+    function selectDesktop(code) {
+        desktopInterface.selectedDesktop = code;
+        return desktopInterface.selectedDesktop;
+    }
+    function linksOf(code) { return desktopInterface.getLinkListByDesktopCode(code); }
+
+    // Edits the selected desktop's note through its object, writes the
+    // object into the data and saves the desktop.
+    function editNote(text) {
+        var desktop = desktopInterface.currentDesktopAccess;
+        desktop.desktopDescriptionNote = text;
+        return desktop.boxOutOfClassMemberToDataObject() && desktopInterface.saveSelectedDesktop();
+    }
+
+    // Edits desktops and links as a view would; gives each step's result
+    // with the lists shown after it.
+    function editingScript() {
+        var steps = [];
+        function step(name, result) {
+            steps.push(name + "=" + result + " desktops:" + view.shownDesktops.join(",")
+                       + " links:" + view.shownLinks.join(","));
+        }
+        step("createDesktop", desktopInterface.createDesktop("Shelf"));
+        step("copyDesktop", desktopInterface.copyDesktop("Shelf_copy", "Lab"));
+        step("renameDesktop", desktopInterface.renameDesktop("Bench", "Shelf"));
+        step("select", selectDesktop("Lab") === "Lab");
+        step("createDesktopLink",
+             desktopInterface.createDesktopLink("Lab", "Wash", DesktopEnums.LT_Program, "Labor/Layering/Wash"));
+        step("copyDesktopLink", desktopInterface.copyDesktopLink("Lab", "P1", "P2"));
+        step("renameDesktopLink", desktopInterface.renameDesktopLink("Lab", "P2", "P3"));
+        desktopInterface.desktopLinkNames = ["P3", "Wash", "P1"];
+        step("reorderLinks", true);
+        step("removeDesktopLink", desktopInterface.removeDesktopLink("Wash"));
+        desktopInterface.desktopNames = ["Lab", "Start", "Bench", "Shelf_copy"];
+        step("reorderDesktops", true);
+        step("removeDesktop", desktopInterface.removeDesktop("Shelf_copy"));
+        return steps;
+    }
+}
