@@ -24,6 +24,7 @@
 #include "tests/panel/PanelSimBench.h"
 #include "tests/support/BoardSim.h"
 #include "tests/support/PanelProcessEnvironment.h"
+#include "tests/support/ProcessSignal.h"
 #include "tests/support/ProgramDocument.h"
 #include "tests/support/TempDir.h"
 
@@ -286,7 +287,7 @@ TEST_F(MainRoadFiringTest, AProgramOfLaborRunsFromItsSlotAndIsRestoredAfterPanel
         EXPECT_TRUE(readPanelUntil("entering KxBurnOvenState", kWaitMs)) << consoles();
         EXPECT_TRUE(readPanelUntil("qml: ovens: [oven 0 RUN", kWaitMs)) << consoles();
         EXPECT_EQ(panelErrors.indexOf("firing: "), -1) << consoles();
-        ::kill(static_cast<pid_t>(panel.processId()), SIGKILL);
+        ASSERT_TRUE(testsupport::signalProcess(panel, SIGKILL)) << consoles();
         ASSERT_TRUE(panel.waitForFinished(kWaitMs));
         EXPECT_TRUE(QFile::exists(root.path(ProgramDocument::storedFileRelativePath(0))));
     }

@@ -3,6 +3,7 @@
 // when it is printed, not when the program ends.
 #include "core_comp/LoopbackSocket.h"
 #include "tests/support/PanelProcessEnvironment.h"
+#include "tests/support/ProcessSignal.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST_F(TouchpanelConsoleTest, ConsoleLineArrivesThroughThePipeWhileThePanelRuns)
     ASSERT_GE(board, 0);
     EXPECT_TRUE(waitForOutput(kConnectionLine))
         << "output: " << output.toStdString() << "\nerrors: " << errors.right(3000).toStdString();
-    ::kill(static_cast<pid_t>(panel.processId()), SIGTERM);
+    ASSERT_TRUE(testsupport::signalProcess(panel, SIGTERM));
     ASSERT_TRUE(panel.waitForFinished(kStopMs));
     EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(panel.exitCode(), 0) << errors.right(3000).toStdString();

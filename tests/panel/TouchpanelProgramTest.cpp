@@ -1,4 +1,5 @@
 #include "panel/PanelCommandLine.h"
+#include "tests/support/ProcessSignal.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -261,7 +262,7 @@ ProgramRun terminateAfter(QProcess& process, const QByteArray& line)
         errors += process.readAllStandardError();
     }
     if (errors.contains(line))
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        testsupport::signalProcess(process, SIGTERM);
     ProgramRun run = finish(process);
     run.err = errors + run.err;
     return run;

@@ -6,6 +6,7 @@
 #include "core_comp/LoopbackSocket.h"
 #include "tests/support/BoardSim.h"
 #include "tests/support/PanelProcessEnvironment.h"
+#include "tests/support/ProcessSignal.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -209,7 +210,7 @@ TEST_F(TouchpanelSimOvensTest, FiresAProgramOfLaborOnTheOvenAndEndsOnSigterm)
         kFiringMs))
         << consoles();
 
-    ::kill(static_cast<pid_t>(panel.processId()), SIGTERM);
+    ASSERT_TRUE(testsupport::signalProcess(panel, SIGTERM)) << consoles();
     ASSERT_TRUE(panel.waitForFinished(kStopMs)) << consoles();
     panelErrors += panel.readAllStandardError();
     EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);

@@ -1,4 +1,5 @@
 #include "tests/support/PanelProcessEnvironment.h"
+#include "tests/support/ProcessSignal.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ TEST_F(TouchpanelSimPlatformTest, LaysOutAnEmptyRootAndListensOnLoopbackOnly)
     for (const QString& address : addresses)
         EXPECT_TRUE(address.startsWith(QStringLiteral("127.0.0.1:"))) << address.toStdString();
 
-    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(testsupport::signalProcess(process, SIGTERM));
     ASSERT_TRUE(process.waitForFinished(kRunMs));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << (errors + process.readAllStandardError()).toStdString();
@@ -145,7 +146,7 @@ TEST_F(TouchpanelSimPlatformTest, ExportFromQmlWritesTheArchiveBelowTheRoot)
     QByteArray errors;
     ASSERT_TRUE(waitForLine(process, "qml: export progress: 100", errors)) << errors.toStdString();
     EXPECT_TRUE(errors.contains("qml: export result: 5")) << errors.toStdString();
-    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(testsupport::signalProcess(process, SIGTERM));
     ASSERT_TRUE(process.waitForFinished(kRunMs));
     EXPECT_EQ(process.exitCode(), 0);
 
