@@ -27,6 +27,8 @@ PACKAGES="
     iproute2
     wpasupplicant
     libwpa-client-dev
+    libpoppler-qt5-dev
+    qpdf
 "
 
 missing=""
