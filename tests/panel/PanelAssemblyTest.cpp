@@ -6,8 +6,9 @@
 #include "panel/KxDataModel.h"
 #include "panel/oven/KxOvenStatemachine.h"
 #include "panel/QQuickviewController.h"
+#include "panel/devices/ImageTransfer.h"
+#include "panel/devices/PDFLoader.h"
 #include "platform/SystemPaths.h"
-#include "standin/panel/ImageTransfer.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -125,7 +126,8 @@ TEST_F(PanelAssemblyTest, ContextPropertiesComeIntoBeingInOrder)
     EXPECT_EQ(added, kContextProperties);
     for (const QString& name : kContextProperties)
         EXPECT_NE(contextObject(name.toLatin1().constData()), nullptr) << name.toStdString();
-    EXPECT_EQ(contextObject("imageInterface"), contextObject("pdfReader"));
+    EXPECT_NE(qobject_cast<PDFLoader*>(contextObject("pdfReader")), nullptr);
+    EXPECT_NE(window.engine()->imageProvider(QStringLiteral("pdfReader")), nullptr);
 }
 
 struct GuiTypeCase
@@ -155,8 +157,9 @@ TEST_P(PanelAssemblyGuiType, SelectsTheMainViewForThePictureViewer)
     EXPECT_EQ(guiType, GetParam().guiType);
     auto* const imageTransfer = qobject_cast<ImageTransfer*>(contextObject("imageInterface"));
     ASSERT_NE(imageTransfer, nullptr);
-    EXPECT_EQ(imageTransfer->getMainViewPath(), QString::fromLatin1(GetParam().mainView));
-    EXPECT_EQ(imageTransfer->getDesktopFolder(), root.filePath(QStringLiteral("d")));
+    EXPECT_EQ(imageTransfer->getPathToStorageArea(ImageTransfer::OzriApp) + QStringLiteral("MainView.qml"),
+              QString::fromLatin1(GetParam().mainView));
+    EXPECT_EQ(imageTransfer->getPathToStorageArea(ImageTransfer::Desktop), root.filePath(QStringLiteral("d")));
     ASSERT_NE(DataStoreAccess::mpMyselfDSA, nullptr);
     auto* const parser = qobject_cast<DataStoreParser*>(contextObject("datastoreInterface"));
     ASSERT_NE(parser, nullptr);
