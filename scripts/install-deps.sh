@@ -29,6 +29,8 @@ PACKAGES="
     libwpa-client-dev
     libpoppler-qt5-dev
     qpdf
+    wget
+    unzip
 "
 
 missing=""
