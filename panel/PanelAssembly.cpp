@@ -60,7 +60,9 @@ int PanelAssembly::createContextObjects(QGuiApplication* application, QQmlEngine
     m_contextObjects.append(new YzMmLogger(1000, 10, 10, window));
     m_contextObjects.append(new WLanInterface(engine));
     const int guiType = applyStoredSettings();
-    m_contextObjects.append(new ImageTransfer(engine, m_settings.mainViewFor(guiType), m_settings.desktopFolder));
+    auto* const imageTransfer = new ImageTransfer(engine, m_settings.mainViewFor(guiType), m_settings.desktopFolder);
+    imageTransfer->setOvenClock(KxUpdater::instance());
+    m_contextObjects.append(imageTransfer);
     m_contextObjects.append(new UdpServer(engine, parser));
     return guiType;
 }
