@@ -13,9 +13,9 @@
 #include "panel/QQuickviewController.h"
 #include "panel/devices/ImageTransfer.h"
 #include "panel/devices/VirtualInputHelper.h"
+#include "panel/network/UdpServer.h"
 #include "panel/network/WLanInterface.h"
 #include "standin/panel/LanguageController.h"
-#include "standin/panel/UdpServer.h"
 #include "standin/panel/UpdateHelper.h"
 #include "standin/panel/YzMmLogger.h"
 #include "standin/panel/YzMmMemInfo.h"
@@ -63,7 +63,7 @@ int PanelAssembly::createContextObjects(QGuiApplication* application, QQmlEngine
     auto* const imageTransfer = new ImageTransfer(engine, m_settings.mainViewFor(guiType), m_settings.desktopFolder);
     imageTransfer->setOvenClock(KxUpdater::instance());
     m_contextObjects.append(imageTransfer);
-    m_contextObjects.append(new UdpServer(engine, parser));
+    m_contextObjects.append(new UdpServer(engine, parser, m_settings.discoveryNetwork));
     return guiType;
 }
 

@@ -110,4 +110,11 @@ void TouchpanelVariant::complete(PanelStartupSettings& settings)
 {
     settings.linkService = simOptions.port;
     settings.linkBindAddress = QString::fromLatin1(mcszLoopback);
+    settings.discoveryNetwork.bindAddress = settings.linkBindAddress;
+    // A panel on a free link port takes free discovery and share ports too,
+    // so that simulated panels side by side never meet.
+    if (simOptions.port == QLatin1String("0")) {
+        settings.discoveryNetwork.requestPort = 0;
+        settings.discoveryNetwork.sharePort = 0;
+    }
 }

@@ -54,6 +54,9 @@ PanelStartupSettings testSettings(const testsupport::TempDir& root)
     settings.userFolder = root.filePath(QStringLiteral("u"));
     settings.desktopFolder = root.filePath(QStringLiteral("d"));
     settings.linkService = QStringLiteral("0");
+    settings.discoveryNetwork.bindAddress = QStringLiteral("127.0.0.1");
+    settings.discoveryNetwork.requestPort = 0;
+    settings.discoveryNetwork.sharePort = 0;
     return settings;
 }
 
