@@ -12,11 +12,12 @@
 
 // The simulated panel, touchpanel-sim: "--sim-root=<folder>" puts every
 // fixed path and platform tool below the folder, lays out there what the
-// panel's platform lacks and keeps the system's sync() from flushing the
-// host, so that a run never changes the host; "--sim-port=<port>" chooses
-// the port the oven link listens on, on the loopback address only, where
-// discovery and the file share listen on free ports. Of two equal options
-// the first one counts.
+// panel's platform lacks, keeps the system's sync() from flushing the host
+// and takes the media below the folder as the mounted volumes, so that a
+// run never changes the host; "--sim-port=<port>" chooses the port the oven
+// link listens on, on the loopback address only, where discovery and the
+// file share listen on free ports. Of two equal options the first one
+// counts.
 
 namespace {
 
@@ -104,6 +105,7 @@ bool TouchpanelVariant::prepare(int argc, const char* const* argv)
     if (!simPlatform.layOut())
         return refuse(QStringLiteral("simulation root '%1' could not be laid out").arg(simOptions.root));
     simPlatform.recordFileSystemSyncs();
+    simPlatform.simulateMountTable();
     platform::SystemPaths::setRoot(root);
     return true;
 }

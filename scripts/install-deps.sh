@@ -31,6 +31,7 @@ PACKAGES="
     qpdf
     wget
     unzip
+    poppler-utils
 "
 
 missing=""

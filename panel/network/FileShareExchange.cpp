@@ -121,10 +121,11 @@ bool FileShareExchange::acceptRequest(const QString& request)
 
 // One receive cycle: takes the bytes that are there (never more than the
 // announced size), writes and flushes them, and counts a stall when none
-// came.
+// came. The read asks for what is there, so that no buffer of the whole
+// remaining size is allocated per cycle.
 void FileShareExchange::receiveCycle()
 {
-    const QByteArray bytes = mpSocket->read(miAnnounced - miReceived);
+    const QByteArray bytes = mpSocket->read(qMin(mpSocket->bytesAvailable(), miAnnounced - miReceived));
     mFile.write(bytes);
     mFile.flush();
     qDebug() << "file size: " << mFile.size() << "  " << bytes.size();

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <csignal>
@@ -88,8 +89,15 @@ protected:
     bool startPanel(std::uint16_t port)
     {
         const QString view = QStringLiteral(KILN_STANDIN_MAIN_VIEW);
-        panel.setProcessEnvironment(
-            testsupport::panelProcessEnvironment(QDir(dir.path()), QStringLiteral(KILN_PANEL_LEAK_SUPPRESSIONS)));
+        // The time to the end is the program's: the leak checker's scan at
+        // the end of the test build (most of a second, more on a loaded
+        // machine) stays out of it. The other black-box runs check the
+        // leaks.
+        QProcessEnvironment environment =
+            testsupport::panelProcessEnvironment(QDir(dir.path()), QStringLiteral(KILN_PANEL_LEAK_SUPPRESSIONS));
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        panel.setProcessEnvironment(environment);
         panel.setWorkingDirectory(dir.path());
         output.clear();
         errors.clear();
@@ -161,7 +169,7 @@ TEST_F(TouchpanelSimExitTest, ResponderAndShareOnLoopbackAndSigtermEndsThePanel)
     stopping.start();
     ::kill(static_cast<pid_t>(panel.processId()), SIGTERM);
     ASSERT_TRUE(panel.waitForFinished(kStartMs)) << consoles();
-    EXPECT_LE(stopping.elapsed(), kExitMs);
+    EXPECT_LE(stopping.elapsed(), kExitMs) << consoles();
     errors += panel.readAllStandardError();
     EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(panel.exitCode(), 0) << consoles();

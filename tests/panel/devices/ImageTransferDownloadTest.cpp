@@ -1,7 +1,6 @@
 #include "panel/devices/ImageTransfer.h"
 
-#include "platform/SystemPaths.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/PanelPlatformRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +16,17 @@ namespace {
 const char* const kPython = "/usr/bin/python3";
 
 // The real wget against python3's http.server on loopback, and the real
-// unzip; the tools are linked below the system root.
+// unzip, as the simulated panel's platform has them below its root; the
+// working folder lies below the root, as touchpanel-sim's does.
 class ImageTransferDownloadTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        platform::SystemPaths::setRoot(m_root.path());
-        ASSERT_TRUE(QDir().mkpath(m_root.filePath(QStringLiteral("usr/bin"))));
-        ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/wget"), m_root.filePath(QStringLiteral("usr/bin/wget"))));
-        ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/unzip"), m_root.filePath(QStringLiteral("usr/bin/unzip"))));
+        ASSERT_TRUE(m_platform.isLaidOut());
         m_previousFolder = QDir::currentPath();
-        ASSERT_TRUE(QDir().mkpath(m_root.filePath(QStringLiteral("work"))));
-        ASSERT_TRUE(QDir::setCurrent(m_root.filePath(QStringLiteral("work"))));
+        ASSERT_TRUE(QDir().mkpath(rootPath(QStringLiteral("home/panel"))));
+        ASSERT_TRUE(QDir::setCurrent(rootPath(QStringLiteral("home/panel"))));
     }
     void TearDown() override
     {
@@ -38,8 +35,14 @@ protected:
             m_server.kill();
             m_server.waitForFinished();
         }
-        platform::SystemPaths::setRoot(QString());
     }
+
+    QString rootPath(const QString& relative) const { return m_platform.path(QLatin1Char('/') + relative); }
+    bool write(const QString& relative, const QByteArray& content) const
+    {
+        return m_platform.dir().write(QStringLiteral("root/") + relative, content);
+    }
+    QByteArray read(const QString& relative) const { return m_platform.dir().read(QStringLiteral("root/") + relative); }
 
     // Serves the folder "<root>/served" and returns the server's port.
     int startServer()
@@ -47,7 +50,7 @@ protected:
         m_server.setProgram(QString::fromLatin1(kPython));
         m_server.setArguments({QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"),
                                QStringLiteral("0"), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
-                               QStringLiteral("--directory"), m_root.filePath(QStringLiteral("served"))});
+                               QStringLiteral("--directory"), rootPath(QStringLiteral("served"))});
         m_server.setProcessChannelMode(QProcess::MergedChannels);
         m_server.start();
         const QRegularExpression portLine(QStringLiteral("port (\\d+)"));
@@ -73,7 +76,7 @@ protected:
 
     static QString quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
 
-    testsupport::TempDir m_root;
+    testsupport::PanelPlatformRoot m_platform;
     QQmlEngine m_engine;
     ImageTransfer m_transfer{&m_engine, QStringLiteral("/views/main/MainView.qml"), QStringLiteral("/data/desktop")};
     QProcess m_server;
@@ -82,55 +85,55 @@ protected:
 
 TEST_F(ImageTransferDownloadTest, DownloadsAFileAndReportsA404)
 {
-    ASSERT_TRUE(m_root.write(QStringLiteral("served/f.txt"), "served bytes"));
+    ASSERT_TRUE(write(QStringLiteral("served/f.txt"), "served bytes"));
     const int port = startServer();
     ASSERT_GT(port, 0);
     const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(port);
-    const QString target = m_root.filePath(QStringLiteral("f.txt"));
+    const QString target = rootPath(QStringLiteral("f.txt"));
     EXPECT_TRUE(m_transfer.downloadFile(base + "f.txt", target));
-    EXPECT_EQ(m_root.read(QStringLiteral("f.txt")), QByteArray("served bytes"));
-    EXPECT_FALSE(m_transfer.downloadFile(base + "missing.txt", m_root.filePath(QStringLiteral("missing.txt"))));
+    EXPECT_EQ(read(QStringLiteral("f.txt")), QByteArray("served bytes"));
+    EXPECT_FALSE(m_transfer.downloadFile(base + "missing.txt", rootPath(QStringLiteral("missing.txt"))));
 }
 
 TEST_F(ImageTransferDownloadTest, UrlCannotAddOptions)
 {
-    ASSERT_TRUE(m_root.write(QStringLiteral("served/f"), "served bytes"));
+    ASSERT_TRUE(write(QStringLiteral("served/f"), "served bytes"));
     const int port = startServer();
     ASSERT_GT(port, 0);
-    const QString evil = m_root.filePath(QStringLiteral("evil"));
+    const QString evil = rootPath(QStringLiteral("evil"));
     const QString url = QStringLiteral("http://127.0.0.1:%1/f -O %2").arg(port).arg(evil);
-    EXPECT_FALSE(m_transfer.downloadFile(url, m_root.filePath(QStringLiteral("out"))));
+    EXPECT_FALSE(m_transfer.downloadFile(url, rootPath(QStringLiteral("out"))));
     EXPECT_FALSE(QFileInfo::exists(evil));
-    EXPECT_FALSE(m_transfer.downloadFile(QStringLiteral("-O") + evil, m_root.filePath(QStringLiteral("out"))));
+    EXPECT_FALSE(m_transfer.downloadFile(QStringLiteral("-O") + evil, rootPath(QStringLiteral("out"))));
     EXPECT_FALSE(QFileInfo::exists(evil));
 }
 
 TEST_F(ImageTransferDownloadTest, UnzipsIntoTheWorkingFolder)
 {
-    const QString zip = m_root.filePath(QStringLiteral("pack.zip"));
+    const QString zip = rootPath(QStringLiteral("pack.zip"));
     ASSERT_TRUE(makeZip(zip, {{"a.txt", "alpha"}, {"sub/b.txt", "beta"}}));
     EXPECT_TRUE(m_transfer.unzipFile(zip));
-    EXPECT_EQ(m_root.read(QStringLiteral("work/a.txt")), QByteArray("alpha"));
-    EXPECT_EQ(m_root.read(QStringLiteral("work/sub/b.txt")), QByteArray("beta"));
-    EXPECT_FALSE(m_transfer.unzipFile(m_root.filePath(QStringLiteral("missing.zip"))));
+    EXPECT_EQ(read(QStringLiteral("home/panel/a.txt")), QByteArray("alpha"));
+    EXPECT_EQ(read(QStringLiteral("home/panel/sub/b.txt")), QByteArray("beta"));
+    EXPECT_FALSE(m_transfer.unzipFile(rootPath(QStringLiteral("missing.zip"))));
 }
 
 // unzip 6.0 writes an entry that climbs out as a plain name inside the
 // folder and exits with 1.
 TEST_F(ImageTransferDownloadTest, EntryThatClimbsOutStaysInside)
 {
-    const QString zip = m_root.filePath(QStringLiteral("climb.zip"));
+    const QString zip = rootPath(QStringLiteral("climb.zip"));
     ASSERT_TRUE(makeZip(zip, {{"../x", "escaped"}}));
     EXPECT_FALSE(m_transfer.unzipFile(zip));
-    EXPECT_EQ(m_root.read(QStringLiteral("work/x")), QByteArray("escaped"));
-    EXPECT_FALSE(QFileInfo::exists(m_root.filePath(QStringLiteral("x"))));
+    EXPECT_EQ(read(QStringLiteral("home/panel/x")), QByteArray("escaped"));
+    EXPECT_FALSE(QFileInfo::exists(rootPath(QStringLiteral("home/x"))));
 }
 
 TEST_F(ImageTransferDownloadTest, NameWithALeadingDashIsNoOption)
 {
-    ASSERT_TRUE(makeZip(m_root.filePath(QStringLiteral("work/-l.zip")), {{"c.txt", "gamma"}}));
+    ASSERT_TRUE(makeZip(rootPath(QStringLiteral("home/panel/-l.zip")), {{"c.txt", "gamma"}}));
     EXPECT_TRUE(m_transfer.unzipFile(QStringLiteral("-l.zip")));
-    EXPECT_EQ(m_root.read(QStringLiteral("work/c.txt")), QByteArray("gamma"));
+    EXPECT_EQ(read(QStringLiteral("home/panel/c.txt")), QByteArray("gamma"));
 }
 
 } // namespace

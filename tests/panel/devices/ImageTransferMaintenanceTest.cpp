@@ -3,9 +3,9 @@
 
 #include "platform/MountTable.h"
 #include "platform/NetworkAddresses.h"
-#include "platform/SystemPaths.h"
+#include "sim/panel/SimPanelPlatform.h"
+#include "tests/support/PanelPlatformRoot.h"
 #include "tests/support/QtMessageCapture.h"
-#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -30,34 +30,27 @@ public:
     int calls = 0;
 };
 
+// On the simulated panel's platform: its stand-in tools, its message log
+// and its mount table of the media folders below the root.
 class ImageTransferMaintenanceTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        platform::SystemPaths::setRoot(m_root.path());
+        ASSERT_TRUE(m_platform.isLaidOut());
         m_transfer.setOvenClock(&m_ovenClock);
     }
-    void TearDown() override
+    void TearDown() override { platform::NetworkAddresses::setFunction({}); }
+
+    QString path(const QString& relative) const { return m_platform.path(QLatin1Char('/') + relative); }
+    bool write(const QString& relative, const QByteArray& content) const
     {
-        platform::SystemPaths::setRoot(QString());
-        platform::MountTable::setFunctions({});
-        platform::NetworkAddresses::setFunction({});
+        return m_platform.dir().write(QStringLiteral("root/") + relative, content);
     }
+    QByteArray read(const QString& relative) const { return m_platform.dir().read(QStringLiteral("root/") + relative); }
 
-    QString path(const QString& relative) const { return m_root.filePath(relative); }
-
-    // A tool stand-in that records its arguments in "<root>/tools.log".
-    void writeTool(const char* systemPath, const QByteArray& body) const
-    {
-        const QString relative = QString::fromLatin1(systemPath).mid(1);
-        ASSERT_TRUE(m_root.write(relative, "#!/bin/sh\necho \"$0 $*\" >> '" + path("tools.log").toLocal8Bit() +
-                                               "'\n" + body));
-        ASSERT_TRUE(QFile::setPermissions(path(relative), QFile::permissions(path(relative)) | QFileDevice::ExeOwner));
-    }
-
-    QString toolsLog() const { return QString::fromLocal8Bit(m_root.read(QStringLiteral("tools.log"))); }
-
+    // A scripted mount table in place of the platform's, which the platform
+    // root replaces at its end.
     void installMounts(QList<platform::MountedVolume> volumes)
     {
         platform::MountTable::setFunctions({[volumes] { return volumes; },
@@ -67,13 +60,14 @@ protected:
                                             }});
     }
 
-    testsupport::TempDir m_root;
+    testsupport::PanelPlatformRoot m_platform;
     QQmlEngine m_engine;
     ImageTransfer m_transfer{&m_engine, QStringLiteral("/views/main/MainView.qml"), QStringLiteral("/data/desktop")};
     CountingOvenClock m_ovenClock;
     QStringList m_unmounted;
 };
 
+// The mount table's flags and exact root paths, scripted.
 TEST_F(ImageTransferMaintenanceTest, OnlyAWritableVolumeAtTheMountPointIsTheStick)
 {
     const QString stick = path("media/sda1");
@@ -99,16 +93,29 @@ TEST_F(ImageTransferMaintenanceTest, OnlyAWritableVolumeAtTheMountPointIsTheStic
     }
 }
 
-TEST_F(ImageTransferMaintenanceTest, SecondStickAndSdCard)
+// The platform's media folders: a read-only stick is not reported and not
+// ejected; an eject is recorded and leaves the stick unmounted; the SD card
+// has no eject.
+TEST_F(ImageTransferMaintenanceTest, MediaOfThePlatformAndTheirEject)
 {
-    installMounts({{path("media/sdb1"), true, true, false}, {path("media/mmc"), true, true, false}});
+    EXPECT_FALSE(m_transfer.checkMountedUSB());
+    for (const char* folder : {"media/sda1", "media/sdb1", "media/mmc"})
+        ASSERT_TRUE(QDir().mkpath(path(QLatin1String(folder))));
+    ASSERT_TRUE(m_platform.platform().setDevicesScenario({QStringLiteral("read-only:/media/sda1")}));
     EXPECT_FALSE(m_transfer.checkMountedUSB());
     EXPECT_TRUE(m_transfer.checkMountedUSB_2());
     EXPECT_TRUE(m_transfer.checkMountedSDCard());
     m_transfer.ejectUSBStick();
-    EXPECT_TRUE(m_unmounted.isEmpty());
+    EXPECT_EQ(m_platform.logLines(), QStringList());
+
+    ASSERT_TRUE(m_platform.platform().setDevicesScenario({}));
+    EXPECT_TRUE(m_transfer.checkMountedUSB());
+    m_transfer.ejectUSBStick();
     m_transfer.ejectUSB_2_Stick();
-    EXPECT_EQ(m_unmounted, QStringList{path("media/sdb1")});
+    EXPECT_EQ(m_platform.logLines(), (QStringList{"umount(/media/sda1)", "umount(/media/sdb1)"}));
+    EXPECT_FALSE(m_transfer.checkMountedUSB());
+    EXPECT_FALSE(m_transfer.checkMountedUSB_2());
+    EXPECT_TRUE(m_transfer.checkMountedSDCard());
 }
 
 TEST_F(ImageTransferMaintenanceTest, TimeZonesAndTheTimeInOne)
@@ -162,33 +169,31 @@ TEST_F(ImageTransferMaintenanceTest, HostAddressIsTheLastUsableIpv4Address)
 
 TEST_F(ImageTransferMaintenanceTest, RemoteTimeSetsTheHardwareClockAndTheOvens)
 {
-    writeTool("/sbin/hwclock", "");
     const struct
     {
-        const char* ntpdate; // empty: no ntpdate at all
+        QStringList scenario;
+        bool ntpdate; // whether the stand-in is there
         bool result;
         QStringList tools;
     } cases[] = {
-        {"exit 0\n", true, {"usr/sbin/ntpdate pool.ntp.org", "sbin/hwclock --systohc"}},
-        {"exit 1\n", false, {"usr/sbin/ntpdate pool.ntp.org"}},
-        {"", false, {}},
+        {{}, true, true, {"/usr/sbin/ntpdate pool.ntp.org", "/sbin/hwclock --systohc"}},
+        {{"fail:ntpdate"}, true, false, {"/usr/sbin/ntpdate pool.ntp.org"}},
+        {{}, false, false, {}},
     };
     for (const auto& test : cases) {
-        SCOPED_TRACE(test.ntpdate);
-        QFile::remove(path("tools.log"));
-        QFile::remove(path("usr/sbin/ntpdate"));
-        if (*test.ntpdate)
-            writeTool("/usr/sbin/ntpdate", test.ntpdate);
+        SCOPED_TRACE(test.tools.join('|').toStdString());
+        ASSERT_TRUE(m_platform.platform().setDevicesScenario(test.scenario));
+        if (!test.ntpdate) {
+            ASSERT_TRUE(QFile::remove(path("usr/sbin/ntpdate")));
+        }
+        ASSERT_TRUE(write(QStringLiteral("simulation/platform.log"), ""));
         m_ovenClock.calls = 0;
         QSignalSpy result(&m_transfer, &ImageTransfer::clockSetResultChanged);
         m_transfer.setRemoteTime();
         ASSERT_TRUE(result.wait(kWaitMs));
         EXPECT_EQ(result.at(0).at(0).toBool(), test.result);
         EXPECT_EQ(m_ovenClock.calls, test.result ? 1 : 0);
-        QString expected;
-        for (const QString& call : test.tools)
-            expected += path(call) + QLatin1Char('\n');
-        EXPECT_EQ(toolsLog(), expected);
+        EXPECT_EQ(m_platform.logLines(), test.tools);
     }
 }
 
@@ -214,7 +219,7 @@ TEST_F(ImageTransferMaintenanceTest, FlashErrorsAreCountedPerPatternAndLine)
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.count);
-        ASSERT_TRUE(m_root.write(QStringLiteral("tmp/messages"), test.messages));
+        ASSERT_TRUE(write(QStringLiteral("tmp/messages"), test.messages));
         testsupport::QtMessageCapture capture;
         EXPECT_EQ(m_transfer.checkForJffs2Errors(), test.due);
         EXPECT_TRUE(capture.has(QString::fromLatin1(test.count))) << capture.messages().join('|').toStdString();
@@ -225,22 +230,23 @@ TEST_F(ImageTransferMaintenanceTest, FlashErrorsAreCountedPerPatternAndLine)
 
 TEST_F(ImageTransferMaintenanceTest, InterruptedRepairIsRestoredBeforeTheRepairStarts)
 {
-    writeTool("/usr/bin/fixJffs2CopyBackup.sh", "rm -f '" + path("data/jffs2FixInProgress").toLocal8Bit() + "'\nexit 3\n");
+    const QString marker = m_platform.path(QLatin1String(sim::SimPanelPlatform::mcszFixMarker));
     QSignalSpy start(&m_transfer, &ImageTransfer::startJffs2Fix);
     m_transfer.checkForOldJffs2FixBackup();
     EXPECT_EQ(start.count(), 1);
-    EXPECT_EQ(toolsLog(), QString());
+    EXPECT_EQ(m_platform.logLines(), QStringList());
 
-    ASSERT_TRUE(m_root.write(QStringLiteral("data/jffs2FixInProgress"), ""));
+    ASSERT_TRUE(write(QStringLiteral("data/jffs2FixInProgress"), ""));
+    ASSERT_TRUE(m_platform.platform().setDevicesScenario({QStringLiteral("fail:fixJffs2CopyBackup.sh")}));
     m_transfer.checkForOldJffs2FixBackup();
     EXPECT_EQ(start.count(), 1);
     ASSERT_TRUE(start.wait(kWaitMs));
-    EXPECT_EQ(toolsLog(), path("usr/bin/fixJffs2CopyBackup.sh") + " \n");
-    EXPECT_FALSE(QFileInfo::exists(path("data/jffs2FixInProgress")));
+    EXPECT_EQ(m_platform.logLines(), QStringList{"/usr/bin/fixJffs2CopyBackup.sh"});
+    EXPECT_FALSE(QFileInfo::exists(marker));
 
     // A copy-back that cannot be started still lets the repair start.
     ASSERT_TRUE(QFile::remove(path("usr/bin/fixJffs2CopyBackup.sh")));
-    ASSERT_TRUE(m_root.write(QStringLiteral("data/jffs2FixInProgress"), ""));
+    ASSERT_TRUE(write(QStringLiteral("data/jffs2FixInProgress"), ""));
     m_transfer.checkForOldJffs2FixBackup();
     ASSERT_TRUE(start.wait(kWaitMs));
     EXPECT_EQ(start.count(), 3);
@@ -248,16 +254,29 @@ TEST_F(ImageTransferMaintenanceTest, InterruptedRepairIsRestoredBeforeTheRepairS
 
 TEST_F(ImageTransferMaintenanceTest, RepairEndsDoneWhateverItsExitCode)
 {
+    const QString script = path("usr/bin/fixJffs2.sh");
     const struct
     {
-        const char* script; // empty: no script
+        const char* scenario;
+        const char* replacement; // empty: the stand-in; null: no script
         bool done;
-    } cases[] = {{"exit 0\n", true}, {"exit 1\n", true}, {"kill -SEGV $$\n", false}, {"", false}};
+    } cases[] = {
+        {nullptr, "", true},
+        {"fail:fixJffs2.sh", "", true},
+        {nullptr, "#!/bin/sh\nkill -SEGV $$\n", false},
+        {nullptr, nullptr, false},
+    };
     for (const auto& test : cases) {
-        SCOPED_TRACE(test.script);
-        QFile::remove(path("usr/bin/fixJffs2.sh"));
-        if (*test.script)
-            writeTool("/usr/bin/fixJffs2.sh", test.script);
+        SCOPED_TRACE(test.replacement ? test.replacement : "no script");
+        ASSERT_TRUE(m_platform.platform().setDevicesScenario(
+            test.scenario ? QStringList{QLatin1String(test.scenario)} : QStringList()));
+        if (!test.replacement) {
+            ASSERT_TRUE(QFile::remove(script));
+        } else if (*test.replacement) {
+            ASSERT_TRUE(QFile::remove(script));
+            ASSERT_TRUE(write(QStringLiteral("usr/bin/fixJffs2.sh"), test.replacement));
+            ASSERT_TRUE(QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner));
+        }
         QSignalSpy done(&m_transfer, &ImageTransfer::jffsFixDone);
         EXPECT_TRUE(m_transfer.fixJffs2());
         ASSERT_TRUE(done.wait(kWaitMs));
@@ -265,17 +284,18 @@ TEST_F(ImageTransferMaintenanceTest, RepairEndsDoneWhateverItsExitCode)
         QCoreApplication::processEvents();
         EXPECT_EQ(done.count(), 1);
     }
+    EXPECT_FALSE(QFileInfo::exists(m_platform.path(QLatin1String(sim::SimPanelPlatform::mcszFixMarker))));
+    EXPECT_EQ(m_platform.logLines().count(QStringLiteral("/usr/bin/fixJffs2.sh")), 2);
 }
 
 TEST_F(ImageTransferMaintenanceTest, DeviceLogKeepsItsNewest1000Lines)
 {
     const QString log = path("ovendata/deviceLog.txt");
-    ASSERT_TRUE(QDir().mkpath(path("ovendata")));
     EXPECT_FALSE(m_transfer.writeLog(QStringLiteral("first")));
     ASSERT_TRUE(QFileInfo::exists(log));
     EXPECT_EQ(QFileInfo(log).size(), 0);
     EXPECT_TRUE(m_transfer.writeLog(QStringLiteral("second")));
-    const QString entry = QString::fromUtf8(m_root.read(QStringLiteral("ovendata/deviceLog.txt")));
+    const QString entry = QString::fromUtf8(read(QStringLiteral("ovendata/deviceLog.txt")));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}  \\d\\d:\\d\\d:\\d\\d  second\n$"))
                     .match(entry)
                     .hasMatch())
@@ -284,9 +304,9 @@ TEST_F(ImageTransferMaintenanceTest, DeviceLogKeepsItsNewest1000Lines)
     QByteArray full;
     for (int i = 0; i < 1000; ++i)
         full += "old " + QByteArray::number(i) + "\n";
-    ASSERT_TRUE(m_root.write(QStringLiteral("ovendata/deviceLog.txt"), full));
+    ASSERT_TRUE(write(QStringLiteral("ovendata/deviceLog.txt"), full));
     EXPECT_TRUE(m_transfer.writeLog(QStringLiteral("newest")));
-    const QList<QByteArray> lines = m_root.read(QStringLiteral("ovendata/deviceLog.txt")).split('\n');
+    const QList<QByteArray> lines = read(QStringLiteral("ovendata/deviceLog.txt")).split('\n');
     ASSERT_EQ(lines.size(), 1001); // the last split part is empty
     EXPECT_EQ(lines.at(0), QByteArray("old 1"));
     EXPECT_EQ(lines.at(998), QByteArray("old 999"));
@@ -302,13 +322,12 @@ TEST_F(ImageTransferMaintenanceTest, DeviceLogThatCannotBeReadStaysUntouched)
 
 TEST_F(ImageTransferMaintenanceTest, ScanFileGetsItsHeaderOnce)
 {
-    writeTool("/bin/sync", "");
     const QString file = path("scan.txt");
     EXPECT_TRUE(m_transfer.saveScanModuls(QStringLiteral("modules A"), file, QStringLiteral("HEADER")));
     EXPECT_TRUE(m_transfer.saveScanModuls(QStringLiteral("modules B"), file, QStringLiteral("HEADER")));
-    EXPECT_EQ(m_root.read(QStringLiteral("scan.txt")), QByteArray("HEADER\rmodules A\nmodules B\n"));
+    EXPECT_EQ(read(QStringLiteral("scan.txt")), QByteArray("HEADER\rmodules A\nmodules B\n"));
     EXPECT_FALSE(m_transfer.saveScanModuls(QStringLiteral("x"), path("no/folder/scan.txt"), QString()));
-    EXPECT_EQ(toolsLog().count(QStringLiteral("bin/sync")), 3);
+    EXPECT_EQ(m_platform.logLines(), (QStringList{"/bin/sync", "/bin/sync", "/bin/sync"}));
 }
 
 } // namespace

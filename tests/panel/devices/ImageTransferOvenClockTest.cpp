@@ -1,5 +1,6 @@
-// The network time set end to end: the stand-in ntpdate, the recording
-// hwclock and the per-oven facade against a fake oven board on loopback.
+// The network time set end to end on the simulated panel's platform: its
+// ntpdate and recording hwclock, and the per-oven facade against a fake
+// oven board on loopback.
 
 #include "panel/devices/ImageTransfer.h"
 
@@ -9,14 +10,12 @@
 #include "panel/KxDataModel.h"
 #include "panel/KxUpdater.h"
 #include "panel/oven/KxOvenStatemachine.h"
-#include "platform/SystemPaths.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/PanelPlatformRoot.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QQmlEngine>
 #include <QSignalSpy>
 
@@ -32,8 +31,7 @@ class ImageTransferOvenClockTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        platform::SystemPaths::setRoot(m_root.path());
-        writeTool("sbin/hwclock", "");
+        ASSERT_TRUE(m_platform.isLaidOut());
         ASSERT_TRUE(KxUpdater::createInstance(CoreLinkConfig{"0"}, LinkBench::shrunkTiming()));
         KxDataModel::instance()->setPanelType(PanelType::Standard);
         m_transfer.setOvenClock(KxUpdater::instance());
@@ -48,15 +46,6 @@ protected:
     {
         KxOvenStatemachine::resetAll();
         KxUpdater::destroyInstance();
-        platform::SystemPaths::setRoot(QString());
-    }
-
-    void writeTool(const QString& relative, const QByteArray& body) const
-    {
-        ASSERT_TRUE(m_root.write(relative, "#!/bin/sh\necho \"$*\" >> '" + m_root.localPath(relative) + ".log'\n" +
-                                               body));
-        const QString tool = m_root.filePath(relative);
-        ASSERT_TRUE(QFile::setPermissions(tool, QFile::permissions(tool) | QFileDevice::ExeOwner));
     }
 
     bool setRemoteTime()
@@ -66,7 +55,7 @@ protected:
         return result.wait(20000) && result.count() == 1 && result.at(0).at(0).toBool();
     }
 
-    testsupport::TempDir m_root;
+    testsupport::PanelPlatformRoot m_platform;
     QQmlEngine m_engine;
     ImageTransfer m_transfer{&m_engine, QStringLiteral("/views/main/MainView.qml"), QStringLiteral("/data/desktop")};
     FakeOvenBoard m_board{"127.0.0.2"};
@@ -74,9 +63,8 @@ protected:
 
 TEST_F(ImageTransferOvenClockTest, SuccessfulTimeSetGoesToTheHardwareClockAndTheOvens)
 {
-    writeTool("usr/sbin/ntpdate", "exit 0\n");
     EXPECT_TRUE(setRemoteTime());
-    EXPECT_EQ(m_root.read(QStringLiteral("sbin/hwclock.log")), QByteArray("--systohc\n"));
+    EXPECT_EQ(m_platform.logLines(), (QStringList{"/usr/sbin/ntpdate pool.ntp.org", "/sbin/hwclock --systohc"}));
     ASSERT_TRUE(m_board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 2, 10000));
     const ByteVector clock = m_board.framesWithCode(OZR_BRX2::D_COMU_CMD_SET_TIME).back();
     ASSERT_EQ(clock.size(), 8u);
@@ -87,9 +75,9 @@ TEST_F(ImageTransferOvenClockTest, SuccessfulTimeSetGoesToTheHardwareClockAndThe
 
 TEST_F(ImageTransferOvenClockTest, FailedTimeSetTouchesNeitherClockNorOvens)
 {
-    writeTool("usr/sbin/ntpdate", "exit 1\n");
+    ASSERT_TRUE(m_platform.platform().setDevicesScenario({QStringLiteral("fail:ntpdate")}));
     EXPECT_FALSE(setRemoteTime());
-    EXPECT_FALSE(m_root.exists(QStringLiteral("sbin/hwclock.log")));
+    EXPECT_EQ(m_platform.logLines(), QStringList{"/usr/sbin/ntpdate pool.ntp.org"});
     // A clock command of the time set would have been sent before the
     // result, so it would arrive before this one.
     KxUpdater::instance()->setDateTimeOfAllOvens();

@@ -39,6 +39,8 @@ namespace {
 const int kWaitMs = 20000;
 // The share's waits when a test waits for them to pass.
 const int kShortWaitMs = 30;
+const QRegularExpression kResponderLine(QStringLiteral("^waiting for data on port UDP \\d+\n"),
+                                        QRegularExpression::MultilineOption);
 
 // The QML boundary: no properties, no enumerations.
 TEST(UdpServerQmlTest, MetaObjectFollowsTheBoundaryTable)
@@ -80,25 +82,39 @@ protected:
         platform::SystemPaths::setRoot(QString());
     }
 
-    // Loads a settings file whose Current element holds the given elements.
+    // Loads a settings file whose Current element holds the given elements
+    // from the folder "settings" of the folder.
+    static bool load(DataStoreAccess& store, const testsupport::TempDir& folder, const QByteArray& current)
+    {
+        return folder.write(QStringLiteral("settings/Settings.xml"),
+                            "<Settings><Current><DeviceType>Prestiva</DeviceType>" + current +
+                                "</Current></Settings>\n") &&
+               store.init(QStringLiteral(KILN_SCHEMA_SET_DIR), QString(), QString(),
+                          folder.filePath(QStringLiteral("settings")), folder.filePath(QStringLiteral("users")),
+                          folder.filePath(QStringLiteral("desktops")), 0);
+    }
+
     void loadSettings(const QByteArray& current)
     {
-        ASSERT_TRUE(m_root.write(QStringLiteral("settings/Settings.xml"),
-                                 "<Settings><Current><DeviceType>Prestiva</DeviceType>" + current +
-                                     "</Current></Settings>\n"));
-        ASSERT_TRUE(m_store.init(QStringLiteral(KILN_SCHEMA_SET_DIR), QString(), QString(),
-                                 m_root.filePath(QStringLiteral("settings")), m_root.filePath(QStringLiteral("users")),
-                                 m_root.filePath(QStringLiteral("desktops")), 0));
+        ASSERT_TRUE(load(m_store, m_root, current));
+        m_parser = m_store.getDataStoreParser();
     }
 
     // Creates the service, which starts at once, and gives what it printed.
-    QByteArray startServer()
+    QString startServer()
     {
         testsupport::StdStreamCapture out(STDOUT_FILENO);
-        m_server = std::make_unique<UdpServer>(&m_engine, m_store.getDataStoreParser(), m_network);
+        m_server = std::make_unique<UdpServer>(&m_engine, m_parser, m_network);
         m_newFile = std::make_unique<QSignalSpy>(m_server.get(), &UdpServer::receivingNewFile);
         m_fileReceived = std::make_unique<QSignalSpy>(m_server.get(), &UdpServer::receivingFileSuccessful);
-        return out.text();
+        return withoutResponderLines(out.text());
+    }
+
+    // A responder prints its first line from its own thread at any time,
+    // also one of an earlier test that is ending.
+    static QString withoutResponderLines(const QByteArray& printed)
+    {
+        return QString::fromLatin1(printed).remove(kResponderLine);
     }
 
     QString shareFolder() const { return m_root.filePath(QStringLiteral("data/downloads/share")); }
@@ -107,6 +123,7 @@ protected:
     testsupport::TempDir m_root;
     QQmlEngine m_engine;
     DataStoreAccess m_store{&m_engine};
+    DataStoreParser* m_parser = nullptr;
     testsupport::DiscoveryProbe m_probe;
     platform::DiscoveryNetwork m_network;
     std::unique_ptr<UdpServer> m_server;
@@ -144,7 +161,7 @@ TEST_P(UdpServerNotStarting, NothingListensAndTheShareKeepsItsFiles)
     m_network.sharePort = freePort<QTcpServer>();
     ASSERT_TRUE(m_root.write(QStringLiteral("data/downloads/share/kept.png"), "kept"));
 
-    EXPECT_EQ(startServer(), QByteArray("UDP Server NOT starting for guiType 0 ...\n"));
+    EXPECT_EQ(startServer(), QStringLiteral("UDP Server NOT starting for guiType 0 ...\n"));
 
     EXPECT_EQ(m_root.read(QStringLiteral("data/downloads/share/kept.png")), QByteArray("kept"));
     EXPECT_EQ(m_server->discoveryPort(), 0);
@@ -180,7 +197,7 @@ TEST_P(UdpServerAnswers, StartsFromTheSettingsAndAnswersDiscovery)
     loadSettings(GetParam().current);
     ASSERT_TRUE(m_root.write(QStringLiteral("data/downloads/share/old.png"), "old"));
 
-    EXPECT_EQ(startServer(), QByteArray("Starting UDP Server...\nfileShareServer start \ndone...\n"));
+    EXPECT_EQ(startServer(), QStringLiteral("Starting UDP Server...\nfileShareServer start \ndone...\n"));
 
     EXPECT_FALSE(QFileInfo::exists(shareFolder()));
     EXPECT_NE(m_server->sharePort(), 0);
@@ -194,7 +211,7 @@ TEST_P(UdpServerAnswers, StartsFromTheSettingsAndAnswersDiscovery)
     const quint16 sharePort = m_server->sharePort();
     testsupport::StdStreamCapture out(STDOUT_FILENO);
     m_server->backgroundStartUdpServer();
-    EXPECT_EQ(out.text(), QByteArray("UDP Server already running! \n"));
+    EXPECT_EQ(withoutResponderLines(out.text()), QStringLiteral("UDP Server already running! \n"));
     EXPECT_EQ(m_server->discoveryPort(), discoveryPort);
     EXPECT_EQ(m_server->sharePort(), sharePort);
 }
@@ -209,13 +226,30 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 // The share of a started service (GUI type 1) and the tools that meet it.
+// The settings are loaded once for the suite.
 class UdpServerShareTest : public UdpServerTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new testsupport::TempDir;
+        s_engine = new QQmlEngine;
+        s_store = new DataStoreAccess(s_engine);
+        s_loaded = load(*s_store, *s_folder, "<GuiType>1</GuiType><PanelSerial>SN123</PanelSerial>");
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_store;
+        delete s_engine;
+        delete s_folder;
+    }
+
     void SetUp() override
     {
         UdpServerTest::SetUp();
-        loadSettings("<GuiType>1</GuiType><PanelSerial>SN123</PanelSerial>");
+        ASSERT_TRUE(s_loaded);
+        m_parser = s_store->getDataStoreParser();
     }
 
     void start()
@@ -263,7 +297,17 @@ protected:
     }
 
     testsupport::QtMessageCapture m_messages;
+
+    static testsupport::TempDir* s_folder;
+    static QQmlEngine* s_engine;
+    static DataStoreAccess* s_store;
+    static bool s_loaded;
 };
+
+testsupport::TempDir* UdpServerShareTest::s_folder = nullptr;
+QQmlEngine* UdpServerShareTest::s_engine = nullptr;
+DataStoreAccess* UdpServerShareTest::s_store = nullptr;
+bool UdpServerShareTest::s_loaded = false;
 
 TEST_F(UdpServerShareTest, AFileArrivesInTheShareFolder)
 {
