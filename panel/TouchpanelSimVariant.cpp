@@ -14,9 +14,10 @@
 // fixed path and platform tool below the folder, lays out there what the
 // panel's platform lacks, keeps the system's sync() from flushing the host
 // and takes the media below the folder as the mounted volumes, so that a
-// run never changes the host; "--sim-port=<port>" chooses
-// the port the oven link listens on, on the loopback address only. Of two
-// equal options the first one counts.
+// run never changes the host; "--sim-port=<port>" chooses the port the oven
+// link listens on, on the loopback address only, where discovery and the
+// file share listen on free ports. Of two equal options the first one
+// counts.
 
 namespace {
 
@@ -83,7 +84,8 @@ std::string TouchpanelVariant::usageAppendix()
            "    of the panel is taken below it, and the folders and stand-in tools it lacks\n"
            "    are laid out there (required)\n"
            "  --sim-port=<port>\n"
-           "    the oven link listens on <port> instead of 10822 (on 127.0.0.1 only)\n";
+           "    the oven link listens on <port> instead of 10822 (on 127.0.0.1 only); discovery\n"
+           "    and the file share listen on free ports of 127.0.0.1\n";
 }
 
 bool TouchpanelVariant::prepare(int argc, const char* const* argv)
@@ -113,10 +115,8 @@ void TouchpanelVariant::complete(PanelStartupSettings& settings)
     settings.linkService = simOptions.port;
     settings.linkBindAddress = QString::fromLatin1(mcszLoopback);
     settings.discoveryNetwork.bindAddress = settings.linkBindAddress;
-    // A panel on a free link port takes free discovery and share ports too,
-    // so that simulated panels side by side never meet.
-    if (simOptions.port == QLatin1String("0")) {
-        settings.discoveryNetwork.requestPort = 0;
-        settings.discoveryNetwork.sharePort = 0;
-    }
+    // Discovery and the file share listen on free ports, so that simulated
+    // panels side by side never meet; the responder prints its port.
+    settings.discoveryNetwork.requestPort = 0;
+    settings.discoveryNetwork.sharePort = 0;
 }

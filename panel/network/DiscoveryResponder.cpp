@@ -78,7 +78,7 @@ bool DiscoveryResponder::open()
 void DiscoveryResponder::run(const QString& serial, int guiType)
 {
     const QByteArray serialBytes = serial.toUtf8();
-    std::printf("waiting for data on port UDP %u\n", unsigned(mNetwork.requestPort));
+    std::printf("waiting for data on port UDP %u\n", unsigned(mBoundPort.load()));
     std::fflush(stdout);
     char datagram[mciMaxRequest];
     while (!mStopping.load()) {

@@ -24,8 +24,8 @@ public:
     // when that is not possible.
     bool open();
     // The port the request socket is bound to (the configured one unless
-    // that was 0).
-    quint16 boundPort() const { return mBoundPort; }
+    // that was 0); 0 until open() has bound it. Any thread may ask.
+    quint16 boundPort() const { return mBoundPort.load(); }
 
     // Answers requests until stop(); the serial goes out as UTF-8.
     void run(const QString& serial, int guiType);
@@ -47,6 +47,6 @@ private:
 
     const platform::DiscoveryNetwork mNetwork;
     int mSocket = -1;
-    quint16 mBoundPort = 0;
+    std::atomic<quint16> mBoundPort{0};
     std::atomic<bool> mStopping{false};
 };

@@ -115,7 +115,7 @@ bool FileShareExchange::acceptRequest(const QString& request)
     if (miAnnounced == 0)
         finishTransfer(false);
     else
-        receiveCycle();
+        waitForData();
     return true;
 }
 
@@ -145,7 +145,8 @@ void FileShareExchange::receiveCycle()
         waitForData();
 }
 
-// A closed connection brings nothing more: its cycles follow at once.
+// Each receive cycle starts once data is there, the connection is closed
+// (it brings nothing more: its cycles follow at once) or the wait has passed.
 void FileShareExchange::waitForData()
 {
     if (mpSocket->bytesAvailable() > 0)

@@ -38,7 +38,8 @@ public:
 
     // Ends the responder loop; the application's quit does it too.
     void stop();
-    // The ports actually listened on (0 while not started).
+    // The ports actually listened on: 0 while not started, and the
+    // discovery port also until the responder's thread has bound it.
     quint16 discoveryPort() const;
     quint16 sharePort() const;
 

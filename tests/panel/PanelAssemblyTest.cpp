@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -22,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -131,6 +135,32 @@ TEST_F(PanelAssemblyTest, ContextPropertiesComeIntoBeingInOrder)
         EXPECT_NE(contextObject(name.toLatin1().constData()), nullptr) << name.toStdString();
     EXPECT_NE(qobject_cast<PDFLoader*>(contextObject("pdfReader")), nullptr);
     EXPECT_NE(window.engine()->imageProvider(QStringLiteral("pdfReader")), nullptr);
+}
+
+// The assembly's registration of the PDF pages: an image in the main
+// view's engine shows a page of a document at 150 dpi (200 x 100 points).
+TEST_F(PanelAssemblyTest, PdfPagesReachQmlImagesThroughTheRegistration)
+{
+    keptAssembly(testSettings(root))
+        .createContextObjects(qobject_cast<QGuiApplication*>(QCoreApplication::instance()), window.engine(), &window);
+    const QString pdf = root.filePath(QStringLiteral("page.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QSizeF(200, 100), QPageSize::Point));
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, 100, 100), Qt::black);
+    }
+    QQmlComponent component(window.engine());
+    component.setData("import QtQuick 2.15\nImage { source: \"image://pdfReader/" + pdf.toUtf8() + "/0\" }\n", QUrl());
+    std::unique_ptr<QObject> image(component.create());
+    ASSERT_TRUE(image) << component.errorString().toStdString();
+    const int loading = 2; // Image.Loading
+    const int ready = 1;   // Image.Ready
+    EXPECT_TRUE(QTest::qWaitFor([&image] { return image->property("status").toInt() != loading; }, 10000));
+    EXPECT_EQ(image->property("status").toInt(), ready);
+    EXPECT_NEAR(image->property("implicitWidth").toReal(), 417, 1);
+    EXPECT_NEAR(image->property("implicitHeight").toReal(), 208, 1);
 }
 
 struct GuiTypeCase

@@ -108,7 +108,8 @@ TEST_F(DiscoveryResponderTest, PrintsWhatItReceivesAndAnswers)
     start(QStringLiteral("SN123"), 1);
     ask("qLumIdent");
     const QByteArray text = out.text();
-    EXPECT_TRUE(text.contains("waiting for data on port UDP 0\n")) << text.constData();
+    EXPECT_TRUE(text.contains("waiting for data on port UDP " + QByteArray::number(m_responder->boundPort()) + "\n"))
+        << text.constData();
     EXPECT_TRUE(text.contains(" : qLumIdent \nBingo!!! \nsending data to '127.0.0.1' (IP : 127.0.0.1) \n"))
         << text.constData();
 }
