@@ -67,15 +67,15 @@ bool sendAll(int socket, const char* data, qint64 size)
 bool sendFile(quint16 port)
 {
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bool done = ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                 readLine(socket) == "qLum_Ready\n";
     const std::string request = "fileInfo;bench.bin;" + std::to_string(kFileSize) + "\n";
-    done = done && sendAll(socket, request.data(), qint64(request.size())) &&
-           readLine(socket) == "qLum_Awaiting_Image\n";
+    done =
+        done && sendAll(socket, request.data(), qint64(request.size())) && readLine(socket) == "qLum_Awaiting_Image\n";
     const std::vector<char> chunk(kSendChunk, 'k');
     for (qint64 sent = 0; done && sent < kFileSize; sent += kSendChunk)
         done = sendAll(socket, chunk.data(), std::min<qint64>(kSendChunk, kFileSize - sent));
@@ -91,7 +91,7 @@ QTemporaryDir& folder()
 }
 
 // The share's receive cycles, counted by their debug line.
-std::atomic<qint64> shareCycles {0};
+std::atomic<qint64> shareCycles{0};
 
 void FileShare(benchmark::State& state)
 {
@@ -103,7 +103,7 @@ void FileShare(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        std::atomic<bool> sent {false};
+        std::atomic<bool> sent{false};
         std::thread tool([&sent, &server] { sent = sendFile(server.serverPort()); });
         QEventLoop loop;
         bool received = false;
@@ -139,8 +139,8 @@ bool receivePlain(int connection, const QString& target, std::vector<char>& buff
     const int file = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     qint64 received = 0;
     while (file >= 0 && received < kFileSize) {
-        const ssize_t count = ::recv(connection, buffer.data(), size_t(std::min<qint64>(qint64(buffer.size()),
-                                                                                         kFileSize - received)), 0);
+        const ssize_t count =
+            ::recv(connection, buffer.data(), size_t(std::min<qint64>(qint64(buffer.size()), kFileSize - received)), 0);
         if (count <= 0 || ::write(file, buffer.data(), size_t(count)) != count)
             break;
         received += count;
@@ -154,7 +154,7 @@ bool receivePlain(int connection, const QString& target, std::vector<char>& buff
 void PlainSocket(benchmark::State& state)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
@@ -169,7 +169,7 @@ void PlainSocket(benchmark::State& state)
     std::vector<char> buffer(size_t(state.range(0)) * 1024);
     qint64 reads = 0;
     for (auto _ : state) {
-        std::atomic<bool> sent {false};
+        std::atomic<bool> sent{false};
         std::thread tool([&sent, port] { sent = sendFile(port); });
         const int connection = ::accept(listener, nullptr, nullptr);
         const bool received = connection >= 0 && receivePlain(connection, target, buffer, reads);
@@ -192,7 +192,13 @@ void countCycles(QtMsgType, const QMessageLogContext&, const QString& message)
 } // namespace
 
 BENCHMARK(FileShare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(PlainSocket)->ArgName("buffer_KiB")->Arg(4096)->Arg(128)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(PlainSocket)
+    ->ArgName("buffer_KiB")
+    ->Arg(4096)
+    ->Arg(128)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 // The share's debug lines (two per receive cycle) are counted and dropped,
 // so that the figures are those of the receive path and the report stays

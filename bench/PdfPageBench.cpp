@@ -28,7 +28,12 @@ namespace {
 const QString kPdftoppm = QStringLiteral("/usr/bin/pdftoppm");
 const QSizeF kA4Points(595, 842);
 
-enum Page { TextPage, VectorPage, PicturePage };
+enum Page
+{
+    TextPage,
+    VectorPage,
+    PicturePage
+};
 
 void drawText(QPainter& painter)
 {
@@ -151,8 +156,7 @@ void Pdftoppm(benchmark::State& state)
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(kPdftoppm, {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"), page,
                                   QStringLiteral("-l"), page, Document::instance().path()});
-        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
-            process.exitCode() != 0)
+        if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
             state.SkipWithError("pdftoppm failed");
     }
 }

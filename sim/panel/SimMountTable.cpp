@@ -28,8 +28,7 @@ const char* const SimMountTable::mcszMedia[3] = {"/media/sda1", "/media/sdb1", "
 
 SimMountTable::SimMountTable(const QString& root)
     : mRoot(root)
-{
-}
+{}
 
 QList<platform::MountedVolume> SimMountTable::volumes() const
 {

@@ -33,8 +33,8 @@ TEST(SimMountTableTest, MediaFoldersAreMountedReadOnlyByScenario)
     EXPECT_EQ(platform::MountTable::mountedVolumes().size(), 0);
     for (const char* folder : {"/media/sda1", "/media/mmc", "/media/sda", "/media/sdc1", "/media/sdb1/usb"})
         ASSERT_TRUE(QDir().mkpath(root.path(QLatin1String(folder))));
-    EXPECT_EQ(mountedRoots(false), (QStringList{root.path("/media/sda1"), root.path("/media/sdb1"),
-                                                root.path("/media/mmc")}));
+    EXPECT_EQ(mountedRoots(false),
+              (QStringList{root.path("/media/sda1"), root.path("/media/sdb1"), root.path("/media/mmc")}));
     ASSERT_TRUE(root.platform().setDevicesScenario({QStringLiteral("read-only:/media/sdb1")}));
     EXPECT_EQ(mountedRoots(false), (QStringList{root.path("/media/sda1"), root.path("/media/mmc")}));
     EXPECT_EQ(mountedRoots(true), QStringList{root.path("/media/sdb1")});
@@ -65,7 +65,9 @@ TEST(SimMountTableTest, UnmountIsRecordedAndHolds)
 TEST(SimMountTableTest, PlatformRootInstallsAndRestoresTheTable)
 {
     int unmounts = 0;
-    platform::MountTable::setFunctions({[] { return QList<platform::MountedVolume>{{"/scripted", true, true, false}}; },
+    platform::MountTable::setFunctions({[] {
+                                            return QList<platform::MountedVolume>{{"/scripted", true, true, false}};
+                                        },
                                         [&unmounts](const QString&) { return ++unmounts, 0; }});
     {
         const PanelPlatformRoot root;
