@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel/CoreComManager.h"
+#include "panel/devices/IOvenClock.h"
 #include "panel/oven/KxOvenStateSource.h"
 #include "panel/oven/OvenValueSource.h"
 
@@ -29,7 +30,7 @@ class OvenBrandAdditionalInfos;
 // The program creates the facade once and never deletes it; creating it
 // binds the link's port and starts the link's listener. It installs itself
 // as the state machines' and the oven objects' source.
-class KxUpdater : public QObject, public KxOvenStateSource, public OvenValueSource
+class KxUpdater : public QObject, public KxOvenStateSource, public OvenValueSource, public IOvenClock
 {
     Q_OBJECT
 
@@ -217,7 +218,7 @@ public:
     QVariantList getUpdateProgress(int oven, QString fileName) override;
 
     // Sends the current time to every oven that holds a slot.
-    void setDateTimeOfAllOvens();
+    void setDateTimeOfAllOvens() override;
     bool getIfBoxInitialized() const override { return mbIfBoxInitialized; }
     void setIfBoxInitialized(bool initialized) override;
     QVector<QVariantMap> getRunningPrograms() override { return mRunningPrograms; }

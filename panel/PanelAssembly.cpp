@@ -11,14 +11,14 @@
 #include "panel/KxDataModel.h"
 #include "panel/KxUpdater.h"
 #include "panel/QQuickviewController.h"
+#include "panel/devices/ImageTransfer.h"
 #include "panel/devices/LanguageController.h"
 #include "panel/devices/SoundManager.h"
 #include "panel/devices/VirtualInputHelper.h"
+#include "panel/network/UdpServer.h"
 #include "panel/network/WLanInterface.h"
 #include "panel/oven/KxOvenStatemachine.h"
 #include "panel/oven/OvenControl.h"
-#include "standin/panel/ImageTransfer.h"
-#include "standin/panel/UdpServer.h"
 #include "standin/panel/UpdateHelper.h"
 
 #include <QGuiApplication>
@@ -70,8 +70,10 @@ int PanelAssembly::createContextObjects(QGuiApplication* application, QQmlEngine
     m_contextObjects.append(new YzMmLogger(1000, 10, 10, window));
     m_contextObjects.append(new WLanInterface(engine));
     const int guiType = applyStoredSettings();
-    m_contextObjects.append(new ImageTransfer(engine, m_settings.mainViewFor(guiType), m_settings.desktopFolder));
-    m_contextObjects.append(new UdpServer(engine, parser));
+    auto* const imageTransfer = new ImageTransfer(engine, m_settings.mainViewFor(guiType), m_settings.desktopFolder);
+    imageTransfer->setOvenClock(KxUpdater::instance());
+    m_contextObjects.append(imageTransfer);
+    m_contextObjects.append(new UdpServer(engine, parser, m_settings.discoveryNetwork));
     return guiType;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DiscoveryNetwork.h"
+
 #include <QString>
 
 // The start-up settings of the panel, taken from the command line and kept
@@ -33,4 +35,7 @@ struct PanelStartupSettings
     QString linkService;
     // Empty: any address.
     QString linkBindAddress;
+    // The discovery responder's and the file share's ports, waits and
+    // address.
+    platform::DiscoveryNetwork discoveryNetwork;
 };

@@ -12,10 +12,12 @@
 
 // The simulated panel, touchpanel-sim: "--sim-root=<folder>" puts every
 // fixed path and platform tool below the folder, lays out there what the
-// panel's platform lacks and keeps the system's sync() from flushing the
-// host, so that a run never changes the host; "--sim-port=<port>" chooses
-// the port the oven link listens on, on the loopback address only. Of two
-// equal options the first one counts.
+// panel's platform lacks, keeps the system's sync() from flushing the host
+// and takes the media below the folder as the mounted volumes, so that a
+// run never changes the host; "--sim-port=<port>" chooses the port the oven
+// link listens on, on the loopback address only, where discovery and the
+// file share listen on free ports. Of two equal options the first one
+// counts.
 
 namespace {
 
@@ -82,7 +84,8 @@ std::string TouchpanelVariant::usageAppendix()
            "    of the panel is taken below it, and the folders and stand-in tools it lacks\n"
            "    are laid out there (required)\n"
            "  --sim-port=<port>\n"
-           "    the oven link listens on <port> instead of 10822 (on 127.0.0.1 only)\n";
+           "    the oven link listens on <port> instead of 10822 (on 127.0.0.1 only); discovery\n"
+           "    and the file share listen on free ports of 127.0.0.1\n";
 }
 
 bool TouchpanelVariant::prepare(int argc, const char* const* argv)
@@ -102,6 +105,7 @@ bool TouchpanelVariant::prepare(int argc, const char* const* argv)
     if (!simPlatform.layOut())
         return refuse(QStringLiteral("simulation root '%1' could not be laid out").arg(simOptions.root));
     simPlatform.recordFileSystemSyncs();
+    simPlatform.simulateMountTable();
     platform::SystemPaths::setRoot(root);
     return true;
 }
@@ -110,4 +114,9 @@ void TouchpanelVariant::complete(PanelStartupSettings& settings)
 {
     settings.linkService = simOptions.port;
     settings.linkBindAddress = QString::fromLatin1(mcszLoopback);
+    settings.discoveryNetwork.bindAddress = settings.linkBindAddress;
+    // Discovery and the file share listen on free ports, so that simulated
+    // panels side by side never meet; the responder prints its port.
+    settings.discoveryNetwork.requestPort = 0;
+    settings.discoveryNetwork.sharePort = 0;
 }

@@ -31,6 +31,11 @@ PACKAGES="
     qttools5-dev-tools
     qtmultimedia5-dev
     pulseaudio
+    libpoppler-qt5-dev
+    qpdf
+    wget
+    unzip
+    poppler-utils
 "
 
 missing=""

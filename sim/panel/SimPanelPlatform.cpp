@@ -2,11 +2,13 @@
 
 #include "platform/FileSystemSync.h"
 #include "sim/panel/PidFileProcess.h"
+#include "sim/panel/SimMountTable.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 // The stand-ins and the plain files are resources of this library; a
 // static library registers them only when asked.
@@ -23,6 +25,15 @@ namespace {
 const char* const mcszStandIns = ":/sim/panel/standins";
 const char* const mcszFiles = ":/sim/panel/files";
 const char* const mcszProc = "/proc";
+const char* const mcszMessages = "/tmp/messages";
+
+// The host's tools that the panel runs as they are, by their name on the
+// host's PATH and their place below the root.
+const struct
+{
+    const char* name;
+    const char* systemPath;
+} mcaHostTools[] = {{"unzip", "/usr/bin/unzip"}, {"df", "/bin/df"}};
 
 // The folders of the panel's services: the stick's mount folder, the
 // temporary files with the folder of the Wi-Fi stick's marker, the boards'
@@ -37,6 +48,8 @@ const char* const mcszScenarioWords[] = {"no-daemon", "daemon-fails", "ifup-with
                                          "ifdown-keeps-daemon"};
 const char* const mcszScenarioEnds[] = {"fail:", "crash:"};
 const char* const mcszScenarioTools[] = {"ifup", "ifdown", "wlan", "udhcp"};
+const char* const mcszDeviceFailures[] = {"fail:ntpdate", "fail:fixJffs2.sh", "fail:fixJffs2CopyBackup.sh"};
+const char* const mcszReadOnly = "read-only:";
 
 const QFileDevice::Permissions mcExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ExeOwner | QFileDevice::ReadGroup |
@@ -64,6 +77,26 @@ bool isScenarioWord(const QString& word)
         }
     }
     return false;
+}
+
+bool isDevicesScenarioWord(const QString& word)
+{
+    for (const char* failure : mcszDeviceFailures) {
+        if (word == QLatin1String(failure))
+            return true;
+    }
+    for (const char* medium : SimMountTable::mcszMedia) {
+        if (word == QLatin1String(mcszReadOnly) + QLatin1String(medium))
+            return true;
+    }
+    return false;
+}
+
+bool writeWords(const QString& path, const QStringList& words)
+{
+    QFile file(path);
+    const QByteArray content = words.isEmpty() ? QByteArray() : (words.join(QLatin1Char('\n')) + '\n').toUtf8();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
 }
 
 bool copyResource(const QString& resource, const QString& target, QFileDevice::Permissions permissions)
@@ -101,6 +134,8 @@ const char* const SimPanelPlatform::mcszWlanScenario = "/simulation/wlan.scenari
 const char* const SimPanelPlatform::mcszWlanControl = "/run/wpa_supplicant/wlan0";
 const char* const SimPanelPlatform::mcszWlanDaemonPidFile = "/run/wpa_supplicant.pid";
 const char* const SimPanelPlatform::mcszDhcpPidFile = "/run/udhcpc.wlan0.pid";
+const char* const SimPanelPlatform::mcszDevicesScenario = "/simulation/devices.scenario";
+const char* const SimPanelPlatform::mcszFixMarker = "/data/jffs2FixInProgress";
 
 SimPanelPlatform::SimPanelPlatform(const QString& root)
     : mRoot(root)
@@ -118,7 +153,9 @@ bool SimPanelPlatform::layOut() const
     const bool folders = makeFolders();
     const bool proc = linkProc();
     const bool files = writeFiles();
-    return writeStandIns() && folders && proc && files;
+    const bool messages = writeMessages();
+    const bool tools = linkHostTools();
+    return writeStandIns() && folders && proc && files && messages && tools;
 }
 
 bool SimPanelPlatform::makeFolders() const
@@ -143,6 +180,27 @@ bool SimPanelPlatform::writeStandIns() const
 bool SimPanelPlatform::writeFiles() const
 {
     return copyResources(QString::fromLatin1(mcszFiles), mRoot, mcPlain);
+}
+
+bool SimPanelPlatform::writeMessages() const
+{
+    QFile messages(path(mcszMessages));
+    return isTaken(messages.fileName()) || messages.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+}
+
+// A tool the host lacks gets no link: the panel then finds no tool, as on a
+// platform without it.
+bool SimPanelPlatform::linkHostTools() const
+{
+    bool linked = true;
+    for (const auto& tool : mcaHostTools) {
+        const QString hostTool = QStandardPaths::findExecutable(QLatin1String(tool.name));
+        const QString link = path(tool.systemPath);
+        if (hostTool.isEmpty() || isTaken(link))
+            continue;
+        linked = QDir().mkpath(QFileInfo(link).absolutePath()) && QFile::link(hostTool, link) && linked;
+    }
+    return linked;
 }
 
 bool SimPanelPlatform::plugStick() const
@@ -179,9 +237,16 @@ bool SimPanelPlatform::setWlanScenario(const QStringList& words) const
         if (!isScenarioWord(word))
             return false;
     }
-    QFile file(path(mcszWlanScenario));
-    const QByteArray content = words.isEmpty() ? QByteArray() : (words.join(QLatin1Char('\n')) + '\n').toUtf8();
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+    return writeWords(path(mcszWlanScenario), words);
+}
+
+bool SimPanelPlatform::setDevicesScenario(const QStringList& words) const
+{
+    for (const QString& word : words) {
+        if (!isDevicesScenarioWord(word))
+            return false;
+    }
+    return writeWords(path(mcszDevicesScenario), words);
 }
 
 bool SimPanelPlatform::stopWlanProcesses() const
@@ -199,6 +264,11 @@ void SimPanelPlatform::recordFileSystemSyncs() const
         if (file.open(QIODevice::WriteOnly | QIODevice::Append))
             file.write("sync()\n");
     });
+}
+
+platform::MountTable::Functions SimPanelPlatform::simulateMountTable() const
+{
+    return platform::MountTable::setFunctions(SimMountTable(mRoot).functions());
 }
 
 } // namespace sim

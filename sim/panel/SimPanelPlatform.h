@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MountTable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,18 @@ namespace sim {
 // backlight file "/sys/class/backlight/backlight/brightness", which holds
 // the highest level, 7. The USB stick is the folder "<root>/media/sda1":
 // the panel counts it as present when it exists.
+//
+// The devices' stand-ins: "/usr/sbin/ntpdate" never touches the network
+// and succeeds; "/sbin/hwclock" only records; the flash repair
+// "/usr/bin/fixJffs2.sh" creates and removes the marker
+// "/data/jffs2FixInProgress", and its copy-back
+// "/usr/bin/fixJffs2CopyBackup.sh" removes it; the system message log
+// "/tmp/messages" starts empty. "/usr/bin/unzip" and "/bin/df" are links to
+// the host's tools, and "/usr/bin/wget" runs the host's wget without its
+// configuration files and HSTS store: they write nothing of the host but
+// the paths they are given, and unzip unpacks into the working folder,
+// which for touchpanel-sim lies below the root. The simulated mount table
+// (SimMountTable) counts the media folders below the root as mounted.
 //
 // The Wi-Fi stand-ins drive the real wpa_supplicant: "/sbin/ifup -f wlan0"
 // starts it with the wired driver on the loopback interface, its control
@@ -36,6 +50,8 @@ public:
     static const char* const mcszWlanControl;
     static const char* const mcszWlanDaemonPidFile;
     static const char* const mcszDhcpPidFile;
+    static const char* const mcszDevicesScenario;
+    static const char* const mcszFixMarker;
 
     explicit SimPanelPlatform(const QString& root);
 
@@ -70,6 +86,17 @@ public:
     // unknown word, which changes nothing, or a file that cannot be written.
     bool setWlanScenario(const QStringList& words) const;
 
+    // Chooses the devices' stand-ins' failures and the read-only media for
+    // this root; no word is the normal platform. The words:
+    //   "fail:<tool>"       the tool does its work and exits with 1, where
+    //                       <tool> is "ntpdate", "fixJffs2.sh" or
+    //                       "fixJffs2CopyBackup.sh";
+    //   "read-only:<media>" the medium is mounted read-only, where <media>
+    //                       is "/media/sda1", "/media/sdb1" or "/media/mmc".
+    // False for an unknown word, which changes nothing, or a file that
+    // cannot be written.
+    bool setDevicesScenario(const QStringList& words) const;
+
     // Ends the wpa_supplicant and the DHCP client that the stand-ins started
     // below this root, each known by its pid file and its process name, and
     // waits for their end; true when neither runs afterwards.
@@ -80,6 +107,10 @@ public:
     // file systems.
     void recordFileSystemSyncs() const;
 
+    // Puts this root's simulated mount table in place of the system's for
+    // this process; returns the functions installed before.
+    platform::MountTable::Functions simulateMountTable() const;
+
     QString root() const { return mRoot; }
     // root + the absolute system path
     QString path(const char* systemPath) const;
@@ -89,6 +120,8 @@ private:
     bool linkProc() const;
     bool writeStandIns() const;
     bool writeFiles() const;
+    bool writeMessages() const;
+    bool linkHostTools() const;
 
     QString mRoot;
 };

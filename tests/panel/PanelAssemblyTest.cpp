@@ -8,17 +8,22 @@
 #include "panel/KxDataModel.h"
 #include "panel/oven/KxOvenStatemachine.h"
 #include "panel/QQuickviewController.h"
+#include "panel/devices/ImageTransfer.h"
 #include "panel/devices/LanguageController.h"
+#include "panel/devices/PDFLoader.h"
 #include "panel/devices/VirtualInputHelper.h"
+#include "panel/network/UdpServer.h"
 #include "panel/network/WLanInterface.h"
 #include "platform/SystemPaths.h"
-#include "standin/panel/ImageTransfer.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -26,6 +31,7 @@
 #include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QStringList>
+#include <QTest>
 
 #include <memory>
 
@@ -58,6 +64,9 @@ PanelStartupSettings testSettings(const testsupport::TempDir& root)
     settings.userFolder = root.filePath(QStringLiteral("u"));
     settings.desktopFolder = root.filePath(QStringLiteral("d"));
     settings.linkService = QStringLiteral("0");
+    settings.discoveryNetwork.bindAddress = QStringLiteral("127.0.0.1");
+    settings.discoveryNetwork.requestPort = 0;
+    settings.discoveryNetwork.sharePort = 0;
     return settings;
 }
 
@@ -130,21 +139,50 @@ TEST_F(PanelAssemblyTest, ContextPropertiesComeIntoBeingInOrder)
     EXPECT_EQ(added, kContextProperties);
     for (const QString& name : kContextProperties)
         EXPECT_NE(contextObject(name.toLatin1().constData()), nullptr) << name.toStdString();
-    EXPECT_EQ(contextObject("imageInterface"), contextObject("pdfReader"));
 
     const struct
     {
         const char* name;
         bool isItsClass;
     } classes[] = {
+        {"imageInterface", qobject_cast<ImageTransfer*>(contextObject("imageInterface")) != nullptr},
         {"languageInterface", qobject_cast<LanguageController*>(contextObject("languageInterface")) != nullptr},
         {"virtualInputInterface", qobject_cast<VirtualInputHelper*>(contextObject("virtualInputInterface")) != nullptr},
         {"exportDataInterface", qobject_cast<DataExportController*>(contextObject("exportDataInterface")) != nullptr},
         {"memoryInfoInterface", qobject_cast<YzMmLogger*>(contextObject("memoryInfoInterface")) != nullptr},
         {"wlanInterface", qobject_cast<WLanInterface*>(contextObject("wlanInterface")) != nullptr},
+        {"udpServer", qobject_cast<UdpServer*>(contextObject("udpServer")) != nullptr},
     };
     for (const auto& c : classes)
         EXPECT_TRUE(c.isItsClass) << c.name;
+    EXPECT_NE(qobject_cast<PDFLoader*>(contextObject("pdfReader")), nullptr);
+    EXPECT_NE(window.engine()->imageProvider(QStringLiteral("pdfReader")), nullptr);
+}
+
+// The assembly's registration of the PDF pages: an image in the main
+// view's engine shows a page of a document at 150 dpi (200 x 100 points).
+TEST_F(PanelAssemblyTest, PdfPagesReachQmlImagesThroughTheRegistration)
+{
+    keptAssembly(testSettings(root))
+        .createContextObjects(qobject_cast<QGuiApplication*>(QCoreApplication::instance()), window.engine(), &window);
+    const QString pdf = root.filePath(QStringLiteral("page.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setPageSize(QPageSize(QSizeF(200, 100), QPageSize::Point));
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, 100, 100), Qt::black);
+    }
+    QQmlComponent component(window.engine());
+    component.setData("import QtQuick 2.15\nImage { source: \"image://pdfReader/" + pdf.toUtf8() + "/0\" }\n", QUrl());
+    std::unique_ptr<QObject> image(component.create());
+    ASSERT_TRUE(image) << component.errorString().toStdString();
+    const int loading = 2; // Image.Loading
+    const int ready = 1;   // Image.Ready
+    EXPECT_TRUE(QTest::qWaitFor([&image] { return image->property("status").toInt() != loading; }, 10000));
+    EXPECT_EQ(image->property("status").toInt(), ready);
+    EXPECT_NEAR(image->property("implicitWidth").toReal(), 417, 1);
+    EXPECT_NEAR(image->property("implicitHeight").toReal(), 208, 1);
 }
 
 struct GuiTypeCase
@@ -174,8 +212,9 @@ TEST_P(PanelAssemblyGuiType, SelectsTheMainViewForThePictureViewer)
     EXPECT_EQ(guiType, GetParam().guiType);
     auto* const imageTransfer = qobject_cast<ImageTransfer*>(contextObject("imageInterface"));
     ASSERT_NE(imageTransfer, nullptr);
-    EXPECT_EQ(imageTransfer->getMainViewPath(), QString::fromLatin1(GetParam().mainView));
-    EXPECT_EQ(imageTransfer->getDesktopFolder(), root.filePath(QStringLiteral("d")));
+    EXPECT_EQ(imageTransfer->getPathToStorageArea(ImageTransfer::OzriApp) + QStringLiteral("MainView.qml"),
+              QString::fromLatin1(GetParam().mainView));
+    EXPECT_EQ(imageTransfer->getPathToStorageArea(ImageTransfer::Desktop), root.filePath(QStringLiteral("d")));
     ASSERT_NE(DataStoreAccess::mpMyselfDSA, nullptr);
     auto* const parser = qobject_cast<DataStoreParser*>(contextObject("datastoreInterface"));
     ASSERT_NE(parser, nullptr);

@@ -34,6 +34,9 @@ PanelSimBench::PanelSimBench()
     platform::SystemPaths::setRoot(mPanelRoot.path());
     PanelStartupSettings settings = PanelStartupSettings::defaults();
     settings.linkService = QStringLiteral("0");
+    settings.discoveryNetwork.bindAddress = QStringLiteral("127.0.0.1");
+    settings.discoveryNetwork.requestPort = 0;
+    settings.discoveryNetwork.sharePort = 0;
     mAssembly = std::make_unique<PanelAssembly>(settings);
     mAssembly->startOvenLink();
     mpFacade = KxUpdater::instance();

@@ -12,6 +12,7 @@ PanelPlatformRoot::PanelPlatformRoot()
     : mPreviousRoot(platform::SystemPaths::root())
     , mPlatform(mDir.filePath(QStringLiteral("root")))
     , mLaidOut(QDir().mkpath(mPlatform.root()) && mPlatform.layOut())
+    , mPreviousMountTable(mPlatform.simulateMountTable())
 {
     platform::SystemPaths::setRoot(mPlatform.root());
 }
@@ -19,6 +20,7 @@ PanelPlatformRoot::PanelPlatformRoot()
 PanelPlatformRoot::~PanelPlatformRoot()
 {
     mPlatform.stopWlanProcesses();
+    platform::MountTable::setFunctions(mPreviousMountTable);
     platform::SystemPaths::setRoot(mPreviousRoot);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MountTable.h"
 #include "sim/panel/SimPanelPlatform.h"
 #include "tests/support/TempDir.h"
 
@@ -10,8 +11,9 @@ namespace testsupport {
 
 // The simulated panel's platform on a temporary root ("<temp>/root"), laid
 // out by sim::SimPanelPlatform and set as the root of
-// platform::SystemPaths for the life of the object (the previous root comes
-// back at the end). Beside the root, the temporary folder takes whatever a
+// platform::SystemPaths, with its simulated mount table in place of the
+// system's, for the life of the object (the previous root and mount table
+// come back at the end). Beside the root, the temporary folder takes whatever a
 // test keeps outside the panel's file system. At its end it stops the
 // wpa_supplicant and the DHCP client that the Wi-Fi stand-ins started below
 // the root, so that none outlives the test.
@@ -46,6 +48,7 @@ private:
     const QString mPreviousRoot;
     sim::SimPanelPlatform mPlatform;
     bool mLaidOut;
+    const platform::MountTable::Functions mPreviousMountTable;
 };
 
 } // namespace testsupport

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
@@ -23,8 +24,18 @@ const char* const kFolders[] = {"/media",          "/tmp", "/tmp/wlanInfo", "/ov
 const char* const kSync = "/bin/sync";
 const char* const kCalibration = "/usr/bin/glent_touch_calibration.sh";
 const char* const kAmixer = "/usr/bin/amixer";
-const char* const kTools[] = {kSync,          kCalibration,       "/sbin/ifup",       "/sbin/ifdown",
-                              "/sbin/udhcpc", "/etc/init.d/wlan", "/etc/init.d/udhcp"};
+const char* const kTools[] = {kSync,
+                              kCalibration,
+                              "/sbin/ifup",
+                              "/sbin/ifdown",
+                              "/sbin/udhcpc",
+                              "/etc/init.d/wlan",
+                              "/etc/init.d/udhcp",
+                              "/usr/sbin/ntpdate",
+                              "/sbin/hwclock",
+                              "/usr/bin/fixJffs2.sh",
+                              "/usr/bin/fixJffs2CopyBackup.sh",
+                              "/usr/bin/wget"};
 
 TEST(SimPanelPlatformTest, LaysOutTheFoldersTheLinkToProcAndTheStandIns)
 {
@@ -40,6 +51,15 @@ TEST(SimPanelPlatformTest, LaysOutTheFoldersTheLinkToProcAndTheStandIns)
         EXPECT_TRUE(QFileInfo(root.path(QLatin1String(tool))).isExecutable()) << tool;
     EXPECT_FALSE(QFileInfo::exists(root.path(QLatin1String(sim::SimPanelPlatform::mcszStick))));
     EXPECT_EQ(root.logLines(), QStringList());
+    const QFileInfo messages(root.path(QStringLiteral("/tmp/messages")));
+    EXPECT_TRUE(messages.isFile());
+    EXPECT_EQ(messages.size(), 0);
+    for (const char* tool : {"/usr/bin/unzip", "/bin/df"}) {
+        const QFileInfo link(root.path(QLatin1String(tool)));
+        EXPECT_TRUE(link.isSymLink()) << tool;
+        EXPECT_EQ(link.symLinkTarget(), QFileInfo(QStandardPaths::findExecutable(link.fileName())).absoluteFilePath())
+            << tool;
+    }
 }
 
 struct StandInCase

@@ -163,6 +163,34 @@ TEST_F(TouchpanelSimPlatformTest, ExportFromQmlWritesTheArchiveBelowTheRoot)
     EXPECT_EQ(hostStates(), hostBefore);
 }
 
+// A view that asks for the media and the network time gets them from the
+// simulated platform: the media folders as mounted volumes, the eject and
+// the tools recorded in the platform log.
+TEST_F(TouchpanelSimPlatformTest, MediaAndClockComeFromTheSimulatedPlatform)
+{
+    const QStringList hostBefore = hostStates();
+    for (const char* medium : {"/media/sda1", "/media/mmc"})
+        ASSERT_TRUE(QDir().mkpath(root(QLatin1String(medium))));
+
+    QProcess process;
+    start(process, QStringLiteral(KILN_MEDIA_MAIN_VIEW));
+    ASSERT_TRUE(process.waitForStarted(kRunMs));
+    QByteArray errors;
+    ASSERT_TRUE(waitForLine(process, "qml: clock set: true", errors)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("qml: media: true false true\n")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("qml: media after eject: false false true\n")) << errors.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(kRunMs));
+    EXPECT_EQ(process.exitCode(), 0);
+
+    QFile log(root(QStringLiteral("/simulation/platform.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    for (const char* line : {"umount(/media/sda1)", "/usr/sbin/ntpdate pool.ntp.org", "/sbin/hwclock --systohc"})
+        EXPECT_TRUE(lines.contains(line)) << line;
+    EXPECT_EQ(hostStates(), hostBefore);
+}
+
 // A root whose layout fails ends the program before anything runs.
 TEST_F(TouchpanelSimPlatformTest, RootThatCannotBeLaidOutEndsWithOneLine)
 {

@@ -75,3 +75,20 @@ wait_for() {
         tries=$((tries + 1))
     done
 }
+
+devices_scenario_file="$root/simulation/devices.scenario"
+fix_marker="$root/data/jffs2FixInProgress"
+
+# Whether the root's devices scenario holds the word (one word a line).
+devices_scenario() {
+    grep -qxF "$1" "$devices_scenario_file" 2>/dev/null
+}
+
+# Ends a device tool with 1 for the devices scenario's "fail:<tool>",
+# else with 0.
+finish_device() {
+    if devices_scenario "fail:$1"; then
+        exit 1
+    fi
+    exit 0
+}

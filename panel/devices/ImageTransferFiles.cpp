@@ -1,0 +1,154 @@
+// The file operations of ImageTransfer: copies, removals, permissions, free
+// space and picture sizes.
+#include "panel/devices/ImageTransfer.h"
+
+#include "platform/ProcessRunner.h"
+#include "platform/SystemPaths.h"
+#include "platform/VolumeQuery.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+
+namespace {
+const char* const mcszSyncTool = "/bin/sync";
+const char* const mcszDfTool = "/bin/df";
+const char* const mcszDataFolder = "/data/";
+const char* const mcszOvendataFolder = "/ovendata/";
+const int mciDfTimeoutMs = 30000;
+const QSize mcScreensaverSize(1280, 800);
+
+void runSync()
+{
+    platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(mcszSyncTool)), QStringList());
+}
+
+// The picture's size from its header only; invalid when it cannot be read.
+QSize headerSize(const QString& pathToFile)
+{
+    QImageReader reader(pathToFile);
+    if (!reader.canRead())
+        return QSize();
+    return reader.size();
+}
+} // namespace
+
+bool ImageTransfer::copyFile(QString sourceFile, QString destinationPath, QString newFileName)
+{
+    if (destinationPath == platform::SystemPaths::map(SCREENSAVER_PATH))
+        return convertToScreensaver(sourceFile, destinationPath, newFileName);
+    return copyPlain(sourceFile, destinationPath, newFileName);
+}
+
+bool ImageTransfer::convertToScreensaver(const QString& sourceFile, const QString& destinationPath,
+                                         const QString& newFileName)
+{
+    QImage image(sourceFile);
+    if (image.isNull())
+        return false;
+    if (image.width() > mcScreensaverSize.width() || image.height() > mcScreensaverSize.height())
+        image = image.scaled(mcScreensaverSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    const QString name = newFileName.isEmpty() ? QFileInfo(sourceFile).baseName() : newFileName;
+    return image.save(destinationPath + QLatin1Char('/') + name + QStringLiteral(".bmp"), "BMP");
+}
+
+bool ImageTransfer::copyPlain(const QString& sourceFile, const QString& destinationPath, const QString& newFileName)
+{
+    const QFileInfo source(sourceFile);
+    if (!QFileInfo(destinationPath).isDir() || !source.isFile())
+        return false;
+    const QString name = newFileName.isEmpty() ? source.fileName() : newFileName + QLatin1Char('.') + source.suffix();
+    return QFile::copy(sourceFile, destinationPath + QLatin1Char('/') + name);
+}
+
+bool ImageTransfer::copyAllFiles(QString sourcePath, QString destinationPath)
+{
+    bool copied = true;
+    if (QFileInfo(sourcePath).isDir() && QFileInfo(destinationPath).isDir()) {
+        const QDir source(sourcePath);
+        const QStringList names = source.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+        for (const QString& name : names) {
+            if (!QFile::copy(source.filePath(name), QDir(destinationPath).filePath(name))) {
+                copied = false;
+                break;
+            }
+        }
+    }
+    runSync();
+    return copied;
+}
+
+bool ImageTransfer::deleteFile(QString pathToFile)
+{
+    return QFileInfo(pathToFile).isFile() && QFile::remove(pathToFile);
+}
+
+bool ImageTransfer::deleteFolder(QString pathToFile)
+{
+    if (!QFileInfo(pathToFile).isDir())
+        return !QFileInfo::exists(pathToFile) || QFileInfo(pathToFile).isFile();
+    return QDir(pathToFile).removeRecursively();
+}
+
+bool ImageTransfer::createFolder(QString pathToFile)
+{
+    return QDir().mkpath(pathToFile) && QFileInfo(pathToFile).isDir();
+}
+
+// 0755: the owner may write, nobody else.
+bool ImageTransfer::changeFilePermissions(QString pathToFile)
+{
+    if (!QFileInfo::exists(pathToFile))
+        return false;
+    return QFile::setPermissions(pathToFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                                                 QFileDevice::WriteUser | QFileDevice::ExeUser |
+                                                 QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                 QFileDevice::ReadOther | QFileDevice::ExeOther);
+}
+
+// The fourth field of df's second line: the free space in df's
+// human-readable form.
+QString ImageTransfer::freeSpaceText(const char* systemFolder)
+{
+    const platform::ProcessResult result =
+        platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(mcszDfTool)),
+                                     {QStringLiteral("-ah"), platform::SystemPaths::map(QString::fromLatin1(systemFolder))},
+                                     mciDfTimeoutMs);
+    const QList<QByteArray> lines = result.output.split('\n');
+    if (lines.size() < 2)
+        return QString();
+    const QList<QByteArray> fields = lines.at(1).simplified().split(' ');
+    return fields.size() < 4 ? QString() : QString::fromLocal8Bit(fields.at(3)).simplified();
+}
+
+QString ImageTransfer::checkSizeOfData()
+{
+    return freeSpaceText(mcszDataFolder);
+}
+
+QString ImageTransfer::checkSizeOfOvendata()
+{
+    return freeSpaceText(mcszOvendataFolder);
+}
+
+QString ImageTransfer::checkSizeOfDataBytes(QString path)
+{
+    const qint64 freeBytes = platform::VolumeQuery::freeBytes(path);
+    return freeBytes < 0 ? QString() : QString::number(freeBytes);
+}
+
+bool ImageTransfer::checkFileMpxSize(QString pathToFile)
+{
+    const QSize size = headerSize(pathToFile);
+    return size.isValid() && qint64(size.width()) * qint64(size.height()) < mciPixelLimit;
+}
+
+QSize ImageTransfer::getFileMpxSize(QString pathToFile)
+{
+    const QSize size = headerSize(pathToFile);
+    return size.isValid() ? size : QSize(0, 0);
+}

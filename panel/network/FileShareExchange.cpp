@@ -1,0 +1,202 @@
+#include "panel/network/FileShareExchange.h"
+
+#include "SystemAccess/FSLib/PlainName.h"
+#include "platform/VolumeQuery.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QTcpSocket>
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+// The update download's margin over the announced size.
+const double mcdFreeSpaceMargin = 1.2;
+} // namespace
+
+FileShareExchange::FileShareExchange(QTcpSocket* socket, const platform::DiscoveryNetwork& network,
+                                     const QString& shareFolder, QObject* parent)
+    : QObject(parent)
+    , mpSocket(socket)
+    , mNetwork(network)
+    , mShareFolder(shareFolder)
+{
+    mpSocket->setParent(this);
+    mWait.setSingleShot(true);
+    connect(mpSocket, &QTcpSocket::readyRead, this, &FileShareExchange::onReadyRead);
+    connect(mpSocket, &QTcpSocket::disconnected, this, [this] {
+        if (mPhase == Phase::Receiving && mWait.isActive()) {
+            mWait.stop();
+            receiveCycle();
+        } else if (mPhase == Phase::AwaitingRequest) {
+            close();
+        }
+    });
+    connect(&mWait, &QTimer::timeout, this, [this] {
+        if (mPhase == Phase::AwaitingRequest)
+            close();
+        else if (mPhase == Phase::Receiving)
+            receiveCycle();
+    });
+}
+
+void FileShareExchange::start(bool ozriSelected, bool busy, bool desktopNotVisible)
+{
+    std::printf("connected!!!\n");
+    std::fflush(stdout);
+    if (ozriSelected || desktopNotVisible || busy) {
+        send(ozriSelected ? "qLum_Ozri_Selected\n" : desktopNotVisible ? "qLum_Desktop_Not_Visible\n" : "qLum_Busy\n");
+        close();
+        return;
+    }
+    send("qLum_Ready\n");
+    mPhase = Phase::AwaitingRequest;
+    if (mpSocket->bytesAvailable() > 0)
+        takeRequest();
+    else
+        mWait.start(mNetwork.shareReadWaitMs);
+}
+
+void FileShareExchange::onReadyRead()
+{
+    if (mPhase == Phase::AwaitingRequest) {
+        mWait.stop();
+        takeRequest();
+    } else if (mPhase == Phase::Receiving && mWait.isActive()) {
+        mWait.stop();
+        receiveCycle();
+    }
+}
+
+// The last complete line that is there when the first data arrives is the
+// request; a request in pieces is none.
+void FileShareExchange::takeRequest()
+{
+    QString request;
+    while (mpSocket->canReadLine()) {
+        const QByteArray line = mpSocket->readLine();
+        request = QString::fromUtf8(line.left(line.indexOf('\0') < 0 ? line.size() : line.indexOf('\0')));
+    }
+    qDebug() << "data:" << request;
+    if (!acceptRequest(request))
+        close();
+}
+
+// Name and size are checked before anything is removed or written.
+bool FileShareExchange::acceptRequest(const QString& request)
+{
+    const QStringList fields = request.split(QLatin1Char(';'));
+    if (fields.size() < 3 || fields.at(0) != QLatin1String("fileInfo"))
+        return false;
+    bool isNumber = false;
+    const double size = fields.at(2).trimmed().toDouble(&isNumber);
+    const qint64 announced = isNumber && std::isfinite(size) ? qint64(std::trunc(std::min(size, 9.0e18))) : -1;
+    const QString name = fields.at(1);
+    if (!isPlainName(name) || announced < 0 || announced > mciMaxFileSize || !QDir().mkpath(mShareFolder)) {
+        send("sendingFailed\n");
+        return false;
+    }
+    const qint64 freeBytes = platform::VolumeQuery::freeBytes(mShareFolder);
+    if (freeBytes < 0 || double(announced) * mcdFreeSpaceMargin > double(freeBytes)) {
+        send("sendingFailed\n");
+        return false;
+    }
+    send("qLum_Awaiting_Image\n");
+    mFile.setFileName(QDir(mShareFolder).filePath(name));
+    QFile::remove(mFile.fileName());
+    if (!mFile.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        qDebug() << "Can't open file for written";
+        send("sendingFailed\n");
+        return false;
+    }
+    miAnnounced = announced;
+    mPhase = Phase::Receiving;
+    if (miAnnounced == 0)
+        finishTransfer(false);
+    else
+        waitForData();
+    return true;
+}
+
+// One receive cycle: takes the bytes that are there (never more than the
+// announced size), writes and flushes them, and counts a stall when none
+// came. The read asks for what is there, so that no buffer of the whole
+// remaining size is allocated per cycle.
+void FileShareExchange::receiveCycle()
+{
+    const QByteArray bytes = mpSocket->read(qMin(mpSocket->bytesAvailable(), miAnnounced - miReceived));
+    mFile.write(bytes);
+    mFile.flush();
+    qDebug() << "file size: " << mFile.size() << "  " << bytes.size();
+    miReceived += bytes.size();
+    bool failed = false;
+    if (miReceived == miPreviousTotal) {
+        failed = miStalls >= mNetwork.shareStallLimit;
+        ++miStalls;
+    } else {
+        miPreviousTotal = miReceived;
+        miStalls = 0;
+    }
+    qDebug() << "downloadImage....  " << miReceived << "  " << miAnnounced << "  " << miPreviousTotal;
+    if (failed || miReceived >= miAnnounced)
+        finishTransfer(failed);
+    else
+        waitForData();
+}
+
+// Each receive cycle starts once data is there, the connection is closed
+// (it brings nothing more: its cycles follow at once) or the wait has passed.
+void FileShareExchange::waitForData()
+{
+    if (mpSocket->bytesAvailable() > 0)
+        QTimer::singleShot(0, this, &FileShareExchange::receiveCycle);
+    else if (mpSocket->state() != QAbstractSocket::ConnectedState)
+        QTimer::singleShot(0, this, &FileShareExchange::receiveCycle);
+    else
+        mWait.start(mNetwork.shareReadWaitMs);
+}
+
+void FileShareExchange::finishTransfer(bool failed)
+{
+    mFile.close();
+    mPhase = Phase::Closing;
+    if (failed) {
+        send("sendingFailed\n");
+    } else {
+        send("sendingSuccessful\n");
+        emit fileReceived(mFile.fileName());
+    }
+    close();
+}
+
+void FileShareExchange::send(const char* line)
+{
+    mpSocket->write(line);
+    mpSocket->flush();
+}
+
+// The written lines still go out; the exchange ends once the connection is
+// closed or the write wait has passed.
+void FileShareExchange::close()
+{
+    mPhase = Phase::Closing;
+    mWait.stop();
+    mFile.close();
+    if (mpSocket->state() == QAbstractSocket::UnconnectedState) {
+        end();
+        return;
+    }
+    connect(mpSocket, &QTcpSocket::disconnected, this, &FileShareExchange::end);
+    QTimer::singleShot(mNetwork.shareWriteWaitMs, mpSocket, &QTcpSocket::abort);
+    mpSocket->disconnectFromHost();
+}
+
+void FileShareExchange::end()
+{
+    if (mbEnded)
+        return;
+    mbEnded = true;
+    qDebug() << "Finished!";
+    emit finished();
+}

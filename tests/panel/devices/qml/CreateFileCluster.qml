@@ -1,0 +1,5 @@
+import QtQuick 2.15
+import ImageTransfer 1.0
+
+FileCluster {
+}

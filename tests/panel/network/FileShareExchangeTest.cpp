@@ -1,0 +1,102 @@
+#include "panel/network/FileShareExchange.h"
+
+#include "platform/VolumeQuery.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const int kWaitMs = 10000;
+
+// One exchange between a listener on loopback and a client socket that
+// plays the network tool, with short waits.
+class FileShareExchangeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        m_client.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
+        ASSERT_TRUE(m_client.waitForConnected(kWaitMs));
+        ASSERT_TRUE(m_server.waitForNewConnection(kWaitMs));
+        m_network.shareReadWaitMs = 50;
+        m_network.shareWriteWaitMs = 500;
+        m_exchange = std::make_unique<FileShareExchange>(m_server.nextPendingConnection(), m_network, share());
+        m_finished = std::make_unique<QSignalSpy>(m_exchange.get(), &FileShareExchange::finished);
+    }
+    void TearDown() override { platform::VolumeQuery::setFunction({}); }
+
+    QString share() const { return m_dir.filePath(QStringLiteral("share")); }
+
+    // Everything the panel sent until it closed the connection.
+    QByteArray linesUntilClosed()
+    {
+        EXPECT_TRUE(m_finished->count() > 0 || m_finished->wait(kWaitMs));
+        QTest::qWaitFor([this] { return m_client.state() == QAbstractSocket::UnconnectedState; }, kWaitMs);
+        return m_client.readAll();
+    }
+
+    testsupport::TempDir m_dir;
+    QTcpServer m_server;
+    QTcpSocket m_client;
+    platform::DiscoveryNetwork m_network;
+    std::unique_ptr<FileShareExchange> m_exchange;
+    std::unique_ptr<QSignalSpy> m_finished;
+};
+
+TEST_F(FileShareExchangeTest, ReceivesAFile)
+{
+    QSignalSpy received(m_exchange.get(), &FileShareExchange::fileReceived);
+    m_exchange->start(false, false, false);
+    m_client.write("fileInfo;photo.png;1000\n");
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_client.bytesAvailable() >= 31; }, kWaitMs));
+    EXPECT_EQ(m_client.readAll(), QByteArray("qLum_Ready\nqLum_Awaiting_Image\n"));
+    m_client.write(QByteArray(1000, 'p'));
+    EXPECT_EQ(linesUntilClosed(), QByteArray("sendingSuccessful\n"));
+    ASSERT_EQ(received.count(), 1);
+    EXPECT_EQ(received.at(0).at(0).toString(), share() + "/photo.png");
+    EXPECT_EQ(QFileInfo(share() + "/photo.png").size(), 1000);
+}
+
+TEST_F(FileShareExchangeTest, RefusalsFollowTheFlagsOrder)
+{
+    m_exchange->start(true, true, true);
+    EXPECT_EQ(linesUntilClosed(), QByteArray("qLum_Ozri_Selected\n"));
+}
+
+TEST_F(FileShareExchangeTest, StalledTransferFailsAndKeepsItsBytes)
+{
+    m_exchange->start(false, false, false);
+    m_client.write("fileInfo;part.bin;1000\n");
+    m_client.write(QByteArray(600, 'p'));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_client.bytesAvailable() >= 31; }, kWaitMs));
+    m_client.readAll();
+    EXPECT_EQ(linesUntilClosed(), QByteArray("sendingFailed\n"));
+    EXPECT_EQ(QFileInfo(share() + "/part.bin").size(), 600);
+}
+
+TEST_F(FileShareExchangeTest, HostileRequestsAreRefusedBeforeAnyWrite)
+{
+    m_exchange->start(false, false, false);
+    m_client.write("fileInfo;../x;3\n");
+    EXPECT_EQ(linesUntilClosed(), QByteArray("qLum_Ready\nsendingFailed\n"));
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(QStringLiteral("x"))));
+}
+
+TEST_F(FileShareExchangeTest, OtherRequestIsClosedWithoutAnswer)
+{
+    m_exchange->start(false, false, false);
+    m_client.write("FileInfo;a;3\n");
+    EXPECT_EQ(linesUntilClosed(), QByteArray("qLum_Ready\n"));
+}
+
+} // namespace
