@@ -25,23 +25,24 @@ QStringList splitPath(const QString& path)
 bool walkRead(ReadHit& hit, const QJsonObject& object, const QStringList& keys, int level, bool quiet,
               const int* indexes);
 
-// Visits the elements of an array in index order, taking those the index
-// entry selects; the first element through which the rest of the path
-// leads wins.
+bool walkReadElement(ReadHit& hit, const QJsonValue& element, const QStringList& keys, int level, const int* indexes)
+{
+    return element.isObject() && walkRead(hit, element.toObject(), keys, level + 1, false, indexes);
+}
+
+// Takes the element the index entry selects; without an entry (none or
+// negative) the first element in index order through which the rest of the
+// path leads wins.
 bool walkReadArray(ReadHit& hit, const QJsonArray& array, const QStringList& keys, int level, const int* indexes)
 {
-    const QString& key = keys.at(level);
     const int entry = indexes != nullptr ? *indexes : -1;
-    if (indexes != nullptr && entry >= array.size())
-        qDebug("WRONG INDEX: '%s' [%d] @ %d", qUtf8Printable(key), entry, level);
-    const int* deeper = entry >= 0 ? indexes + 1 : indexes;
-    for (int index = 0; index < array.size(); ++index) {
-        if (entry >= 0 && index != entry)
-            continue;
-        const QJsonValue element = array.at(index);
-        if (!element.isObject())
-            continue;
-        if (walkRead(hit, element.toObject(), keys, level + 1, false, deeper))
+    const int size = array.size();
+    if (indexes != nullptr && entry >= size)
+        qDebug("WRONG INDEX: '%s' [%d] @ %d", qUtf8Printable(keys.at(level)), entry, level);
+    if (entry >= 0)
+        return entry < size && walkReadElement(hit, array.at(entry), keys, level, indexes + 1);
+    for (int index = 0; index < size; ++index) {
+        if (walkReadElement(hit, array.at(index), keys, level, indexes))
             return true;
     }
     return false;

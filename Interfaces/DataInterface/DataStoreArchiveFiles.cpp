@@ -3,6 +3,7 @@
 #include "Interfaces/DataInterface/DataStoreArchive.h"
 
 #include "SystemAccess/FSLib/DebugDump.h"
+#include "SystemAccess/FSLib/FileCopy.h"
 #include "platform/SystemPaths.h"
 
 #include <QFile>
@@ -263,7 +264,7 @@ bool DataStoreArchive::copyFiles(const QString& source, const QString& destinati
         const QString target = joined(destination, name);
         if (overwrite && QFileInfo::exists(target))
             QFile::remove(target);
-        copied = QFile::copy(joined(source, name), target) && copied;
+        copied = copyToNewFile(joined(source, name), target) && copied;
     }
     return copied;
 }

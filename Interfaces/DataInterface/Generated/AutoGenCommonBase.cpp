@@ -73,9 +73,14 @@ int AutoGenCommonBase::getProgramIndex() const
 QString AutoGenCommonBase::composeKeyPath(int keyId) const
 {
     // A negative id becomes a number above the table and so gives "---".
-    QString path = getKeyPrefix();
-    path += getKeyDelimeter();
-    path += autoGenKeyName(static_cast<quint32>(keyId));
+    const QString& prefix = getKeyPrefix();
+    const QString& delimiter = getKeyDelimeter();
+    const QString& name = autoGenKeyName(static_cast<quint32>(keyId));
+    QString path;
+    path.reserve(prefix.size() + delimiter.size() + name.size());
+    path += prefix;
+    path += delimiter;
+    path += name;
     return path;
 }
 
