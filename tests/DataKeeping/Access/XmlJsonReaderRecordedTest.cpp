@@ -163,8 +163,9 @@ TEST(XmlJsonReaderRecordedTest, WrittenSettingsGiveTheRecordedTree)
                    engine.data.path());
 }
 
-// Every XML file of the panel's sample data, against the generated schema
-// set.
+// Every XML file of the panel's sample data but the sample desktops,
+// against the generated schema set. The desktops' files are read, written
+// back and checked with xmllint by the sample-data tests.
 TEST(XmlJsonReaderRecordedTest, SampleDataGivesTheRecordedTrees)
 {
     LoadedEngine engine{QStringLiteral(KILN_SCHEMA_SET_DIR)};
@@ -174,7 +175,10 @@ TEST(XmlJsonReaderRecordedTest, SampleDataGivesTheRecordedTrees)
     int count = 0;
     while (files.hasNext()) {
         const QString path = files.next();
-        expectRecorded(engine, path, path.mid(sample.size() + 1), sample);
+        const QString id = path.mid(sample.size() + 1);
+        if (id.startsWith(QLatin1String("desktop/")))
+            continue;
+        expectRecorded(engine, path, id, sample);
         ++count;
     }
     EXPECT_EQ(count, 9);
