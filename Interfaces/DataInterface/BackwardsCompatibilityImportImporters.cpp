@@ -61,24 +61,6 @@ QString oldText(const QJsonObject& object, const QString& name)
     return value.isDouble() ? QString::number(value.toDouble(), 'g', 17) : value.toString();
 }
 
-QObject* curveOf(AutoGenIf_Program& program)
-{
-    switch (program.getCurveKind()) {
-    case ENUM_LIST_PROGRAM_Double:
-        return program.curveDouble();
-    case ENUM_LIST_PROGRAM_Dry:
-        return program.curveDry();
-    case ENUM_LIST_PROGRAM_Press:
-        return program.curvePress();
-    case ENUM_LIST_PROGRAM_Single:
-        return program.curveSingle();
-    case ENUM_LIST_PROGRAM_Sinter:
-        return program.curveSinter();
-    default:
-        return nullptr;
-    }
-}
-
 // The member of a key of the kind's object: "Process/Heat/Lift" of Dry is
 // "materialListProgramDryProcessHeatLift".
 QByteArray memberOf(const QByteArray& prefix, const char* key)
@@ -337,7 +319,7 @@ bool BackwardsCompatibilityImport::writeNewProgram(QJsonObject& user, QString no
             reportImport(__LINE__, QStringLiteral("allocateCurve"), kImportFailed);
             return false;
         }
-        QObject* curve = curveOf(program);
+        QObject* curve = ProgramCurveMembers(program).curve();
         if (!curve || program.getCurveName() != kind) {
             reportImport(__LINE__, QStringLiteral("getCurve") + kind, kImportFailed);
             return false;

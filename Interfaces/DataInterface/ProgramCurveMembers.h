@@ -21,6 +21,8 @@ public:
 
     // A curve of one of the five kinds is loaded.
     bool valid() const { return mpCurve != nullptr; }
+    // The loaded curve object of the program's kind; null without one.
+    QObject* curve() const { return mpCurve; }
 
     QString code() const;
     void setCode(const QString& code);
