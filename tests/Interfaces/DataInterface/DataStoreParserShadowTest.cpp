@@ -125,10 +125,11 @@ TEST_P(DataStoreParserShadowKindTest, SelectingAProgramMakesACopyOfItsKind)
         const QByteArray copyFlag = "isSelectedCopy" + curves.at(index).first.toUtf8() + "Curve";
         EXPECT_EQ(store().property(copyCurve.constData()).value<QObject*>(), curves.at(index).second);
         EXPECT_EQ(store().property(copyFlag.constData()).toBool(), named);
-        if (named)
+        if (named) {
             EXPECT_NE(curves.at(index).second, store().getCurrentProgram()->property(
                                                    ("curve" + curves.at(index).first.toUtf8()).constData())
                                                    .value<QObject*>());
+        }
     }
     EXPECT_EQ(store().property("currentProgramCopy").value<QObject*>(), program);
     EXPECT_TRUE(sample.takeEntries().isEmpty());
