@@ -152,6 +152,9 @@ public:
     Q_INVOKABLE bool renameDesktopLink(QString qsDesktopCode, QString qsExistingDesktopLinkCode, QString qsNewLinkCode);
     Q_INVOKABLE QString getLastChangeDesktopCode();
     Q_INVOKABLE bool restoreDesktopSettings();
+    Q_INVOKABLE bool removeDesktopFromUser(QString qsUserCode, QString qsDesktopCode);
+    Q_INVOKABLE bool addDesktopToUser(QString qsUserCode, QString qsDesktopCode);
+    Q_INVOKABLE QStringList getDesktopsFromUser(QString qsUserCode);
     Q_INVOKABLE bool systemBackupUntar(QString name);
     Q_INVOKABLE QStringList getLinkListByDesktopCode(QString qsDesktopCode);
     Q_INVOKABLE PresentationProperties* getLinkPropertyByDesktopLinkCode(QString qsDesktopCode, QString qsLinkCode);
@@ -185,6 +188,9 @@ private:
     bool writeDesktopCopy(QJsonObject& document, const QString& folder, const QString& code);
     void followRenamedSelection(const QString& newCode, const QString& oldCode);
     void renameUserDesktops(const QString& newCode, const QString& oldCode);
+    PresentationProperties* findListedUser(const QString& qsUserCode);
+    QStringList readUserDesktops(const QString& userNode);
+    void writeUserDesktops(const QString& userCode, const QString& userNode, const QStringList& desktops);
     void writeLinkOrder(const QString& desktopCode, const QString& code);
     bool linkCopyChecked(const QString& existingLinkCode, const QString& newLinkCode);
     static void appendLink(QJsonObject& document, QJsonArray& links, const QJsonValue& element);
