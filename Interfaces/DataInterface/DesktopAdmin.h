@@ -138,6 +138,19 @@ public:
     Q_INVOKABLE bool saveDesktopList();
     Q_INVOKABLE bool renameDesktop(QString qsNewDesktopCode, QString qsDesktopCode);
     Q_INVOKABLE bool validateSelectedDesktop();
+    Q_INVOKABLE bool createUserCurrentDesktop(QString qsNewUserCode);
+    Q_INVOKABLE bool copyUserToCurrentDesktop(QString qsNewUserCode, QString qsExistingUserCode);
+    Q_INVOKABLE bool removeUser(QString qsUserCode);
+    Q_INVOKABLE bool createMaterial(QString qsDesktopUserCode, QString qsMaterialCode);
+    Q_INVOKABLE bool copyMaterialToCurrentDesktop(QString qsUserCode, QString qsMaterialCode, QString qsDesktopUserCode,
+                                                  QString qsNewMaterialCode);
+    Q_INVOKABLE bool removeMaterial(QString qsMaterialCode);
+    Q_INVOKABLE bool copyProgramToCurrentDesktop(QString qsUserCode, QString qsMaterialCode, QString qsProgramCode,
+                                                 QString qsDesktopUserCode, QString qsDesktopMaterialCode,
+                                                 QString qsNewProgramCode, QString sourceDesktopOfProgram = QString());
+    Q_INVOKABLE bool removeProgram(QString qsProgramCode);
+    Q_INVOKABLE bool importOld(QString qsOldXmlFile);
+    Q_INVOKABLE bool importUser(QString importUserPath);
     Q_INVOKABLE PresentationProperties* getDesktopLinkProperties(QString qsDesktopLinkCode);
     Q_INVOKABLE bool saveDesktopLink(QString qsDesktopCode, QString qsDesktopLinkCode);
     Q_INVOKABLE bool removeDesktopLink(QString qsDesktopLinkCode);
