@@ -138,6 +138,14 @@ public:
     Q_INVOKABLE bool saveDesktopList();
     Q_INVOKABLE bool renameDesktop(QString qsNewDesktopCode, QString qsDesktopCode);
     Q_INVOKABLE bool validateSelectedDesktop();
+    // Packages of a desktop's folder into qsRootFolder: ".2kxd" and
+    // ".2kxd2", named after the folder unless qsExportName is given.
+    Q_INVOKABLE bool exportDesktop(QString qsRootFolder, QString qsDesktopCode, QString qsExportName = QString());
+    Q_INVOKABLE bool exportDesktop2(QString qsRootFolder, QString qsDesktopCode, QString qsExportName = QString());
+    // The ".2kxud" package of the user's package and one ".2kxd" package
+    // per desktop of the user's desktop list.
+    Q_INVOKABLE bool exportUserAndDesktops(QString qsRootFolder, QString qsUserCode,
+                                           QString qsExportName = QString());
     Q_INVOKABLE bool createUserCurrentDesktop(QString qsNewUserCode);
     Q_INVOKABLE bool copyUserToCurrentDesktop(QString qsNewUserCode, QString qsExistingUserCode);
     Q_INVOKABLE bool removeUser(QString qsUserCode);
@@ -163,6 +171,10 @@ public:
     Q_INVOKABLE bool copyDesktopLinkAtLocation(QString qsDesktopCode, QString qsExistingDesktopLinkCode,
                                                QString qsotherDesktopCode, QString qsNewDesktopLinkCode);
     Q_INVOKABLE bool renameDesktopLink(QString qsDesktopCode, QString qsExistingDesktopLinkCode, QString qsNewLinkCode);
+    // The ".2kxdl" package of a link of the selected desktop: a
+    // "Desktop.xml" holding that link alone, and the link's target.
+    Q_INVOKABLE bool exportDesktopLink(QString qsRootFolder, QString qsDesktopCode, QString qsDesktopLinkCode,
+                                       QString qsExportName = QString());
     Q_INVOKABLE QString getLastChangeDesktopCode();
     Q_INVOKABLE bool restoreDesktopSettings();
     Q_INVOKABLE bool removeDesktopFromUser(QString qsUserCode, QString qsDesktopCode);
@@ -213,6 +225,13 @@ private:
     void registerUpperAdmin();
     void printDifficulties(const QString& what);
     bool restoreFromSnapshot(const QString& snapshot);
+    bool exportDesktopPackage(const QString& rootFolder, const QString& desktopCode, const QString& exportName,
+                              const QString& suffix);
+    bool stageDesktopLink(const QString& staging, QString node, int index);
+    bool stageLinkTarget(const QString& staging, const QString& node, const QString& type, const QString& path);
+    bool stageResourceFile(const QString& staging, const QString& node, const QString& path);
+    bool exportNameAccepted(const QString& name);
+    void removeStagingRoot();
     bool writeDesktopDocument(const QJsonObject& desktop, const QString& path);
     void report(bool error, int code, int line, const QString& key, const QString& hint);
 
