@@ -149,7 +149,8 @@ bool DataStoreParser::takeStagedUser(const QString& base, const QString& userRoo
     return false;
 }
 
-// Enters the user into the data root and "ul" and writes its files; a
+// Enters the user into the data root and "ul" and writes its files; a user
+// root other than the store's makes a user of the selected desktop. A
 // failure puts back what was there before: the member it replaced, the
 // list without an entry this call added, no folder this call made.
 bool DataStoreParser::enterImportedUser(QJsonObject& userDoc, const QString& node, const QString& code,
@@ -171,7 +172,10 @@ bool DataStoreParser::enterImportedUser(QJsonObject& userDoc, const QString& nod
     const bool hadEntry = mUserList.find(code, true) != nullptr;
     const QString folder = userRoot + QLatin1Char('/') + node;
     const bool hadFolder = QFileInfo::exists(folder);
-    mRootData[node] = holder.value(node);
+    QJsonObject entered = holder.value(node).toObject();
+    if (userRoot != mqsUserFolder)
+        entered[mqsContextDesktop] = true;
+    mRootData[node] = entered;
     const bool added = addUserToList(mUserList, mRootData.value(node).toObject(), node);
     if (added && exportUserInternal(userRoot, code, mRootData, mUserList, false, false, QString()))
         return true;

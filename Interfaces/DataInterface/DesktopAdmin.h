@@ -146,6 +146,19 @@ public:
     // per desktop of the user's desktop list.
     Q_INVOKABLE bool exportUserAndDesktops(QString qsRootFolder, QString qsUserCode,
                                            QString qsExportName = QString());
+    Q_INVOKABLE bool createUserCurrentDesktop(QString qsNewUserCode);
+    Q_INVOKABLE bool copyUserToCurrentDesktop(QString qsNewUserCode, QString qsExistingUserCode);
+    Q_INVOKABLE bool removeUser(QString qsUserCode);
+    Q_INVOKABLE bool createMaterial(QString qsDesktopUserCode, QString qsMaterialCode);
+    Q_INVOKABLE bool copyMaterialToCurrentDesktop(QString qsUserCode, QString qsMaterialCode, QString qsDesktopUserCode,
+                                                  QString qsNewMaterialCode);
+    Q_INVOKABLE bool removeMaterial(QString qsMaterialCode);
+    Q_INVOKABLE bool copyProgramToCurrentDesktop(QString qsUserCode, QString qsMaterialCode, QString qsProgramCode,
+                                                 QString qsDesktopUserCode, QString qsDesktopMaterialCode,
+                                                 QString qsNewProgramCode, QString sourceDesktopOfProgram = QString());
+    Q_INVOKABLE bool removeProgram(QString qsProgramCode);
+    Q_INVOKABLE bool importOld(QString qsOldXmlFile);
+    Q_INVOKABLE bool importUser(QString importUserPath);
     Q_INVOKABLE PresentationProperties* getDesktopLinkProperties(QString qsDesktopLinkCode);
     Q_INVOKABLE bool saveDesktopLink(QString qsDesktopCode, QString qsDesktopLinkCode);
     Q_INVOKABLE bool removeDesktopLink(QString qsDesktopLinkCode);
@@ -164,6 +177,9 @@ public:
                                        QString qsExportName = QString());
     Q_INVOKABLE QString getLastChangeDesktopCode();
     Q_INVOKABLE bool restoreDesktopSettings();
+    Q_INVOKABLE bool removeDesktopFromUser(QString qsUserCode, QString qsDesktopCode);
+    Q_INVOKABLE bool addDesktopToUser(QString qsUserCode, QString qsDesktopCode);
+    Q_INVOKABLE QStringList getDesktopsFromUser(QString qsUserCode);
     Q_INVOKABLE bool systemBackupUntar(QString name);
     Q_INVOKABLE QStringList getLinkListByDesktopCode(QString qsDesktopCode);
     Q_INVOKABLE PresentationProperties* getLinkPropertyByDesktopLinkCode(QString qsDesktopCode, QString qsLinkCode);
@@ -197,6 +213,9 @@ private:
     bool writeDesktopCopy(QJsonObject& document, const QString& folder, const QString& code);
     void followRenamedSelection(const QString& newCode, const QString& oldCode);
     void renameUserDesktops(const QString& newCode, const QString& oldCode);
+    PresentationProperties* findListedUser(const QString& qsUserCode);
+    QStringList readUserDesktops(const QString& userNode);
+    void writeUserDesktops(const QString& userCode, const QString& userNode, const QStringList& desktops);
     void writeLinkOrder(const QString& desktopCode, const QString& code);
     bool linkCopyChecked(const QString& existingLinkCode, const QString& newLinkCode);
     static void appendLink(QJsonObject& document, QJsonArray& links, const QJsonValue& element);

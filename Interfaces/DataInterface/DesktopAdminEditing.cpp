@@ -265,24 +265,12 @@ void DesktopAdmin::renameUserDesktops(const QString& newCode, const QString& old
         PresentationProperties* const entry = users.find(userCode, true);
         if (!entry)
             continue;
-        QString node = entry->getNode();
-        QJsonObject document = mpDataStore->userDocument(node);
-        bool replaced = false;
-        {
-            AutoGenIf_User user(&document, mpDataStore->engine(), mpEventLog, &node, nullptr, false, 0);
-            user.boxIntoClassMemberFromDataObject();
-            QStringList desktops = user.getUserCondDesktop();
-            const int index = desktops.indexOf(oldCode);
-            replaced = index >= 0;
-            if (replaced)
-                desktops[index] = newCode;
-            user.setUserCondDesktop(desktops);
-            user.boxOutOfClassMemberToDataObject();
-        }
-        if (!replaced)
+        QStringList desktops = readUserDesktops(entry->getNode());
+        const int index = desktops.indexOf(oldCode);
+        if (index < 0)
             continue;
-        mpDataStore->setUserDocument(node, document);
-        mpDataStore->saveUserInternal(userCode);
+        desktops[index] = newCode;
+        writeUserDesktops(userCode, entry->getNode(), desktops);
     }
 }
 
