@@ -4,13 +4,9 @@
 // failures with their reports and what they leave of the staging root, and
 // the export's refusals of paths and names that would leave their folders.
 
-#include "DataKeeping/Access/EventLog.h"
 #include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/DataStoreArchive.h"
-#include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/DesktopAdmin.h"
-#include "Interfaces/DataInterface/Generated/AutoGenIf_User.h"
-#include "Interfaces/DataInterface/PresentationProperties.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
 #include "tests/Interfaces/DataInterface/DesktopRoot.h"
@@ -70,27 +66,17 @@ protected:
 
 public:
     DesktopAdmin* admin() { return access.getDesktopAdmin(); }
-    DataStoreParser* store() { return access.getDataStoreParser(); }
 
     // The folder QML names as the destination.
     QString stick() const { return root.path(QStringLiteral("media/stick")); }
     // "/data/tmp" as the service reaches it.
     static QString stagingRoot() { return platform::SystemPaths::map(DataStoreArchive::unTarUserDestination); }
 
-    // The user's desktop list, set in the users tree as the list
-    // operations leave it.
+    // The user's desktop list, built with the list operation.
     void setUserDesktops(const QString& userCode, const QStringList& desktops)
     {
-        PresentationProperties* const entry = store()->userList().find(userCode, true);
-        ASSERT_NE(entry, nullptr);
-        QString node = entry->getNode();
-        QJsonObject document = store()->userDocument(node);
-        EventLog log(false);
-        AutoGenIf_User user(&document, store()->engine(), &log, &node, nullptr, false, 0);
-        user.boxIntoClassMemberFromDataObject();
-        user.setUserCondDesktop(desktops);
-        user.boxOutOfClassMemberToDataObject();
-        store()->setUserDocument(node, document);
+        for (const QString& desktop : desktops)
+            ASSERT_TRUE(admin()->addDesktopToUser(userCode, desktop));
     }
 
     // A link of the selected desktop "Start".
@@ -443,9 +429,12 @@ INSTANTIATE_TEST_SUITE_P(
                     [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Long", "Long"); },
                     {storeEntry('W', "Long", "serialise failed")}, Staging::Removed},
         FailureCase{"UserDesktopExportFails",
-                    [](DesktopExportTest& t) { t.setUserDesktops("Labor", {"Start", "Gone"}); },
+                    [](DesktopExportTest& t) {
+                        t.setUserDesktops("Labor", {"Start", "Lab"});
+                        ASSERT_TRUE(t.admin()->removeDesktop("Lab"));
+                    },
                     [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Labor"); },
-                    {keyMissed("Gone")}, Staging::Removed},
+                    {keyMissed("Lab")}, Staging::Removed},
         FailureCase{"UserArchiveFails", nullptr,
                     [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s + kGone, "Labor"); }, {},
                     Staging::Removed}));
@@ -503,7 +492,8 @@ TEST_F(DesktopExportTest, OldPackageSurvivesAFailedExport)
 {
     ASSERT_TRUE(root.write(kDesktops + "/Start/sub/pic.png", "png"));
     addStartLink("Deep", DesktopAdmin::LT_Pictures, "sub/pic.png");
-    setUserDesktops("Labor", {"Gone"});
+    setUserDesktops("Labor", {"Lab"});
+    ASSERT_TRUE(admin()->removeDesktop("Lab"));
     ASSERT_TRUE(root.write("media/stick/Deep.2kxdl", "old link"));
     ASSERT_TRUE(root.write("media/stick/Labor.2kxud", "old user"));
     EXPECT_FALSE(admin()->exportDesktopLink(stick(), "Start", "Deep"));
