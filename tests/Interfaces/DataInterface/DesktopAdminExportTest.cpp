@@ -4,13 +4,9 @@
 // failures with their reports and what they leave of the staging root, and
 // the export's refusals of paths and names that would leave their folders.
 
-#include "DataKeeping/Access/EventLog.h"
 #include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/DataStoreArchive.h"
-#include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/DesktopAdmin.h"
-#include "Interfaces/DataInterface/Generated/AutoGenIf_User.h"
-#include "Interfaces/DataInterface/PresentationProperties.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
 #include "tests/Interfaces/DataInterface/DesktopRoot.h"
@@ -70,27 +66,17 @@ protected:
 
 public:
     DesktopAdmin* admin() { return access.getDesktopAdmin(); }
-    DataStoreParser* store() { return access.getDataStoreParser(); }
 
     // The folder QML names as the destination.
     QString stick() const { return root.path(QStringLiteral("media/stick")); }
     // "/data/tmp" as the service reaches it.
     static QString stagingRoot() { return platform::SystemPaths::map(DataStoreArchive::unTarUserDestination); }
 
-    // The user's desktop list, set in the users tree as the list
-    // operations leave it.
+    // The user's desktop list, built with the list operation.
     void setUserDesktops(const QString& userCode, const QStringList& desktops)
     {
-        PresentationProperties* const entry = store()->userList().find(userCode, true);
-        ASSERT_NE(entry, nullptr);
-        QString node = entry->getNode();
-        QJsonObject document = store()->userDocument(node);
-        EventLog log(false);
-        AutoGenIf_User user(&document, store()->engine(), &log, &node, nullptr, false, 0);
-        user.boxIntoClassMemberFromDataObject();
-        user.setUserCondDesktop(desktops);
-        user.boxOutOfClassMemberToDataObject();
-        store()->setUserDocument(node, document);
+        for (const QString& desktop : desktops)
+            ASSERT_TRUE(admin()->addDesktopToUser(userCode, desktop));
     }
 
     // A link of the selected desktop "Start".
@@ -278,6 +264,267 @@ TEST_F(DesktopExportTest, UserPackageHoldsCompletePackages)
     EXPECT_EQ(packageMembers(packageMember(package, "Start.2kxd")),
               (QStringList{"Desktop.xml", "Help.html", "Kiln.png", "Manual.pdf"}));
     EXPECT_EQ(packageMembers(packageMember(package, "Lab.2kxd")), kLabMembers);
+}
+
+// --- Failures and what they leave of the staging root ----------------------------------
+
+enum class Staging
+{
+    Untouched,
+    Removed
+};
+
+struct FailureCase
+{
+    const char* name;
+    std::function<void(DesktopExportTest&)> prepare;
+    std::function<bool(DesktopAdmin&, const QString& stick)> operation;
+    QList<ExpectedEntry> entries; // "@" in a key stands for the staging root
+    Staging staging;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The user "Long", whose folder name is so long that its package's
+// temporary name cannot be made in any folder.
+const QString kLongUserFolder = QString(250, QLatin1Char('L'));
+
+class DesktopFailureTest : public DesktopExportTest, public ::testing::WithParamInterface<FailureCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.writeUser(kLongUserFolder, QStringLiteral("Long")));
+        DesktopExportTest::SetUp();
+    }
+
+    // The staging root's content, "file" and its content, or "none".
+    static QStringList stagingState()
+    {
+        const QFileInfo info(stagingRoot());
+        if (info.isDir())
+            return desktoptest::checksumListing(stagingRoot());
+        if (!info.exists())
+            return {QStringLiteral("none")};
+        QFile file(stagingRoot());
+        return {QStringLiteral("file"), QString::fromUtf8(file.open(QIODevice::ReadOnly) ? file.readAll() : "?")};
+    }
+};
+
+// The operation fails with exactly the reports, writes nothing into the
+// destination, and leaves the staging root (made beforehand with a file
+// in it, unless the case put something in its place) as it was, or
+// removes it.
+TEST_P(DesktopFailureTest, ReportsAndStagingRoot)
+{
+    const FailureCase& c = GetParam();
+    if (c.prepare)
+        c.prepare(*this);
+    ASSERT_FALSE(HasFailure());
+    if (!QFileInfo::exists(stagingRoot())) {
+        ASSERT_TRUE(QDir().mkpath(stagingRoot()));
+        QFile marker(stagingRoot() + "/marker");
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    }
+    const QStringList before = stagingState();
+    QList<ExpectedEntry> expected = c.entries;
+    for (ExpectedEntry& entry : expected)
+        entry.key.replace(QLatin1Char('@'), stagingRoot());
+
+    testsupport::QtMessageCapture messages;
+    EXPECT_FALSE(c.operation(*admin(), stick()));
+    EXPECT_EQ(loggedEntries(messages.messages()), expected);
+    EXPECT_TRUE(QDir(stick()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(root.path("media/gone")));
+    if (c.staging == Staging::Untouched)
+        EXPECT_EQ(stagingState(), before);
+    else
+        EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+}
+
+// A file where the staging root belongs.
+void stagingRootIsAFile(DesktopExportTest& t)
+{
+    ASSERT_TRUE(t.root.write("data/tmp", "in the way"));
+}
+
+// A system root so deep that the link's staging folder can be made but no
+// file in it can be named.
+void deepSystemRoot(DesktopExportTest& t)
+{
+    const QString tail = DataStoreArchive::unTarUserDestination + QStringLiteral("/DesktopLinkToExport");
+    const int length = 4090 - tail.size();
+    QString deep = t.root.path("deep");
+    while (deep.size() < length) {
+        const int part = qMin(200, length - deep.size() - 1);
+        deep += part < 1 ? QStringLiteral("x") : QLatin1Char('/') + QString(part, QLatin1Char('d'));
+    }
+    ASSERT_TRUE(QDir().mkpath(deep));
+    platform::SystemPaths::setRoot(deep);
+}
+
+// Beside the stick folder, where no folder is.
+const QString kGone = QStringLiteral("/../gone");
+
+INSTANTIATE_TEST_SUITE_P(
+    FailureTable, DesktopFailureTest,
+    ::testing::Values(
+        FailureCase{"DesktopNotListed", nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop(s, "Nope"); }, {keyMissed("Nope")},
+                    Staging::Untouched},
+        FailureCase{"Desktop2NotListed", nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop2(s, "Nope"); }, {keyMissed("Nope")},
+                    Staging::Untouched},
+        FailureCase{"DesktopArchiveFails", nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop(s + kGone, "Lab"); }, {},
+                    Staging::Untouched},
+        FailureCase{"Desktop2ArchiveFails", nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop2(s + kGone, "Lab"); }, {},
+                    Staging::Untouched},
+        FailureCase{"LinkWithAnEmptyCode", nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", ""); },
+                    {desktopEntry('E', 26, "invalid", "DesktopLink code is empty")}, Staging::Untouched},
+        FailureCase{"LinkOfADesktopNotListed", nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Nope", "Picture"); },
+                    {keyMissed("Nope"), desktopEntry('E', 26, "Nope", "missed desktop code key")}, Staging::Untouched},
+        FailureCase{"LinkNotListed", nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", "Nope"); },
+                    {keyMissed("Nope"), desktopEntry('E', 26, "Start", "missed desktoplink code key")},
+                    Staging::Untouched},
+        FailureCase{"LinkWhoseDesktopDocumentIsMissing",
+                    [](DesktopExportTest& t) { t.admin()->desktopsTree().remove("Start"); },
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", "Picture"); }, {},
+                    Staging::Removed},
+        FailureCase{"LinkStagingFolderCannotBeMade", stagingRootIsAFile,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", "Picture"); },
+                    {desktopEntry('E', 36, "@/DesktopLinkToExport", "serious interface error, folder does not exist!")},
+                    Staging::Untouched},
+        FailureCase{"LinkResourceCopyFails",
+                    [](DesktopExportTest& t) {
+                        ASSERT_TRUE(t.root.write(kDesktops + "/Start/sub/pic.png", "png"));
+                        t.addStartLink("Deep", DesktopAdmin::LT_Pictures, "sub/pic.png");
+                    },
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", "Deep"); }, {},
+                    Staging::Removed},
+        FailureCase{"LinkDesktopFileCannotBeWritten",
+                    [](DesktopExportTest& t) {
+                        ASSERT_TRUE(QFile::remove(t.root.path(kDesktops + "/Start/Kiln.png")));
+                        deepSystemRoot(t);
+                    },
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", "Picture"); }, {},
+                    Staging::Removed},
+        FailureCase{"LinkArchiveFails", nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s + kGone, "Start", "Help"); },
+                    {}, Staging::Removed},
+        FailureCase{"UserNotListed", nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Nobody"); },
+                    {keyMissed("Nobody")}, Staging::Removed},
+        FailureCase{"UserStagingFolderCannotBeMade", stagingRootIsAFile,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Labor"); }, {},
+                    Staging::Untouched},
+        FailureCase{"UserExportFails", nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Long", "Long"); },
+                    {storeEntry('W', "Long", "serialise failed")}, Staging::Removed},
+        FailureCase{"UserDesktopExportFails",
+                    [](DesktopExportTest& t) {
+                        t.setUserDesktops("Labor", {"Start", "Lab"});
+                        ASSERT_TRUE(t.admin()->removeDesktop("Lab"));
+                    },
+                    [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Labor"); },
+                    {keyMissed("Lab")}, Staging::Removed},
+        FailureCase{"UserArchiveFails", nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s + kGone, "Labor"); }, {},
+                    Staging::Removed}));
+
+// --- Paths and names that would leave their folders ------------------------------------
+
+// A resource Path that leaves the desktop's folder, or reaches a file
+// through a symbolic link, counts as a missing file, with a warning: the
+// package holds "Desktop.xml" alone.
+TEST_F(DesktopExportTest, ResourcePathsOutsideTheDesktopFolderAreLeftOut)
+{
+    ASSERT_TRUE(root.write("data/secret", "secret"));
+    ASSERT_EQ(::symlink("../../secret", QFile::encodeName(root.path(kDesktops + "/Start/alias.png")).constData()), 0);
+    const QStringList paths = {"../../secret", root.path("data/secret"), "alias.png"};
+    for (int i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths.at(i).toStdString());
+        const QString code = QStringLiteral("Out%1").arg(i);
+        addStartLink(code, DesktopAdmin::LT_Pictures, paths.at(i));
+        testsupport::QtMessageCapture messages;
+        EXPECT_TRUE(admin()->exportDesktopLink(stick(), "Start", code));
+        EXPECT_EQ(loggedEntries(messages.messages()),
+                  QList<ExpectedEntry>{desktopEntry('W', 26, paths.at(i), "resource path outside the desktop folder")});
+        EXPECT_EQ(packageMembers(stick() + '/' + code + ".2kxdl"), QStringList{"Desktop.xml"});
+        EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+    }
+    EXPECT_EQ(root.dir.read("data/secret"), QByteArray("secret"));
+}
+
+// A name from QML that is not one plain path component is refused by
+// every export before anything is looked up, staged or written.
+TEST_F(DesktopExportTest, ExportNamesThatAreNoPlainNamesAreRefused)
+{
+    setUserDesktops("Labor", {"Lab"});
+    const QStringList before = desktoptest::checksumListing(root.dir.path());
+    const std::function<bool(const QString&)> exports[] = {
+        [this](const QString& name) { return admin()->exportDesktop(stick(), "Lab", name); },
+        [this](const QString& name) { return admin()->exportDesktop2(stick(), "Lab", name); },
+        [this](const QString& name) { return admin()->exportDesktopLink(stick(), "Start", "Picture", name); },
+        [this](const QString& name) { return admin()->exportUserAndDesktops(stick(), "Labor", name); },
+    };
+    for (const QString& name : {QStringLiteral(".."), QStringLiteral("a/b"), QStringLiteral(".x")}) {
+        for (int i = 0; i < int(std::size(exports)); ++i) {
+            SCOPED_TRACE(name.toStdString() + " with export " + std::to_string(i));
+            testsupport::QtMessageCapture messages;
+            EXPECT_FALSE(exports[i](name));
+            EXPECT_EQ(loggedEntries(messages.messages()),
+                      QList<ExpectedEntry>{desktopEntry('E', 26, name, "invalid file or folder name")});
+        }
+    }
+    EXPECT_EQ(desktoptest::checksumListing(root.dir.path()), before);
+}
+
+// A failed export leaves a package of the same name as it was.
+TEST_F(DesktopExportTest, OldPackageSurvivesAFailedExport)
+{
+    ASSERT_TRUE(root.write(kDesktops + "/Start/sub/pic.png", "png"));
+    addStartLink("Deep", DesktopAdmin::LT_Pictures, "sub/pic.png");
+    setUserDesktops("Labor", {"Lab"});
+    ASSERT_TRUE(admin()->removeDesktop("Lab"));
+    ASSERT_TRUE(root.write("media/stick/Deep.2kxdl", "old link"));
+    ASSERT_TRUE(root.write("media/stick/Labor.2kxud", "old user"));
+    EXPECT_FALSE(admin()->exportDesktopLink(stick(), "Start", "Deep"));
+    EXPECT_FALSE(admin()->exportUserAndDesktops(stick(), "Labor"));
+    EXPECT_EQ(root.dir.read("media/stick/Deep.2kxdl"), QByteArray("old link"));
+    EXPECT_EQ(root.dir.read("media/stick/Labor.2kxud"), QByteArray("old user"));
+    EXPECT_EQ(QDir(stick()).entryList(QDir::Files), (QStringList{"Deep.2kxdl", "Labor.2kxud"}));
+}
+
+// Files left in the staging folders by an earlier export do not reach the
+// next package, and a staging folder that is a symbolic link is replaced
+// without anything being removed through it.
+TEST_F(DesktopExportTest, StaleStagingContentDoesNotReachThePackage)
+{
+    ASSERT_TRUE(root.write("data/tmp/DesktopLinkToExport/stale.txt", "stale"));
+    ASSERT_TRUE(root.write("data/tmp/Labor/stale.txt", "stale"));
+    EXPECT_TRUE(admin()->exportDesktopLink(stick(), "Start", "Picture"));
+    EXPECT_EQ(packageMembers(stick() + "/Picture.2kxdl"), (QStringList{"Desktop.xml", "Kiln.png"}));
+    ASSERT_TRUE(root.write("data/tmp/Labor/stale.txt", "stale"));
+    EXPECT_TRUE(admin()->exportUserAndDesktops(stick(), "Labor"));
+    EXPECT_EQ(packageMembers(stick() + "/Labor.2kxud"), QStringList{"Labor.2kxu"});
+
+    ASSERT_TRUE(root.write("outside/keep.txt", "keep"));
+    ASSERT_TRUE(QDir().mkpath(stagingRoot()));
+    ASSERT_EQ(::symlink(QFile::encodeName(root.path("outside")).constData(),
+                        QFile::encodeName(stagingRoot() + "/DesktopLinkToExport").constData()),
+              0);
+    EXPECT_TRUE(admin()->exportDesktopLink(stick(), "Start", "Help"));
+    EXPECT_EQ(packageMembers(stick() + "/Help.2kxdl"), (QStringList{"Desktop.xml", "Help.html"}));
+    EXPECT_EQ(root.dir.read("outside/keep.txt"), QByteArray("keep"));
+    EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
 }
 
 } // namespace
