@@ -263,11 +263,11 @@ bool runRound(const QString& self, const Options& options, const QString& data, 
     const QString package = QStringLiteral("/") + kUser + QStringLiteral(".2kxud");
     const QString reportFile = data + QStringLiteral("/export.report");
     QFile::remove(reportFile);
-    round.exportRun = ChildRun::measured(
-        kChildRusage, self,
-        {QStringLiteral("--measure=export"), QStringLiteral("--data=") + data, QStringLiteral("--report=") + reportFile,
-         QStringLiteral("--desktops=%1").arg(options.size.desktops)},
-        data + QStringLiteral("/export.out"), data + QStringLiteral("/export.log"));
+    round.exportRun = ChildRun::measured(kChildRusage, self,
+                                         {QStringLiteral("--measure=export"), QStringLiteral("--data=") + data,
+                                          QStringLiteral("--report=") + reportFile,
+                                          QStringLiteral("--desktops=%1").arg(options.size.desktops)},
+                                         data + QStringLiteral("/export.out"), data + QStringLiteral("/export.log"));
     round.report = readReport(reportFile);
     if (round.exportRun.exitCode != 0 || round.report.value(QStringLiteral("exported")) != 1.0 ||
         round.report.value(QStringLiteral("errors"), 1.0) != 0.0)
@@ -311,9 +311,8 @@ void printResults(const QVector<Round>& rounds)
     const double tar = medianOf([](const Round& r) { return r.tar.wallSeconds; });
     const double ratio = ours / tar;
     std::printf("\nmedians of %d rounds\n", int(rounds.size()));
-    std::printf("%-34s %8.1f ms   %-24s %8.1f ms   %.2f x (target at most %.1f): %s\n",
-                "exportUserAndDesktops", ours * 1e3, "GNU tar script, sync", tar * 1e3, ratio, kTarget,
-                ratio <= kTarget ? "met" : "MISSED");
+    std::printf("%-34s %8.1f ms   %-24s %8.1f ms   %.2f x (target at most %.1f): %s\n", "exportUserAndDesktops",
+                ours * 1e3, "GNU tar script, sync", tar * 1e3, ratio, kTarget, ratio <= kTarget ? "met" : "MISSED");
     std::printf("package: %.1f MiB (GNU tar's %.1f MiB); peak RSS of the export child %.1f MiB\n",
                 medianOf([](const Round& r) { return double(r.ourBytes); }) / kMiB,
                 medianOf([](const Round& r) { return double(r.tarBytes); }) / kMiB,

@@ -52,13 +52,15 @@ bool DesktopAdmin::removeDesktopFromUser(QString qsUserCode, QString qsDesktopCo
 
 QStringList DesktopAdmin::getDesktopsFromUser(QString qsUserCode)
 {
-    PresentationProperties* const user = qsUserCode.isEmpty() ? nullptr : mpDataStore->userList().find(qsUserCode, true);
+    PresentationProperties* const user =
+        qsUserCode.isEmpty() ? nullptr : mpDataStore->userList().find(qsUserCode, true);
     return user ? readUserDesktops(user->getNode()) : QStringList();
 }
 
 PresentationProperties* DesktopAdmin::findListedUser(const QString& qsUserCode)
 {
-    PresentationProperties* const user = qsUserCode.isEmpty() ? nullptr : mpDataStore->userList().find(qsUserCode, true);
+    PresentationProperties* const user =
+        qsUserCode.isEmpty() ? nullptr : mpDataStore->userList().find(qsUserCode, true);
     if (!user)
         mpEventLog->addError(kInterfaceCode, kSource, __LINE__, qsUserCode, QStringLiteral("no such user found"));
     return user;

@@ -18,8 +18,7 @@ bool DesktopAdmin::createUserCurrentDesktop(QString qsNewUserCode)
 bool DesktopAdmin::copyUserToCurrentDesktop(QString qsNewUserCode, QString qsExistingUserCode)
 {
     QString folder;
-    return getSelectedDesktopPath(folder) &&
-        mpDataStore->copyUserToFolder(qsNewUserCode, qsExistingUserCode, folder);
+    return getSelectedDesktopPath(folder) && mpDataStore->copyUserToFolder(qsNewUserCode, qsExistingUserCode, folder);
 }
 
 bool DesktopAdmin::removeUser(QString qsUserCode)
@@ -32,13 +31,13 @@ bool DesktopAdmin::createMaterial(QString qsDesktopUserCode, QString qsMaterialC
     return mpDataStore->createMaterial(qsDesktopUserCode, qsMaterialCode);
 }
 
-bool DesktopAdmin::copyMaterialToCurrentDesktop(QString qsUserCode, QString qsMaterialCode,
-                                                QString qsDesktopUserCode, QString qsNewMaterialCode)
+bool DesktopAdmin::copyMaterialToCurrentDesktop(QString qsUserCode, QString qsMaterialCode, QString qsDesktopUserCode,
+                                                QString qsNewMaterialCode)
 {
     QString folder;
     return getSelectedDesktopPath(folder) &&
-        mpDataStore->copyMaterialToUserInternal(qsUserCode, qsMaterialCode, qsDesktopUserCode, qsNewMaterialCode,
-                                                folder);
+           mpDataStore->copyMaterialToUserInternal(qsUserCode, qsMaterialCode, qsDesktopUserCode, qsNewMaterialCode,
+                                                   folder);
 }
 
 bool DesktopAdmin::removeMaterial(QString qsMaterialCode)

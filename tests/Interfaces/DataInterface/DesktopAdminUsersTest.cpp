@@ -218,8 +218,8 @@ TEST_F(DesktopUsersTest, ProgramCopiedFromAnotherDesktopsFolder)
     EXPECT_FALSE(
         admin().copyProgramToCurrentDesktop("Start_user", "Start_mat", "P1", "Lab_user", "Lab_mat", "FromStart"));
     EXPECT_FALSE(root.dir.read(labMaterial).contains("FromStart"));
-    EXPECT_TRUE(admin().copyProgramToCurrentDesktop("Start_user", "Start_mat", "P1", "Lab_user", "Lab_mat",
-                                                    "FromStart", "Start"));
+    EXPECT_TRUE(admin().copyProgramToCurrentDesktop("Start_user", "Start_mat", "P1", "Lab_user", "Lab_mat", "FromStart",
+                                                    "Start"));
     EXPECT_TRUE(root.dir.read(labMaterial).contains("Code=\"FromStart\""));
 }
 
@@ -231,8 +231,8 @@ TEST_F(DesktopUsersTest, UnknownSourceDesktopCopiesNothing)
     const QStringList filesBefore = listing();
     const QStringList storeBefore = storeState();
     testsupport::QtMessageCapture messages;
-    EXPECT_FALSE(admin().copyProgramToCurrentDesktop("Labor", "Layering", "Wash", "Lab_user", "Lab_mat", "W2",
-                                                     "Nowhere"));
+    EXPECT_FALSE(
+        admin().copyProgramToCurrentDesktop("Labor", "Layering", "Wash", "Lab_user", "Lab_mat", "W2", "Nowhere"));
     const QList<ExpectedEntry> entries = loggedEntries(messages.messages());
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().code, 30);
