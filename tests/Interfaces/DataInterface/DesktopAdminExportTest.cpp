@@ -27,6 +27,12 @@
 
 #include <unistd.h>
 
+// Texts in test messages, as text.
+static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 using datastoretest::loggedEntries;
