@@ -6,6 +6,7 @@
 
 #include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/DataStoreArchive.h"
+#include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/DesktopAdmin.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QQmlEngine>
@@ -629,6 +629,50 @@ TEST_F(DesktopExportTest, StaleStagingContentDoesNotReachThePackage)
     EXPECT_EQ(packageMembers(stick() + "/Help.2kxdl"), (QStringList{"Desktop.xml", "Help.html"}));
     EXPECT_EQ(root.dir.read("outside/keep.txt"), QByteArray("keep"));
     EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+}
+
+// --- An archive job that runs already -----------------------------------------------
+
+// An export started while an archive job runs (here from a handler of the
+// job's signal) is refused by the archive service and fails; the job that
+// runs writes its package.
+TEST_F(DesktopExportTest, ExportsAreRefusedWhileAnArchiveJobRuns)
+{
+    setUserDesktops("Labor", {"Lab"});
+    DataStoreArchive* const archive = access.getDataStoreParser()->getDataStoreArchive();
+    const QString wrongState = QStringLiteral("wrong state");
+    const ExpectedEntry refused{'W', 28, QStringLiteral("Interfaces/DataInterface/DataStoreArchive"),
+                                QStringLiteral("exportFolder"), wrongState};
+    struct Nested
+    {
+        const char* name;
+        std::function<bool()> operation;
+        QList<ExpectedEntry> entries;
+    };
+    const Nested nested[] = {
+        {"exportDesktop", [this] { return admin()->exportDesktop(stick(), "Start"); }, {refused}},
+        {"exportDesktop2", [this] { return admin()->exportDesktop2(stick(), "Start"); }, {refused}},
+        {"exportDesktopLink", [this] { return admin()->exportDesktopLink(stick(), "Start", "Help"); }, {refused}},
+        {"exportUserAndDesktops",
+         [this] { return admin()->exportUserAndDesktops(stick(), "Labor"); },
+         {refused, storeEntry('W', "Labor", "serialise failed")}},
+    };
+    for (const Nested& n : nested) {
+        SCOPED_TRACE(n.name);
+        bool result = true;
+        testsupport::QtMessageCapture messages;
+        const QMetaObject::Connection handler = QObject::connect(archive, &DataStoreArchive::xRunning, [&] {
+            if (archive->running())
+                result = n.operation();
+        });
+        EXPECT_TRUE(admin()->exportDesktop(root.path("media"), "Lab"));
+        QObject::disconnect(handler);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(loggedEntries(messages.messages()), n.entries);
+        EXPECT_TRUE(QDir(stick()).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+        EXPECT_EQ(packageMembers(root.path("media/Lab.2kxd")), kLabMembers);
+    }
 }
 
 } // namespace
