@@ -122,7 +122,7 @@ bool DataSetWriter::writeDesktops(const QString& folder, const DesktopSize& size
     const QString name = QStringLiteral("Desktop.xml");
     for (int desktop = 1; desktop <= size.desktops && mqsFailure.isEmpty(); ++desktop) {
         const QString code = QStringLiteral("D%1").arg(desktop, 2, 10, QLatin1Char('0'));
-        writeDocument(desktopDocument(code, desktop, size.linksPerDesktop, 0), kDesktop,
+        writeDocument(desktopDocument(code, desktop, size.linksPerDesktop, size.resourcesPerDesktop), kDesktop,
                       folder + QLatin1Char('/') + code, name);
     }
     if (mqsFailure.isEmpty())

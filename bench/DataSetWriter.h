@@ -41,13 +41,16 @@ public:
     // each, and the desktop "Big" of bigLinks links, the first bigResources
     // of them picture links to "R001.png", "R002.png", ... of its folder
     // (the files are the caller's); the other links take the six link types
-    // in turn. "DesktopCollection.xml" selects "D01".
+    // in turn. "DesktopCollection.xml" selects "D01". With
+    // resourcesPerDesktop the first links of every "Dnn" are pictures of
+    // its folder in the same way.
     struct DesktopSize
     {
         int desktops = 20;
         int linksPerDesktop = 500;
         int bigLinks = 2000;
         int bigResources = 200;
+        int resourcesPerDesktop = 0;
     };
 
     enum class Layout

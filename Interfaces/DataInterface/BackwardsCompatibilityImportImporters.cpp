@@ -100,6 +100,8 @@ QString BackwardsCompatibilityImport::cleanName(const QString& oldName)
 
 // --- Users -------------------------------------------------------------------------
 
+// The new user alone is written below userRoot; a root other than the
+// store's user root makes a user of the selected desktop.
 bool BackwardsCompatibilityImport::importUser(const QString& userRoot, const QJsonObject& oldUser)
 {
     const QString name = cleanName(oldText(oldUser, mcqsOldNameKey));
@@ -120,6 +122,8 @@ bool BackwardsCompatibilityImport::importUser(const QString& userRoot, const QJs
     if (!writeNewUser(userObject, node, code, userRoot, oldUser) ||
         !importMaterials(userObject, userRoot, node, oldUser))
         return false;
+    if (userRoot != mpParser->mqsUserFolder)
+        userObject[mqsContextDesktop] = true;
     mpParser->mRootData[node] = userObject;
     if (!mpParser->addUserToList(users, userObject, node)) {
         reportImport(__LINE__, node, kDuplicate);
@@ -127,7 +131,7 @@ bool BackwardsCompatibilityImport::importUser(const QString& userRoot, const QJs
     }
     users.reorder();
     emit mpParser->xUserNames();
-    return mpParser->saveUsersToFolder(userRoot, mpParser->mRootData, users);
+    return mpParser->exportUserInternal(userRoot, code, mpParser->mRootData, users, false, false, QString());
 }
 
 bool BackwardsCompatibilityImport::writeNewUser(QJsonObject& userObject, QString node, const QString& code,

@@ -270,8 +270,6 @@ public:
     // files. The user is found in list, its document in data.
     bool exportUserInternal(const QString& rootFolder, const QString& userCode, QJsonObject& data,
                             OZRISortedList& list, bool userFileOnly, bool exportArchive, const QString& exportName);
-    // exportUserInternal for every user of list, in order, into folder.
-    bool saveUsersToFolder(const QString& folder, QJsonObject& data, OZRISortedList& list);
 
     // The import of a user package into userRoot: its base name becomes
     // the folder name, and unless replace the folder name and code are made

@@ -118,15 +118,6 @@ bool DataStoreParser::exportUserPackage(const QString& rootFolder, const Present
                                  false, source);
 }
 
-bool DataStoreParser::saveUsersToFolder(const QString& folder, QJsonObject& data, OZRISortedList& list)
-{
-    bool all = true;
-    const QStringList codes = list.mqslOrder;
-    for (const QString& code : codes)
-        all = exportUserInternal(folder, code, data, list, false, false, QString()) && all;
-    return all;
-}
-
 // --- Exchange files ------------------------------------------------------------------
 
 bool DataStoreParser::exportUser(QString qsRootFolder, QString qsUserCode, QString qsExportName)

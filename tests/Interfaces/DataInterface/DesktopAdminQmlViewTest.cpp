@@ -7,6 +7,7 @@
 #include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/DesktopAdmin.h"
+#include "tests/Interfaces/DataInterface/PackageMembers.h"
 #include "tests/Interfaces/DataInterface/SampleDesktops.h"
 #include "tests/Interfaces/DataInterface/StoreRoot.h"
 #include "tests/support/QtMessageCapture.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -113,6 +115,48 @@ TEST_F(DesktopQmlViewTest, ScriptEditsDesktopsAndLinksAndFollowsTheSignals)
     const QStringList folders =
         QDir(root.path(StoreRoot::mcqsDesktops)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     EXPECT_EQ(folders, (QStringList{"Lab", "Shelf", "Start"}));
+}
+
+// A script makes a user in "Lab", copies a program into Lab's user through
+// the six-argument form, packs "Lab" through the two-argument form of
+// exportDesktop into a stick folder, a link of "Start", and a user with
+// the desktops it adds to the user's list; the packages hold what the
+// script put there.
+TEST_F(DesktopQmlViewTest, ScriptExportsPackagesToAStick)
+{
+    using desktoptest::packageMember;
+    using desktoptest::packageMembers;
+    const QString stick = root.path(QStringLiteral("stick"));
+    ASSERT_TRUE(QDir().mkpath(stick));
+    testsupport::QtMessageCapture messages;
+    const QStringList steps = call("exportScript", stick).toStringList();
+    EXPECT_FALSE(messages.contains("Error")) << messages.messages().join('\n').toStdString();
+    const QStringList expected = {"select=true",
+                                  "createUserCurrentDesktop=true",
+                                  "copyProgramToCurrentDesktop=true",
+                                  "exportDesktop=true",
+                                  "selectStart=true",
+                                  "exportDesktopLink=true",
+                                  "addDesktopToUser=true",
+                                  "getDesktopsFromUser=Start,Lab",
+                                  "exportUserAndDesktops=true"};
+    EXPECT_EQ(steps, expected);
+
+    const QStringList labMembers = {"Desktop.xml", "Guest/", "Guest/Guest.xml", "Lab_user/", "Lab_user/Lab_mat.xml",
+                                    "Lab_user/User.xml"};
+    EXPECT_EQ(packageMembers(stick + "/Lab.2kxd"), labMembers);
+    EXPECT_TRUE(packageMember(stick + "/Lab.2kxd", "Lab_user/Lab_mat.xml").contains("Code=\"Wash\""));
+    EXPECT_EQ(packageMembers(stick + "/Help.2kxdl"), (QStringList{"Desktop.xml", "Help.html"}));
+    const QString user = stick + "/Labor.2kxud";
+    EXPECT_EQ(packageMembers(user), (QStringList{"Lab.2kxd", "Labor.2kxu", "Start.2kxd"}));
+    EXPECT_EQ(packageMembers(packageMember(user, "Lab.2kxd")), labMembers);
+    EXPECT_EQ(packageMembers(packageMember(user, "Start.2kxd")),
+              (QStringList{"Desktop.xml", "Help.html", "Kiln.png", "Manual.pdf"}));
+    EXPECT_EQ(packageMembers(packageMember(user, "Labor.2kxu")),
+              (QStringList{"Layering.xml", "User.xml", "Zirconia.xml"}));
+    EXPECT_EQ(QDir(stick).entryList(QDir::Files, QDir::Name),
+              (QStringList{"Help.2kxdl", "Lab.2kxd", "Labor.2kxud"}));
+    EXPECT_FALSE(QFileInfo::exists(root.path(QStringLiteral("data/tmp"))));
 }
 
 } // namespace

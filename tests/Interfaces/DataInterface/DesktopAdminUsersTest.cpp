@@ -192,6 +192,23 @@ TEST_F(DesktopUsersTest, ImportedUserLandsInTheSelectedDesktop)
     EXPECT_TRUE(fromDesktop(code));
 }
 
+// An old user file imported with "Lab" selected becomes Lab's user in a
+// folder of its own; nothing else lands in Lab's folder or leaves the
+// store's user root.
+TEST_F(DesktopUsersTest, OldUserLandsInTheSelectedDesktop)
+{
+    ASSERT_TRUE(admin().setSelectedDesktop("Lab"));
+    const QStringList usersBefore = checksumListing(root.path(StoreRoot::mcqsUsers));
+    EXPECT_TRUE(admin().importOld(QStringLiteral(KILN_OLD_FORMAT_DIR "/user-export.kxu")));
+    EXPECT_TRUE(fromDesktop("JxxrgenOst"));
+    EXPECT_FALSE(labFolder("JxxrgenOst").isEmpty());
+    EXPECT_EQ(QDir(root.path(kLab)).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"JxxrgenOst", "Lab_user"}));
+    EXPECT_EQ(checksumListing(root.path(StoreRoot::mcqsUsers)), usersBefore);
+    ASSERT_TRUE(admin().setSelectedDesktop("Start"));
+    EXPECT_FALSE(store().getUserNames().contains("JxxrgenOst"));
+}
+
 // The source desktop names the folder the source user is read from; the
 // data store alone does not know Start's user while Lab is selected.
 TEST_F(DesktopUsersTest, ProgramCopiedFromAnotherDesktopsFolder)

@@ -106,4 +106,23 @@ Item {
         step("removeDesktop", desktopInterface.removeDesktop("Shelf_copy"));
         return steps;
     }
+
+    // Packs desktops, a link and a user with the user's desktops into the
+    // folder stick as a view would; gives each step's result.
+    function exportScript(stick) {
+        var steps = [];
+        function step(name, result) { steps.push(name + "=" + result); }
+        step("select", selectDesktop("Lab") === "Lab");
+        step("createUserCurrentDesktop", desktopInterface.createUserCurrentDesktop("Guest"));
+        step("copyProgramToCurrentDesktop",
+             desktopInterface.copyProgramToCurrentDesktop("Labor", "Layering", "Wash", "Lab_user", "Lab_mat", "Wash"));
+        step("exportDesktop", desktopInterface.exportDesktop(stick, "Lab"));
+        step("selectStart", selectDesktop("Start") === "Start");
+        step("exportDesktopLink", desktopInterface.exportDesktopLink(stick, "Start", "Help"));
+        step("addDesktopToUser", desktopInterface.addDesktopToUser("Labor", "Start")
+                                 && desktopInterface.addDesktopToUser("Labor", "Lab"));
+        step("getDesktopsFromUser", desktopInterface.getDesktopsFromUser("Labor").join(","));
+        step("exportUserAndDesktops", desktopInterface.exportUserAndDesktops(stick, "Labor"));
+        return steps;
+    }
 }
