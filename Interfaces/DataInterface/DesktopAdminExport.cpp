@@ -48,7 +48,8 @@ bool freshFolder(const QString& path)
     const QByteArray local = QFile::encodeName(path);
     struct stat status;
     if (::lstat(local.constData(), &status) == 0) {
-        const bool removed = S_ISDIR(status.st_mode) ? QDir(path).removeRecursively() : ::unlink(local.constData()) == 0;
+        const bool removed =
+            S_ISDIR(status.st_mode) ? QDir(path).removeRecursively() : ::unlink(local.constData()) == 0;
         if (!removed)
             return false;
     }
@@ -112,13 +113,13 @@ bool DesktopAdmin::exportDesktopLink(QString qsRootFolder, QString qsDesktopCode
     }
     const QString staging = stagingRoot() + QLatin1Char('/') + kDesktopLinkStaging;
     if (!freshFolder(staging)) {
-        report(true, kDesktopCode, __LINE__, staging, QStringLiteral("serious interface error, folder does not exist!"));
+        report(true, kDesktopCode, __LINE__, staging,
+               QStringLiteral("serious interface error, folder does not exist!"));
         return false;
     }
-    const bool exported =
-        stageDesktopLink(staging, desktopEntry->getNode(), linkEntry->getLevelAIndex())
-        && mpDataStore->getDataStoreArchive()->exportFolder(qsRootFolder + QLatin1Char('/') + name + kDesktopLinkSuffix,
-                                                            QString(), true, staging);
+    const bool exported = stageDesktopLink(staging, desktopEntry->getNode(), linkEntry->getLevelAIndex()) &&
+                          mpDataStore->getDataStoreArchive()->exportFolder(
+                              qsRootFolder + QLatin1Char('/') + name + kDesktopLinkSuffix, QString(), true, staging);
     removeStagingRoot();
     return exported;
 }
@@ -222,9 +223,9 @@ bool DesktopAdmin::exportUserAndDesktops(QString qsRootFolder, QString qsUserCod
     bool exported = mpDataStore->exportUser(staging, qsUserCode, QString());
     for (int i = 0; exported && i < desktops.size(); ++i)
         exported = exportDesktop(staging, desktops.at(i), QString());
-    exported = exported
-               && mpDataStore->getDataStoreArchive()->exportFolder(
-                   qsRootFolder + QLatin1Char('/') + name + kUserAndDesktopsSuffix, QString(), true, staging);
+    exported =
+        exported && mpDataStore->getDataStoreArchive()->exportFolder(
+                        qsRootFolder + QLatin1Char('/') + name + kUserAndDesktopsSuffix, QString(), true, staging);
     removeStagingRoot();
     return exported;
 }

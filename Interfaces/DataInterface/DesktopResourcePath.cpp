@@ -10,8 +10,8 @@ namespace {
 
 bool wellFormed(const QString& path)
 {
-    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\'))
-        || path.contains(QChar(0)))
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\')) ||
+        path.contains(QChar(0)))
         return false;
     const QStringList components = path.split(QLatin1Char('/'));
     for (const QString& component : components) {

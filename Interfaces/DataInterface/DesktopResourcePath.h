@@ -4,7 +4,8 @@
 
 // What the resource Path of a picture, PDF or HTML link names inside a base
 // folder: the desktop's folder, or the staging folder of an imported link.
-enum class ResourcePathVerdict {
+enum class ResourcePathVerdict
+{
     // A regular file inside the base folder.
     Usable,
     // A well-formed path at whose end, or on whose way, there is nothing.

@@ -6,6 +6,7 @@
 
 #include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/DataStoreArchive.h"
+#include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/DesktopAdmin.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QQmlEngine>
@@ -26,6 +26,12 @@
 #include <functional>
 
 #include <unistd.h>
+
+// Texts in test messages, as text.
+static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -154,71 +160,141 @@ void makeFour(DesktopExportTest& t)
 INSTANTIATE_TEST_SUITE_P(
     EdgeCases, DesktopPackageTest,
     ::testing::Values(
-        PackageCase{"DesktopFolderOfFourMembers", makeFour,
-                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop(s, "Four"); }, true, "Four.2kxd",
-                    kFourMembers, {}},
-        PackageCase{"DesktopFolderOfFourMembersAsKxd2", makeFour,
-                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop2(s, "Four"); }, true, "Four.2kxd2",
-                    kFourMembers, {}},
-        PackageCase{"DesktopUnderTheExportName", nullptr,
-                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop(s, "Lab", "Mine"); }, true,
-                    "Mine.2kxd", kLabMembers, {}},
-        PackageCase{"DesktopUnderItsFolderName", nullptr,
-                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop(s, "Lab", ""); }, true, "Lab.2kxd",
-                    kLabMembers, {}},
-        PackageCase{"PictureLink", nullptr,
-                    [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Picture"); }, true,
-                    "Picture.2kxdl", {"Desktop.xml", "Kiln.png"}, {}},
-        PackageCase{"PictureLinkUnderTheExportName", nullptr,
+        PackageCase{"DesktopFolderOfFourMembers",
+                    makeFour,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop(s, "Four"); },
+                    true,
+                    "Four.2kxd",
+                    kFourMembers,
+                    {}},
+        PackageCase{"DesktopFolderOfFourMembersAsKxd2",
+                    makeFour,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop2(s, "Four"); },
+                    true,
+                    "Four.2kxd2",
+                    kFourMembers,
+                    {}},
+        PackageCase{"DesktopUnderTheExportName",
+                    nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop(s, "Lab", "Mine"); },
+                    true,
+                    "Mine.2kxd",
+                    kLabMembers,
+                    {}},
+        PackageCase{"DesktopUnderItsFolderName",
+                    nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop(s, "Lab", ""); },
+                    true,
+                    "Lab.2kxd",
+                    kLabMembers,
+                    {}},
+        PackageCase{"PictureLink",
+                    nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Picture"); },
+                    true,
+                    "Picture.2kxdl",
+                    {"Desktop.xml", "Kiln.png"},
+                    {}},
+        PackageCase{"PictureLinkUnderTheExportName",
+                    nullptr,
                     [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", "Help", "Doc"); },
-                    true, "Doc.2kxdl", {"Desktop.xml", "Help.html"}, {}},
-        PackageCase{"PictureLinkWithAMissingFile",
-                    [](DesktopExportTest& t) { ASSERT_TRUE(QFile::remove(t.root.path(kDesktops + "/Start/Kiln.png"))); },
-                    [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Picture"); }, true,
-                    "Picture.2kxdl", {"Desktop.xml"}, {}},
-        PackageCase{"UserLink", nullptr, [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Labor"); },
-                    true, "Labor.2kxdl", {"Desktop.xml", "Labor.2kxu"}, {}},
-        PackageCase{"MaterialLink", nullptr,
-                    [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Layering"); }, true,
-                    "Layering.2kxdl", {"Desktop.xml", "Layering.2kxm"}, {}},
-        PackageCase{"ProgramLink", nullptr, [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Wash"); },
-                    true, "Wash.2kxdl", {"Desktop.xml", "Wash.2kxp"}, {}},
+                    true,
+                    "Doc.2kxdl",
+                    {"Desktop.xml", "Help.html"},
+                    {}},
+        PackageCase{
+            "PictureLinkWithAMissingFile",
+            [](DesktopExportTest& t) { ASSERT_TRUE(QFile::remove(t.root.path(kDesktops + "/Start/Kiln.png"))); },
+            [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Picture"); },
+            true,
+            "Picture.2kxdl",
+            {"Desktop.xml"},
+            {}},
+        PackageCase{"UserLink",
+                    nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Labor"); },
+                    true,
+                    "Labor.2kxdl",
+                    {"Desktop.xml", "Labor.2kxu"},
+                    {}},
+        PackageCase{"MaterialLink",
+                    nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Layering"); },
+                    true,
+                    "Layering.2kxdl",
+                    {"Desktop.xml", "Layering.2kxm"},
+                    {}},
+        PackageCase{"ProgramLink",
+                    nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Wash"); },
+                    true,
+                    "Wash.2kxdl",
+                    {"Desktop.xml", "Wash.2kxp"},
+                    {}},
         PackageCase{"ProgramLinkWithTwoParts",
                     [](DesktopExportTest& t) { t.addStartLink("Two", DesktopAdmin::LT_Program, "Labor/Layering"); },
-                    [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Two"); }, true, "Two.2kxdl",
-                    {"Desktop.xml"}, {}},
+                    [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Two"); },
+                    true,
+                    "Two.2kxdl",
+                    {"Desktop.xml"},
+                    {}},
         PackageCase{"UserLinkWhoseUserExportFails",
                     [](DesktopExportTest& t) { t.addStartLink("Ghost", DesktopAdmin::LT_User, "Nobody"); },
-                    [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Ghost"); }, true, "Ghost.2kxdl",
-                    {"Desktop.xml"}, {keyMissed("Nobody"), storeEntry('W', "Nobody", "serialise failed")}},
+                    [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Ghost"); },
+                    true,
+                    "Ghost.2kxdl",
+                    {"Desktop.xml"},
+                    {keyMissed("Nobody"), storeEntry('W', "Nobody", "serialise failed")}},
         PackageCase{"ResourcePathWithAFolderPart",
                     [](DesktopExportTest& t) {
                         ASSERT_TRUE(t.root.write(kDesktops + "/Start/sub/pic.png", "png"));
                         t.addStartLink("Deep", DesktopAdmin::LT_Pictures, "sub/pic.png");
                     },
-                    [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Deep"); }, false, "", {}, {}},
-        PackageCase{"LinkOfADesktopThatIsNotSelected", nullptr,
-                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Lab", "P1"); }, false, "",
+                    [](DesktopAdmin& a, const QString& s) { return exportLink(a, s, "Deep"); },
+                    false,
+                    "",
                     {},
-                    {keyMissed("P1"),
-                     desktopEntry('E', 26, "Lab", "missed desktoplink code key")}},
-        PackageCase{"UserWithAnEmptyDesktopList", nullptr,
-                    [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Labor"); }, true,
-                    "Labor.2kxud", {"Labor.2kxu"}, {}},
-        PackageCase{"UserUnderTheExportName", nullptr,
+                    {}},
+        PackageCase{"LinkOfADesktopThatIsNotSelected",
+                    nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Lab", "P1"); },
+                    false,
+                    "",
+                    {},
+                    {keyMissed("P1"), desktopEntry('E', 26, "Lab", "missed desktoplink code key")}},
+        PackageCase{"UserWithAnEmptyDesktopList",
+                    nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Labor"); },
+                    true,
+                    "Labor.2kxud",
+                    {"Labor.2kxu"},
+                    {}},
+        PackageCase{"UserUnderTheExportName",
+                    nullptr,
                     [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Labor", "Travel"); },
-                    true, "Travel.2kxud", {"Labor.2kxu"}, {}},
+                    true,
+                    "Travel.2kxud",
+                    {"Labor.2kxu"},
+                    {}},
         PackageCase{"UserWithTwoDesktops",
-                    [](DesktopExportTest& t) { t.setUserDesktops("Labor", {"Start", "Lab"}); },
-                    [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Labor"); }, true,
-                    "Labor.2kxud", {"Lab.2kxd", "Labor.2kxu", "Start.2kxd"}, {}},
+                    [](DesktopExportTest& t) {
+                        t.setUserDesktops("Labor", {"Start", "Lab"});
+                    },
+                    [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Labor"); },
+                    true,
+                    "Labor.2kxud",
+                    {"Lab.2kxd", "Labor.2kxu", "Start.2kxd"},
+                    {}},
         PackageCase{"UserWhoseListNamesADeletedDesktop",
                     [](DesktopExportTest& t) {
                         t.setUserDesktops("Labor", {"Start", "Lab"});
                         ASSERT_TRUE(t.admin()->removeDesktop("Lab"));
                     },
-                    [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Labor"); }, false, "",
-                    {}, {keyMissed("Lab")}}));
+                    [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Labor"); },
+                    false,
+                    "",
+                    {},
+                    {keyMissed("Lab")}}));
 
 // The link's "Desktop.xml" is a desktop of its own, valid against the
 // desktop schema: the code "ExportToDesktopLink", visible, hideable and
@@ -372,33 +448,48 @@ const QString kGone = QStringLiteral("/../gone");
 INSTANTIATE_TEST_SUITE_P(
     FailureTable, DesktopFailureTest,
     ::testing::Values(
-        FailureCase{"DesktopNotListed", nullptr,
-                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop(s, "Nope"); }, {keyMissed("Nope")},
+        FailureCase{"DesktopNotListed",
+                    nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop(s, "Nope"); },
+                    {keyMissed("Nope")},
                     Staging::Untouched},
-        FailureCase{"Desktop2NotListed", nullptr,
-                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop2(s, "Nope"); }, {keyMissed("Nope")},
+        FailureCase{"Desktop2NotListed",
+                    nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop2(s, "Nope"); },
+                    {keyMissed("Nope")},
                     Staging::Untouched},
-        FailureCase{"DesktopArchiveFails", nullptr,
-                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop(s + kGone, "Lab"); }, {},
+        FailureCase{"DesktopArchiveFails",
+                    nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop(s + kGone, "Lab"); },
+                    {},
                     Staging::Untouched},
-        FailureCase{"Desktop2ArchiveFails", nullptr,
-                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop2(s + kGone, "Lab"); }, {},
+        FailureCase{"Desktop2ArchiveFails",
+                    nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktop2(s + kGone, "Lab"); },
+                    {},
                     Staging::Untouched},
-        FailureCase{"LinkWithAnEmptyCode", nullptr,
+        FailureCase{"LinkWithAnEmptyCode",
+                    nullptr,
                     [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", ""); },
-                    {desktopEntry('E', 26, "invalid", "DesktopLink code is empty")}, Staging::Untouched},
-        FailureCase{"LinkOfADesktopNotListed", nullptr,
+                    {desktopEntry('E', 26, "invalid", "DesktopLink code is empty")},
+                    Staging::Untouched},
+        FailureCase{"LinkOfADesktopNotListed",
+                    nullptr,
                     [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Nope", "Picture"); },
-                    {keyMissed("Nope"), desktopEntry('E', 26, "Nope", "missed desktop code key")}, Staging::Untouched},
-        FailureCase{"LinkNotListed", nullptr,
+                    {keyMissed("Nope"), desktopEntry('E', 26, "Nope", "missed desktop code key")},
+                    Staging::Untouched},
+        FailureCase{"LinkNotListed",
+                    nullptr,
                     [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", "Nope"); },
                     {keyMissed("Nope"), desktopEntry('E', 26, "Start", "missed desktoplink code key")},
                     Staging::Untouched},
         FailureCase{"LinkWhoseDesktopDocumentIsMissing",
                     [](DesktopExportTest& t) { t.admin()->desktopsTree().remove("Start"); },
-                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", "Picture"); }, {},
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", "Picture"); },
+                    {},
                     Staging::Removed},
-        FailureCase{"LinkStagingFolderCannotBeMade", stagingRootIsAFile,
+        FailureCase{"LinkStagingFolderCannotBeMade",
+                    stagingRootIsAFile,
                     [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", "Picture"); },
                     {desktopEntry('E', 36, "@/DesktopLinkToExport", "serious interface error, folder does not exist!")},
                     Staging::Untouched},
@@ -407,36 +498,49 @@ INSTANTIATE_TEST_SUITE_P(
                         ASSERT_TRUE(t.root.write(kDesktops + "/Start/sub/pic.png", "png"));
                         t.addStartLink("Deep", DesktopAdmin::LT_Pictures, "sub/pic.png");
                     },
-                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", "Deep"); }, {},
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", "Deep"); },
+                    {},
                     Staging::Removed},
         FailureCase{"LinkDesktopFileCannotBeWritten",
                     [](DesktopExportTest& t) {
                         ASSERT_TRUE(QFile::remove(t.root.path(kDesktops + "/Start/Kiln.png")));
                         deepSystemRoot(t);
                     },
-                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", "Picture"); }, {},
+                    [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s, "Start", "Picture"); },
+                    {},
                     Staging::Removed},
-        FailureCase{"LinkArchiveFails", nullptr,
+        FailureCase{"LinkArchiveFails",
+                    nullptr,
                     [](DesktopAdmin& a, const QString& s) { return a.exportDesktopLink(s + kGone, "Start", "Help"); },
-                    {}, Staging::Removed},
-        FailureCase{"UserNotListed", nullptr,
+                    {},
+                    Staging::Removed},
+        FailureCase{"UserNotListed",
+                    nullptr,
                     [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Nobody"); },
-                    {keyMissed("Nobody")}, Staging::Removed},
-        FailureCase{"UserStagingFolderCannotBeMade", stagingRootIsAFile,
-                    [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Labor"); }, {},
+                    {keyMissed("Nobody")},
+                    Staging::Removed},
+        FailureCase{"UserStagingFolderCannotBeMade",
+                    stagingRootIsAFile,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Labor"); },
+                    {},
                     Staging::Untouched},
-        FailureCase{"UserExportFails", nullptr,
+        FailureCase{"UserExportFails",
+                    nullptr,
                     [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Long", "Long"); },
-                    {storeEntry('W', "Long", "serialise failed")}, Staging::Removed},
+                    {storeEntry('W', "Long", "serialise failed")},
+                    Staging::Removed},
         FailureCase{"UserDesktopExportFails",
                     [](DesktopExportTest& t) {
                         t.setUserDesktops("Labor", {"Start", "Lab"});
                         ASSERT_TRUE(t.admin()->removeDesktop("Lab"));
                     },
                     [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s, "Labor"); },
-                    {keyMissed("Lab")}, Staging::Removed},
-        FailureCase{"UserArchiveFails", nullptr,
-                    [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s + kGone, "Labor"); }, {},
+                    {keyMissed("Lab")},
+                    Staging::Removed},
+        FailureCase{"UserArchiveFails",
+                    nullptr,
+                    [](DesktopAdmin& a, const QString& s) { return a.exportUserAndDesktops(s + kGone, "Labor"); },
+                    {},
                     Staging::Removed}));
 
 // --- Paths and names that would leave their folders ------------------------------------
@@ -525,6 +629,50 @@ TEST_F(DesktopExportTest, StaleStagingContentDoesNotReachThePackage)
     EXPECT_EQ(packageMembers(stick() + "/Help.2kxdl"), (QStringList{"Desktop.xml", "Help.html"}));
     EXPECT_EQ(root.dir.read("outside/keep.txt"), QByteArray("keep"));
     EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+}
+
+// --- An archive job that runs already -----------------------------------------------
+
+// An export started while an archive job runs (here from a handler of the
+// job's signal) is refused by the archive service and fails; the job that
+// runs writes its package.
+TEST_F(DesktopExportTest, ExportsAreRefusedWhileAnArchiveJobRuns)
+{
+    setUserDesktops("Labor", {"Lab"});
+    DataStoreArchive* const archive = access.getDataStoreParser()->getDataStoreArchive();
+    const QString wrongState = QStringLiteral("wrong state");
+    const ExpectedEntry refused{'W', 28, QStringLiteral("Interfaces/DataInterface/DataStoreArchive"),
+                                QStringLiteral("exportFolder"), wrongState};
+    struct Nested
+    {
+        const char* name;
+        std::function<bool()> operation;
+        QList<ExpectedEntry> entries;
+    };
+    const Nested nested[] = {
+        {"exportDesktop", [this] { return admin()->exportDesktop(stick(), "Start"); }, {refused}},
+        {"exportDesktop2", [this] { return admin()->exportDesktop2(stick(), "Start"); }, {refused}},
+        {"exportDesktopLink", [this] { return admin()->exportDesktopLink(stick(), "Start", "Help"); }, {refused}},
+        {"exportUserAndDesktops",
+         [this] { return admin()->exportUserAndDesktops(stick(), "Labor"); },
+         {refused, storeEntry('W', "Labor", "serialise failed")}},
+    };
+    for (const Nested& n : nested) {
+        SCOPED_TRACE(n.name);
+        bool result = true;
+        testsupport::QtMessageCapture messages;
+        const QMetaObject::Connection handler = QObject::connect(archive, &DataStoreArchive::xRunning, [&] {
+            if (archive->running())
+                result = n.operation();
+        });
+        EXPECT_TRUE(admin()->exportDesktop(root.path("media"), "Lab"));
+        QObject::disconnect(handler);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(loggedEntries(messages.messages()), n.entries);
+        EXPECT_TRUE(QDir(stick()).isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+        EXPECT_EQ(packageMembers(root.path("media/Lab.2kxd")), kLabMembers);
+    }
 }
 
 } // namespace

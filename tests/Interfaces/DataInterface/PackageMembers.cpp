@@ -84,8 +84,8 @@ QByteArray packageMember(const QString& path, const QString& member)
 
 QStringList tarMembers(const QString& path)
 {
-    const platform::ProcessResult result =
-        platform::ProcessRunner::run(QStandardPaths::findExecutable(QStringLiteral("tar")), {"-tf", path}, kTarTimeoutMs);
+    const platform::ProcessResult result = platform::ProcessRunner::run(
+        QStandardPaths::findExecutable(QStringLiteral("tar")), {"-tf", path}, kTarTimeoutMs);
     if (!result.succeeded())
         return {QStringLiteral("tar failed")};
     return QString::fromUtf8(result.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
