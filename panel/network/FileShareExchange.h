@@ -2,6 +2,7 @@
 
 #include "platform/DiscoveryNetwork.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -39,7 +40,10 @@ private:
     void onReadyRead();
     void takeRequest();
     bool acceptRequest(const QString& request);
+    void startReceiving();
     void receiveCycle();
+    qint64 writeWaitingBytes();
+    qint64 readDescriptor();
     void waitForData();
     void finishTransfer(bool failed);
     void send(const char* line);
@@ -54,6 +58,7 @@ private:
     Phase mPhase = Phase::Idle;
     QTimer mWait;
     QFile mFile;
+    QByteArray mBuffer;
     qint64 miAnnounced = 0;
     qint64 miReceived = 0;
     qint64 miPreviousTotal = 0;
