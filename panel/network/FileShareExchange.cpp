@@ -16,9 +16,6 @@
 namespace {
 // The update download's margin over the announced size.
 const double mcdFreeSpaceMargin = 1.2;
-// The file's bytes go from the socket into the file through one buffer of
-// this size, taken once per transfer.
-const qint64 mciReceiveBufferSize = qint64(1) << 20;
 // A receive cycle takes what the kernel holds, but no more than this, so
 // that a sender faster than the file keeps no other event waiting.
 const qint64 mciCycleLimit = qint64(8) << 20;

@@ -23,6 +23,9 @@ class FileShareExchange : public QObject
 public:
     // The largest file the share takes.
     static constexpr qint64 mciMaxFileSize = qint64(2) * 1024 * 1024 * 1024;
+    // The file's bytes go from the socket into the file through one buffer
+    // of this size, taken once per transfer.
+    static constexpr qint64 mciReceiveBufferSize = qint64(1) << 20;
 
     // Takes the connection over; shareFolder is the folder's real path.
     FileShareExchange(QTcpSocket* socket, const platform::DiscoveryNetwork& network, const QString& shareFolder,
