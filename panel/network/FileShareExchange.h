@@ -14,8 +14,10 @@ class QTcpSocket;
 // ready line, the request "fileInfo;<name>;<size>", the file's bytes into
 // the share folder and the result line. It is driven by the socket's
 // signals and its timers, so the GUI thread never blocks; the file stays
-// open across the receive cycles. finished() comes once, after the
-// connection has been closed.
+// open across the receive cycles. While the file's bytes arrive, Qt's
+// socket only signals them: each receive cycle reads them from the
+// socket's descriptor into one buffer and writes them straight into the
+// file. finished() comes once, after the connection has been closed.
 class FileShareExchange : public QObject
 {
     Q_OBJECT
