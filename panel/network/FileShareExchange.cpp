@@ -164,25 +164,29 @@ void FileShareExchange::receiveCycle()
 qint64 FileShareExchange::writeWaitingBytes()
 {
     qint64 cycleBytes = 0;
-    qint64 count = mpSocket->read(mBuffer.data(), qMin(mpSocket->bytesAvailable(), miAnnounced - miReceived));
+    qint64 count = readWaitingBytes();
     while (count > 0) {
         mFile.write(mBuffer.constData(), count);
         miReceived += count;
         cycleBytes += count;
         if (cycleBytes >= mciCycleLimit)
             break;
-        count = readDescriptor();
+        count = readWaitingBytes();
     }
     mFile.flush();
     return cycleBytes;
 }
 
-// What the kernel holds of the file, up to the buffer's size; 0 when it
-// holds nothing, the peer has closed or Qt has released the descriptor.
-qint64 FileShareExchange::readDescriptor()
+// The next bytes of the file, up to the buffer's size: those that Qt's
+// socket holds come first, then what the kernel holds, read from the
+// descriptor. 0 when neither holds any, the peer has closed or Qt has
+// released the descriptor.
+qint64 FileShareExchange::readWaitingBytes()
 {
-    const qintptr descriptor = mpSocket->socketDescriptor();
     const qint64 wanted = qMin(qint64(mBuffer.size()), miAnnounced - miReceived);
+    if (mpSocket->bytesAvailable() > 0)
+        return mpSocket->read(mBuffer.data(), qMin(mpSocket->bytesAvailable(), wanted));
+    const qintptr descriptor = mpSocket->socketDescriptor();
     if (descriptor < 0 || wanted <= 0)
         return 0;
     ssize_t count = 0;

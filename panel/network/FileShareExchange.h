@@ -48,7 +48,7 @@ private:
     void startReceiving();
     void receiveCycle();
     qint64 writeWaitingBytes();
-    qint64 readDescriptor();
+    qint64 readWaitingBytes();
     void waitForData();
     void finishTransfer(bool failed);
     void send(const char* line);
