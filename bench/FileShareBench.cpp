@@ -25,12 +25,14 @@
 // line: one FileShareExchange on the event loop (its lines, the request,
 // each receive cycle's bytes written and flushed) against a plain blocking
 // socket receiver that speaks the same lines and writes what each read
-// brings. A cycle of the share takes all that the kernel holds (Qt's socket
-// reads what FIONREAD reports), so the plain receiver's buffer of 4 MiB
-// lets each of its reads take all that is there too; it also runs with the
-// socket's receive buffer size, 128 KiB. Both write into the same temporary
-// folder. The sender is a plain socket on a thread of its own, writing
-// 1 MiB at a time. Each figure reports the mean bytes per read.
+// brings. A cycle of the share reads from the socket's descriptor into its
+// receive buffer until the kernel holds nothing more, so the plain receiver
+// runs with the same buffer size (1 MiB), and also with 4 MiB, which takes
+// all that the kernel holds in one read, and with the socket's receive
+// buffer size, 128 KiB. Both write into the same temporary folder. The
+// sender is a plain socket on a thread of its own, writing 1 MiB at a time.
+// The share's figure reports the mean bytes per receive cycle, the plain
+// receiver's the mean bytes per read.
 
 namespace {
 
@@ -118,7 +120,7 @@ void FileShare(benchmark::State& state)
         if (!sent || !received || QFile(folder().filePath(QStringLiteral("bench.bin"))).size() != kFileSize)
             state.SkipWithError("transfer failed");
     }
-    state.counters["bytes_per_read"] = double(kFileSize) * double(state.iterations()) / double(shareCycles);
+    state.counters["bytes_per_cycle"] = double(kFileSize) * double(state.iterations()) / double(shareCycles);
 }
 
 bool writeLine(int socket, const char* line)
@@ -194,6 +196,7 @@ void countCycles(QtMsgType, const QMessageLogContext&, const QString& message)
 BENCHMARK(FileShare)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(PlainSocket)
     ->ArgName("buffer_KiB")
+    ->Arg(FileShareExchange::mciReceiveBufferSize / 1024)
     ->Arg(4096)
     ->Arg(128)
     ->Unit(benchmark::kMillisecond)

@@ -120,13 +120,13 @@ def main():
     logs = os.path.abspath(arguments.logs or os.path.join(build, "one-by-one-logs"))
     os.makedirs(logs, exist_ok=True)
     tests = ctest_tests(build)
+    if arguments.only:
+        tests = [test for test in tests if arguments.only in test.get("command", [test["name"]])[0]]
     unbuilt = [test["name"] for test in tests if "command" not in test]
     if unbuilt:
         print("run-tests-one-by-one: not built in %s: %s" % (build, ", ".join(unbuilt)), file=sys.stderr)
         return 1
     entries = executables(tests)
-    if arguments.only:
-        entries = [entry for entry in entries if arguments.only in entry["program"]]
     if not entries:
         print("run-tests-one-by-one: no GoogleTest executables in %s" % build, file=sys.stderr)
         return 1

@@ -7,12 +7,18 @@
 #include <QDir>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 // The update download's margin over the announced size.
 const double mcdFreeSpaceMargin = 1.2;
+// A receive cycle takes what the kernel holds, but no more than this, so
+// that a sender faster than the file keeps no other event waiting.
+const qint64 mciCycleLimit = qint64(8) << 20;
 } // namespace
 
 FileShareExchange::FileShareExchange(QTcpSocket* socket, const platform::DiscoveryNetwork& network,
@@ -105,7 +111,7 @@ bool FileShareExchange::acceptRequest(const QString& request)
     send("qLum_Awaiting_Image\n");
     mFile.setFileName(QDir(mShareFolder).filePath(name));
     QFile::remove(mFile.fileName());
-    if (!mFile.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!mFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         qDebug() << "Can't open file for written";
         send("sendingFailed\n");
         return false;
@@ -115,21 +121,27 @@ bool FileShareExchange::acceptRequest(const QString& request)
     if (miAnnounced == 0)
         finishTransfer(false);
     else
-        waitForData();
+        startReceiving();
     return true;
 }
 
+// From here on Qt's socket keeps at most one byte: it only tells that bytes
+// have arrived, and each cycle reads the rest straight from the descriptor
+// into the transfer's buffer, without a copy through Qt's read buffer.
+void FileShareExchange::startReceiving()
+{
+    mpSocket->setReadBufferSize(1);
+    mBuffer.resize(int(qMin(miAnnounced, mciReceiveBufferSize)));
+    waitForData();
+}
+
 // One receive cycle: takes the bytes that are there (never more than the
-// announced size), writes and flushes them, and counts a stall when none
-// came. The read asks for what is there, so that no buffer of the whole
-// remaining size is allocated per cycle.
+// announced size), writes them straight to the file, and counts a stall
+// when none came.
 void FileShareExchange::receiveCycle()
 {
-    const QByteArray bytes = mpSocket->read(qMin(mpSocket->bytesAvailable(), miAnnounced - miReceived));
-    mFile.write(bytes);
-    mFile.flush();
-    qDebug() << "file size: " << mFile.size() << "  " << bytes.size();
-    miReceived += bytes.size();
+    const qint64 count = writeWaitingBytes();
+    qDebug() << "file size: " << mFile.size() << "  " << count;
     bool failed = false;
     if (miReceived == miPreviousTotal) {
         failed = miStalls >= mNetwork.shareStallLimit;
@@ -143,6 +155,45 @@ void FileShareExchange::receiveCycle()
         finishTransfer(failed);
     else
         waitForData();
+}
+
+// Writes what Qt's socket holds, then what the kernel holds, until the
+// kernel has nothing more, the announced size is reached or the cycle's
+// limit has passed; the file is unbuffered, so each write reaches the
+// kernel at once. Returns the cycle's byte count.
+qint64 FileShareExchange::writeWaitingBytes()
+{
+    qint64 cycleBytes = 0;
+    qint64 count = readWaitingBytes();
+    while (count > 0) {
+        mFile.write(mBuffer.constData(), count);
+        miReceived += count;
+        cycleBytes += count;
+        if (cycleBytes >= mciCycleLimit)
+            break;
+        count = readWaitingBytes();
+    }
+    mFile.flush();
+    return cycleBytes;
+}
+
+// The next bytes of the file, up to the buffer's size: those that Qt's
+// socket holds come first, then what the kernel holds, read from the
+// descriptor. 0 when neither holds any, the peer has closed or Qt has
+// released the descriptor.
+qint64 FileShareExchange::readWaitingBytes()
+{
+    const qint64 wanted = qMin(qint64(mBuffer.size()), miAnnounced - miReceived);
+    if (mpSocket->bytesAvailable() > 0)
+        return mpSocket->read(mBuffer.data(), qMin(mpSocket->bytesAvailable(), wanted));
+    const qintptr descriptor = mpSocket->socketDescriptor();
+    if (descriptor < 0 || wanted <= 0)
+        return 0;
+    ssize_t count = 0;
+    do {
+        count = ::recv(int(descriptor), mBuffer.data(), size_t(wanted), MSG_DONTWAIT);
+    } while (count < 0 && errno == EINTR);
+    return qMax<qint64>(count, 0);
 }
 
 // Each receive cycle starts once data is there, the connection is closed
@@ -183,6 +234,7 @@ void FileShareExchange::close()
     mPhase = Phase::Closing;
     mWait.stop();
     mFile.close();
+    mBuffer.clear();
     if (mpSocket->state() == QAbstractSocket::UnconnectedState) {
         end();
         return;

@@ -2,6 +2,7 @@
 
 #include "platform/DiscoveryNetwork.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -13,8 +14,10 @@ class QTcpSocket;
 // ready line, the request "fileInfo;<name>;<size>", the file's bytes into
 // the share folder and the result line. It is driven by the socket's
 // signals and its timers, so the GUI thread never blocks; the file stays
-// open across the receive cycles. finished() comes once, after the
-// connection has been closed.
+// open across the receive cycles. While the file's bytes arrive, Qt's
+// socket only signals them: each receive cycle reads them from the
+// socket's descriptor into one buffer and writes them straight into the
+// file. finished() comes once, after the connection has been closed.
 class FileShareExchange : public QObject
 {
     Q_OBJECT
@@ -22,6 +25,9 @@ class FileShareExchange : public QObject
 public:
     // The largest file the share takes.
     static constexpr qint64 mciMaxFileSize = qint64(2) * 1024 * 1024 * 1024;
+    // The file's bytes go from the socket into the file through one buffer
+    // of this size, taken once per transfer.
+    static constexpr qint64 mciReceiveBufferSize = qint64(1) << 20;
 
     // Takes the connection over; shareFolder is the folder's real path.
     FileShareExchange(QTcpSocket* socket, const platform::DiscoveryNetwork& network, const QString& shareFolder,
@@ -39,7 +45,10 @@ private:
     void onReadyRead();
     void takeRequest();
     bool acceptRequest(const QString& request);
+    void startReceiving();
     void receiveCycle();
+    qint64 writeWaitingBytes();
+    qint64 readWaitingBytes();
     void waitForData();
     void finishTransfer(bool failed);
     void send(const char* line);
@@ -54,6 +63,7 @@ private:
     Phase mPhase = Phase::Idle;
     QTimer mWait;
     QFile mFile;
+    QByteArray mBuffer;
     qint64 miAnnounced = 0;
     qint64 miReceived = 0;
     qint64 miPreviousTotal = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -65,6 +66,32 @@ TEST_F(FileShareExchangeTest, ReceivesAFile)
     ASSERT_EQ(received.count(), 1);
     EXPECT_EQ(received.at(0).at(0).toString(), share() + "/photo.png");
     EXPECT_EQ(QFileInfo(share() + "/photo.png").size(), 1000);
+}
+
+// A file that came whole with its request, and bytes beyond its size, wait
+// in the socket's buffer, several receive buffers of them: the file is
+// taken whole and in order, the bytes beyond it are not written.
+TEST_F(FileShareExchangeTest, AFileThatCameWithItsRequestIsTakenWhole)
+{
+    QByteArray content(int(3 * FileShareExchange::mciReceiveBufferSize + 5), Qt::Uninitialized);
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(' ' + (i * 31 + i / 1021) % 90);
+    const QByteArray sent = "fileInfo;early.bin;" + QByteArray::number(content.size()) + '\n' + content + "XYZ";
+    auto* const socket = m_exchange->findChild<QTcpSocket*>();
+    ASSERT_NE(socket, nullptr);
+    m_client.write(sent);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket->bytesAvailable() == sent.size(); }, kWaitMs));
+    QSignalSpy received(m_exchange.get(), &FileShareExchange::fileReceived);
+
+    m_exchange->start(false, false, false);
+
+    EXPECT_EQ(linesUntilClosed(), QByteArray("qLum_Ready\nqLum_Awaiting_Image\nsendingSuccessful\n"));
+    EXPECT_EQ(received.count(), 1);
+    QFile file(share() + "/early.bin");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    EXPECT_EQ(stored.size(), content.size());
+    EXPECT_TRUE(stored == content);
 }
 
 TEST_F(FileShareExchangeTest, RefusalsFollowTheFlagsOrder)

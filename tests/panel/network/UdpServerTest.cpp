@@ -320,6 +320,30 @@ TEST_F(UdpServerShareTest, AFileArrivesInTheShareFolder)
     EXPECT_EQ(emptyCycles(), 0);
 }
 
+// A file of many receive buffers arrives whole and in order: its first
+// bytes come in the request's own segment, so that they wait in the
+// socket's buffer while the rest waits in the kernel, and bytes beyond its
+// size follow it at once.
+TEST_F(UdpServerShareTest, ALargeFileArrivesWholeAndInOrder)
+{
+    start();
+    // Printable bytes, so that the part beside the request holds no line.
+    QByteArray content(12 * 1024 * 1024 + 7, Qt::Uninitialized);
+    for (int i = 0; i < content.size(); ++i)
+        content[i] = char(' ' + (i * 31 + i / 1021) % 90);
+    FileShareTool::Script script = FileShareTool::file("large.bin", content);
+    script.request += content.left(1000);
+    script.content = content.mid(1000);
+    script.extra = "XYZ";
+
+    EXPECT_EQ(exchange(script), QByteArray("qLum_Ready\nqLum_Awaiting_Image\nsendingSuccessful\n"));
+
+    const QByteArray stored = m_root.read(QStringLiteral("data/downloads/share/large.bin"));
+    EXPECT_EQ(stored.size(), content.size());
+    EXPECT_TRUE(stored == content);
+    EXPECT_EQ(m_fileReceived->count(), 1);
+}
+
 struct FlagCase
 {
     bool ozriSelected;
