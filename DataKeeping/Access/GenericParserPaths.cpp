@@ -19,6 +19,10 @@ struct ReadHit
 {
     QJsonValue value;
     const int* indexes = nullptr;
+    // Filled with the element of the first array the walk crosses, when it
+    // takes it by the first index, set and still empty.
+    GenericParser::ElementShortcut* shortcut = nullptr;
+    const int* firstIndex = nullptr;
 };
 
 // The '/'-separated keys of path, without the empty keys at its start.
@@ -63,6 +67,29 @@ QString joinKeys(const Keys& keys, const QString& delimiter)
 
 bool walkRead(ReadHit& hit, const QJsonObject& object, const Keys& keys, int level, bool quiet, const int* indexes);
 
+void fillShortcut(GenericParser::ElementShortcut& shortcut, const Keys& keys, int level, int index,
+                  const QJsonObject& element)
+{
+    for (int at = 0; at <= level; ++at)
+        shortcut.keys.append(keys.at(at).toString());
+    shortcut.index = index;
+    shortcut.element = element;
+}
+
+// True when the path leads through the shortcut's element: the same keys
+// down to its array and one key more at least, the same first index.
+bool leadsThrough(const GenericParser::ElementShortcut& shortcut, const Keys& keys, const int* indexes)
+{
+    const int count = shortcut.keys.size();
+    if (count == 0 || indexes == nullptr || *indexes != shortcut.index || keys.size() <= count)
+        return false;
+    for (int at = 0; at < count; ++at) {
+        if (keys.at(at) != QStringView(shortcut.keys.at(at)))
+            return false;
+    }
+    return true;
+}
+
 bool walkReadElement(ReadHit& hit, const QJsonValue& element, const Keys& keys, int level, const int* indexes)
 {
     return element.isObject() && walkRead(hit, element.toObject(), keys, level + 1, false, indexes);
@@ -77,8 +104,14 @@ bool walkReadArray(ReadHit& hit, const QJsonArray& array, const Keys& keys, int 
     const int size = array.size();
     if (indexes != nullptr && entry >= size)
         qDebug("WRONG INDEX: '%s' [%d] @ %d", qUtf8Printable(keys.at(level).toString()), entry, level);
-    if (entry >= 0)
-        return entry < size && walkReadElement(hit, array.at(entry), keys, level, indexes + 1);
+    if (entry >= 0) {
+        if (entry >= size)
+            return false;
+        const QJsonValue element = array.at(entry);
+        if (hit.shortcut && hit.shortcut->keys.isEmpty() && indexes == hit.firstIndex && element.isObject())
+            fillShortcut(*hit.shortcut, keys, level, entry, element.toObject());
+        return walkReadElement(hit, element, keys, level, indexes + 1);
+    }
     for (int index = 0; index < size; ++index) {
         if (walkReadElement(hit, array.at(index), keys, level, indexes))
             return true;
@@ -125,12 +158,26 @@ bool isValidIndex(const int* indexes, const QJsonArray& array)
     return indexes != nullptr && *indexes >= 0 && *indexes < array.size();
 }
 
+// A walk that starts at the shortcut's element when the path leads
+// through it (the walk down to it gave the element and no debug line),
+// and otherwise fills the shortcut on its way when it is empty.
+bool readPathWith(ReadHit& hit, const QJsonObject& data, const Keys& keys, const int* indexes,
+                  GenericParser::ElementShortcut* shortcut)
+{
+    if (shortcut && leadsThrough(*shortcut, keys, indexes))
+        return walkRead(hit, shortcut->element, keys, shortcut->keys.size(), false, indexes + 1);
+    hit.shortcut = shortcut;
+    hit.firstIndex = indexes;
+    return readPath(hit, data, keys, indexes);
+}
+
 // The value at keys, by the rules of GenericParser::getValue.
-void readValue(QVariant& out, const QJsonObject& data, const Keys& keys, const int* indexes)
+void readValue(QVariant& out, const QJsonObject& data, const Keys& keys, const int* indexes,
+               GenericParser::ElementShortcut* shortcut = nullptr)
 {
     try {
         ReadHit hit;
-        if (readPath(hit, data, keys, indexes)) {
+        if (readPathWith(hit, data, keys, indexes, shortcut)) {
             const QJsonArray array = hit.value.toArray();
             if (hit.value.isArray() && isValidIndex(hit.indexes, array))
                 out = QVariant(array.at(*hit.indexes).toObject().keys());
@@ -154,6 +201,12 @@ void readValue(QVariant& out, const QJsonObject& data, const Keys& keys, const i
 void GenericParser::getValue(QVariant& out, const QJsonObject& data, const QString& path, const int* indexes) const
 {
     readValue(out, data, splitPath(path), indexes);
+}
+
+void GenericParser::getValue(QVariant& out, const QJsonObject& data, const QString& path, const int* indexes,
+                             ElementShortcut& shortcut) const
+{
+    readValue(out, data, splitPath(path), indexes, &shortcut);
 }
 
 void GenericParser::getValueByKeys(QVariant& out, const QJsonObject& data, const QStringList& keys,
