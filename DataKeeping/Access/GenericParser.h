@@ -11,14 +11,11 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <memory>
-
 class AutoGenCommonBase;
 class EventLog;
 class GenericValidator;
 class QDir;
 class ValidatorNode;
-class XmlReadAhead;
 
 // The engine object of the data layer. It holds the schema model, which
 // loadXsdCollection fills from a folder of XML schemas, and the pointers to
@@ -74,14 +71,6 @@ public:
     // that cannot be opened or parsed stores nothing and goes to no rule.
     void importXmlFile(QJsonObject& target, const QString& dir, const QString& file, class XConstraintRule& rule,
                        const QString& markKey);
-    // Starts reading the files dirs[i] + "/" + file ahead of their import on
-    // a worker thread (see XmlReadAhead); the model must stay unchanged
-    // until the object is gone.
-    std::unique_ptr<XmlReadAhead> readXmlFilesAhead(const QStringList& dirs, const QString& file);
-    // importXmlFile of the file at index of readAhead, with the same debug
-    // lines, reports, rule and flush; the file's read is released.
-    void importXmlFile(QJsonObject& target, XmlReadAhead& readAhead, int index, class XConstraintRule& rule,
-                       const QString& markKey);
     // Reads the file at path without the schema into target[root name]; an
     // unreadable file gives an empty object under the empty name.
     void importXmlFileRaw(QJsonObject& target, const QString& path);
@@ -110,8 +99,6 @@ private:
     QJsonValue schemaEntry(const QString& file, const QString& path, const QString& targetNamespace,
                            QJsonObject& tree) const;
     void flushDifficulties(const QString& file);
-    void storeImport(QJsonObject& target, QJsonObject& document, const QString& rootName, const QString& file,
-                     const QString& path, XConstraintRule& rule, const QString& markKey);
     QString filePath(const QDir& folder, const QString& file) const;
     static QStringList listFolderFiles(const QDir& folder);
     bool isListedFile(const QString& file, const QDir& folder) const;

@@ -61,24 +61,6 @@ XmlJsonReader::~XmlJsonReader() = default;
 
 bool XmlJsonReader::read(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName, const QString& path)
 {
-    mbHold = false;
-    return readGuarded(out, rootNode, rootName, path);
-}
-
-bool XmlJsonReader::readHeld(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName, const QString& path)
-{
-    mbHold = true;
-    return readGuarded(out, rootNode, rootName, path);
-}
-
-void XmlJsonReader::deliver()
-{
-    mbHold = false;
-    deliverPending();
-}
-
-bool XmlJsonReader::readGuarded(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName, const QString& path)
-{
     try {
         return readDocument(out, rootNode, rootName, path);
     } catch (...) {
@@ -95,7 +77,6 @@ bool XmlJsonReader::readGuarded(QJsonObject& out, const ValidatorNode& rootNode,
 bool XmlJsonReader::readDocument(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName,
                                  const QString& path)
 {
-    mPending.clear();
     QByteArray content;
     XmlLoadFault fault;
     switch (XmlNodeStream::readFile(path, content, fault)) {
@@ -110,6 +91,7 @@ bool XmlJsonReader::readDocument(QJsonObject& out, const ValidatorNode& rootNode
 
     XmlNodeStream stream(content);
     mpStream = &stream;
+    mPending.clear();
     mIndent.clear();
     QJsonObject document;
     QString name;
@@ -490,8 +472,7 @@ void XmlJsonReader::reportFault(const QString& path, const XmlLoadFault& fault)
 {
     QString position;
     EventLog::formatPosition(position, path, fault.line, fault.column, fault.message);
-    reportError(__LINE__, position, QStringLiteral("Fault while reading"));
-    deliverPending();
+    mpEventLog->addError(kCode, kSource, __LINE__, position, QStringLiteral("Fault while reading"));
 }
 
 void XmlJsonReader::reportError(int line, const QString& key, const QString& hint)
@@ -504,12 +485,10 @@ void XmlJsonReader::reportWarning(int line, const QString& key, const QString& h
     mPending.append({'W', line, key, hint});
 }
 
-// The reports and debug lines of a pass, in the order they arose; a held
-// pass keeps them for deliver().
+// The reports and debug lines of a pass that read the whole file, in the
+// order they arose.
 void XmlJsonReader::deliverPending()
 {
-    if (mbHold)
-        return;
     for (const Pending& pending : qAsConst(mPending)) {
         if (pending.level == 'E')
             mpEventLog->addError(kCode, kSource, pending.line, pending.key, pending.hint);

@@ -51,15 +51,6 @@ public:
     // file cannot be opened (no report), is refused or not well-formed, or
     // an exception was caught; true otherwise, also after reports.
     bool read(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName, const QString& path);
-    // The same, but the reports and debug lines of the pass stay held until
-    // deliver() hands them on: the pass touches neither the collector nor
-    // the debug log, so it may run on another thread than the reader's
-    // creator while nothing else uses the reader and the tables and the
-    // model stay unchanged.
-    bool readHeld(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName, const QString& path);
-    // Hands the held reports to the collector and writes the held debug
-    // lines, in the order they arose.
-    void deliver();
 
 private:
     // Schema nodes met in a start tag or a sibling chain.
@@ -117,7 +108,6 @@ private:
     void reportError(int line, const QString& key, const QString& hint);
     void reportWarning(int line, const QString& key, const QString& hint);
     void deliverPending();
-    bool readGuarded(QJsonObject& out, const ValidatorNode& rootNode, QString& rootName, const QString& path);
 
     static QJsonValue typedValue(const QStringRef& text, int storage);
     static QJsonValue typedValue(const QString& text, int storage);
@@ -136,5 +126,4 @@ private:
     QSet<QString> mArrayNames;
     XmlNodeStream* mpStream = nullptr;
     QVector<Pending> mPending;
-    bool mbHold = false;
 };

@@ -3,7 +3,6 @@
 #include "DataKeeping/Access/EventLog.h"
 #include "DataKeeping/Access/ValidatorNode.h"
 #include "DataKeeping/Access/XConstraintRule.h"
-#include "DataKeeping/Access/XmlReadAhead.h"
 #include "Interfaces/DataInterface/DataStoreArchive.h"
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/Generated/AutoGenKeyTable.h"
@@ -173,29 +172,15 @@ void DesktopAdmin::addDesktopFolders(const QString& root)
         qDebug("Parsing @ '%s'", qUtf8Printable(root));
     mDesktops = QJsonObject();
     const QDir rootFolder(root);
-    const QStringList folders = desktopFolders(root);
-    QStringList desktops;
-    QStringList paths;
-    for (const QString& name : folders) {
-        const QDir folder(rootFolder.filePath(name));
-        if (QFileInfo(folder.filePath(mcqsWellKnownDesktopXml)).isFile()) {
-            desktops.append(name);
-            paths.append(folder.absolutePath());
-        }
-    }
-    // The desktop files are read on two threads; they are imported in
-    // folder order all the same.
-    const std::unique_ptr<XmlReadAhead> files =
-        mpDataStore->engine()->readXmlFilesAhead(paths, mcqsWellKnownDesktopXml);
-    int index = 0;
-    for (const QString& name : folders) {
+    for (const QString& name : desktopFolders(root)) {
         if (mbDebug)
             qDebug("+ DIR: '%s'", qUtf8Printable(name));
-        if (index == desktops.size() || desktops.at(index) != name)
+        const QDir folder(rootFolder.filePath(name));
+        if (!QFileInfo(folder.filePath(mcqsWellKnownDesktopXml)).isFile())
             continue;
         QJsonObject document{{mqsContextFolder, name}};
         XConstraintRule rule;
-        mpDataStore->engine()->importXmlFile(document, *files, index++, rule, QString());
+        mpDataStore->engine()->importXmlFile(document, folder.absolutePath(), mcqsWellKnownDesktopXml, rule, QString());
         mDesktops[name] = document;
         if (!addDesktopToList(mDesktopList, document, name))
             report(true, kDesktopCode, __LINE__, name, QStringLiteral("missed to add"));
