@@ -877,8 +877,12 @@ class ClassWriter:
         members = self.c.members
         bodies = {}
         read = ["QVariant qvValue;"] if any(m.kind != "loc" for m in members) else []
-        for m in members:
-            read += self.read_lines(m)
+        reads = [line for m in members for line in self.read_lines(m)]
+        if self.c.indexed and reads:
+            # The values of one array element: each read starts at the element.
+            read += ["{", "    const ElementReads elementReads(*this);"] + ["    " + line for line in reads] + ["}"]
+        else:
+            read += reads
         bodies["boxIntoClassMemberFromDataObject()"] = (read, "true", "false")
         bodies["boxOutOfClassMemberToDataObject()"] = (
             ["bool stored = true;"] + [line for m in members for line in self.save_changed(m)], "stored", "true")

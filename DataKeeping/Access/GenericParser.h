@@ -110,6 +110,20 @@ public:
     // array level crossed, -1 searches that level and all deeper ones) may be
     // null. out keeps what it held when nothing is found.
     void getValue(QVariant& out, const QJsonObject& data, const QString& path, const int* indexes = nullptr) const;
+    // The first array element that an indexed read crossed, for the next
+    // reads of the same data with the same first index: a data object's
+    // box-in reads every value of its element, and each read would walk
+    // down to it again. Valid only while the data stays unchanged.
+    struct ElementShortcut
+    {
+        QStringList keys; // the path up to the array, the array's key last
+        int index = -1;
+        QJsonObject element;
+    };
+    // getValue, starting at shortcut's element when the path leads through
+    // it, else filling shortcut (empty keys) on the way.
+    void getValue(QVariant& out, const QJsonObject& data, const QString& path, const int* indexes,
+                  ElementShortcut& shortcut) const;
     void getValueByKeys(QVariant& out, const QJsonObject& data, const QStringList& keys,
                         const int* indexes = nullptr) const;
     void getArray(QJsonArray& out, const QJsonObject& data, const QString& path, const int* indexes = nullptr) const;

@@ -2,9 +2,16 @@
 // four read operations share, each with its own last step.
 #include "DataKeeping/Access/GenericParser.h"
 
+#include <QStringView>
+#include <QVarLengthArray>
 #include <QtDebug>
 
 namespace {
+
+// The keys of a path, as views into the text they were taken from: reads
+// run for every value a data object boxes in, so the walk allocates
+// nothing for its keys.
+using Keys = QVarLengthArray<QStringView, 16>;
 
 // Where a read walk ended: the value under the last key and the index-list
 // position at that level.
@@ -12,20 +19,78 @@ struct ReadHit
 {
     QJsonValue value;
     const int* indexes = nullptr;
+    // Filled with the element of the first array the walk crosses, when it
+    // takes it by the first index, set and still empty.
+    GenericParser::ElementShortcut* shortcut = nullptr;
+    const int* firstIndex = nullptr;
 };
 
-QStringList splitPath(const QString& path)
+// The '/'-separated keys of path, without the empty keys at its start.
+Keys splitPath(const QString& path)
 {
-    QStringList keys = path.split(QLatin1Char('/'));
-    while (!keys.isEmpty() && keys.first().isEmpty())
-        keys.removeFirst();
+    Keys keys;
+    const QStringView text(path);
+    int start = 0;
+    while (start < text.size() && text.at(start) == QLatin1Char('/'))
+        ++start;
+    if (start == text.size())
+        return keys;
+    for (;;) {
+        const int end = path.indexOf(QLatin1Char('/'), start);
+        if (end < 0) {
+            keys.append(text.mid(start));
+            return keys;
+        }
+        keys.append(text.mid(start, end - start));
+        start = end + 1;
+    }
+}
+
+Keys keyViews(const QStringList& list)
+{
+    Keys keys;
+    for (const QString& key : list)
+        keys.append(QStringView(key));
     return keys;
 }
 
-bool walkRead(ReadHit& hit, const QJsonObject& object, const QStringList& keys, int level, bool quiet,
-              const int* indexes);
+QString joinKeys(const Keys& keys, const QString& delimiter)
+{
+    QString joined;
+    for (int index = 0; index < keys.size(); ++index) {
+        if (index > 0)
+            joined += delimiter;
+        joined += keys.at(index).toString();
+    }
+    return joined;
+}
 
-bool walkReadElement(ReadHit& hit, const QJsonValue& element, const QStringList& keys, int level, const int* indexes)
+bool walkRead(ReadHit& hit, const QJsonObject& object, const Keys& keys, int level, bool quiet, const int* indexes);
+
+void fillShortcut(GenericParser::ElementShortcut& shortcut, const Keys& keys, int level, int index,
+                  const QJsonObject& element)
+{
+    for (int at = 0; at <= level; ++at)
+        shortcut.keys.append(keys.at(at).toString());
+    shortcut.index = index;
+    shortcut.element = element;
+}
+
+// True when the path leads through the shortcut's element: the same keys
+// down to its array and one key more at least, the same first index.
+bool leadsThrough(const GenericParser::ElementShortcut& shortcut, const Keys& keys, const int* indexes)
+{
+    const int count = shortcut.keys.size();
+    if (count == 0 || indexes == nullptr || *indexes != shortcut.index || keys.size() <= count)
+        return false;
+    for (int at = 0; at < count; ++at) {
+        if (keys.at(at) != QStringView(shortcut.keys.at(at)))
+            return false;
+    }
+    return true;
+}
+
+bool walkReadElement(ReadHit& hit, const QJsonValue& element, const Keys& keys, int level, const int* indexes)
 {
     return element.isObject() && walkRead(hit, element.toObject(), keys, level + 1, false, indexes);
 }
@@ -33,14 +98,20 @@ bool walkReadElement(ReadHit& hit, const QJsonValue& element, const QStringList&
 // Takes the element the index entry selects; without an entry (none or
 // negative) the first element in index order through which the rest of the
 // path leads wins.
-bool walkReadArray(ReadHit& hit, const QJsonArray& array, const QStringList& keys, int level, const int* indexes)
+bool walkReadArray(ReadHit& hit, const QJsonArray& array, const Keys& keys, int level, const int* indexes)
 {
     const int entry = indexes != nullptr ? *indexes : -1;
     const int size = array.size();
     if (indexes != nullptr && entry >= size)
-        qDebug("WRONG INDEX: '%s' [%d] @ %d", qUtf8Printable(keys.at(level)), entry, level);
-    if (entry >= 0)
-        return entry < size && walkReadElement(hit, array.at(entry), keys, level, indexes + 1);
+        qDebug("WRONG INDEX: '%s' [%d] @ %d", qUtf8Printable(keys.at(level).toString()), entry, level);
+    if (entry >= 0) {
+        if (entry >= size)
+            return false;
+        const QJsonValue element = array.at(entry);
+        if (hit.shortcut && hit.shortcut->keys.isEmpty() && indexes == hit.firstIndex && element.isObject())
+            fillShortcut(*hit.shortcut, keys, level, entry, element.toObject());
+        return walkReadElement(hit, element, keys, level, indexes + 1);
+    }
     for (int index = 0; index < size; ++index) {
         if (walkReadElement(hit, array.at(index), keys, level, indexes))
             return true;
@@ -48,14 +119,13 @@ bool walkReadArray(ReadHit& hit, const QJsonArray& array, const QStringList& key
     return false;
 }
 
-bool walkRead(ReadHit& hit, const QJsonObject& object, const QStringList& keys, int level, bool quiet,
-              const int* indexes)
+bool walkRead(ReadHit& hit, const QJsonObject& object, const Keys& keys, int level, bool quiet, const int* indexes)
 {
-    const QString& key = keys.at(level);
+    const QStringView key = keys.at(level);
     const auto found = object.constFind(key);
     if (found == object.constEnd()) {
         if (!quiet)
-            qDebug("WRONG KEY: '%s' @ %d", qUtf8Printable(key), level);
+            qDebug("WRONG KEY: '%s' @ %d", qUtf8Printable(key.toString()), level);
         return false;
     }
     const QJsonValue value = found.value();
@@ -65,7 +135,7 @@ bool walkRead(ReadHit& hit, const QJsonObject& object, const QStringList& keys, 
         return true;
     }
     if (value.isNull()) {
-        qDebug("EMPTY NODE: '%s' @ %d", qUtf8Printable(key), level);
+        qDebug("EMPTY NODE: '%s' @ %d", qUtf8Printable(key.toString()), level);
         return false;
     }
     if (value.isArray())
@@ -73,12 +143,12 @@ bool walkRead(ReadHit& hit, const QJsonObject& object, const QStringList& keys, 
     if (value.isObject())
         return walkRead(hit, value.toObject(), keys, level + 1, true, indexes);
     if (!quiet)
-        qDebug("WRONG KEY: '%s' @ %d", qUtf8Printable(key), level);
+        qDebug("WRONG KEY: '%s' @ %d", qUtf8Printable(key.toString()), level);
     return false;
 }
 
 // An empty key list finds nothing.
-bool readPath(ReadHit& hit, const QJsonObject& data, const QStringList& keys, const int* indexes)
+bool readPath(ReadHit& hit, const QJsonObject& data, const Keys& keys, const int* indexes)
 {
     return !keys.isEmpty() && walkRead(hit, data, keys, 0, true, indexes);
 }
@@ -88,23 +158,30 @@ bool isValidIndex(const int* indexes, const QJsonArray& array)
     return indexes != nullptr && *indexes >= 0 && *indexes < array.size();
 }
 
-} // namespace
-
-void GenericParser::getValue(QVariant& out, const QJsonObject& data, const QString& path, const int* indexes) const
+// A walk that starts at the shortcut's element when the path leads
+// through it (the walk down to it gave the element and no debug line),
+// and otherwise fills the shortcut on its way when it is empty.
+bool readPathWith(ReadHit& hit, const QJsonObject& data, const Keys& keys, const int* indexes,
+                  GenericParser::ElementShortcut* shortcut)
 {
-    getValueByKeys(out, data, splitPath(path), indexes);
+    if (shortcut && leadsThrough(*shortcut, keys, indexes))
+        return walkRead(hit, shortcut->element, keys, shortcut->keys.size(), false, indexes + 1);
+    hit.shortcut = shortcut;
+    hit.firstIndex = indexes;
+    return readPath(hit, data, keys, indexes);
 }
 
-void GenericParser::getValueByKeys(QVariant& out, const QJsonObject& data, const QStringList& keys,
-                                   const int* indexes) const
+// The value at keys, by the rules of GenericParser::getValue.
+void readValue(QVariant& out, const QJsonObject& data, const Keys& keys, const int* indexes,
+               GenericParser::ElementShortcut* shortcut = nullptr)
 {
     try {
         ReadHit hit;
-        if (readPath(hit, data, keys, indexes)) {
+        if (readPathWith(hit, data, keys, indexes, shortcut)) {
             const QJsonArray array = hit.value.toArray();
             if (hit.value.isArray() && isValidIndex(hit.indexes, array))
                 out = QVariant(array.at(*hit.indexes).toObject().keys());
-            else if (hit.value.isArray() && keys.last() == mqsContextNodeValue)
+            else if (hit.value.isArray() && keys.last() == QStringView(XParseWorkTags::mqsContextNodeValue))
                 out = array.toVariantList();
             else if (hit.value.isArray())
                 out = array.size();
@@ -112,10 +189,30 @@ void GenericParser::getValueByKeys(QVariant& out, const QJsonObject& data, const
                 out = hit.value.toVariant();
         }
         if (out.isNull() || !out.isValid())
-            qDebug("MISSED TO RETRIEVE VARIANT @ KEY: '%s'", qUtf8Printable(keys.join(mqsContextXMLKeyDelimeter)));
+            qDebug("MISSED TO RETRIEVE VARIANT @ KEY: '%s'",
+                   qUtf8Printable(joinKeys(keys, XParseWorkTags::mqsContextXMLKeyDelimeter)));
     } catch (...) {
         // Nothing leaves the engine; out keeps what it held.
     }
+}
+
+} // namespace
+
+void GenericParser::getValue(QVariant& out, const QJsonObject& data, const QString& path, const int* indexes) const
+{
+    readValue(out, data, splitPath(path), indexes);
+}
+
+void GenericParser::getValue(QVariant& out, const QJsonObject& data, const QString& path, const int* indexes,
+                             ElementShortcut& shortcut) const
+{
+    readValue(out, data, splitPath(path), indexes, &shortcut);
+}
+
+void GenericParser::getValueByKeys(QVariant& out, const QJsonObject& data, const QStringList& keys,
+                                   const int* indexes) const
+{
+    readValue(out, data, keyViews(keys), indexes);
 }
 
 void GenericParser::getArray(QJsonArray& out, const QJsonObject& data, const QString& path, const int* indexes) const
@@ -132,13 +229,13 @@ void GenericParser::getArray(QJsonArray& out, const QJsonObject& data, const QSt
 void GenericParser::getObject(QJsonObject& out, const QJsonObject& data, const QString& path, const int* indexes) const
 {
     try {
-        const QStringList keys = splitPath(path);
+        const Keys keys = splitPath(path);
         ReadHit hit;
         if (readPath(hit, data, keys, indexes)) {
             const QJsonArray array = hit.value.toArray();
             if (hit.value.isArray() && hit.indexes != nullptr) {
                 if (*hit.indexes >= array.size())
-                    qDebug("WRONG INDEX: '%s' [%d] @ %d", qUtf8Printable(keys.last()), *hit.indexes,
+                    qDebug("WRONG INDEX: '%s' [%d] @ %d", qUtf8Printable(keys.last().toString()), *hit.indexes,
                            int(keys.size() - 1));
                 out = isValidIndex(hit.indexes, array) ? array.at(*hit.indexes).toObject() : QJsonObject();
             } else {
@@ -146,7 +243,7 @@ void GenericParser::getObject(QJsonObject& out, const QJsonObject& data, const Q
             }
         }
         if (out.isEmpty())
-            qDebug("MISSED TO RETRIEVE JSON @ KEY: '%s'", qUtf8Printable(keys.join(mqsContextXMLKeyDelimeter)));
+            qDebug("MISSED TO RETRIEVE JSON @ KEY: '%s'", qUtf8Printable(joinKeys(keys, mqsContextXMLKeyDelimeter)));
     } catch (...) {
         // Nothing leaves the engine; out keeps what it held.
     }

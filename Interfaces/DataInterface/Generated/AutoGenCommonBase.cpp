@@ -168,8 +168,22 @@ bool AutoGenCommonBase::writeNodeValue(int keyId, int index, const QVariant& val
 
 QVariant& AutoGenCommonBase::readAt(QVariant& out, const QString& path, const int* indexes) const
 {
-    mpParser->getValue(out, *mpDataObject, path, indexes);
+    if (mpShortcut && indexes)
+        mpParser->getValue(out, *mpDataObject, path, indexes, *mpShortcut);
+    else
+        mpParser->getValue(out, *mpDataObject, path, indexes);
     return out;
+}
+
+AutoGenCommonBase::ElementReads::ElementReads(const AutoGenCommonBase& object)
+    : mObject(object)
+{
+    mObject.mpShortcut = &mShortcut;
+}
+
+AutoGenCommonBase::ElementReads::~ElementReads()
+{
+    mObject.mpShortcut = nullptr;
 }
 
 bool AutoGenCommonBase::writeAt(const QString& path, const QVariant& value, const int* indexes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataKeeping/Access/GenericParser.h"
 #include "Interfaces/DataInterface/Generated/AutoGenClassType.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_KeyResolver.h"
 #include "Interfaces/DataInterface/Generated/VirtualDataObjectBase.h"
@@ -10,7 +11,6 @@
 #include <QVariant>
 
 class EventLog;
-class GenericParser;
 
 // The common base of the generated data objects (settings, user, material,
 // material template, program and its kinds, desktop classes). An object gives
@@ -121,6 +121,22 @@ public:
     // delete it.
     AutoGenCommonBase* mpSubObject;
 
+    // While one lives, the object's indexed reads start at the array element
+    // the first of them reached (GenericParser::ElementShortcut): a box-in
+    // reads its values this way, with nothing written in between.
+    class ElementReads
+    {
+    public:
+        explicit ElementReads(const AutoGenCommonBase& object);
+        ~ElementReads();
+        ElementReads(const ElementReads&) = delete;
+        ElementReads& operator=(const ElementReads&) = delete;
+
+    private:
+        const AutoGenCommonBase& mObject;
+        GenericParser::ElementShortcut mShortcut;
+    };
+
 protected:
     QJsonObject* mpDataObject;
     GenericParser* mpParser;
@@ -137,5 +153,7 @@ protected:
 
 private:
     QVariant& readAt(QVariant& out, const QString& path, const int* indexes) const;
+    // The shortcut of the living ElementReads, or null.
+    mutable GenericParser::ElementShortcut* mpShortcut = nullptr;
     bool writeAt(const QString& path, const QVariant& value, const int* indexes);
 };

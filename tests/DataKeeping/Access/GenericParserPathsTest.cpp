@@ -119,6 +119,57 @@ TEST_F(GenericParserPathsTest, GetValueByKeysTakesTheSplitPathAndNamesWhatItMiss
     }
 }
 
+// One shortcut through a row of reads, as a box-in makes them: each read
+// gives what the plain read gives, with the same debug lines.
+TEST_F(GenericParserPathsTest, GetValueThroughAnElementShortcutGivesThePlainRead)
+{
+    const std::vector<ValueCase> reads = {
+        {"Settings/Oven/Name", {1}, {}, {}},
+        {"Settings/Oven/Slot/Temp", {1, 1}, {}, {}},
+        {"Settings/Oven/Slot/Only", {1, -1}, {}, {}},
+        {"/Settings/Oven/Missing", {1}, {}, {}},
+        {"Settings/Oven", {1}, {}, {}},
+        {"Settings/Oven/Name", {0}, {}, {}},
+        {"Settings/Oven/Slot/Temp", {1, 5}, {}, {}},
+        {"Settings/Oven/Name", {}, {}, {}},
+        {"Settings/Language", {1}, {}, {}},
+    };
+    GenericParser::ElementShortcut shortcut;
+    for (const ValueCase& read : reads) {
+        QVariant plain = kUntouched;
+        QStringList plainLines;
+        {
+            QtMessageCapture capture;
+            parser.getValue(plain, data, QString::fromLatin1(read.path), indexList(read.indexes));
+            plainLines = capture.messages();
+        }
+        QtMessageCapture capture;
+        QVariant out = kUntouched;
+        parser.getValue(out, data, QString::fromLatin1(read.path), indexList(read.indexes), shortcut);
+        EXPECT_EQ(out, plain) << read.path;
+        EXPECT_EQ(capture.messages(), plainLines) << read.path;
+    }
+    EXPECT_EQ(shortcut.keys, (QStringList{"Settings", "Oven"}));
+    EXPECT_EQ(shortcut.index, 1);
+    EXPECT_EQ(shortcut.element, data.value("Settings").toObject().value("Oven").toArray().at(1).toObject());
+}
+
+// A filled shortcut is where the reads through its element start.
+TEST_F(GenericParserPathsTest, GetValueStartsAtTheShortcutsElement)
+{
+    GenericParser::ElementShortcut shortcut;
+    shortcut.keys = QStringList{"Settings", "Oven"};
+    shortcut.index = 1;
+    shortcut.element = json(R"({"Name": "Z"})");
+    const int one[] = {1};
+    const int zero[] = {0};
+    QVariant out;
+    parser.getValue(out, data, QStringLiteral("Settings/Oven/Name"), one, shortcut);
+    EXPECT_EQ(out, QStringLiteral("Z"));
+    parser.getValue(out, data, QStringLiteral("Settings/Oven/Name"), zero, shortcut);
+    EXPECT_EQ(out, QStringLiteral("A"));
+}
+
 TEST_F(GenericParserPathsTest, GetValueOfAMissingPathLeavesAnEmptyOutInvalid)
 {
     QtMessageCapture capture;
