@@ -13,6 +13,7 @@
 #include <QStringList>
 
 class EventLog;
+class XsdTagExpressions;
 class QDomElement;
 class QDomNode;
 
@@ -135,24 +136,9 @@ public:
     QString mqsTargetNamespace;
 
 private:
-    QRegExp mqregpSchemaTag;
-    QRegExp mqregpImportTag;
-    QRegExp mqregpAnnotationTag;
-    QRegExp mqregpDocumentationTag;
-    QRegExp mqregpElementTag;
-    QRegExp mqregpAttributeTag;
-    QRegExp mqregpComplexTypeTag;
-    QRegExp mqregpSimpleTypeTag;
-    QRegExp mqregpAllTag;
-    QRegExp mqregpAnyTag;
-    QRegExp mqregpSequenceTag;
-    QRegExp mqregpChoiceTag;
-    QRegExp mqregpEnumerationTag;
-    QRegExp mqregpRestrictionTag;
-    QRegExp mqregpPatternTag;
-    QRegExp mqregpNumericTag;
-    QRegExp mqregpBooleanTag;
-    QRegExp mqregpStringTag;
+    // The expressions of this reader's prefix, shared with the thread's
+    // other readers.
+    XsdTagExpressions* mpTags;
 
     // Values copied from named types during this read, and whether passing
     // the limit has been reported.
