@@ -53,19 +53,8 @@ bool XsdReader::read(QJsonObject& tree, QString& rootName, const QString& path, 
 bool XsdReader::readFile(QJsonObject& tree, QString& rootName, const QString& path)
 {
     QDomDocument document;
-    XmlLoadFault fault;
-    switch (XmlDocumentLoader::load(path, document, fault)) {
-    case XmlDocumentLoader::NotOpenable:
+    if (!loadDocument(document, path))
         return false;
-    case XmlDocumentLoader::Faulted: {
-        QString hint;
-        EventLog::formatPosition(hint, QStringLiteral("Fault while reading"), fault.line, fault.column, fault.message);
-        error(mqsCurrentFile, hint, __LINE__);
-        return false;
-    }
-    case XmlDocumentLoader::Loaded:
-        break;
-    }
 
     const QDomElement root = document.documentElement();
     rootName = withoutPrefix(root.tagName());
@@ -92,6 +81,32 @@ bool XsdReader::readFile(QJsonObject& tree, QString& rootName, const QString& pa
     }
     if (mbRecordImports && !mqjaImports.isEmpty())
         tree[mqsContextImportTag] = mqjaImports;
+    return true;
+}
+
+// False when the file cannot be opened (no report) or is refused or not
+// well-formed (reported).
+bool XsdReader::loadDocument(QDomDocument& document, const QString& path)
+{
+    if (mpDocuments && mpDocuments->contains(path)) {
+        document = mbDependencyScan ? mpDocuments->value(path) : mpDocuments->take(path);
+        return true;
+    }
+    XmlLoadFault fault;
+    switch (XmlDocumentLoader::load(path, document, fault)) {
+    case XmlDocumentLoader::NotOpenable:
+        return false;
+    case XmlDocumentLoader::Faulted: {
+        QString hint;
+        EventLog::formatPosition(hint, QStringLiteral("Fault while reading"), fault.line, fault.column, fault.message);
+        error(mqsCurrentFile, hint, __LINE__);
+        return false;
+    }
+    case XmlDocumentLoader::Loaded:
+        break;
+    }
+    if (mpDocuments && mbDependencyScan)
+        mpDocuments->insert(path, document);
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 class EventLog;
 class XsdTagExpressions;
+class QDomDocument;
 class QDomElement;
 class QDomNode;
 
@@ -45,6 +46,11 @@ public:
     // schema root or throws; true otherwise, also after reports.
     bool read(QJsonObject& tree, QString& rootName, const QString& path, int dependencyScan);
 
+    // Documents that the reads of one loading share, by path: a dependency
+    // scan keeps the document it loaded there (or uses the one kept), and
+    // the full read of the file takes it instead of loading the file again.
+    void shareDocuments(QHash<QString, QDomDocument>* documents) { mpDocuments = documents; }
+
 private:
     // The type named by a "type" attribute, as the other attributes of the
     // same element use it.
@@ -57,6 +63,7 @@ private:
 
     // The read and the walk of the schema element's content (XsdReader.cpp).
     bool readFile(QJsonObject& tree, QString& rootName, const QString& path);
+    bool loadDocument(QDomDocument& document, const QString& path);
     void readNamespaces(const QJsonObject& schemaAttributes);
     void walkChildren(QJsonObject& target, QString& text, const QDomNode& firstChild);
     void walkElement(QJsonObject& target, QString& text, QJsonArray& enumeration, const QDomElement& element,
@@ -139,6 +146,7 @@ private:
     // The expressions of this reader's prefix, shared with the thread's
     // other readers.
     XsdTagExpressions* mpTags;
+    QHash<QString, QDomDocument>* mpDocuments = nullptr;
 
     // Values copied from named types during this read, and whether passing
     // the limit has been reported.

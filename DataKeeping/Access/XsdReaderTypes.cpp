@@ -24,10 +24,8 @@ int decimalValue(const QString& text)
 // built-in types of no family) names a named type: false.
 bool XsdReader::classifyType(const QString& typeName, int& dataType, int& storage, const QDomNode& where)
 {
-    for (QRegExp* family : {&mpTags->mqregpNumericTag, &mpTags->mqregpBooleanTag, &mpTags->mqregpStringTag}) {
-        if (!family->exactMatch(typeName))
-            continue;
-        const QString name = family->cap(mbStripPrefix ? 2 : 1);
+    QString name;
+    if (mpTags->builtInType(typeName, mbStripPrefix ? 2 : 1, name)) {
         const auto number = mqmapDataTypeProcessing.constFind(name);
         dataType = number == mqmapDataTypeProcessing.constEnd() ? int(DT_NONE) : number.value();
         if (number == mqmapDataTypeProcessing.constEnd())

@@ -4,6 +4,10 @@
 
 namespace {
 
+// Beyond this many classified names (a file of ever new names) the kept
+// answers start again.
+const int kMaxKeptTypeNames = 4096;
+
 QRegExp tagExpression(const char* tagTemplate, const QByteArray& prefix)
 {
     return QRegExp(QString::asprintf(tagTemplate, prefix.constData()), Qt::CaseSensitive, QRegExp::RegExp);
@@ -56,4 +60,26 @@ XsdTagExpressions::XsdTagExpressions(const QString& prefix, bool stripPrefix)
     mqregpNumericTag = tagExpression(mcztsTempReXsdNumericTag, pattern);
     mqregpBooleanTag = tagExpression(mcztsTempReXsdBooleanTag, pattern);
     mqregpStringTag = tagExpression(mcztsTempReXsdStringTag, pattern);
+}
+
+bool XsdTagExpressions::builtInType(const QString& typeName, int nameCapture, QString& name)
+{
+    const QPair<int, QString> key(nameCapture, typeName);
+    auto kept = mqhashTypeNames.constFind(key);
+    if (kept == mqhashTypeNames.constEnd()) {
+        if (mqhashTypeNames.size() >= kMaxKeptTypeNames)
+            mqhashTypeNames.clear();
+        QString found;
+        for (QRegExp* family : {&mqregpNumericTag, &mqregpBooleanTag, &mqregpStringTag}) {
+            if (family->exactMatch(typeName)) {
+                found = family->cap(nameCapture);
+                if (found.isNull())
+                    found = QLatin1String("");
+                break;
+            }
+        }
+        kept = mqhashTypeNames.insert(key, found);
+    }
+    name = kept.value();
+    return !name.isNull();
 }

@@ -2,6 +2,8 @@
 
 #include "DataKeeping/Access/XParseWorkTags.h"
 
+#include <QHash>
+#include <QPair>
 #include <QRegExp>
 #include <QString>
 
@@ -19,6 +21,11 @@ public:
     // The thread's set for a reader that has not read its prefix yet: every
     // expression is empty and matches the empty text only.
     static XsdTagExpressions& unbuilt();
+
+    // True when typeName names a built-in type of the numeric, boolean or
+    // string family; name is then the family expression's capture at
+    // nameCapture. The answers are kept for the next names.
+    bool builtInType(const QString& typeName, int nameCapture, QString& name);
 
     QRegExp mqregpSchemaTag;
     QRegExp mqregpImportTag;
@@ -48,4 +55,7 @@ private:
 
     QString mqsPrefix;
     bool mbStripPrefix;
+    // Type names already classified, by capture index and name: the
+    // built-in name, or a null text for a name of no family.
+    QHash<QPair<int, QString>, QString> mqhashTypeNames;
 };
