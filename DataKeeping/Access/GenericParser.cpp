@@ -32,6 +32,13 @@ GenericParser::~GenericParser() = default;
 
 bool GenericParser::loadXsdCollection(const QString& folder)
 {
+    const bool loaded = loadXsdFolder(folder);
+    mSchemaDocuments.clear();
+    return loaded;
+}
+
+bool GenericParser::loadXsdFolder(const QString& folder)
+{
     try {
         if (mbDebug)
             qDebug("Parsing XSD @ '%s'", qUtf8Printable(folder));
@@ -119,6 +126,7 @@ bool GenericParser::readImportLocations(QStringList& locations, const QString& f
     const QString noSchemaKey;
     XsdReader reader(&mTypeTable, &mNamespaceTable, &mArrayPathTable, &noSchemaKey, mbReaderOptionA, mbReaderOptionB,
                      mpEventLog, true);
+    reader.shareDocuments(&mSchemaDocuments);
     QJsonObject tree;
     QString rootName;
     if (!reader.read(tree, rootName, filePath(folder, file), 1))
@@ -154,6 +162,7 @@ void GenericParser::loadSchemaFile(int index, const QString& file, const QDir& f
     const QString schemaKey = QString::asprintf("XSD#%03d@", index);
     XsdReader reader(&mTypeTable, &mNamespaceTable, &mArrayPathTable, &schemaKey, mbReaderOptionA, mbReaderOptionB,
                      mpEventLog, true);
+    reader.shareDocuments(&mSchemaDocuments);
     QJsonObject tree;
     QString rootName;
     const QString path = filePath(folder, file);

@@ -3,6 +3,7 @@
 #include "DataKeeping/Access/XParseWorkTags.h"
 
 #include <QChar>
+#include <QDomDocument>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -89,6 +90,7 @@ protected:
     QHash<QString, QString> mArrayPathTable;
 
 private:
+    bool loadXsdFolder(const QString& folder);
     bool orderSchemaFiles(QStringList& order, const QDir& folder);
     bool readImportLocations(QStringList& locations, const QString& file, const QDir& folder);
     bool resolveImports(QStringList& order, QStringList& chain, const QString& file, const QStringList& locations,
@@ -103,6 +105,10 @@ private:
     static QStringList listFolderFiles(const QDir& folder);
     bool isListedFile(const QString& file, const QDir& folder) const;
     static bool isPlainFileName(const QString& location);
+
+    // The documents the dependency scans of a loading loaded, by path, until
+    // the full read of each file takes its own.
+    QHash<QString, QDomDocument> mSchemaDocuments;
 
     // Path access, validated writes and key validation
 public:

@@ -2,6 +2,7 @@
 
 #include "DataKeeping/Access/EventLog.h"
 #include "DataKeeping/Access/XmlDocumentLoader.h"
+#include "DataKeeping/Access/XsdTagExpressions.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -31,6 +32,7 @@ XsdReader::XsdReader(QHash<QString, QJsonObject>* typeTable, QHash<QString, QStr
     , miDepth(0)
     , miOpenReferences(0)
     , mbDependencyScan(false)
+    , mpTags(&XsdTagExpressions::unbuilt())
 {}
 
 bool XsdReader::read(QJsonObject& tree, QString& rootName, const QString& path, int dependencyScan)
@@ -51,19 +53,8 @@ bool XsdReader::read(QJsonObject& tree, QString& rootName, const QString& path, 
 bool XsdReader::readFile(QJsonObject& tree, QString& rootName, const QString& path)
 {
     QDomDocument document;
-    XmlLoadFault fault;
-    switch (XmlDocumentLoader::load(path, document, fault)) {
-    case XmlDocumentLoader::NotOpenable:
+    if (!loadDocument(document, path))
         return false;
-    case XmlDocumentLoader::Faulted: {
-        QString hint;
-        EventLog::formatPosition(hint, QStringLiteral("Fault while reading"), fault.line, fault.column, fault.message);
-        error(mqsCurrentFile, hint, __LINE__);
-        return false;
-    }
-    case XmlDocumentLoader::Loaded:
-        break;
-    }
 
     const QDomElement root = document.documentElement();
     rootName = withoutPrefix(root.tagName());
@@ -90,6 +81,32 @@ bool XsdReader::readFile(QJsonObject& tree, QString& rootName, const QString& pa
     }
     if (mbRecordImports && !mqjaImports.isEmpty())
         tree[mqsContextImportTag] = mqjaImports;
+    return true;
+}
+
+// False when the file cannot be opened (no report) or is refused or not
+// well-formed (reported).
+bool XsdReader::loadDocument(QDomDocument& document, const QString& path)
+{
+    if (mpDocuments && mpDocuments->contains(path)) {
+        document = mbDependencyScan ? mpDocuments->value(path) : mpDocuments->take(path);
+        return true;
+    }
+    XmlLoadFault fault;
+    switch (XmlDocumentLoader::load(path, document, fault)) {
+    case XmlDocumentLoader::NotOpenable:
+        return false;
+    case XmlDocumentLoader::Faulted: {
+        QString hint;
+        EventLog::formatPosition(hint, QStringLiteral("Fault while reading"), fault.line, fault.column, fault.message);
+        error(mqsCurrentFile, hint, __LINE__);
+        return false;
+    }
+    case XmlDocumentLoader::Loaded:
+        break;
+    }
+    if (mpDocuments && mbDependencyScan)
+        mpDocuments->insert(path, document);
     return true;
 }
 
@@ -132,7 +149,7 @@ void XsdReader::walkChildren(QJsonObject& target, QString& text, const QDomNode&
         const QDomElement element = child.toElement();
         const QString tag = withoutPrefix(element.tagName());
         if (mbDependencyScan) {
-            if (miDepth == 1 && mqregpImportTag.exactMatch(tag))
+            if (miDepth == 1 && mpTags->mqregpImportTag.exactMatch(tag))
                 scanImport(element, tag);
             continue;
         }
@@ -164,32 +181,32 @@ void XsdReader::walkElement(QJsonObject& target, QString& text, QJsonArray& enum
     if (element.hasChildNodes())
         walkChildren(node, text, element.firstChild());
 
-    if (miDepth == 1 && mqregpImportTag.exactMatch(tag)) {
+    if (miDepth == 1 && mpTags->mqregpImportTag.exactMatch(tag)) {
         mqjaImports.append(node);
-    } else if (mqregpElementTag.exactMatch(tag)) {
+    } else if (mpTags->mqregpElementTag.exactMatch(tag)) {
         addDeclaration(target, tag, node, false, element);
-    } else if (mqregpAttributeTag.exactMatch(tag)) {
+    } else if (mpTags->mqregpAttributeTag.exactMatch(tag)) {
         addDeclaration(target, tag, node, true, element);
-    } else if (mqregpComplexTypeTag.exactMatch(tag) || mqregpSimpleTypeTag.exactMatch(tag)) {
+    } else if (mpTags->mqregpComplexTypeTag.exactMatch(tag) || mpTags->mqregpSimpleTypeTag.exactMatch(tag)) {
         addType(target, tag, node, element);
-    } else if (mqregpEnumerationTag.exactMatch(tag)) {
+    } else if (mpTags->mqregpEnumerationTag.exactMatch(tag)) {
         if (node.contains(mqsXsdValueTag)) {
             enumeration.append(node.value(mqsXsdValueTag));
         } else {
             warnAt(QStringLiteral("unexpected"), tag, element, __LINE__);
             enumeration.append(node);
         }
-    } else if (mqregpRestrictionTag.exactMatch(tag)) {
+    } else if (mpTags->mqregpRestrictionTag.exactMatch(tag)) {
         addRestriction(target, tag, node, element);
-    } else if (mqregpAllTag.exactMatch(tag)) {
+    } else if (mpTags->mqregpAllTag.exactMatch(tag)) {
         mergeInto(target, node);
-    } else if (mqregpChoiceTag.exactMatch(tag)) {
+    } else if (mpTags->mqregpChoiceTag.exactMatch(tag)) {
         target[mqsContextSingle] = node;
-    } else if (mqregpSequenceTag.exactMatch(tag)) {
+    } else if (mpTags->mqregpSequenceTag.exactMatch(tag)) {
         target[mqsContextOrdered] = node;
-    } else if (mqregpAnnotationTag.exactMatch(tag)) {
+    } else if (mpTags->mqregpAnnotationTag.exactMatch(tag)) {
         addAnnotation(target, text, node);
-    } else if (mqregpDocumentationTag.exactMatch(tag)) {
+    } else if (mpTags->mqregpDocumentationTag.exactMatch(tag)) {
         if (!text.isEmpty()) {
             target[mqsContextDocNote] = text;
             text.clear();
@@ -338,31 +355,7 @@ bool XsdReader::isKeptAttribute(const QString& name) const
 
 void XsdReader::buildTagExpressions()
 {
-    const QString escaped = QRegExp::escape(mqsXsdPrefix);
-    const QByteArray prefix =
-        (mbStripPrefix ? QStringLiteral("(") + escaped + QStringLiteral(":|)") : escaped + QStringLiteral(":"))
-            .toUtf8();
-    const auto build = [&prefix](const char* tagTemplate) {
-        return QRegExp(QString::asprintf(tagTemplate, prefix.constData()), Qt::CaseSensitive, QRegExp::RegExp);
-    };
-    mqregpSchemaTag = build(mcztsTempReXsdSchemaTag);
-    mqregpImportTag = build(mcztsTempReXsdImportTag);
-    mqregpAnnotationTag = build(mcztsTempReXsdAnnotationTag);
-    mqregpDocumentationTag = build(mcztsTempReXsdDocumentationTag);
-    mqregpElementTag = build(mcztsTempReXsdElementTag);
-    mqregpAttributeTag = build(mcztsTempReXsdAttributeTag);
-    mqregpComplexTypeTag = build(mcztsTempReXsdComplexTypeTag);
-    mqregpSimpleTypeTag = build(mcztsTempReXsdSimpleTypeTag);
-    mqregpAllTag = build(mcztsTempReXsdAllTag);
-    mqregpAnyTag = build(mcztsTempReXsdAnyTag);
-    mqregpSequenceTag = build(mcztsTempReXsdSequenceTag);
-    mqregpChoiceTag = build(mcztsTempReXsdChoiceTag);
-    mqregpEnumerationTag = build(mcztsTempReXsdEnumerationTag);
-    mqregpRestrictionTag = build(mcztsTempReXsdRestrictionTag);
-    mqregpPatternTag = build(mcztsTempReXsdPatternTag);
-    mqregpNumericTag = build(mcztsTempReXsdNumericTag);
-    mqregpBooleanTag = build(mcztsTempReXsdBooleanTag);
-    mqregpStringTag = build(mcztsTempReXsdStringTag);
+    mpTags = &XsdTagExpressions::forPrefix(mqsXsdPrefix, mbStripPrefix);
 }
 
 // With prefix stripping, everything up to and including the first ':'

@@ -13,6 +13,8 @@
 #include <QStringList>
 
 class EventLog;
+class XsdTagExpressions;
+class QDomDocument;
 class QDomElement;
 class QDomNode;
 
@@ -44,6 +46,11 @@ public:
     // schema root or throws; true otherwise, also after reports.
     bool read(QJsonObject& tree, QString& rootName, const QString& path, int dependencyScan);
 
+    // Documents that the reads of one loading share, by path: a dependency
+    // scan keeps the document it loaded there (or uses the one kept), and
+    // the full read of the file takes it instead of loading the file again.
+    void shareDocuments(QHash<QString, QDomDocument>* documents) { mpDocuments = documents; }
+
 private:
     // The type named by a "type" attribute, as the other attributes of the
     // same element use it.
@@ -56,6 +63,7 @@ private:
 
     // The read and the walk of the schema element's content (XsdReader.cpp).
     bool readFile(QJsonObject& tree, QString& rootName, const QString& path);
+    bool loadDocument(QDomDocument& document, const QString& path);
     void readNamespaces(const QJsonObject& schemaAttributes);
     void walkChildren(QJsonObject& target, QString& text, const QDomNode& firstChild);
     void walkElement(QJsonObject& target, QString& text, QJsonArray& enumeration, const QDomElement& element,
@@ -135,24 +143,10 @@ public:
     QString mqsTargetNamespace;
 
 private:
-    QRegExp mqregpSchemaTag;
-    QRegExp mqregpImportTag;
-    QRegExp mqregpAnnotationTag;
-    QRegExp mqregpDocumentationTag;
-    QRegExp mqregpElementTag;
-    QRegExp mqregpAttributeTag;
-    QRegExp mqregpComplexTypeTag;
-    QRegExp mqregpSimpleTypeTag;
-    QRegExp mqregpAllTag;
-    QRegExp mqregpAnyTag;
-    QRegExp mqregpSequenceTag;
-    QRegExp mqregpChoiceTag;
-    QRegExp mqregpEnumerationTag;
-    QRegExp mqregpRestrictionTag;
-    QRegExp mqregpPatternTag;
-    QRegExp mqregpNumericTag;
-    QRegExp mqregpBooleanTag;
-    QRegExp mqregpStringTag;
+    // The expressions of this reader's prefix, shared with the thread's
+    // other readers.
+    XsdTagExpressions* mpTags;
+    QHash<QString, QDomDocument>* mpDocuments = nullptr;
 
     // Values copied from named types during this read, and whether passing
     // the limit has been reported.

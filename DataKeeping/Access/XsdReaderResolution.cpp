@@ -1,5 +1,8 @@
 #include "DataKeeping/Access/XsdReader.h"
 
+#include <QPair>
+#include <QVector>
+
 #include <algorithm>
 
 // Closes the open references of the named types and then of the tree; what
@@ -28,18 +31,22 @@ bool XsdReader::resolveReferences(QJsonObject& node)
         else if (!resolved.isBool() || !resolved.toBool())
             error(mqsCurrentFile, QStringLiteral("algorithmic mistake"), __LINE__);
     }
-    bool changed = false;
-    for (const QString& key : node.keys()) {
-        const QJsonValue value = node.value(key);
-        if (key == mqsContextSchemaTag || key == mqsContextImportTag || !value.isObject())
+    // The children are walked without a copy of the key list; the changed
+    // ones are put back after the walk, which leaves the keys as they are.
+    QVector<QPair<QString, QJsonObject>> changedChildren;
+    for (auto it = node.constBegin(); it != node.constEnd(); ++it) {
+        if (!it.value().isObject())
             continue;
-        QJsonObject child = value.toObject();
-        if (resolveReferences(child)) {
-            node[key] = child;
-            changed = true;
-        }
+        const QString key = it.key();
+        if (key == mqsContextSchemaTag || key == mqsContextImportTag)
+            continue;
+        QJsonObject child = it.value().toObject();
+        if (resolveReferences(child))
+            changedChildren.append(qMakePair(key, child));
     }
-    return (open && closeReference(node)) || changed;
+    for (const auto& child : qAsConst(changedChildren))
+        node[child.first] = child.second;
+    return (open && closeReference(node)) || !changedChildren.isEmpty();
 }
 
 // Merges the named type of an open reference into it, once the type's own

@@ -1,5 +1,7 @@
 #include "DataKeeping/Access/XsdReader.h"
 
+#include "DataKeeping/Access/XsdTagExpressions.h"
+
 #include <QDomNode>
 
 #include <climits>
@@ -22,10 +24,8 @@ int decimalValue(const QString& text)
 // built-in types of no family) names a named type: false.
 bool XsdReader::classifyType(const QString& typeName, int& dataType, int& storage, const QDomNode& where)
 {
-    for (QRegExp* family : {&mqregpNumericTag, &mqregpBooleanTag, &mqregpStringTag}) {
-        if (!family->exactMatch(typeName))
-            continue;
-        const QString name = family->cap(mbStripPrefix ? 2 : 1);
+    QString name;
+    if (mpTags->builtInType(typeName, mbStripPrefix ? 2 : 1, name)) {
         const auto number = mqmapDataTypeProcessing.constFind(name);
         dataType = number == mqmapDataTypeProcessing.constEnd() ? int(DT_NONE) : number.value();
         if (number == mqmapDataTypeProcessing.constEnd())
@@ -176,7 +176,7 @@ bool XsdReader::convertFacet(QJsonObject& facets, const QString& key, const QStr
         facets[mqsContextExactLength] = decimalValue(value);
     } else if (key == mqsXsdFractionDigitsTag) {
         facets[mqsContextFractionDigits] = decimalValue(value);
-    } else if (mqregpPatternTag.exactMatch(key)) {
+    } else if (mpTags->mqregpPatternTag.exactMatch(key)) {
         facets[mqsContextPattern] = value;
     } else if (key == mqsXsdWhiteSpaceTag) {
         const auto processing = mqmapWhiteSpace.constFind(value);
@@ -196,7 +196,7 @@ bool XsdReader::convertFacet(QJsonObject& facets, const QString& key, const QStr
 // declared for otherwise.
 void XsdReader::typeKey(QString& key, const QString& typeName, const QDomNode& where)
 {
-    QRegExp prefixed(mqregpXsdPrefix);
+    QRegExp& prefixed = mpTags->mqregpPrefixedName;
     if (prefixed.exactMatch(typeName)) {
         const QString declaration = mqsXsdXmlnsTag + mqsXsdXmlnsDelimiterTag + prefixed.cap(1);
         const auto space = mqmapNamespaceDeclarations.constFind(declaration);
