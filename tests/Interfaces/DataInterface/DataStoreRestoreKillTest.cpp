@@ -134,9 +134,13 @@ TEST(DataStoreRestoreKillTest, KilledRestoresLeaveTheOldOrTheNewUsersWhole)
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delayUs(0, 1000000);
 
+    // Eight kills at least; on a slow machine more, until more than half
+    // of them came after a finished restore, so that the kills did not all
+    // hit the start of the loop.
     const int rounds = 8;
+    const int maxRounds = 32;
     QStringList loaded;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds || (finishedSteps(finished) <= rounds / 2 && round < maxRounds); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         QFile::remove(running);
         testsupport::ChildProcess restorer([&] { return restoreForever(store, restores, running, finished); });
@@ -153,7 +157,6 @@ TEST(DataStoreRestoreKillTest, KilledRestoresLeaveTheOldOrTheNewUsersWhole)
             << loaded.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(QFile::exists(sample.userPath(QStringLiteral("@recovery.tar"))));
     }
-    // The kills did not all hit the start of the loop.
     EXPECT_GT(finishedSteps(finished), rounds / 2);
 
     DataStoreAccess fresh(&engine);
