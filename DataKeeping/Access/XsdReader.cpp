@@ -32,7 +32,7 @@ XsdReader::XsdReader(QHash<QString, QJsonObject>* typeTable, QHash<QString, QStr
     , miDepth(0)
     , miOpenReferences(0)
     , mbDependencyScan(false)
-    , mpTags(&XsdTagExpressions::unbuilt())
+    , mpTags(XsdTagExpressions::unbuilt())
 {}
 
 bool XsdReader::read(QJsonObject& tree, QString& rootName, const QString& path, int dependencyScan)
@@ -355,7 +355,7 @@ bool XsdReader::isKeptAttribute(const QString& name) const
 
 void XsdReader::buildTagExpressions()
 {
-    mpTags = &XsdTagExpressions::forPrefix(mqsXsdPrefix, mbStripPrefix);
+    mpTags = XsdTagExpressions::forPrefix(mqsXsdPrefix, mbStripPrefix);
 }
 
 // With prefix stripping, everything up to and including the first ':'

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class EventLog;
 class XsdTagExpressions;
 class QDomDocument;
@@ -145,7 +147,7 @@ public:
 private:
     // The expressions of this reader's prefix, shared with the thread's
     // other readers.
-    XsdTagExpressions* mpTags;
+    std::shared_ptr<XsdTagExpressions> mpTags;
     QHash<QString, QDomDocument>* mpDocuments = nullptr;
 
     // Values copied from named types during this read, and whether passing

@@ -15,17 +15,17 @@ QRegExp tagExpression(const char* tagTemplate, const QByteArray& prefix)
 
 } // namespace
 
-XsdTagExpressions& XsdTagExpressions::forPrefix(const QString& prefix, bool stripPrefix)
+std::shared_ptr<XsdTagExpressions> XsdTagExpressions::forPrefix(const QString& prefix, bool stripPrefix)
 {
-    thread_local std::unique_ptr<XsdTagExpressions> last;
+    thread_local std::shared_ptr<XsdTagExpressions> last;
     if (!last || last->mqsPrefix != prefix || last->mbStripPrefix != stripPrefix)
         last.reset(new XsdTagExpressions(prefix, stripPrefix));
-    return *last;
+    return last;
 }
 
-XsdTagExpressions& XsdTagExpressions::unbuilt()
+std::shared_ptr<XsdTagExpressions> XsdTagExpressions::unbuilt()
 {
-    thread_local XsdTagExpressions empty;
+    thread_local const std::shared_ptr<XsdTagExpressions> empty(new XsdTagExpressions);
     return empty;
 }
 
