@@ -113,12 +113,14 @@ signals:
     void xSelectedDesktopLink();
 
 private slots:
-    QStringList getDesktopNames();
-    QString getSelectedDesktop();
-    QStringList getDesktopLinkNames();
-    QString getSelectedDesktopLink();
-    QStringList getAllowedLocKeys();
-    QStringList getAllowedResourceTypes();
+    // The READ functions of the properties. They hand out references, which
+    // the meta-object does not pass on: QML reads the properties instead.
+    const QStringList& getDesktopNames();
+    const QString& getSelectedDesktop();
+    const QStringList& getDesktopLinkNames();
+    const QString& getSelectedDesktopLink();
+    const QStringList& getAllowedLocKeys();
+    const QStringList& getAllowedResourceTypes();
 
     // Copy the selected object's values into its list entries (and, for a
     // link, into the link-list map) once it wrote them.
