@@ -241,6 +241,38 @@ private:
     bool stageLinkTarget(const QString& staging, const QString& node, const QString& type, const QString& path);
     bool stageResourceFile(const QString& staging, const QString& node, const QString& path);
     bool exportNameAccepted(const QString& name);
+
+    // The kinds of exchange package read back; each is staged in a folder
+    // of its own below the staging root.
+    enum class PackageKind
+    {
+        Desktop,
+        DesktopLink,
+        UserAndDesktops
+    };
+    // Staging and parsing of a desktop or link package: Failed when the
+    // package was not staged or its base is refused (both reported),
+    // NotAcceptable when its "Desktop.xml" does not give one valid desktop.
+    enum class StageResult
+    {
+        Staged,
+        Failed,
+        NotAcceptable
+    };
+    // A staged package: its base, its staging folder, the code of its
+    // desktop and the parsed document (the root member "Desktop" with the
+    // context keys of the staged file).
+    struct StagedPackage
+    {
+        QString base;
+        QString folder;
+        QString code;
+        QJsonObject document;
+    };
+    bool stagePackage(const QString& path, PackageKind kind, QString& folder);
+    StageResult stageDesktopPackage(const QString& path, PackageKind kind, StagedPackage& staged);
+    bool packageListingAccepted(const QString& path);
+    bool parseStagedDesktop(StagedPackage& staged);
     void removeStagingRoot();
     struct LinkImport;
     bool stageLinkPackage(const QString& path, LinkImport& import);
