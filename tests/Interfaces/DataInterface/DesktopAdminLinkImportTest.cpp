@@ -1,0 +1,215 @@
+// Link packages between two panels in one process: each has its data store
+// and desktop service over a user root and a desktops root of its own, both
+// copied from the sample data; the system root, and with it "/data/tmp" and
+// the stick folder, is shared. Links of "Start" are exported on the first
+// panel and imported into the selected desktop "Lab" of the second.
+
+#include "Interfaces/DataInterface/DataStoreAccess.h"
+#include "Interfaces/DataInterface/DataStoreArchive.h"
+#include "Interfaces/DataInterface/DataStoreParser.h"
+#include "Interfaces/DataInterface/DesktopAdmin.h"
+#include "Interfaces/DataInterface/PresentationProperties.h"
+#include "platform/SystemPaths.h"
+#include "tests/Interfaces/DataInterface/DesktopRoot.h"
+#include "tests/Interfaces/DataInterface/SampleDesktops.h"
+#include "tests/Interfaces/DataInterface/StoreRoot.h"
+#include "tests/support/QtMessageCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QQmlEngine>
+
+#include <functional>
+
+// Texts in test messages, as text.
+static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using datastoretest::loggedEntries;
+using datastoretest::StoreRoot;
+using desktoptest::checksumListing;
+using desktoptest::desktopEntry;
+using testsupport::ExpectedEntry;
+
+const QString kOtherUsers = QStringLiteral("panel2/user");
+const QString kOtherDesktops = QStringLiteral("panel2/desktop");
+const QString kLab = QStringLiteral("Lab");
+const QString kLabFolder = kOtherDesktops + QStringLiteral("/Lab");
+
+// Copies the folder tree below root from one relative path to another.
+bool copyTree(const StoreRoot& root, const QString& from, const QString& to)
+{
+    const QDir source(root.path(from));
+    QDirIterator files(source.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString copy = root.path(to + QLatin1Char('/') + source.relativeFilePath(file));
+        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
+            return false;
+    }
+    return true;
+}
+
+ExpectedEntry interfaceEntry(const QString& key, const QString& hint)
+{
+    return desktopEntry('E', 26, key, hint);
+}
+
+class LinkImportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root.copySampleSystem();
+        ASSERT_TRUE(desktoptest::copySampleDesktops(root));
+        ASSERT_TRUE(copyTree(root, StoreRoot::mcqsUsers, kOtherUsers));
+        ASSERT_TRUE(copyTree(root, StoreRoot::mcqsDesktops, kOtherDesktops));
+        ASSERT_TRUE(root.init(source));
+        ASSERT_TRUE(target.init(root.path(StoreRoot::mcqsSchemes), QString(), QString(),
+                                root.path(StoreRoot::mcqsSettings), root.path(kOtherUsers), root.path(kOtherDesktops),
+                                0));
+        ASSERT_TRUE(admin().setSelectedDesktop(kLab));
+        ASSERT_TRUE(QDir().mkpath(stick()));
+    }
+
+public:
+    // The second panel, into whose desktop "Lab" the links come.
+    DesktopAdmin& admin() { return *target.getDesktopAdmin(); }
+    DataStoreParser& store() { return *target.getDataStoreParser(); }
+
+    QString stick() const { return root.path(QStringLiteral("media/sda1")); }
+    static QString stagingRoot() { return platform::SystemPaths::map(DataStoreArchive::unTarUserDestination); }
+
+    // The ".2kxdl" package of a link of "Start" on the first panel.
+    QString exported(const QString& code)
+    {
+        EXPECT_TRUE(source.getDesktopAdmin()->exportDesktopLink(stick(), QStringLiteral("Start"), code));
+        return stick() + QLatin1Char('/') + code + QStringLiteral(".2kxdl");
+    }
+
+    // A link of "Start" on the first panel, exported.
+    QString exportedNew(const QString& code, DesktopAdmin::LinkType type, const QString& path)
+    {
+        EXPECT_TRUE(source.getDesktopAdmin()->createDesktopLink(QStringLiteral("Start"), code, type, path));
+        return exported(code);
+    }
+
+    QStringList linkNames() { return admin().property("desktopLinkNames").toStringList(); }
+
+    // The Path of a link of "Lab".
+    QString linkPath(const QString& code)
+    {
+        const PresentationProperties* const link = admin().getLinkPropertyByDesktopLinkCode(kLab, code);
+        return link ? link->getDlPath() : QStringLiteral("<none>");
+    }
+
+    QByteArray sourceFile(const QString& name) const
+    {
+        return root.dir.read(StoreRoot::mcqsDesktops + QStringLiteral("/Start/") + name);
+    }
+
+    QString labXml() const { return QString::fromUtf8(root.dir.read(kLabFolder + QStringLiteral("/Desktop.xml"))); }
+
+    // Everything below the test root but the staging root.
+    QStringList listing() const
+    {
+        QStringList all;
+        for (const QString& folder : {QStringLiteral("data"), QStringLiteral("system"), QStringLiteral("panel2"),
+                                      QStringLiteral("media")})
+            all << checksumListing(root.path(folder));
+        return all;
+    }
+
+    StoreRoot root;
+    QQmlEngine engine;
+    DataStoreAccess source{&engine};
+    DataStoreAccess target{&engine};
+};
+
+// --- One link of each type ----------------------------------------------------
+
+struct TypeCase
+{
+    const char* code;
+    std::function<void(DataStoreParser&)> select; // the data store's selection first
+    QString path;                                 // the imported link's Path
+    std::function<void(LinkImportTest&)> check;
+};
+
+void PrintTo(const TypeCase& c, std::ostream* os)
+{
+    *os << c.code;
+}
+
+class LinkTypeTest : public LinkImportTest, public ::testing::WithParamInterface<TypeCase>
+{
+};
+
+// The link is appended to "Lab" and written to its "Desktop.xml"; its target
+// lands; the staging root is gone.
+TEST_P(LinkTypeTest, LandsInTheSelectedDesktop)
+{
+    const TypeCase& c = GetParam();
+    const QString package = exported(c.code);
+    if (c.select)
+        c.select(store());
+    const QStringList before = linkNames();
+    EXPECT_EQ(admin().importDesktopLink(kLab, package), DesktopAdmin::OIR_Success);
+    EXPECT_EQ(linkNames(), before + QStringList{c.code});
+    EXPECT_EQ(linkPath(c.code), c.path);
+    EXPECT_TRUE(labXml().contains(QStringLiteral("Code=\"%1\"").arg(c.code)));
+    EXPECT_TRUE(labXml().contains(QStringLiteral("Path=\"%1\"").arg(c.path)));
+    c.check(*this);
+    EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+}
+
+std::function<void(LinkImportTest&)> fileCopied(const QString& name)
+{
+    return [name](LinkImportTest& t) {
+        EXPECT_EQ(t.root.dir.read(kLabFolder + QLatin1Char('/') + name), t.sourceFile(name));
+    };
+}
+
+// The code "Labor" is a panel user of the second panel too: the desktop
+// user gets a new code, and the link names it.
+void userInDesktop(LinkImportTest& t)
+{
+    const PresentationProperties* const user = t.store().userList().find(QStringLiteral("Labor_1"), true);
+    ASSERT_NE(user, nullptr);
+    EXPECT_TRUE(user->getFromDesktop());
+    EXPECT_TRUE(QFileInfo(t.root.path(kLabFolder + QLatin1Char('/') + user->getNode() + "/User.xml")).isFile());
+}
+
+void selectOwnUser(DataStoreParser& store)
+{
+    ASSERT_TRUE(store.setSelectedUser(QStringLiteral("Lab_user")));
+}
+
+void selectOwnMaterial(DataStoreParser& store)
+{
+    selectOwnUser(store);
+    ASSERT_TRUE(store.setSelectedMaterial(QStringLiteral("Lab_mat")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkImport, LinkTypeTest,
+    ::testing::Values(
+        TypeCase{"Picture", nullptr, "Kiln.png", fileCopied("Kiln.png")},
+        TypeCase{"Manual", nullptr, "Manual.pdf", fileCopied("Manual.pdf")},
+        TypeCase{"Help", nullptr, "Help.html", fileCopied("Help.html")},
+        TypeCase{"Labor", nullptr, "Labor_1", userInDesktop},
+        TypeCase{"Layering", selectOwnUser, "Lab_user/Layering",
+                 [](LinkImportTest& t) { EXPECT_TRUE(t.store().getMaterialNames().contains("Layering")); }},
+        TypeCase{"Wash", selectOwnMaterial, "Lab_user/Lab_mat/Wash",
+                 [](LinkImportTest& t) { EXPECT_TRUE(t.store().getProgramNames().contains("Wash")); }}),
+    [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.code); });
+
+} // namespace
