@@ -9,6 +9,7 @@ namespace testsupport {
 
 namespace {
 
+using Reader = std::unique_ptr<struct archive, decltype(&archive_read_free)>;
 using Writer = std::unique_ptr<struct archive, decltype(&archive_write_free)>;
 using Entry = std::unique_ptr<archive_entry, decltype(&archive_entry_free)>;
 
@@ -59,6 +60,39 @@ bool carriesData(HostilePackage::Kind kind)
 }
 
 } // namespace
+
+bool HostilePackage::read(const QString& fileName)
+{
+    Reader reader(archive_read_new(), archive_read_free);
+    archive_read_support_format_tar(reader.get());
+    if (archive_read_open_filename(reader.get(), fileName.toLocal8Bit().constData(), 10240) != ARCHIVE_OK)
+        return false;
+    archive_entry* entry = nullptr;
+    int status = ARCHIVE_OK;
+    while ((status = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK) {
+        const QString path = QString::fromUtf8(archive_entry_pathname(entry));
+        if (archive_entry_filetype(entry) == AE_IFDIR) {
+            folder(path);
+            continue;
+        }
+        if (archive_entry_filetype(entry) != AE_IFREG)
+            return false;
+        QByteArray content(static_cast<int>(archive_entry_size(entry)), '\0');
+        if (archive_read_data(reader.get(), content.data(), content.size()) != content.size())
+            return false;
+        file(path, content);
+    }
+    return status == ARCHIVE_EOF;
+}
+
+HostilePackage::Member* HostilePackage::member(const QString& path)
+{
+    for (Member& candidate : mMembers) {
+        if (candidate.path == path)
+            return &candidate;
+    }
+    return nullptr;
+}
 
 HostilePackage& HostilePackage::add(Member member)
 {

@@ -32,6 +32,10 @@ public:
         qint64 size = 0;                   // the extracted size of a sparse member
     };
 
+    // The files and folders of a tar file, in order; false when it cannot
+    // be read or holds anything else.
+    bool read(const QString& fileName);
+
     HostilePackage& add(Member member);
     HostilePackage& file(const QString& path, const QByteArray& content);
     HostilePackage& folder(const QString& path);
@@ -41,7 +45,8 @@ public:
     // The package as a pax tar file; false when it cannot be written.
     bool write(const QString& fileName) const;
 
-    const std::vector<Member>& members() const { return mMembers; }
+    // The member at path; null when there is none.
+    Member* member(const QString& path);
 
 private:
     std::vector<Member> mMembers;
