@@ -122,7 +122,7 @@ public:
     QStringList listing() const
     {
         QStringList all;
-        for (const QString& folder : {QStringLiteral("data"), QStringLiteral("system"), QStringLiteral("panel2"),
+        for (const QString& folder : {QStringLiteral("data/desktop"), QStringLiteral("system"), QStringLiteral("panel2"),
                                       QStringLiteral("media")})
             all << checksumListing(root.path(folder));
         return all;
@@ -211,5 +211,136 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"Wash", selectOwnMaterial, "Lab_user/Lab_mat/Wash",
                  [](LinkImportTest& t) { EXPECT_TRUE(t.store().getProgramNames().contains("Wash")); }}),
     [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.code); });
+
+// --- Taken codes and existing files -------------------------------------------
+
+// A taken link code changes nothing; the name-changing import appends the
+// link under a new code and, by its flags, keeps or replaces the file of
+// the same name, or fails on it.
+TEST_F(LinkImportTest, TakenCodeAndExistingFile)
+{
+    const QString package = exported("Picture");
+    ASSERT_EQ(admin().importDesktopLink(kLab, package), DesktopAdmin::OIR_Success);
+    ASSERT_TRUE(root.write(kLabFolder + "/Kiln.png", "old"));
+    const QStringList before = listing();
+    EXPECT_EQ(admin().importDesktopLink(kLab, package), DesktopAdmin::OIR_FileExists);
+    EXPECT_EQ(listing(), before);
+    EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+
+    EXPECT_TRUE(admin().importChangeNameDesktopLink(kLab, package, true, false));
+    EXPECT_EQ(root.dir.read(kLabFolder + "/Kiln.png"), QByteArray("old"));
+    EXPECT_TRUE(admin().importChangeNameDesktopLink(kLab, package, false, true));
+    EXPECT_EQ(root.dir.read(kLabFolder + "/Kiln.png"), sourceFile("Kiln.png"));
+    EXPECT_EQ(linkNames(), (QStringList{"P1", "Picture", "Picture_1", "Picture_2"}));
+    EXPECT_EQ(linkPath("Picture_2"), QStringLiteral("Kiln.png"));
+
+    EXPECT_FALSE(admin().importChangeNameDesktopLink(kLab, package, false, false));
+    EXPECT_EQ(linkNames(), (QStringList{"P1", "Picture", "Picture_1", "Picture_2"}));
+    EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+}
+
+// A file of the link's name in the desktop's folder is kept and the link
+// is not added.
+TEST_F(LinkImportTest, ExistingFileGivesDesktopElementExists)
+{
+    const QString package = exported("Manual");
+    ASSERT_TRUE(root.write(kLabFolder + "/Manual.pdf", "old"));
+    EXPECT_EQ(admin().importDesktopLink(kLab, package), DesktopAdmin::OIR_DesktopElementExists);
+    EXPECT_EQ(root.dir.read(kLabFolder + "/Manual.pdf"), QByteArray("old"));
+    EXPECT_EQ(linkNames(), QStringList{"P1"});
+    EXPECT_FALSE(labXml().contains("Manual"));
+    EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+}
+
+// --- Replacing ------------------------------------------------------------------
+
+// The replacing link takes the old one's place and order; the file of its
+// name stays with the ignore flag and is replaced with the replace flag.
+TEST_F(LinkImportTest, ReplaceKeepsPlaceAndOrder)
+{
+    const QString picture = exported("Picture");
+    const QString manual = exported("Manual");
+    ASSERT_EQ(admin().importDesktopLink(kLab, picture), DesktopAdmin::OIR_Success);
+    ASSERT_EQ(admin().importDesktopLink(kLab, manual), DesktopAdmin::OIR_Success);
+    ASSERT_TRUE(root.write(kLabFolder + "/Kiln.png", "old"));
+    const PresentationProperties* link = admin().getLinkPropertyByDesktopLinkCode(kLab, "Picture");
+    ASSERT_NE(link, nullptr);
+    const uint order = link->getOrder();
+    const int index = link->getLevelAIndex();
+
+    EXPECT_TRUE(admin().importReplaceDesktopLink(kLab, picture, true, false));
+    EXPECT_EQ(root.dir.read(kLabFolder + "/Kiln.png"), QByteArray("old"));
+    EXPECT_TRUE(admin().importReplaceDesktopLink(kLab, picture, false, true));
+    EXPECT_EQ(root.dir.read(kLabFolder + "/Kiln.png"), sourceFile("Kiln.png"));
+
+    EXPECT_EQ(linkNames(), (QStringList{"P1", "Picture", "Manual"}));
+    link = admin().getLinkPropertyByDesktopLinkCode(kLab, "Picture");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->getOrder(), order);
+    EXPECT_EQ(link->getLevelAIndex(), index);
+    EXPECT_EQ(labXml().count("Code=\"Picture\""), 1);
+    EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+}
+
+// The desktop's material is removed and imported anew while its user is the
+// data store's selection.
+TEST_F(LinkImportTest, ReplaceOfAMaterialLink)
+{
+    const QString package = exported("Layering");
+    selectOwnUser(store());
+    ASSERT_EQ(admin().importDesktopLink(kLab, package), DesktopAdmin::OIR_Success);
+    EXPECT_TRUE(admin().importReplaceDesktopLink(kLab, package, false, false));
+    EXPECT_EQ(linkPath("Layering"), QStringLiteral("Lab_user/Layering"));
+    EXPECT_EQ(store().getMaterialNames().count("Layering"), 1);
+    EXPECT_EQ(linkNames(), (QStringList{"P1", "Layering"}));
+}
+
+// With another user selected, which has a material of the same code, the
+// replace removes nothing.
+TEST_F(LinkImportTest, MaterialLinkReplaceWithAnotherUserSelectedRemovesNothing)
+{
+    const QString package = exported("Layering");
+    selectOwnUser(store());
+    ASSERT_EQ(admin().importDesktopLink(kLab, package), DesktopAdmin::OIR_Success);
+    ASSERT_TRUE(store().setSelectedUser("Labor"));
+    ASSERT_TRUE(store().getMaterialNames().contains("Layering"));
+    const QStringList before = listing();
+    testsupport::QtMessageCapture messages;
+    EXPECT_FALSE(admin().importReplaceDesktopLink(kLab, package, false, false));
+    EXPECT_EQ(loggedEntries(messages.messages()).last(),
+              interfaceEntry("invalid", "removing of old Material failed"));
+    EXPECT_TRUE(store().getMaterialNames().contains("Layering"));
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(linkPath("Layering"), QStringLiteral("Lab_user/Layering"));
+}
+
+// The desktop user of a user link is replaced by the package's user.
+TEST_F(LinkImportTest, ReplaceOfAUserLink)
+{
+    const QString package = exported("Labor");
+    ASSERT_EQ(admin().importDesktopLink(kLab, package), DesktopAdmin::OIR_Success);
+    ASSERT_EQ(linkPath("Labor"), QStringLiteral("Labor_1"));
+    EXPECT_TRUE(admin().importReplaceDesktopLink(kLab, package, false, false));
+    const QString path = linkPath("Labor");
+    const PresentationProperties* const user = store().userList().find(path, true);
+    ASSERT_NE(user, nullptr) << path.toStdString();
+    EXPECT_TRUE(user->getFromDesktop());
+    EXPECT_EQ(linkNames(), (QStringList{"P1", "Labor"}));
+}
+
+// A user link of the desktop that names a panel user: the replace removes
+// no user.
+TEST_F(LinkImportTest, UserLinkReplaceNamingAPanelUserRemovesNothing)
+{
+    const QString package = exported("Labor");
+    ASSERT_TRUE(admin().createDesktopLink(kLab, "Labor", DesktopAdmin::LT_User, "Ozri"));
+    const QStringList users = store().getUserNames();
+    const QStringList before = listing();
+    testsupport::QtMessageCapture messages;
+    EXPECT_FALSE(admin().importReplaceDesktopLink(kLab, package, false, false));
+    EXPECT_EQ(loggedEntries(messages.messages()).last(), interfaceEntry("invalid", "removing of old User failed"));
+    EXPECT_EQ(store().getUserNames(), users);
+    EXPECT_EQ(listing(), before);
+}
 
 } // namespace
