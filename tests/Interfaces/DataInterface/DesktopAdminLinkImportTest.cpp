@@ -333,7 +333,7 @@ TEST_F(LinkImportTest, ReplaceOfAUserLink)
 TEST_F(LinkImportTest, UserLinkReplaceNamingAPanelUserRemovesNothing)
 {
     const QString package = exported("Labor");
-    ASSERT_TRUE(admin().createDesktopLink(kLab, "Labor", DesktopAdmin::LT_User, "Ozri"));
+    ASSERT_TRUE(admin().createDesktopLink(kLab, "Labor", DesktopAdmin::LT_User, "Labor"));
     const QStringList users = store().getUserNames();
     const QStringList before = listing();
     testsupport::QtMessageCapture messages;
