@@ -21,6 +21,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QQmlEngine>
 
 #include <functional>
@@ -342,5 +343,126 @@ TEST_F(LinkImportTest, UserLinkReplaceNamingAPanelUserRemovesNothing)
     EXPECT_EQ(store().getUserNames(), users);
     EXPECT_EQ(listing(), before);
 }
+
+// --- Edge cases -----------------------------------------------------------------
+
+// An operation's result as text: the enumeration's key or "true"/"false".
+using Outcome = std::function<QString(LinkImportTest&, const QString& package)>;
+
+QString resultText(DesktopAdmin::OvenImportResult result)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<DesktopAdmin::OvenImportResult>().valueToKey(result));
+}
+
+QString resultText(bool result)
+{
+    return result ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+struct EdgeCase
+{
+    const char* name;
+    QString link; // the exported link of "Start"
+    std::function<void(LinkImportTest&)> prepare;
+    Outcome operation;
+    QString result;
+    QList<ExpectedEntry> entries; // the last of the operation's entries
+    bool stagingRootLeft;
+    std::function<void(LinkImportTest&)> check;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LinkEdgeTest : public LinkImportTest, public ::testing::WithParamInterface<EdgeCase>
+{
+};
+
+TEST_P(LinkEdgeTest, ResultEntriesAndStagingRoot)
+{
+    const EdgeCase& c = GetParam();
+    if (c.prepare)
+        c.prepare(*this);
+    const QString package = exported(c.link);
+    ASSERT_FALSE(HasFailure());
+    testsupport::QtMessageCapture messages;
+    EXPECT_EQ(c.operation(*this, package), c.result);
+    const QList<ExpectedEntry> entries = loggedEntries(messages.messages());
+    EXPECT_EQ(entries.mid(entries.size() - c.entries.size()), c.entries);
+    EXPECT_EQ(QFileInfo::exists(stagingRoot()), c.stagingRootLeft);
+    if (c.check)
+        c.check(*this);
+}
+
+Outcome plainImport(const QString& desktop)
+{
+    return [desktop](LinkImportTest& t, const QString& package) {
+        return resultText(t.admin().importDesktopLink(desktop, package));
+    };
+}
+
+Outcome changeName(bool ignore, bool replace)
+{
+    return [ignore, replace](LinkImportTest& t, const QString& package) {
+        return resultText(t.admin().importChangeNameDesktopLink(kLab, package, ignore, replace));
+    };
+}
+
+Outcome replacing(bool ignore, bool replace)
+{
+    return [ignore, replace](LinkImportTest& t, const QString& package) {
+        return resultText(t.admin().importReplaceDesktopLink(kLab, package, ignore, replace));
+    };
+}
+
+void selectPanelUser(LinkImportTest& t)
+{
+    ASSERT_TRUE(t.store().setSelectedUser("Labor"));
+}
+
+std::function<void(LinkImportTest&)> pathIs(const QString& code, const QString& path)
+{
+    return [code, path](LinkImportTest& t) { EXPECT_EQ(t.linkPath(code), path); };
+}
+
+const QString kUnselected = QStringLiteral("can proceed only for a selected user");
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkImport, LinkEdgeTest,
+    ::testing::Values(
+        EdgeCase{"EmptyDesktopCode", "Picture", nullptr, plainImport(""), "OIR_Failed",
+                 {interfaceEntry("invalid", "qsDesktopCode is empty")}, false,
+                 [](LinkImportTest& t) { EXPECT_EQ(t.linkNames(), QStringList{"P1"}); }},
+        EdgeCase{"DesktopNotSelected", "Picture", nullptr, plainImport("Start"), "OIR_Failed",
+                 {interfaceEntry("Start", "can proceed only for a selected desktop")}, false,
+                 [](LinkImportTest& t) { EXPECT_EQ(t.linkNames(), QStringList{"P1"}); }},
+        EdgeCase{"ReplaceWithoutALinkOfTheCode", "Picture", nullptr, replacing(false, true), "false",
+                 {interfaceEntry("invalid", "no Desktop Link to replace")}, true,
+                 [](LinkImportTest& t) { EXPECT_FALSE(t.root.dir.exists(kLabFolder + "/Kiln.png")); }},
+        EdgeCase{"MaterialWithAnotherUserSelected", "Layering", selectPanelUser, plainImport(kLab), "OIR_Success",
+                 {}, false, pathIs("Layering", "")},
+        EdgeCase{"MaterialWithAnotherUserSelectedUnderANewCode", "Layering", selectPanelUser,
+                 changeName(false, false), "true", {}, false, pathIs("Layering", "Labor/Layering")},
+        EdgeCase{"ProgramWithoutItsMaterialSelected", "Wash", [](LinkImportTest& t) { selectOwnUser(t.store()); }, plainImport(kLab), "OIR_Success", {},
+                 false, pathIs("Wash", "")},
+        EdgeCase{"CodeOfARemovedLink", "Picture",
+                 [](LinkImportTest& t) {
+                     ASSERT_TRUE(t.admin().createDesktopLink(kLab, "Picture", DesktopAdmin::LT_Pictures, "Kiln.png"));
+                     ASSERT_TRUE(t.admin().removeDesktopLink("Picture"));
+                 },
+                 plainImport(kLab), "OIR_Success", {}, false,
+                 [](LinkImportTest& t) {
+                     EXPECT_EQ(t.linkNames(), (QStringList{"P1", "Picture"}));
+                     EXPECT_EQ(t.root.dir.read(kLabFolder + "/Kiln.png"), t.sourceFile("Kiln.png"));
+                 }},
+        EdgeCase{"ResourceFileMissingFromThePackage", "Gone",
+                 [](LinkImportTest& t) {
+                     ASSERT_TRUE(t.source.getDesktopAdmin()->createDesktopLink("Start", "Gone", DesktopAdmin::LT_Pdf,
+                                                                               "gone.pdf"));
+                 },
+                 plainImport(kLab), "OIR_Success", {}, false, pathIs("Gone", "gone.pdf")}),
+    [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 } // namespace
