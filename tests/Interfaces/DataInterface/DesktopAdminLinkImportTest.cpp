@@ -22,9 +22,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
+#include <QRegularExpression>
 #include <QQmlEngine>
 
 #include <functional>
+#include <tuple>
 
 // Texts in test messages, as text.
 static void PrintTo(const QString& text, std::ostream* os)
@@ -464,5 +466,58 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  plainImport(kLab), "OIR_Success", {}, false, pathIs("Gone", "gone.pdf")}),
     [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+// --- Resource paths that leave the desktop's folder ---------------------------------
+
+struct OperationCase
+{
+    const char* name;
+    Outcome operation;
+    QString failure;
+};
+
+// The link "Evil" of "Start" with the path is exported; "Lab" has a link of
+// that code, a symbolic link "link" to a folder outside and a file of the
+// package's name. Every import fails with the rule's report before anything
+// is copied or deleted, and the staging root is gone.
+class ResourcePathTest : public LinkImportTest,
+                         public ::testing::WithParamInterface<std::tuple<const char*, OperationCase>>
+{
+};
+
+TEST_P(ResourcePathTest, FailsBeforeAnythingChanges)
+{
+    const QString path = QString::fromUtf8(std::get<0>(GetParam()));
+    const OperationCase& c = std::get<1>(GetParam());
+    ASSERT_TRUE(source.getDesktopAdmin()->createDesktopLink("Start", "Evil", DesktopAdmin::LT_Pictures, path));
+    const QString package = exported("Evil");
+    ASSERT_TRUE(root.write("outside/x.png", "outside"));
+    ASSERT_TRUE(QFile::link(root.path("outside"), root.path(kLabFolder + "/link")));
+    ASSERT_TRUE(root.write("panel2/x", "beside"));
+    ASSERT_TRUE(admin().createDesktopLink(kLab, "Evil", DesktopAdmin::LT_Pictures, "Kiln.png"));
+    const QStringList before = listing() + checksumListing(root.path("outside"));
+    const QStringList links = linkNames();
+    testsupport::QtMessageCapture messages;
+    EXPECT_EQ(c.operation(*this, package), c.failure);
+    EXPECT_EQ(loggedEntries(messages.messages()).last(),
+              interfaceEntry(path, QStringLiteral("resource path outside the desktop folder")));
+    EXPECT_EQ(listing() + checksumListing(root.path("outside")), before);
+    EXPECT_EQ(linkNames(), links);
+    EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkImport, ResourcePathTest,
+    ::testing::Combine(::testing::Values("../../x", "/etc/passwd", "sub/../../x", "link/x.png"),
+                       ::testing::Values(OperationCase{"Import", plainImport(kLab), "OIR_Failed"},
+                                         OperationCase{"ChangeName", changeName(false, false), "false"},
+                                         OperationCase{"ChangeNameReplacing", changeName(false, true), "false"},
+                                         OperationCase{"Replace", replacing(false, false), "false"},
+                                         OperationCase{"ReplaceReplacing", replacing(false, true), "false"})),
+    [](const ::testing::TestParamInfo<std::tuple<const char*, OperationCase>>& info) {
+        QString path = QString::fromUtf8(std::get<0>(info.param));
+        path.replace(QRegularExpression(QStringLiteral("[^A-Za-z]+")), QStringLiteral("_"));
+        return QStringLiteral("%1_%2").arg(std::get<1>(info.param).name, path).toStdString();
+    });
 
 } // namespace
