@@ -183,7 +183,8 @@ void DesktopAdmin::placePackageLink(LinkImport& import, int index)
     }
     {
         int none = -1;
-        AutoGenIf_Link reader(&import.target, mpDataStore->engine(), mpEventLog, &import.node, &none, nullptr, false, 0);
+        AutoGenIf_Link reader(&import.target, mpDataStore->engine(), mpEventLog, &import.node, &none, nullptr, false,
+                              0);
         readDesktopLinkArray(reader, links);
     }
     if (index < 0 || index >= links.size()) {

@@ -22,8 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaEnum>
-#include <QRegularExpression>
 #include <QQmlEngine>
+#include <QRegularExpression>
 
 #include <functional>
 #include <tuple>
@@ -125,8 +125,8 @@ public:
     QStringList listing() const
     {
         QStringList all;
-        for (const QString& folder : {QStringLiteral("data/desktop"), QStringLiteral("system"), QStringLiteral("panel2"),
-                                      QStringLiteral("media")})
+        for (const QString& folder : {QStringLiteral("data/desktop"), QStringLiteral("system"),
+                                      QStringLiteral("panel2"), QStringLiteral("media")})
             all << checksumListing(root.path(folder));
         return all;
     }
@@ -202,18 +202,20 @@ void selectOwnMaterial(DataStoreParser& store)
     ASSERT_TRUE(store.setSelectedMaterial(QStringLiteral("Lab_mat")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LinkImport, LinkTypeTest,
-    ::testing::Values(
-        TypeCase{"Picture", nullptr, "Kiln.png", fileCopied("Kiln.png")},
-        TypeCase{"Manual", nullptr, "Manual.pdf", fileCopied("Manual.pdf")},
-        TypeCase{"Help", nullptr, "Help.html", fileCopied("Help.html")},
-        TypeCase{"Labor", nullptr, "Labor_1", userInDesktop},
-        TypeCase{"Layering", selectOwnUser, "Lab_user/Layering",
-                 [](LinkImportTest& t) { EXPECT_TRUE(t.store().getMaterialNames().contains("Layering")); }},
-        TypeCase{"Wash", selectOwnMaterial, "Lab_user/Lab_mat/Wash",
-                 [](LinkImportTest& t) { EXPECT_TRUE(t.store().getProgramNames().contains("Wash")); }}),
-    [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.code); });
+INSTANTIATE_TEST_SUITE_P(LinkImport, LinkTypeTest,
+                         ::testing::Values(TypeCase{"Picture", nullptr, "Kiln.png", fileCopied("Kiln.png")},
+                                           TypeCase{"Manual", nullptr, "Manual.pdf", fileCopied("Manual.pdf")},
+                                           TypeCase{"Help", nullptr, "Help.html", fileCopied("Help.html")},
+                                           TypeCase{"Labor", nullptr, "Labor_1", userInDesktop},
+                                           TypeCase{"Layering", selectOwnUser, "Lab_user/Layering",
+                                                    [](LinkImportTest& t) {
+                                                        EXPECT_TRUE(t.store().getMaterialNames().contains("Layering"));
+                                                    }},
+                                           TypeCase{"Wash", selectOwnMaterial, "Lab_user/Lab_mat/Wash",
+                                                    [](LinkImportTest& t) {
+                                                        EXPECT_TRUE(t.store().getProgramNames().contains("Wash"));
+                                                    }}),
+                         [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.code); });
 
 // --- Taken codes and existing files -------------------------------------------
 
@@ -310,8 +312,7 @@ TEST_F(LinkImportTest, MaterialLinkReplaceWithAnotherUserSelectedRemovesNothing)
     const QStringList before = listing();
     testsupport::QtMessageCapture messages;
     EXPECT_FALSE(admin().importReplaceDesktopLink(kLab, package, false, false));
-    EXPECT_EQ(loggedEntries(messages.messages()).last(),
-              interfaceEntry("invalid", "removing of old Material failed"));
+    EXPECT_EQ(loggedEntries(messages.messages()).last(), interfaceEntry("invalid", "removing of old Material failed"));
     EXPECT_TRUE(store().getMaterialNames().contains("Layering"));
     EXPECT_EQ(listing(), before);
     EXPECT_EQ(linkPath("Layering"), QStringLiteral("Lab_user/Layering"));
@@ -433,38 +434,80 @@ const QString kUnselected = QStringLiteral("can proceed only for a selected user
 
 INSTANTIATE_TEST_SUITE_P(
     LinkImport, LinkEdgeTest,
-    ::testing::Values(
-        EdgeCase{"EmptyDesktopCode", "Picture", nullptr, plainImport(""), "OIR_Failed",
-                 {interfaceEntry("invalid", "qsDesktopCode is empty")}, false,
-                 [](LinkImportTest& t) { EXPECT_EQ(t.linkNames(), QStringList{"P1"}); }},
-        EdgeCase{"DesktopNotSelected", "Picture", nullptr, plainImport("Start"), "OIR_Failed",
-                 {interfaceEntry("Start", "can proceed only for a selected desktop")}, false,
-                 [](LinkImportTest& t) { EXPECT_EQ(t.linkNames(), QStringList{"P1"}); }},
-        EdgeCase{"ReplaceWithoutALinkOfTheCode", "Picture", nullptr, replacing(false, true), "false",
-                 {interfaceEntry("invalid", "no Desktop Link to replace")}, true,
-                 [](LinkImportTest& t) { EXPECT_FALSE(t.root.dir.exists(kLabFolder + "/Kiln.png")); }},
-        EdgeCase{"MaterialWithAnotherUserSelected", "Layering", selectPanelUser, plainImport(kLab), "OIR_Success",
-                 {}, false, pathIs("Layering", "")},
-        EdgeCase{"MaterialWithAnotherUserSelectedUnderANewCode", "Layering", selectPanelUser,
-                 changeName(false, false), "true", {}, false, pathIs("Layering", "Labor/Layering")},
-        EdgeCase{"ProgramWithoutItsMaterialSelected", "Wash", [](LinkImportTest& t) { selectOwnUser(t.store()); }, plainImport(kLab), "OIR_Success", {},
-                 false, pathIs("Wash", "")},
-        EdgeCase{"CodeOfARemovedLink", "Picture",
-                 [](LinkImportTest& t) {
-                     ASSERT_TRUE(t.admin().createDesktopLink(kLab, "Picture", DesktopAdmin::LT_Pictures, "Kiln.png"));
-                     ASSERT_TRUE(t.admin().removeDesktopLink("Picture"));
-                 },
-                 plainImport(kLab), "OIR_Success", {}, false,
-                 [](LinkImportTest& t) {
-                     EXPECT_EQ(t.linkNames(), (QStringList{"P1", "Picture"}));
-                     EXPECT_EQ(t.root.dir.read(kLabFolder + "/Kiln.png"), t.sourceFile("Kiln.png"));
-                 }},
-        EdgeCase{"ResourceFileMissingFromThePackage", "Gone",
-                 [](LinkImportTest& t) {
-                     ASSERT_TRUE(t.source.getDesktopAdmin()->createDesktopLink("Start", "Gone", DesktopAdmin::LT_Pdf,
-                                                                               "gone.pdf"));
-                 },
-                 plainImport(kLab), "OIR_Success", {}, false, pathIs("Gone", "gone.pdf")}),
+    ::testing::Values(EdgeCase{"EmptyDesktopCode",
+                               "Picture",
+                               nullptr,
+                               plainImport(""),
+                               "OIR_Failed",
+                               {interfaceEntry("invalid", "qsDesktopCode is empty")},
+                               false,
+                               [](LinkImportTest& t) { EXPECT_EQ(t.linkNames(), QStringList{"P1"}); }},
+                      EdgeCase{"DesktopNotSelected",
+                               "Picture",
+                               nullptr,
+                               plainImport("Start"),
+                               "OIR_Failed",
+                               {interfaceEntry("Start", "can proceed only for a selected desktop")},
+                               false,
+                               [](LinkImportTest& t) { EXPECT_EQ(t.linkNames(), QStringList{"P1"}); }},
+                      EdgeCase{"ReplaceWithoutALinkOfTheCode",
+                               "Picture",
+                               nullptr,
+                               replacing(false, true),
+                               "false",
+                               {interfaceEntry("invalid", "no Desktop Link to replace")},
+                               true,
+                               [](LinkImportTest& t) { EXPECT_FALSE(t.root.dir.exists(kLabFolder + "/Kiln.png")); }},
+                      EdgeCase{"MaterialWithAnotherUserSelected",
+                               "Layering",
+                               selectPanelUser,
+                               plainImport(kLab),
+                               "OIR_Success",
+                               {},
+                               false,
+                               pathIs("Layering", "")},
+                      EdgeCase{"MaterialWithAnotherUserSelectedUnderANewCode",
+                               "Layering",
+                               selectPanelUser,
+                               changeName(false, false),
+                               "true",
+                               {},
+                               false,
+                               pathIs("Layering", "Labor/Layering")},
+                      EdgeCase{"ProgramWithoutItsMaterialSelected",
+                               "Wash",
+                               [](LinkImportTest& t) { selectOwnUser(t.store()); },
+                               plainImport(kLab),
+                               "OIR_Success",
+                               {},
+                               false,
+                               pathIs("Wash", "")},
+                      EdgeCase{"CodeOfARemovedLink",
+                               "Picture",
+                               [](LinkImportTest& t) {
+                                   ASSERT_TRUE(t.admin().createDesktopLink(kLab, "Picture", DesktopAdmin::LT_Pictures,
+                                                                           "Kiln.png"));
+                                   ASSERT_TRUE(t.admin().removeDesktopLink("Picture"));
+                               },
+                               plainImport(kLab),
+                               "OIR_Success",
+                               {},
+                               false,
+                               [](LinkImportTest& t) {
+                                   EXPECT_EQ(t.linkNames(), (QStringList{"P1", "Picture"}));
+                                   EXPECT_EQ(t.root.dir.read(kLabFolder + "/Kiln.png"), t.sourceFile("Kiln.png"));
+                               }},
+                      EdgeCase{"ResourceFileMissingFromThePackage",
+                               "Gone",
+                               [](LinkImportTest& t) {
+                                   ASSERT_TRUE(t.source.getDesktopAdmin()->createDesktopLink(
+                                       "Start", "Gone", DesktopAdmin::LT_Pdf, "gone.pdf"));
+                               },
+                               plainImport(kLab),
+                               "OIR_Success",
+                               {},
+                               false,
+                               pathIs("Gone", "gone.pdf")}),
     [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 // --- Resource paths that leave the desktop's folder ---------------------------------
