@@ -7,35 +7,22 @@
 #include "Interfaces/DataInterface/DesktopAdmin.h"
 
 #include "DataKeeping/Access/EventLog.h"
-#include "DataKeeping/Access/XConstraintRule.h"
-#include "Interfaces/DataInterface/DataStoreArchive.h"
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/DesktopResourcePath.h"
 #include "Interfaces/DataInterface/OZRIValidator.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
 #include "SystemAccess/FSLib/FileCopy.h"
-#include "SystemAccess/FSLib/PlainName.h"
-#include "platform/SystemPaths.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
 const QString kInvalid = QStringLiteral("invalid");
-const int kDesktopCode = 36;
-const int kImportCode = 27;
 const int kInterfaceCode = 26;
-const QString kLinkStaging = QStringLiteral("2kxdl.stage");
 const QString kUserSuffix = QStringLiteral("_user");
 const QString kMaterialSuffix = QStringLiteral("_mat");
 const QString kOutsideHint = QStringLiteral("resource path outside the desktop folder");
-
-QString stagingRoot()
-{
-    return platform::SystemPaths::map(DesktopAdmin::userAndDesktopPath);
-}
 
 // The first file of the folder matching one of the patterns, in name
 // order; the folder itself when there is none, so that the import that
@@ -196,7 +183,8 @@ void DesktopAdmin::placePackageLink(LinkImport& import, int index)
     }
     {
         int none = -1;
-        AutoGenIf_Link reader(&import.target, mpDataStore->engine(), mpEventLog, &import.node, &none, nullptr, false, 0);
+        AutoGenIf_Link reader(&import.target, mpDataStore->engine(), mpEventLog, &import.node, &none, nullptr, false,
+                              0);
         readDesktopLinkArray(reader, links);
     }
     if (index < 0 || index >= links.size()) {
@@ -337,35 +325,19 @@ bool DesktopAdmin::finishLinkImport(LinkImport& import, const QString& linkCode)
     return true;
 }
 
-// The package staged in its own folder below the staging root and its
-// "Desktop.xml" parsed; accepted when it holds one valid desktop with a
+// L3: the package staged and parsed; accepted when its desktop holds a
 // link.
 bool DesktopAdmin::stageLinkPackage(const QString& path, LinkImport& import)
 {
-    const QString stage = stagingRoot() + QLatin1Char('/') + kLinkStaging;
-    if (!mpDataStore->getDataStoreArchive()->handleUserImport(path, false, stage, true, false, false)) {
-        report(false, kImportCode, __LINE__, path, QStringLiteral("import failed - not able to import file"));
+    StagedPackage staged;
+    const StageResult result = stageDesktopPackage(path, PackageKind::DesktopLink, staged);
+    if (result == StageResult::Failed)
         return false;
-    }
-    import.base = QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
-    if (!isPlainName(import.base)) {
-        report(false, kImportCode, __LINE__, DesktopAdmin::userAndDesktopPath,
-               QStringLiteral("import failed - empty desktop node"));
-        removeStagingRoot();
-        return false;
-    }
-    import.staging = stage + QLatin1Char('/') + import.base;
-    OZRISortedList parsed(QStringLiteral("ul_temp"), mpEventLog, this);
-    if (QFileInfo(import.staging + QLatin1Char('/') + mcqsWellKnownDesktopXml).isFile()) {
-        XConstraintRule rule;
-        mpDataStore->engine()->importXmlFile(import.package, import.staging, mcqsWellKnownDesktopXml, rule,
-                                             QString());
-        if (!addDesktopToList(parsed, import.package, import.base))
-            report(true, kDesktopCode, __LINE__, import.base, QStringLiteral("missed to add"));
-    }
-    parsed.reorder();
+    import.base = staged.base;
+    import.staging = staged.folder;
+    import.package = staged.document;
     QJsonArray links;
-    if (parsed.mqslOrder.size() == 1 && mpDataStore->validateDesktop(import.package)) {
+    if (result == StageResult::Staged) {
         int first = 0;
         AutoGenIf_Link reader(&import.package, mpDataStore->engine(), mpEventLog, &import.base, &first, nullptr, false,
                               0);

@@ -21,9 +21,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <QQmlEngine>
+#include <QRegularExpression>
 
 #include <functional>
+#include <tuple>
 
 // Texts in test messages, as text.
 static void PrintTo(const QString& text, std::ostream* os)
@@ -122,8 +125,8 @@ public:
     QStringList listing() const
     {
         QStringList all;
-        for (const QString& folder : {QStringLiteral("data"), QStringLiteral("system"), QStringLiteral("panel2"),
-                                      QStringLiteral("media")})
+        for (const QString& folder : {QStringLiteral("data/desktop"), QStringLiteral("system"),
+                                      QStringLiteral("panel2"), QStringLiteral("media")})
             all << checksumListing(root.path(folder));
         return all;
     }
@@ -199,17 +202,365 @@ void selectOwnMaterial(DataStoreParser& store)
     ASSERT_TRUE(store.setSelectedMaterial(QStringLiteral("Lab_mat")));
 }
 
+INSTANTIATE_TEST_SUITE_P(LinkImport, LinkTypeTest,
+                         ::testing::Values(TypeCase{"Picture", nullptr, "Kiln.png", fileCopied("Kiln.png")},
+                                           TypeCase{"Manual", nullptr, "Manual.pdf", fileCopied("Manual.pdf")},
+                                           TypeCase{"Help", nullptr, "Help.html", fileCopied("Help.html")},
+                                           TypeCase{"Labor", nullptr, "Labor_1", userInDesktop},
+                                           TypeCase{"Layering", selectOwnUser, "Lab_user/Layering",
+                                                    [](LinkImportTest& t) {
+                                                        EXPECT_TRUE(t.store().getMaterialNames().contains("Layering"));
+                                                    }},
+                                           TypeCase{"Wash", selectOwnMaterial, "Lab_user/Lab_mat/Wash",
+                                                    [](LinkImportTest& t) {
+                                                        EXPECT_TRUE(t.store().getProgramNames().contains("Wash"));
+                                                    }}),
+                         [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.code); });
+
+// --- Taken codes and existing files -------------------------------------------
+
+// A taken link code changes nothing; the name-changing import appends the
+// link under a new code and, by its flags, keeps or replaces the file of
+// the same name, or fails on it.
+TEST_F(LinkImportTest, TakenCodeAndExistingFile)
+{
+    const QString package = exported("Picture");
+    ASSERT_EQ(admin().importDesktopLink(kLab, package), DesktopAdmin::OIR_Success);
+    ASSERT_TRUE(root.write(kLabFolder + "/Kiln.png", "old"));
+    const QStringList before = listing();
+    EXPECT_EQ(admin().importDesktopLink(kLab, package), DesktopAdmin::OIR_FileExists);
+    EXPECT_EQ(listing(), before);
+    EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+
+    EXPECT_TRUE(admin().importChangeNameDesktopLink(kLab, package, true, false));
+    EXPECT_EQ(root.dir.read(kLabFolder + "/Kiln.png"), QByteArray("old"));
+    EXPECT_TRUE(admin().importChangeNameDesktopLink(kLab, package, false, true));
+    EXPECT_EQ(root.dir.read(kLabFolder + "/Kiln.png"), sourceFile("Kiln.png"));
+    EXPECT_EQ(linkNames(), (QStringList{"P1", "Picture", "Picture_1", "Picture_2"}));
+    EXPECT_EQ(linkPath("Picture_2"), QStringLiteral("Kiln.png"));
+
+    EXPECT_FALSE(admin().importChangeNameDesktopLink(kLab, package, false, false));
+    EXPECT_EQ(linkNames(), (QStringList{"P1", "Picture", "Picture_1", "Picture_2"}));
+    EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+}
+
+// A file of the link's name in the desktop's folder is kept and the link
+// is not added.
+TEST_F(LinkImportTest, ExistingFileGivesDesktopElementExists)
+{
+    const QString package = exported("Manual");
+    ASSERT_TRUE(root.write(kLabFolder + "/Manual.pdf", "old"));
+    EXPECT_EQ(admin().importDesktopLink(kLab, package), DesktopAdmin::OIR_DesktopElementExists);
+    EXPECT_EQ(root.dir.read(kLabFolder + "/Manual.pdf"), QByteArray("old"));
+    EXPECT_EQ(linkNames(), QStringList{"P1"});
+    EXPECT_FALSE(labXml().contains("Manual"));
+    EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+}
+
+// --- Replacing ------------------------------------------------------------------
+
+// The replacing link takes the old one's place and order; the file of its
+// name stays with the ignore flag and is replaced with the replace flag.
+TEST_F(LinkImportTest, ReplaceKeepsPlaceAndOrder)
+{
+    const QString picture = exported("Picture");
+    const QString manual = exported("Manual");
+    ASSERT_EQ(admin().importDesktopLink(kLab, picture), DesktopAdmin::OIR_Success);
+    ASSERT_EQ(admin().importDesktopLink(kLab, manual), DesktopAdmin::OIR_Success);
+    ASSERT_TRUE(root.write(kLabFolder + "/Kiln.png", "old"));
+    const PresentationProperties* link = admin().getLinkPropertyByDesktopLinkCode(kLab, "Picture");
+    ASSERT_NE(link, nullptr);
+    const uint order = link->getOrder();
+    const int index = link->getLevelAIndex();
+
+    EXPECT_TRUE(admin().importReplaceDesktopLink(kLab, picture, true, false));
+    EXPECT_EQ(root.dir.read(kLabFolder + "/Kiln.png"), QByteArray("old"));
+    EXPECT_TRUE(admin().importReplaceDesktopLink(kLab, picture, false, true));
+    EXPECT_EQ(root.dir.read(kLabFolder + "/Kiln.png"), sourceFile("Kiln.png"));
+
+    EXPECT_EQ(linkNames(), (QStringList{"P1", "Picture", "Manual"}));
+    link = admin().getLinkPropertyByDesktopLinkCode(kLab, "Picture");
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->getOrder(), order);
+    EXPECT_EQ(link->getLevelAIndex(), index);
+    EXPECT_EQ(labXml().count("Code=\"Picture\""), 1);
+    EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+}
+
+// The desktop's material is removed and imported anew while its user is the
+// data store's selection.
+TEST_F(LinkImportTest, ReplaceOfAMaterialLink)
+{
+    const QString package = exported("Layering");
+    selectOwnUser(store());
+    ASSERT_EQ(admin().importDesktopLink(kLab, package), DesktopAdmin::OIR_Success);
+    EXPECT_TRUE(admin().importReplaceDesktopLink(kLab, package, false, false));
+    EXPECT_EQ(linkPath("Layering"), QStringLiteral("Lab_user/Layering"));
+    EXPECT_EQ(store().getMaterialNames().count("Layering"), 1);
+    EXPECT_EQ(linkNames(), (QStringList{"P1", "Layering"}));
+}
+
+// With another user selected, which has a material of the same code, the
+// replace removes nothing.
+TEST_F(LinkImportTest, MaterialLinkReplaceWithAnotherUserSelectedRemovesNothing)
+{
+    const QString package = exported("Layering");
+    selectOwnUser(store());
+    ASSERT_EQ(admin().importDesktopLink(kLab, package), DesktopAdmin::OIR_Success);
+    ASSERT_TRUE(store().setSelectedUser("Labor"));
+    ASSERT_TRUE(store().getMaterialNames().contains("Layering"));
+    const QStringList before = listing();
+    testsupport::QtMessageCapture messages;
+    EXPECT_FALSE(admin().importReplaceDesktopLink(kLab, package, false, false));
+    EXPECT_EQ(loggedEntries(messages.messages()).last(), interfaceEntry("invalid", "removing of old Material failed"));
+    EXPECT_TRUE(store().getMaterialNames().contains("Layering"));
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(linkPath("Layering"), QStringLiteral("Lab_user/Layering"));
+}
+
+// The desktop user of a user link is replaced by the package's user.
+TEST_F(LinkImportTest, ReplaceOfAUserLink)
+{
+    const QString package = exported("Labor");
+    ASSERT_EQ(admin().importDesktopLink(kLab, package), DesktopAdmin::OIR_Success);
+    ASSERT_EQ(linkPath("Labor"), QStringLiteral("Labor_1"));
+    EXPECT_TRUE(admin().importReplaceDesktopLink(kLab, package, false, false));
+    const QString path = linkPath("Labor");
+    const PresentationProperties* const user = store().userList().find(path, true);
+    ASSERT_NE(user, nullptr) << path.toStdString();
+    EXPECT_TRUE(user->getFromDesktop());
+    EXPECT_EQ(linkNames(), (QStringList{"P1", "Labor"}));
+}
+
+// A user link of the desktop that names a panel user: the replace removes
+// no user.
+TEST_F(LinkImportTest, UserLinkReplaceNamingAPanelUserRemovesNothing)
+{
+    const QString package = exported("Labor");
+    ASSERT_TRUE(admin().createDesktopLink(kLab, "Labor", DesktopAdmin::LT_User, "Labor"));
+    const QStringList users = store().getUserNames();
+    const QStringList before = listing();
+    testsupport::QtMessageCapture messages;
+    EXPECT_FALSE(admin().importReplaceDesktopLink(kLab, package, false, false));
+    EXPECT_EQ(loggedEntries(messages.messages()).last(), interfaceEntry("invalid", "removing of old User failed"));
+    EXPECT_EQ(store().getUserNames(), users);
+    EXPECT_EQ(listing(), before);
+}
+
+// --- Edge cases -----------------------------------------------------------------
+
+// An operation's result as text: the enumeration's key or "true"/"false".
+using Outcome = std::function<QString(LinkImportTest&, const QString& package)>;
+
+QString resultText(DesktopAdmin::OvenImportResult result)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<DesktopAdmin::OvenImportResult>().valueToKey(result));
+}
+
+QString resultText(bool result)
+{
+    return result ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+struct EdgeCase
+{
+    const char* name;
+    QString link; // the exported link of "Start"
+    std::function<void(LinkImportTest&)> prepare;
+    Outcome operation;
+    QString result;
+    QList<ExpectedEntry> entries; // the last of the operation's entries
+    bool stagingRootLeft;
+    std::function<void(LinkImportTest&)> check;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LinkEdgeTest : public LinkImportTest, public ::testing::WithParamInterface<EdgeCase>
+{
+};
+
+TEST_P(LinkEdgeTest, ResultEntriesAndStagingRoot)
+{
+    const EdgeCase& c = GetParam();
+    if (c.prepare)
+        c.prepare(*this);
+    const QString package = exported(c.link);
+    ASSERT_FALSE(HasFailure());
+    testsupport::QtMessageCapture messages;
+    EXPECT_EQ(c.operation(*this, package), c.result);
+    const QList<ExpectedEntry> entries = loggedEntries(messages.messages());
+    EXPECT_EQ(entries.mid(entries.size() - c.entries.size()), c.entries);
+    EXPECT_EQ(QFileInfo::exists(stagingRoot()), c.stagingRootLeft);
+    if (c.check)
+        c.check(*this);
+}
+
+Outcome plainImport(const QString& desktop)
+{
+    return [desktop](LinkImportTest& t, const QString& package) {
+        return resultText(t.admin().importDesktopLink(desktop, package));
+    };
+}
+
+Outcome changeName(bool ignore, bool replace)
+{
+    return [ignore, replace](LinkImportTest& t, const QString& package) {
+        return resultText(t.admin().importChangeNameDesktopLink(kLab, package, ignore, replace));
+    };
+}
+
+Outcome replacing(bool ignore, bool replace)
+{
+    return [ignore, replace](LinkImportTest& t, const QString& package) {
+        return resultText(t.admin().importReplaceDesktopLink(kLab, package, ignore, replace));
+    };
+}
+
+void selectPanelUser(LinkImportTest& t)
+{
+    ASSERT_TRUE(t.store().setSelectedUser("Labor"));
+}
+
+std::function<void(LinkImportTest&)> pathIs(const QString& code, const QString& path)
+{
+    return [code, path](LinkImportTest& t) { EXPECT_EQ(t.linkPath(code), path); };
+}
+
+const QString kUnselected = QStringLiteral("can proceed only for a selected user");
+
 INSTANTIATE_TEST_SUITE_P(
-    LinkImport, LinkTypeTest,
-    ::testing::Values(
-        TypeCase{"Picture", nullptr, "Kiln.png", fileCopied("Kiln.png")},
-        TypeCase{"Manual", nullptr, "Manual.pdf", fileCopied("Manual.pdf")},
-        TypeCase{"Help", nullptr, "Help.html", fileCopied("Help.html")},
-        TypeCase{"Labor", nullptr, "Labor_1", userInDesktop},
-        TypeCase{"Layering", selectOwnUser, "Lab_user/Layering",
-                 [](LinkImportTest& t) { EXPECT_TRUE(t.store().getMaterialNames().contains("Layering")); }},
-        TypeCase{"Wash", selectOwnMaterial, "Lab_user/Lab_mat/Wash",
-                 [](LinkImportTest& t) { EXPECT_TRUE(t.store().getProgramNames().contains("Wash")); }}),
-    [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.code); });
+    LinkImport, LinkEdgeTest,
+    ::testing::Values(EdgeCase{"EmptyDesktopCode",
+                               "Picture",
+                               nullptr,
+                               plainImport(""),
+                               "OIR_Failed",
+                               {interfaceEntry("invalid", "qsDesktopCode is empty")},
+                               false,
+                               [](LinkImportTest& t) { EXPECT_EQ(t.linkNames(), QStringList{"P1"}); }},
+                      EdgeCase{"DesktopNotSelected",
+                               "Picture",
+                               nullptr,
+                               plainImport("Start"),
+                               "OIR_Failed",
+                               {interfaceEntry("Start", "can proceed only for a selected desktop")},
+                               false,
+                               [](LinkImportTest& t) { EXPECT_EQ(t.linkNames(), QStringList{"P1"}); }},
+                      EdgeCase{"ReplaceWithoutALinkOfTheCode",
+                               "Picture",
+                               nullptr,
+                               replacing(false, true),
+                               "false",
+                               {interfaceEntry("invalid", "no Desktop Link to replace")},
+                               true,
+                               [](LinkImportTest& t) { EXPECT_FALSE(t.root.dir.exists(kLabFolder + "/Kiln.png")); }},
+                      EdgeCase{"MaterialWithAnotherUserSelected",
+                               "Layering",
+                               selectPanelUser,
+                               plainImport(kLab),
+                               "OIR_Success",
+                               {},
+                               false,
+                               pathIs("Layering", "")},
+                      EdgeCase{"MaterialWithAnotherUserSelectedUnderANewCode",
+                               "Layering",
+                               selectPanelUser,
+                               changeName(false, false),
+                               "true",
+                               {},
+                               false,
+                               pathIs("Layering", "Labor/Layering")},
+                      EdgeCase{"ProgramWithoutItsMaterialSelected",
+                               "Wash",
+                               [](LinkImportTest& t) { selectOwnUser(t.store()); },
+                               plainImport(kLab),
+                               "OIR_Success",
+                               {},
+                               false,
+                               pathIs("Wash", "")},
+                      EdgeCase{"CodeOfARemovedLink",
+                               "Picture",
+                               [](LinkImportTest& t) {
+                                   ASSERT_TRUE(t.admin().createDesktopLink(kLab, "Picture", DesktopAdmin::LT_Pictures,
+                                                                           "Kiln.png"));
+                                   ASSERT_TRUE(t.admin().removeDesktopLink("Picture"));
+                               },
+                               plainImport(kLab),
+                               "OIR_Success",
+                               {},
+                               false,
+                               [](LinkImportTest& t) {
+                                   EXPECT_EQ(t.linkNames(), (QStringList{"P1", "Picture"}));
+                                   EXPECT_EQ(t.root.dir.read(kLabFolder + "/Kiln.png"), t.sourceFile("Kiln.png"));
+                               }},
+                      EdgeCase{"ResourceFileMissingFromThePackage",
+                               "Gone",
+                               [](LinkImportTest& t) {
+                                   ASSERT_TRUE(t.source.getDesktopAdmin()->createDesktopLink(
+                                       "Start", "Gone", DesktopAdmin::LT_Pdf, "gone.pdf"));
+                               },
+                               plainImport(kLab),
+                               "OIR_Success",
+                               {},
+                               false,
+                               pathIs("Gone", "gone.pdf")}),
+    [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+// --- Resource paths that leave the desktop's folder ---------------------------------
+
+struct OperationCase
+{
+    const char* name;
+    Outcome operation;
+    QString failure;
+};
+
+// The link "Evil" of "Start" with the path is exported; "Lab" has a link of
+// that code, a symbolic link "link" to a folder outside and a file of the
+// package's name. Every import fails with the rule's report before anything
+// is copied or deleted, and the staging root is gone.
+class ResourcePathTest : public LinkImportTest,
+                         public ::testing::WithParamInterface<std::tuple<const char*, OperationCase>>
+{
+};
+
+TEST_P(ResourcePathTest, FailsBeforeAnythingChanges)
+{
+    const QString path = QString::fromUtf8(std::get<0>(GetParam()));
+    const OperationCase& c = std::get<1>(GetParam());
+    ASSERT_TRUE(source.getDesktopAdmin()->createDesktopLink("Start", "Evil", DesktopAdmin::LT_Pictures, path));
+    const QString package = exported("Evil");
+    ASSERT_TRUE(root.write("outside/x.png", "outside"));
+    ASSERT_TRUE(QFile::link(root.path("outside"), root.path(kLabFolder + "/link")));
+    ASSERT_TRUE(root.write("panel2/x", "beside"));
+    ASSERT_TRUE(admin().createDesktopLink(kLab, "Evil", DesktopAdmin::LT_Pictures, "Kiln.png"));
+    const QStringList before = listing() + checksumListing(root.path("outside"));
+    const QStringList links = linkNames();
+    testsupport::QtMessageCapture messages;
+    EXPECT_EQ(c.operation(*this, package), c.failure);
+    EXPECT_EQ(loggedEntries(messages.messages()).last(),
+              interfaceEntry(path, QStringLiteral("resource path outside the desktop folder")));
+    EXPECT_EQ(listing() + checksumListing(root.path("outside")), before);
+    EXPECT_EQ(linkNames(), links);
+    EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkImport, ResourcePathTest,
+    ::testing::Combine(::testing::Values("../../x", "/etc/passwd", "sub/../../x", "link/x.png"),
+                       ::testing::Values(OperationCase{"Import", plainImport(kLab), "OIR_Failed"},
+                                         OperationCase{"ChangeName", changeName(false, false), "false"},
+                                         OperationCase{"ChangeNameReplacing", changeName(false, true), "false"},
+                                         OperationCase{"Replace", replacing(false, false), "false"},
+                                         OperationCase{"ReplaceReplacing", replacing(false, true), "false"})),
+    [](const ::testing::TestParamInfo<std::tuple<const char*, OperationCase>>& info) {
+        QString path = QString::fromUtf8(std::get<0>(info.param));
+        path.replace(QRegularExpression(QStringLiteral("[^A-Za-z]+")), QStringLiteral("_"));
+        return QStringLiteral("%1_%2").arg(std::get<1>(info.param).name, path).toStdString();
+    });
 
 } // namespace
