@@ -129,9 +129,8 @@ bool HostilePackage::write(const QString& fileName) const
         describe(entry.get(), member);
         if (archive_write_header(writer.get(), entry.get()) != ARCHIVE_OK)
             return false;
-        if (carriesData(member.kind) &&
-            archive_write_data(writer.get(), member.content.constData(), member.content.size()) !=
-                member.content.size())
+        if (carriesData(member.kind) && archive_write_data(writer.get(), member.content.constData(),
+                                                           member.content.size()) != member.content.size())
             return false;
     }
     return archive_write_close(writer.get()) == ARCHIVE_OK;

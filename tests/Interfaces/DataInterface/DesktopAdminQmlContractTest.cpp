@@ -83,7 +83,7 @@ TEST(DesktopQmlContractTest, ObjectPropertyTypesRegistered)
         int registered = -2;
         void* argv[] = {&registered};
         meta().static_metacall(QMetaObject::RegisterPropertyMetaType, index, argv);
-        const int expected = index == 3 ? qMetaTypeId<AutoGenIf_Desktop*>()
+        const int expected = index == 3   ? qMetaTypeId<AutoGenIf_Desktop*>()
                              : index == 8 ? qMetaTypeId<AutoGenIf_Link*>()
                                           : -1;
         EXPECT_EQ(registered, expected);
@@ -140,10 +140,10 @@ const MethodRow kMethods[] = {
     {26, Kind::Cloned, "bool", "exportDesktop(QString qsRootFolder, QString qsDesktopCode)"},
     {27, Kind::Method, "bool", "exportDesktop2(QString qsRootFolder, QString qsDesktopCode, QString qsExportName)"},
     {28, Kind::Cloned, "bool", "exportDesktop2(QString qsRootFolder, QString qsDesktopCode)"},
-    {29, Kind::Method, "bool",
-     "exportUserAndDesktops(QString qsRootFolder, QString qsUserCode, QString qsExportName)"},
+    {29, Kind::Method, "bool", "exportUserAndDesktops(QString qsRootFolder, QString qsUserCode, QString qsExportName)"},
     {30, Kind::Cloned, "bool", "exportUserAndDesktops(QString qsRootFolder, QString qsUserCode)"},
-    {31, Kind::Method, "DesktopAdmin::OvenImportResult", "importDesktop(QString importDesktopPath, bool untarDeletion)"},
+    {31, Kind::Method, "DesktopAdmin::OvenImportResult",
+     "importDesktop(QString importDesktopPath, bool untarDeletion)"},
     {32, Kind::Cloned, "DesktopAdmin::OvenImportResult", "importDesktop(QString importDesktopPath)"},
     {33, Kind::Method, "DesktopAdmin::OvenImportResult", "importUserAndDesktops(QString importUserDesktopPath)"},
     {34, Kind::Method, "bool", "importChangeNameDesktop(QString importDesktopPath, bool untarDeletion)"},
@@ -411,13 +411,25 @@ INSTANTIATE_TEST_SUITE_P(
     Defaults, DesktopQmlClonedTest,
     ::testing::Values(
         // An empty export name: the package is named after the folder.
-        ClonedCase{26, nullptr, [](DesktopQmlCallTest& t) { return QVariantList{t.stick(), "Lab"}; }, true,
-                   [](DesktopQmlCallTest& t) { return inStick(t, "Lab.2kxd"); }},
-        ClonedCase{28, nullptr, [](DesktopQmlCallTest& t) { return QVariantList{t.stick(), "Lab"}; }, true,
-                   [](DesktopQmlCallTest& t) { return inStick(t, "Lab.2kxd2"); }},
-        ClonedCase{30, nullptr, [](DesktopQmlCallTest& t) { return QVariantList{t.stick(), "Labor"}; }, true,
-                   [](DesktopQmlCallTest& t) { return inStick(t, "Labor.2kxud"); }},
-        ClonedCase{58, nullptr, [](DesktopQmlCallTest& t) { return QVariantList{t.stick(), "Start", "Picture"}; },
+        ClonedCase{26, nullptr,
+                   [](DesktopQmlCallTest& t) {
+                       return QVariantList{t.stick(), "Lab"};
+                   },
+                   true, [](DesktopQmlCallTest& t) { return inStick(t, "Lab.2kxd"); }},
+        ClonedCase{28, nullptr,
+                   [](DesktopQmlCallTest& t) {
+                       return QVariantList{t.stick(), "Lab"};
+                   },
+                   true, [](DesktopQmlCallTest& t) { return inStick(t, "Lab.2kxd2"); }},
+        ClonedCase{30, nullptr,
+                   [](DesktopQmlCallTest& t) {
+                       return QVariantList{t.stick(), "Labor"};
+                   },
+                   true, [](DesktopQmlCallTest& t) { return inStick(t, "Labor.2kxud"); }},
+        ClonedCase{58, nullptr,
+                   [](DesktopQmlCallTest& t) {
+                       return QVariantList{t.stick(), "Start", "Picture"};
+                   },
                    true, [](DesktopQmlCallTest& t) { return inStick(t, "Picture.2kxdl"); }},
         // untarDeletion true: the staging root is gone afterwards.
         ClonedCase{32, labPackageOnly, [](DesktopQmlCallTest& t) { return QVariantList{t.stick() + "/Lab.2kxd"}; },
@@ -431,13 +443,13 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         // No source desktop: the program comes from the data store's own
         // user.
-        ClonedCase{44, [](DesktopQmlCallTest& t) { ASSERT_TRUE(t.admin()->setSelectedDesktop("Lab")); },
-                   [](DesktopQmlCallTest&) {
-                       return QVariantList{"Labor", "Layering", "Wash", "Lab_user", "Lab_mat", "W2"};
-                   },
-                   true,
-                   [](DesktopQmlCallTest& t) {
-                       return t.root.dir.read(datastoretest::StoreRoot::mcqsDesktops + "/Lab/Lab_user/Lab_mat.xml").contains("Code=\"W2\"");
-                   }}));
+        ClonedCase{
+            44, [](DesktopQmlCallTest& t) { ASSERT_TRUE(t.admin()->setSelectedDesktop("Lab")); },
+            [](DesktopQmlCallTest&) { return QVariantList{"Labor", "Layering", "Wash", "Lab_user", "Lab_mat", "W2"}; },
+            true,
+            [](DesktopQmlCallTest& t) {
+                return t.root.dir.read(datastoretest::StoreRoot::mcqsDesktops + "/Lab/Lab_user/Lab_mat.xml")
+                    .contains("Code=\"W2\"");
+            }}));
 
 } // namespace

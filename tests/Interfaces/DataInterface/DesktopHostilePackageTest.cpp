@@ -1,10 +1,12 @@
 // Exchange packages from outside that try to change more than their
-// target, one row each, over a copy of the sample data with "Lab"
-// selected, where the link packages land. Each row spoils sound packages made by the panel's own export
-// (a desktop, a link and a user with its desktops) and is imported by every
-// operation that accepts the package's suffix: each import fails as a bad
-// package does, and nothing of the test root outside the staging root is
-// written, made or deleted.
+// target, one row each, over a copy of the sample data with "Lab" selected,
+// where the link packages land. Each row spoils sound packages made by the
+// panel's own export (a desktop, a link and a user with its desktops) and
+// is imported by every operation that accepts the package's suffix: each
+// import fails as a bad package does, and nothing of the test root outside
+// the staging root is written, made or deleted. The sound packages, also
+// over stale files of an earlier import, import and change only the
+// desktops and users.
 
 #include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/DataStoreArchive.h"
@@ -103,7 +105,9 @@ std::vector<Operation> desktopOperations(Suffix suffix)
 {
     return {
         {"importDesktop", suffix,
-         [](DesktopAdmin& a, const QString& p) { return importResult(a, "importDesktop", p) == DesktopAdmin::OIR_Success; }},
+         [](DesktopAdmin& a, const QString& p) {
+             return importResult(a, "importDesktop", p) == DesktopAdmin::OIR_Success;
+         }},
         {"importChangeNameDesktop", suffix,
          [](DesktopAdmin& a, const QString& p) { return importAccepted(a, "importChangeNameDesktop", p); }},
         {"importReplaceDesktop", suffix,
@@ -190,11 +194,15 @@ public:
     QString stick() const { return root.path(QStringLiteral("media/sda1")); }
     QString outside(const QString& name) const { return root.path(QStringLiteral("outside/") + name); }
 
-    // The sound package of the suffix.
+    // The sound package of the suffix; a desktop package holds "Lab" as the
+    // new desktop "Evil".
     HostilePackage sound(Suffix suffix)
     {
         HostilePackage package;
         EXPECT_TRUE(package.read(source() + QStringLiteral("/Evil.") + suffixText(suffix)));
+        HostilePackage::Member* desktop = package.member(kDesktopXml);
+        if (desktop && (suffix == Suffix::Desktop || suffix == Suffix::Desktop2))
+            desktop->content.replace("<Identification Code=\"Lab\"", "<Identification Code=\"Evil\"");
         return package;
     }
 
@@ -215,7 +223,8 @@ public:
     {
         QStringList all;
         for (QObject* object : {static_cast<QObject*>(admin()), static_cast<QObject*>(access.getDataStoreParser())}) {
-            for (const char* name : {"desktopNames", "desktopLinkNames", "userNames", "materialNames", "programNames"}) {
+            for (const char* name :
+                 {"desktopNames", "desktopLinkNames", "userNames", "materialNames", "programNames"}) {
                 const QVariant value = object->property(name);
                 if (value.isValid())
                     all << QString::fromLatin1(name) + ": " + value.toStringList().join(',');
@@ -321,15 +330,19 @@ const HostileCase kCases[] = {
          p.add({HostilePackage::Kind::Sparse, "big", "x", DataStoreArchive::mciPackageMemberLimit + 1});
      }},
     {"StaleStagingFolder", kEvery, nullptr, staleStaging, QString(), true},
-    {"DesktopNotWellFormed", {Suffix::Desktop, Suffix::Desktop2, Suffix::Link},
+    {"DesktopNotWellFormed",
+     {Suffix::Desktop, Suffix::Desktop2, Suffix::Link},
      [](HostilePackageTest&, HostilePackage& p) { editDesktop(p, [](QByteArray& xml) { xml.chop(xml.size() / 2); }); }},
-    {"DesktopWithAnEntityBomb", {Suffix::Desktop, Suffix::Desktop2, Suffix::Link},
+    {"DesktopWithAnEntityBomb",
+     {Suffix::Desktop, Suffix::Desktop2, Suffix::Link},
      [](HostilePackageTest&, HostilePackage& p) { withEntity(p, entityBomb(), "&e9;"); }},
-    {"DesktopWithAnExternalEntity", {Suffix::Desktop, Suffix::Desktop2, Suffix::Link},
+    {"DesktopWithAnExternalEntity",
+     {Suffix::Desktop, Suffix::Desktop2, Suffix::Link},
      [](HostilePackageTest& t, HostilePackage& p) {
          withEntity(p, "<!ENTITY secret SYSTEM \"file://" + t.outside("secret.txt").toUtf8() + "\">", "&secret;");
      }},
-    {"DesktopFailingValidation", {Suffix::Desktop, Suffix::Desktop2, Suffix::Link},
+    {"DesktopFailingValidation",
+     {Suffix::Desktop, Suffix::Desktop2, Suffix::Link},
      [](HostilePackageTest&, HostilePackage& p) {
          editDesktop(p, [](QByteArray& xml) {
              xml = QString::fromUtf8(xml).replace(QRegularExpression("Type=\"\\w+\""), "Type=\"virus\"").toUtf8();
@@ -347,7 +360,13 @@ const HostileCase kCases[] = {
              ASSERT_EQ(::symlink(t.outside("").toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
          }
      }},
-    {"BaseWithAControlCharacter", kEvery, nullptr, nullptr, QStringLiteral("Ev\x01il")},
+    // The base names the desktop's folder; that of a user-and-desktops
+    // package names nothing but its staging folder.
+    {"BaseWithAControlCharacter",
+     {Suffix::Desktop, Suffix::Desktop2, Suffix::Link},
+     nullptr,
+     nullptr,
+     QStringLiteral("Ev\x01il")},
 };
 
 TEST_P(HostilePackageTest, ChangesNothingButItsTarget)
@@ -374,7 +393,8 @@ TEST_P(HostilePackageTest, ChangesNothingButItsTarget)
         const QStringList changed = desktoptest::changedPaths(listingBefore, rootListing());
         if (c.sound) {
             for (const QString& line : changed) {
-                EXPECT_TRUE(line.startsWith(StoreRoot::mcqsDesktops) || line.startsWith(StoreRoot::mcqsUsers)) << line.toStdString();
+                EXPECT_TRUE(line.startsWith(StoreRoot::mcqsDesktops) || line.startsWith(StoreRoot::mcqsUsers))
+                    << line.toStdString();
                 EXPECT_FALSE(line.contains(QStringLiteral("stale"))) << line.toStdString();
             }
         } else {
