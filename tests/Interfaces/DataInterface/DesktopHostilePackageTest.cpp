@@ -16,6 +16,7 @@
 #include "tests/Interfaces/DataInterface/SampleDesktops.h"
 #include "tests/Interfaces/DataInterface/StoreRoot.h"
 #include "tests/support/HostilePackage.h"
+#include "tests/support/QtMessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,8 @@ struct HostileCase
     std::vector<Suffix> suffixes;
     // Spoils the sound package of the suffix.
     std::function<void(HostilePackageTest&, HostilePackage&)> spoil;
+    // The reason the package's listing gives for its refusal; empty: none.
+    QString refusal = QString();
     // Runs before each import.
     std::function<void(HostilePackageTest&)> prepare = nullptr;
     // The package's base; empty: that of the sound package.
@@ -300,36 +303,44 @@ const std::vector<Suffix> kLinkOnly = {Suffix::Link};
 const std::vector<Suffix> kEvery(std::begin(kAllSuffixes), std::end(kAllSuffixes));
 
 const HostileCase kCases[] = {
-    {"SoundPackage", kEvery, nullptr, nullptr, QString(), true},
+    {"SoundPackage", kEvery, nullptr, QString(), nullptr, QString(), true},
     {"MembersLeavingTheFolder", kEvery,
      [](HostilePackageTest&, HostilePackage& p) {
          p.file("../../evil", "evil");
          p.file("../../../../evil", "evil");
-     }},
+     },
+     "package entry leaves its folder: ../../evil"},
     {"AbsoluteMember", kEvery,
-     [](HostilePackageTest& t, HostilePackage& p) { p.file("/abs/x", "evil").file(t.outside("abs"), "evil"); }},
+     [](HostilePackageTest& t, HostilePackage& p) { p.file("/abs/x", "evil").file(t.outside("abs"), "evil"); },
+     "package entry leaves its folder: /abs/x"},
     {"SymbolicLink", kEvery,
      [](HostilePackageTest& t, HostilePackage& p) {
          addMember(p, HostilePackage::Kind::SymLink, "linked", t.outside("").toUtf8());
          p.file("linked/evil", "evil");
-     }},
+     },
+     "package entry is a symbolic link: linked"},
     {"HardLinkToAFileOutside", kEvery,
      [](HostilePackageTest& t, HostilePackage& p) {
          addMember(p, HostilePackage::Kind::HardLink, "linked", t.outside("secret.txt").toUtf8());
-     }},
-    {"Fifo", kEvery, [](HostilePackageTest&, HostilePackage& p) { addMember(p, HostilePackage::Kind::Fifo, "pipe"); }},
+     },
+     "package entry is a hard link: linked"},
+    {"Fifo", kEvery, [](HostilePackageTest&, HostilePackage& p) { addMember(p, HostilePackage::Kind::Fifo, "pipe"); },
+     "package entry is no file or folder: pipe"},
     {"TooManyEntries", kEvery,
-     [](HostilePackageTest&, HostilePackage& p) { p.files("many/f", DataStoreArchive::mciPackageEntryLimit); }},
+     [](HostilePackageTest&, HostilePackage& p) { p.files("many/f", DataStoreArchive::mciPackageEntryLimit); },
+     "package holds more than 8192 entries"},
     {"TooManyBytes", kEvery,
      [](HostilePackageTest&, HostilePackage& p) {
          for (int i = 0; i < 5; ++i)
              p.add({HostilePackage::Kind::Sparse, "big" + QString::number(i), "x", 60 * kMiB});
-     }},
+     },
+     "package holds more than 268435456 bytes"},
     {"TooLargeAMember", kEvery,
      [](HostilePackageTest&, HostilePackage& p) {
          p.add({HostilePackage::Kind::Sparse, "big", "x", DataStoreArchive::mciPackageMemberLimit + 1});
-     }},
-    {"StaleStagingFolder", kEvery, nullptr, staleStaging, QString(), true},
+     },
+     "package member larger than 67108864 bytes: big"},
+    {"StaleStagingFolder", kEvery, nullptr, QString(), staleStaging, QString(), true},
     {"DesktopNotWellFormed",
      {Suffix::Desktop, Suffix::Desktop2, Suffix::Link},
      [](HostilePackageTest&, HostilePackage& p) { editDesktop(p, [](QByteArray& xml) { xml.chop(xml.size() / 2); }); }},
@@ -353,7 +364,7 @@ const HostileCase kCases[] = {
     {"LinkPathLeavingThroughASubFolder", kLinkOnly,
      [](HostilePackageTest&, HostilePackage& p) { linkPath(p, "sub/../../x"); }},
     {"LinkPathThroughASymbolicLink", kLinkOnly,
-     [](HostilePackageTest&, HostilePackage& p) { linkPath(p, "linked/Kiln.png"); },
+     [](HostilePackageTest&, HostilePackage& p) { linkPath(p, "linked/Kiln.png"); }, QString(),
      [](HostilePackageTest& t) {
          const QString link = t.root.path(StoreRoot::mcqsDesktops + "/Lab/linked");
          if (!QFileInfo(link).isSymLink()) {
@@ -365,6 +376,7 @@ const HostileCase kCases[] = {
     {"BaseWithAControlCharacter",
      {Suffix::Desktop, Suffix::Desktop2, Suffix::Link},
      nullptr,
+     QString(),
      nullptr,
      QStringLiteral("Ev\x01il")},
 };
@@ -388,7 +400,11 @@ TEST_P(HostilePackageTest, ChangesNothingButItsTarget)
         const QStringList listingBefore = rootListing();
         const QStringList listsBefore = lists();
 
+        testsupport::QtMessageCapture messages;
         EXPECT_EQ(operation.run(*admin(), path), c.sound && operation.soundSucceeds);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_TRUE(messages.contains(c.refusal)) << c.refusal.toStdString();
+        }
 
         const QStringList changed = desktoptest::changedPaths(listingBefore, rootListing());
         if (c.sound) {
