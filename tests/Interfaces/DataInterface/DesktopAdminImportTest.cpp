@@ -405,6 +405,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {archiveEntry(QStringLiteral("@/Gone.2kxd"), QStringLiteral("no such file")),
                   desktopEntry('W', 27, QStringLiteral("@/Gone.2kxd"),
                                QStringLiteral("import failed - not able to import file"))}},
+        EdgeCase{"user_and_desktops_without_a_user",
+                 [](DesktopImportTest& t) {
+                     // An earlier user import leaves its code as the last
+                     // imported one; the package must not take that user.
+                     ASSERT_TRUE(t.a().exportUserAndDesktops(t.stick(), QStringLiteral("Labor")));
+                     ASSERT_EQ(t.b().importUserAndDesktops(t.package("Labor.2kxud")), DesktopAdmin::OIR_Success);
+                     const QByteArray inner = hostilearchive::tarOf(
+                         {{Kind::File, "Desktop.xml", t.labDocument("Mine").toStdString()}}, std::string());
+                     t.writePackage("Lonely.2kxud", {{Kind::File, "Mine.2kxd", inner.toStdString()}});
+                 },
+                 [](DesktopAdmin& b, const QString& s) { return int(b.importUserAndDesktops(s + "/Lonely.2kxud")); },
+                 DesktopAdmin::OIR_Failed,
+                 kSample,
+                 false,
+                 {desktopEntry('E', 27, kTmp, QStringLiteral("import failed Lonely"))}},
         EdgeCase{"replacing_an_unlisted_code",
                  [](DesktopImportTest& t) {
                      t.writePackage("Evil.2kxd", {{Kind::File, "Desktop.xml", t.labDocument("Mine").toStdString()}});
