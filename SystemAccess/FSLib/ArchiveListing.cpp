@@ -61,8 +61,7 @@ bool ArchiveListing::read(const QString& archivePath, int maxEntries)
     bool ok = archive_read_support_filter_none(reader) == ARCHIVE_OK &&
               archive_read_support_format_tar(reader) == ARCHIVE_OK &&
               archive_read_support_format_gnutar(reader) == ARCHIVE_OK &&
-              archive_read_open_filename(reader, QFile::encodeName(archivePath).constData(), kBlockSize) ==
-                  ARCHIVE_OK;
+              archive_read_open_filename(reader, QFile::encodeName(archivePath).constData(), kBlockSize) == ARCHIVE_OK;
     struct archive_entry* entry = nullptr;
     int result = ARCHIVE_OK;
     while (ok && mEntries.size() <= maxEntries && (result = archive_read_next_header(reader, &entry)) == ARCHIVE_OK)

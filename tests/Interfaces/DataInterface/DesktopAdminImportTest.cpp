@@ -171,9 +171,10 @@ TEST_F(DesktopImportTest, TakenCodeIsReportedAndChangesNothing)
     const QStringList before = desktoptest::checksumListing(root.path(kDesktopsB));
     testsupport::QtMessageCapture messages;
     EXPECT_EQ(b().importDesktop(package("Lab.2kxd"), false), DesktopAdmin::OIR_FileExists);
-    EXPECT_EQ(loggedEntries(messages.messages()),
-              (QList<ExpectedEntry>{nodeMissed(QStringLiteral("Lab_1")),
-                                    desktopEntry('E', 26, QStringLiteral("Lab"), QStringLiteral("duplicate folder Lab"))}));
+    EXPECT_EQ(
+        loggedEntries(messages.messages()),
+        (QList<ExpectedEntry>{nodeMissed(QStringLiteral("Lab_1")),
+                              desktopEntry('E', 26, QStringLiteral("Lab"), QStringLiteral("duplicate folder Lab"))}));
     EXPECT_EQ(desktoptest::checksumListing(root.path(kDesktopsB)), before);
     EXPECT_TRUE(QFileInfo::exists(stagingRoot()));
 }
@@ -334,7 +335,9 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {}},
         EdgeCase{"no_desktop_file",
-                 [](DesktopImportTest& t) { t.writePackage("Evil.2kxd", {{Kind::File, "Notes.txt", "none"}}); },
+                 [](DesktopImportTest& t) {
+                     t.writePackage("Evil.2kxd", {{Kind::File, "Notes.txt", "none"}});
+                 },
                  [](DesktopAdmin& b, const QString& s) { return importing(b, s, "Evil.2kxd"); },
                  DesktopAdmin::OIR_Failed,
                  kSample,
@@ -342,8 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {desktopEntry('E', 27, kTmp, QStringLiteral("import failed Evil"))}},
         EdgeCase{"stale_staging_folder",
                  [](DesktopImportTest& t) {
-                     ASSERT_TRUE(t.root.write(QStringLiteral("data/tmp/2kxd.stage/Evil/Desktop.xml"),
-                                              t.labDocument("Stale")));
+                     ASSERT_TRUE(
+                         t.root.write(QStringLiteral("data/tmp/2kxd.stage/Evil/Desktop.xml"), t.labDocument("Stale")));
                      t.writePackage("Evil.2kxd", {{Kind::File, "Notes.txt", "none"}});
                  },
                  [](DesktopAdmin& b, const QString& s) { return importing(b, s, "Evil.2kxd"); },
@@ -378,8 +381,10 @@ INSTANTIATE_TEST_SUITE_P(
                  DesktopAdmin::OIR_Failed,
                  kSample,
                  false,
-                 {desktopEntry('W', 27, QStringLiteral("@/Evil.2kxd"), QStringLiteral("package entry is a symbolic link: Lab_user")),
-                  desktopEntry('W', 27, QStringLiteral("@/Evil.2kxd"), QStringLiteral("import failed - not able to import file"))}},
+                 {desktopEntry('W', 27, QStringLiteral("@/Evil.2kxd"),
+                               QStringLiteral("package entry is a symbolic link: Lab_user")),
+                  desktopEntry('W', 27, QStringLiteral("@/Evil.2kxd"),
+                               QStringLiteral("import failed - not able to import file"))}},
         EdgeCase{"wrong_suffix",
                  [](DesktopImportTest& t) {
                      t.writePackage("Evil.2kxdl", {{Kind::File, "Desktop.xml", t.labDocument("Mine").toStdString()}});
@@ -400,6 +405,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {archiveEntry(QStringLiteral("@/Gone.2kxd"), QStringLiteral("no such file")),
                   desktopEntry('W', 27, QStringLiteral("@/Gone.2kxd"),
                                QStringLiteral("import failed - not able to import file"))}},
+        EdgeCase{"user_and_desktops_without_a_user",
+                 [](DesktopImportTest& t) {
+                     // An earlier user import leaves its code as the last
+                     // imported one; the package must not take that user.
+                     ASSERT_TRUE(t.a().exportUserAndDesktops(t.stick(), QStringLiteral("Labor")));
+                     ASSERT_EQ(t.b().importUserAndDesktops(t.package("Labor.2kxud")), DesktopAdmin::OIR_Success);
+                     const QByteArray inner = hostilearchive::tarOf(
+                         {{Kind::File, "Desktop.xml", t.labDocument("Mine").toStdString()}}, std::string());
+                     t.writePackage("Lonely.2kxud", {{Kind::File, "Mine.2kxd", inner.toStdString()}});
+                 },
+                 [](DesktopAdmin& b, const QString& s) { return int(b.importUserAndDesktops(s + "/Lonely.2kxud")); },
+                 DesktopAdmin::OIR_Failed,
+                 kSample,
+                 false,
+                 {desktopEntry('E', 27, kTmp, QStringLiteral("import failed Lonely"))}},
         EdgeCase{"replacing_an_unlisted_code",
                  [](DesktopImportTest& t) {
                      t.writePackage("Evil.2kxd", {{Kind::File, "Desktop.xml", t.labDocument("Mine").toStdString()}});

@@ -64,13 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         ListingRow{"character_device", header("tty", '3') + end(),
                    QStringLiteral("package entry is no file or folder: tty")},
         ListingRow{"too_many_entries",
-                   header("a", '0') + header("b", '0') + header("c", '0') + header("d", '0') + header("e", '0') +
-                       end(),
+                   header("a", '0') + header("b", '0') + header("c", '0') + header("d", '0') + header("e", '0') + end(),
                    QStringLiteral("package holds more than 4 entries")},
         ListingRow{"member_too_large", header("big", '0', 601) + data(601) + end(),
                    QStringLiteral("package member larger than 600 bytes: big")},
-        ListingRow{"too_many_bytes",
-                   header("a", '0', 600) + data(600) + header("b", '0', 401) + data(401) + end(),
+        ListingRow{"too_many_bytes", header("a", '0', 600) + data(600) + header("b", '0', 401) + data(401) + end(),
                    QStringLiteral("package holds more than 1000 bytes")}),
     [](const ::testing::TestParamInfo<ListingRow>& info) { return std::string(info.param.name); });
 
