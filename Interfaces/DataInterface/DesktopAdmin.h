@@ -146,6 +146,16 @@ public:
     // per desktop of the user's desktop list.
     Q_INVOKABLE bool exportUserAndDesktops(QString qsRootFolder, QString qsUserCode,
                                            QString qsExportName = QString());
+    // Desktop packages read back: as a new desktop (OIR_FileExists when its
+    // code is taken), under a free code, or in place of the desktop of its
+    // code. untarDeletion removes the staging root after a success or a
+    // taken code.
+    Q_INVOKABLE DesktopAdmin::OvenImportResult importDesktop(QString importDesktopPath, bool untarDeletion = true);
+    // A ".2kxud" package: the user, then each of its desktops, a desktop
+    // whose code is taken under a free code followed by the user's list.
+    Q_INVOKABLE DesktopAdmin::OvenImportResult importUserAndDesktops(QString importUserDesktopPath);
+    Q_INVOKABLE bool importChangeNameDesktop(QString importDesktopPath, bool untarDeletion = true);
+    Q_INVOKABLE bool importReplaceDesktop(QString importDesktopPath);
     Q_INVOKABLE bool createUserCurrentDesktop(QString qsNewUserCode);
     Q_INVOKABLE bool copyUserToCurrentDesktop(QString qsNewUserCode, QString qsExistingUserCode);
     Q_INVOKABLE bool removeUser(QString qsUserCode);
@@ -273,6 +283,14 @@ private:
     StageResult stageDesktopPackage(const QString& path, PackageKind kind, StagedPackage& staged);
     bool packageListingAccepted(const QString& path);
     bool parseStagedDesktop(StagedPackage& staged);
+    void refuseStaged(StageResult result, const QString& hint, const QString& base);
+    void prepareStagedDesktop(QJsonObject& document, const QString& folder, const QString& code, int order);
+    void followChangedCode(QJsonObject& document, const QString& folder, const QString& newCode);
+    bool enterStagedDesktop(QJsonObject& document, const QString& folder);
+    bool writeStagedDesktop(QJsonObject& document, const QString& folder, const QString& staging);
+    void selectAroundImport(const QString& code);
+    void renameOwnUserAndMaterial(const QString& code, const QString& newCode);
+    bool importPackagedDesktops(const QString& staging, QStringList& desktops);
     void removeStagingRoot();
     struct LinkImport;
     bool stageLinkPackage(const QString& path, LinkImport& import);
