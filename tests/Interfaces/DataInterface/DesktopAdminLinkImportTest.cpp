@@ -174,6 +174,35 @@ TEST_P(LinkTypeTest, LandsInTheSelectedDesktop)
     EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
 }
 
+// A second import under a new code appends the link again with a target of
+// its own (the file replaced for a resource); replacing the first link
+// keeps the links as they are and the Path that the first import gave, the
+// old target having made room for the new one.
+TEST_P(LinkTypeTest, UnderANewCodeAndReplaced)
+{
+    const TypeCase& c = GetParam();
+    const QString package = exported(c.code);
+    if (c.select)
+        c.select(store());
+    const QString code = QString::fromUtf8(c.code);
+    ASSERT_EQ(admin().importDesktopLink(kLab, package), DesktopAdmin::OIR_Success);
+    EXPECT_TRUE(admin().importChangeNameDesktopLink(kLab, package, false, true));
+    const QStringList links{"P1", code, code + "_1"};
+    EXPECT_EQ(linkNames(), links);
+    const QString second = linkPath(code + "_1");
+    EXPECT_FALSE(second.isEmpty());
+    if (c.path.contains('.'))
+        EXPECT_EQ(second, c.path);
+    else
+        EXPECT_NE(second, c.path);
+    EXPECT_TRUE(admin().importReplaceDesktopLink(kLab, package, true, false));
+    EXPECT_EQ(linkNames(), links);
+    EXPECT_EQ(linkPath(code), c.path);
+    EXPECT_EQ(linkPath(code + "_1"), second);
+    c.check(*this);
+    EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+}
+
 std::function<void(LinkImportTest&)> fileCopied(const QString& name)
 {
     return [name](LinkImportTest& t) {
@@ -189,6 +218,12 @@ void userInDesktop(LinkImportTest& t)
     ASSERT_NE(user, nullptr);
     EXPECT_TRUE(user->getFromDesktop());
     EXPECT_TRUE(QFileInfo(t.root.path(kLabFolder + QLatin1Char('/') + user->getNode() + "/User.xml")).isFile());
+}
+
+// The program is written to the material's file.
+void programInOwnMaterial(LinkImportTest& t)
+{
+    EXPECT_EQ(t.root.dir.read(kLabFolder + "/Lab_user/Lab_mat.xml").count("Code=\"Wash\""), 1);
 }
 
 void selectOwnUser(DataStoreParser& store)
@@ -212,9 +247,7 @@ INSTANTIATE_TEST_SUITE_P(LinkImport, LinkTypeTest,
                                                         EXPECT_TRUE(t.store().getMaterialNames().contains("Layering"));
                                                     }},
                                            TypeCase{"Wash", selectOwnMaterial, "Lab_user/Lab_mat/Wash",
-                                                    [](LinkImportTest& t) {
-                                                        EXPECT_TRUE(t.store().getProgramNames().contains("Wash"));
-                                                    }}),
+                                                    programInOwnMaterial}),
                          [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.code); });
 
 // --- Taken codes and existing files -------------------------------------------
