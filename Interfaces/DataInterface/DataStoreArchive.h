@@ -95,6 +95,12 @@ public:
     // everything was copied.
     bool copyFolder(const QString& source, const QString& destination, bool overwrite);
 
+    // The limits of a desktop exchange package, checked on its listing
+    // before anything of it is extracted; well above real desktops.
+    static constexpr int mciPackageEntryLimit = 8192;
+    static constexpr qint64 mciPackageByteLimit = 256LL * 1024 * 1024;
+    static constexpr qint64 mciPackageMemberLimit = 64LL * 1024 * 1024;
+
     static const QString mcqsRecoveryFileName;
     static const QString mcqsDesktopRecoveryFileName;
     static const QString mcqsTmpExt;

@@ -438,7 +438,7 @@ PresentationProperties* DesktopAdmin::getLinkPropertyByDesktopLinkCode(QString q
     return mLinkListMap.getLinkPropertyByDesktopLinkCode(qsDesktopCode, qsLinkCode);
 }
 
-QStringList DesktopAdmin::getDesktopNames()
+const QStringList& DesktopAdmin::getDesktopNames()
 {
     if (mDesktopList.mbReorderPending) {
         mDesktopList.mbReorderPending = false;
@@ -447,12 +447,12 @@ QStringList DesktopAdmin::getDesktopNames()
     return mDesktopList.mqslOrder;
 }
 
-QString DesktopAdmin::getSelectedDesktop()
+const QString& DesktopAdmin::getSelectedDesktop()
 {
     return mDesktopList.mqsSelectedKey;
 }
 
-QStringList DesktopAdmin::getDesktopLinkNames()
+const QStringList& DesktopAdmin::getDesktopLinkNames()
 {
     if (mDesktopLinkList.mbReorderPending) {
         mDesktopLinkList.mbReorderPending = false;
@@ -461,17 +461,17 @@ QStringList DesktopAdmin::getDesktopLinkNames()
     return mDesktopLinkList.mqslOrder;
 }
 
-QString DesktopAdmin::getSelectedDesktopLink()
+const QString& DesktopAdmin::getSelectedDesktopLink()
 {
     return mDesktopLinkList.mqsSelectedKey;
 }
 
-QStringList DesktopAdmin::getAllowedLocKeys()
+const QStringList& DesktopAdmin::getAllowedLocKeys()
 {
     return LocalisationMap::mqslEnum;
 }
 
-QStringList DesktopAdmin::getAllowedResourceTypes()
+const QStringList& DesktopAdmin::getAllowedResourceTypes()
 {
     return mqslEnumResourceLinkType;
 }

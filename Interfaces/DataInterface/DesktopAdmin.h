@@ -113,12 +113,14 @@ signals:
     void xSelectedDesktopLink();
 
 private slots:
-    QStringList getDesktopNames();
-    QString getSelectedDesktop();
-    QStringList getDesktopLinkNames();
-    QString getSelectedDesktopLink();
-    QStringList getAllowedLocKeys();
-    QStringList getAllowedResourceTypes();
+    // The READ functions of the properties. They hand out references, which
+    // the meta-object does not pass on: QML reads the properties instead.
+    const QStringList& getDesktopNames();
+    const QString& getSelectedDesktop();
+    const QStringList& getDesktopLinkNames();
+    const QString& getSelectedDesktopLink();
+    const QStringList& getAllowedLocKeys();
+    const QStringList& getAllowedResourceTypes();
 
     // Copy the selected object's values into its list entries (and, for a
     // link, into the link-list map) once it wrote them.
@@ -146,6 +148,16 @@ public:
     // per desktop of the user's desktop list.
     Q_INVOKABLE bool exportUserAndDesktops(QString qsRootFolder, QString qsUserCode,
                                            QString qsExportName = QString());
+    // Desktop packages read back: as a new desktop (OIR_FileExists when its
+    // code is taken), under a free code, or in place of the desktop of its
+    // code. untarDeletion removes the staging root after a success or a
+    // taken code.
+    Q_INVOKABLE DesktopAdmin::OvenImportResult importDesktop(QString importDesktopPath, bool untarDeletion = true);
+    // A ".2kxud" package: the user, then each of its desktops, a desktop
+    // whose code is taken under a free code followed by the user's list.
+    Q_INVOKABLE DesktopAdmin::OvenImportResult importUserAndDesktops(QString importUserDesktopPath);
+    Q_INVOKABLE bool importChangeNameDesktop(QString importDesktopPath, bool untarDeletion = true);
+    Q_INVOKABLE bool importReplaceDesktop(QString importDesktopPath);
     Q_INVOKABLE bool createUserCurrentDesktop(QString qsNewUserCode);
     Q_INVOKABLE bool copyUserToCurrentDesktop(QString qsNewUserCode, QString qsExistingUserCode);
     Q_INVOKABLE bool removeUser(QString qsUserCode);
@@ -175,6 +187,16 @@ public:
     // "Desktop.xml" holding that link alone, and the link's target.
     Q_INVOKABLE bool exportDesktopLink(QString qsRootFolder, QString qsDesktopCode, QString qsDesktopLinkCode,
                                        QString qsExportName = QString());
+    // A ".2kxdl" package's link into the selected desktop: appended, under
+    // a code made unique, or in place of the link of its code; its target
+    // comes along (a resource file into the desktop's folder, a user into
+    // the desktop, a material or program into the desktop's own user and
+    // material).
+    Q_INVOKABLE DesktopAdmin::OvenImportResult importDesktopLink(QString qsDesktopCode, QString importDesktopLinkPath);
+    Q_INVOKABLE bool importChangeNameDesktopLink(QString qsDesktopCode, QString importDesktopLinkPath,
+                                                 bool ignoreDesktopElementArtefakt, bool replaceDesktopElementArtefakt);
+    Q_INVOKABLE bool importReplaceDesktopLink(QString qsDesktopCode, QString importDesktopLinkPath,
+                                              bool ignoreDesktopElementArtefakt, bool replaceDesktopElementArtefakt);
     Q_INVOKABLE QString getLastChangeDesktopCode();
     Q_INVOKABLE bool restoreDesktopSettings();
     Q_INVOKABLE bool removeDesktopFromUser(QString qsUserCode, QString qsDesktopCode);
@@ -231,7 +253,59 @@ private:
     bool stageLinkTarget(const QString& staging, const QString& node, const QString& type, const QString& path);
     bool stageResourceFile(const QString& staging, const QString& node, const QString& path);
     bool exportNameAccepted(const QString& name);
+
+    // The kinds of exchange package read back; each is staged in a folder
+    // of its own below the staging root.
+    enum class PackageKind
+    {
+        Desktop,
+        DesktopLink,
+        UserAndDesktops
+    };
+    // Staging and parsing of a desktop or link package: Failed when the
+    // package was not staged or its base is refused (both reported),
+    // NotAcceptable when its "Desktop.xml" does not give one valid desktop.
+    enum class StageResult
+    {
+        Staged,
+        Failed,
+        NotAcceptable
+    };
+    // A staged package: its base, its staging folder, the code of its
+    // desktop and the parsed document (the root member "Desktop" with the
+    // context keys of the staged file).
+    struct StagedPackage
+    {
+        QString base;
+        QString folder;
+        QString code;
+        QJsonObject document;
+    };
+    bool stagePackage(const QString& path, PackageKind kind, QString& folder);
+    StageResult stageDesktopPackage(const QString& path, PackageKind kind, StagedPackage& staged);
+    bool packageListingAccepted(const QString& path);
+    bool parseStagedDesktop(StagedPackage& staged);
+    void refuseStaged(StageResult result, const QString& hint, const QString& base);
+    void prepareStagedDesktop(QJsonObject& document, const QString& folder, const QString& code, int order);
+    void followChangedCode(QJsonObject& document, const QString& folder, const QString& newCode);
+    bool enterStagedDesktop(QJsonObject& document, const QString& folder);
+    bool writeStagedDesktop(QJsonObject& document, const QString& folder, const QString& staging);
+    void selectAroundImport(const QString& code);
+    void renameOwnUserAndMaterial(const QString& code, const QString& newCode);
+    bool importPackagedDesktops(const QString& staging, QStringList& desktops);
     void removeStagingRoot();
+    struct LinkImport;
+    bool stageLinkPackage(const QString& path, LinkImport& import);
+    bool beginLinkImport(const QString& desktopCode, const QString& path, LinkImport& import);
+    bool resourcePathsAccepted(const LinkImport& import);
+    static bool linkTargetIsResourceFile(const QString& type);
+    void placePackageLink(LinkImport& import, int index);
+    bool bringLinkTarget(LinkImport& import, QString& newPath);
+    bool placeResourceFile(const LinkImport& import, bool ignore, bool replace);
+    bool removeOldLinkTarget(const LinkImport& import, const QString& oldPath, bool ignore, bool replace);
+    void writeImportedLink(LinkImport& import, const QString& code, int order, const QString& newPath,
+                           bool emptyPathToo);
+    bool finishLinkImport(LinkImport& import, const QString& linkCode);
     bool writeDesktopDocument(const QJsonObject& desktop, const QString& path);
     void report(bool error, int code, int line, const QString& key, const QString& hint);
 

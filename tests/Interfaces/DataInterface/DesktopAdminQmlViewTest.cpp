@@ -159,4 +159,26 @@ TEST_F(DesktopQmlViewTest, ScriptExportsPackagesToAStick)
     EXPECT_FALSE(QFileInfo::exists(root.path(QStringLiteral("data/tmp"))));
 }
 
+// A script exports "Lab" to the stick folder and imports it back: the
+// plain import finds "Lab" and adds nothing, the name-changing import adds
+// "Lab_1", and the list the view shows grows through the signals alone.
+TEST_F(DesktopQmlViewTest, ScriptImportsADesktopBackFromAStick)
+{
+    const QString stick = root.path(QStringLiteral("media/sda1"));
+    ASSERT_TRUE(QDir().mkpath(stick));
+    testsupport::QtMessageCapture messages;
+    const QStringList steps = call("importScript", stick).toStringList();
+    EXPECT_FALSE(messages.contains("Error")) << messages.messages().join('\n').toStdString();
+    const QStringList expected = {
+        "exportDesktop=true desktops:Start,Lab",
+        "importDesktopExists=true desktops:Start,Lab",
+        "importChangeNameDesktop=true desktops:Start,Lab,Lab_1",
+        "getLastChangeDesktopCode=Lab_1 desktops:Start,Lab,Lab_1",
+    };
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(access.getDesktopAdmin()->property("desktopNames").toStringList(),
+              (QStringList{"Start", "Lab", "Lab_1"}));
+    EXPECT_FALSE(QFileInfo::exists(root.path(QStringLiteral("data/tmp"))));
+}
+
 } // namespace

@@ -125,4 +125,18 @@ Item {
         step("exportUserAndDesktops", desktopInterface.exportUserAndDesktops(stick, "Labor"));
         return steps;
     }
+
+    // Exports "Lab" to the stick and reads the package back: the plain
+    // import finds "Lab" already there, the name-changing one adds it under
+    // a new code. Each step shows the desktop list as the signals gave it.
+    function importScript(stick) {
+        var steps = [];
+        function step(name, result) { steps.push(name + "=" + result + " desktops:" + shownDesktops.join(",")); }
+        var lab = stick + "/Lab.2kxd";
+        step("exportDesktop", desktopInterface.exportDesktop(stick, "Lab"));
+        step("importDesktopExists", desktopInterface.importDesktop(lab) === DesktopEnums.OIR_FileExists);
+        step("importChangeNameDesktop", desktopInterface.importChangeNameDesktop(lab));
+        step("getLastChangeDesktopCode", desktopInterface.getLastChangeDesktopCode());
+        return steps;
+    }
 }

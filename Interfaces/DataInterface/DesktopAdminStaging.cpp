@@ -1,0 +1,110 @@
+// Staging and parsing of the exchange packages read back: the package is
+// listed and refused before anything is extracted when it holds a link, a
+// special entry, a path leaving its folder or more than the limits allow;
+// it is then extracted into an emptied folder named after its base, below a
+// folder of its kind inside the staging root, and its "Desktop.xml" is read
+// and validated.
+
+#include "Interfaces/DataInterface/DesktopAdmin.h"
+
+#include "DataKeeping/Access/EventLog.h"
+#include "DataKeeping/Access/XConstraintRule.h"
+#include "Interfaces/DataInterface/DataStoreArchive.h"
+#include "Interfaces/DataInterface/DataStoreParser.h"
+#include "SystemAccess/FSLib/ArchiveListing.h"
+#include "SystemAccess/FSLib/PlainName.h"
+#include "platform/SystemPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const int kDesktopCode = 36;
+const int kImportCode = 27;
+
+// The folder of the package kind below the staging root. Its name holds a
+// dot, which no base does, so that no package of another kind and no user
+// package staged by the data store shares it.
+QString kindFolder(int kind)
+{
+    static const QString names[] = {QStringLiteral("2kxd.stage"), QStringLiteral("2kxdl.stage"),
+                                    QStringLiteral("2kxud.stage")};
+    return platform::SystemPaths::map(DesktopAdmin::userAndDesktopPath) + QLatin1Char('/') + names[kind];
+}
+
+QString baseOf(const QString& path)
+{
+    return QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
+}
+
+} // namespace
+
+// Step S1: a package that is refused on its listing or cannot be extracted
+// stages nothing.
+bool DesktopAdmin::stagePackage(const QString& path, PackageKind kind, QString& folder)
+{
+    const QString destination = kindFolder(static_cast<int>(kind));
+    folder = destination + QLatin1Char('/') + baseOf(path);
+    if (packageListingAccepted(path) &&
+        mpDataStore->getDataStoreArchive()->handleUserImport(path, kind == PackageKind::Desktop, destination,
+                                                             kind == PackageKind::DesktopLink, false,
+                                                             kind == PackageKind::UserAndDesktops))
+        return true;
+    report(false, kImportCode, __LINE__, path, QStringLiteral("import failed - not able to import file"));
+    return false;
+}
+
+// A path that is no file is left to the archive service, which reports it.
+bool DesktopAdmin::packageListingAccepted(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return true;
+    const ArchiveListing::Limits limits{DataStoreArchive::mciPackageEntryLimit, DataStoreArchive::mciPackageByteLimit,
+                                        DataStoreArchive::mciPackageMemberLimit};
+    ArchiveListing listing;
+    const QString refusal =
+        listing.read(path, limits.entries) ? listing.refusal(limits) : QStringLiteral("package cannot be read");
+    if (refusal.isEmpty())
+        return true;
+    report(false, kImportCode, __LINE__, path, refusal);
+    return false;
+}
+
+// Steps S1 to S6.
+DesktopAdmin::StageResult DesktopAdmin::stageDesktopPackage(const QString& path, PackageKind kind,
+                                                            StagedPackage& staged)
+{
+    if (!stagePackage(path, kind, staged.folder))
+        return StageResult::Failed;
+    staged.base = baseOf(path);
+    if (!isPlainName(staged.base)) {
+        report(false, kImportCode, __LINE__, userAndDesktopPath, QStringLiteral("import failed - empty desktop node"));
+        removeStagingRoot();
+        return StageResult::Failed;
+    }
+    if (mbDebug && kind == PackageKind::Desktop)
+        qDebug("Parsing @ '%s'", qUtf8Printable(staged.folder));
+    return parseStagedDesktop(staged) ? StageResult::Staged : StageResult::NotAcceptable;
+}
+
+// Steps S4 to S6: the staged "Desktop.xml" must give exactly one desktop
+// that the data store's validation accepts.
+bool DesktopAdmin::parseStagedDesktop(StagedPackage& staged)
+{
+    const QDir folder(staged.folder);
+    if (!QFileInfo(folder.filePath(mcqsWellKnownDesktopXml)).isFile())
+        return false;
+    QJsonObject document;
+    XConstraintRule rule;
+    mpDataStore->engine()->importXmlFile(document, folder.absolutePath(), mcqsWellKnownDesktopXml, rule, QString());
+    OZRISortedList parsed(QStringLiteral("ul_temp"), mpEventLog, this);
+    if (!addDesktopToList(parsed, document, staged.base))
+        report(true, kDesktopCode, __LINE__, staged.base, QStringLiteral("missed to add"));
+    parsed.reorder();
+    if (parsed.mqslOrder.size() != 1 || !mpDataStore->validateDesktop(document))
+        return false;
+    staged.code = parsed.mqslOrder.first();
+    staged.document = document;
+    return true;
+}
