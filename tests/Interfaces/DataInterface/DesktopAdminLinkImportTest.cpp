@@ -351,6 +351,25 @@ TEST_F(LinkImportTest, MaterialLinkReplaceWithAnotherUserSelectedRemovesNothing)
     EXPECT_EQ(linkPath("Layering"), QStringLiteral("Lab_user/Layering"));
 }
 
+// With another user's material selected, which has a program of the same
+// code, the replace removes nothing.
+TEST_F(LinkImportTest, ProgramLinkReplaceWithAnotherMaterialSelectedRemovesNothing)
+{
+    const QString package = exported("Wash");
+    selectOwnMaterial(store());
+    ASSERT_EQ(admin().importDesktopLink(kLab, package), DesktopAdmin::OIR_Success);
+    ASSERT_TRUE(store().setSelectedUser("Labor"));
+    ASSERT_TRUE(store().setSelectedMaterial("Layering"));
+    ASSERT_TRUE(store().getProgramNames().contains("Wash"));
+    const QStringList before = listing();
+    testsupport::QtMessageCapture messages;
+    EXPECT_FALSE(admin().importReplaceDesktopLink(kLab, package, false, false));
+    EXPECT_EQ(loggedEntries(messages.messages()).last(), interfaceEntry("invalid", "removing of old Program failed"));
+    EXPECT_TRUE(store().getProgramNames().contains("Wash"));
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(linkPath("Wash"), QStringLiteral("Lab_user/Lab_mat/Wash"));
+}
+
 // The desktop user of a user link is replaced by the package's user.
 TEST_F(LinkImportTest, ReplaceOfAUserLink)
 {
