@@ -109,21 +109,35 @@ bool PanelSimBench::startReady(const std::vector<BoardSim::Setup>& setups, bool 
     const int ready = 0;
     for (const BoardSim::Setup& setup : setups) {
         const int oven = setup.position;
+        std::string seen;
         const bool reached = processUntil(
             [&] {
+                noteStartState(oven, seen);
                 return mpFacade->isOvenConnected(oven) && mpFacade->getOvenMainState(oven) == ready &&
                        (!machineReady || stateClassOf(oven) == "KxReadyOvenState");
             },
             waitMs);
-        if (!reached)
+        if (!reached) {
+            mStartTrace = "oven " + std::to_string(oven) + " did not get ready; seen:" + seen + "\n";
             return false;
+        }
     }
     return true;
 }
 
+// Adds the oven's link, board state and machine state to the trace when
+// one of them changed.
+void PanelSimBench::noteStartState(int oven, std::string& seen) const
+{
+    const std::string now = std::string(mpFacade->isOvenConnected(oven) ? " connected" : " unconnected") + "/" +
+                            std::to_string(mpFacade->getOvenMainState(oven)) + "/" + stateClassOf(oven);
+    if (seen.size() < now.size() || seen.compare(seen.size() - now.size(), now.size(), now) != 0)
+        seen += now;
+}
+
 std::string PanelSimBench::consoleTails() const
 {
-    std::string tails;
+    std::string tails = mStartTrace;
     for (const auto& entry : mSims)
         tails += "--- board console:\n" + entry->sim.console().right(mciConsoleTail).toStdString() + "\n";
     return tails;

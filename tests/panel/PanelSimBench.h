@@ -59,7 +59,8 @@ public:
     // connected and READY (and, with machineReady, its machine in the ready
     // state); false when one did not start or get there within waitMs.
     bool startReady(const std::vector<testsupport::BoardSim::Setup>& setups, bool machineReady, int waitMs);
-    // The end of every sim's console, for failure messages.
+    // What the start-up waits saw, and the end of every sim's console, for
+    // failure messages.
     std::string consoleTails() const;
 
 private:
@@ -69,8 +70,11 @@ private:
         testsupport::BoardSim sim{root.path()};
     };
 
+    void noteStartState(int oven, std::string& seen) const;
+
     testsupport::TempDir mPanelRoot;
     std::unique_ptr<PanelAssembly> mAssembly;
     KxUpdater* mpFacade;
     std::vector<std::unique_ptr<SimOnRoot>> mSims;
+    std::string mStartTrace;
 };
