@@ -4,6 +4,7 @@
 #include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/OZRIValidator.h"
 #include "bench/BenchDataParser.h"
+#include "bench/ChildReport.h"
 #include "bench/ChildRun.h"
 #include "bench/DataSetWriter.h"
 #include "platform/SystemPaths.h"
@@ -141,33 +142,6 @@ QVector<DataSetWriter::File> readManifest(const QString& data)
     return files;
 }
 
-// A report of the children: "<name> <value>" lines.
-bool writeReport(const QString& path, const QVector<QPair<QString, double>>& values)
-{
-    QFile report(path);
-    if (!report.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&report);
-    out.setRealNumberPrecision(9);
-    for (const auto& value : values)
-        out << value.first << ' ' << value.second << '\n';
-    return true;
-}
-
-QHash<QString, double> readReport(const QString& path)
-{
-    QHash<QString, double> values;
-    QFile report(path);
-    if (!report.open(QIODevice::ReadOnly | QIODevice::Text))
-        return values;
-    while (!report.atEnd()) {
-        const QStringList fields = QString::fromUtf8(report.readLine()).trimmed().split(QLatin1Char(' '));
-        if (fields.size() == 2)
-            values.insert(fields.at(0), fields.at(1).toDouble());
-    }
-    return values;
-}
-
 // Reports of the engine reach the debug log when an operation flushes its
 // collector, the store's event log entries when init flushes its messages;
 // the children count them, the entries by level 'E' and 'W'.
@@ -227,7 +201,7 @@ int measureEngine(const Options& options)
     }
     const double validate = secondsSince(start);
     failures += gFlushedReports + log.entries().size();
-    return writeReport(options.report, {{QStringLiteral("load"), load},
+    return ChildReport::write(options.report, {{QStringLiteral("load"), load},
                                         {QStringLiteral("read"), read},
                                         {QStringLiteral("validate"), validate},
                                         {QStringLiteral("files"), double(trees.size())},
@@ -252,7 +226,7 @@ int measureStore(const Options& options)
                    options.data + QStringLiteral("/user"), options.data + QStringLiteral("/desktop"), 0);
     const double init = secondsSince(start);
     const int users = store.getDataStoreParser()->userList().mqslOrder.size();
-    return writeReport(options.report, {{QStringLiteral("init"), init},
+    return ChildReport::write(options.report, {{QStringLiteral("init"), init},
                                         {QStringLiteral("loaded"), loaded ? 1.0 : 0.0},
                                         {QStringLiteral("users"), double(users)},
                                         {QStringLiteral("errors"), double(gErrorEntries)},
@@ -284,7 +258,7 @@ bool runRound(const QString& self, const QString& data, const QVector<DataSetWri
 {
     const QString engineReport = data + QStringLiteral("/engine.report");
     round.engineRun = runChild(self, QStringLiteral("engine"), data, engineReport);
-    round.engine = readReport(engineReport);
+    round.engine = ChildReport::read(engineReport);
     if (round.engineRun.exitCode != 0 || round.engine.value(QStringLiteral("failures"), 1.0) != 0.0) {
         std::fprintf(stderr, "the engine's reads failed (exit %d, %g failures); see %s/engine.log\n",
                      round.engineRun.exitCode, round.engine.value(QStringLiteral("failures"), -1.0),
@@ -295,7 +269,7 @@ bool runRound(const QString& self, const QString& data, const QVector<DataSetWri
     // Every round starts a fresh store on the user root as written.
     const QString storeReport = data + QStringLiteral("/store.report");
     round.storeRun = runChild(self, QStringLiteral("store"), data, storeReport);
-    round.store = readReport(storeReport);
+    round.store = ChildReport::read(storeReport);
     if (round.storeRun.exitCode != 0 || round.store.value(QStringLiteral("loaded")) != 1.0 ||
         round.store.value(QStringLiteral("users")) != double(users) ||
         round.store.value(QStringLiteral("errors"), 1.0) != 0.0) {

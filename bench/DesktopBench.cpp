@@ -4,6 +4,7 @@
 #include "Interfaces/DataInterface/DesktopAdmin.h"
 #include "Interfaces/DataInterface/OZRIValidator.h"
 #include "bench/BenchDataParser.h"
+#include "bench/ChildReport.h"
 #include "bench/ChildRun.h"
 #include "bench/DataSetWriter.h"
 #include "platform/SystemPaths.h"
@@ -16,7 +17,6 @@
 #include <QJsonObject>
 #include <QQmlEngine>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QVector>
 
 #include <algorithm>
@@ -123,33 +123,6 @@ double median(QVector<double> values)
     return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
 }
 
-// A report of the children: "<name> <value>" lines.
-bool writeReport(const QString& path, const QVector<QPair<QString, double>>& values)
-{
-    QFile report(path);
-    if (!report.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&report);
-    out.setRealNumberPrecision(9);
-    for (const auto& value : values)
-        out << value.first << ' ' << value.second << '\n';
-    return true;
-}
-
-QHash<QString, double> readReport(const QString& path)
-{
-    QHash<QString, double> values;
-    QFile report(path);
-    if (!report.open(QIODevice::ReadOnly | QIODevice::Text))
-        return values;
-    while (!report.atEnd()) {
-        const QStringList fields = QString::fromUtf8(report.readLine()).trimmed().split(QLatin1Char(' '));
-        if (fields.size() == 2)
-            values.insert(fields.at(0), fields.at(1).toDouble());
-    }
-    return values;
-}
-
 // The children's folders below the data folder.
 QString desktops(const QString& data)
 {
@@ -195,7 +168,7 @@ int measureEngine(const Options& options)
     parser.importXmlFile(big, root.filePath(kBig), QStringLiteral("Desktop.xml"), rule, QString());
     const double readBig = secondsSince(start);
     const int failures = gErrorEntries + log.entries().size() + (collection.isEmpty() || big.isEmpty() ? 1 : 0);
-    return writeReport(options.report, {{QStringLiteral("read"), read},
+    return ChildReport::write(options.report, {{QStringLiteral("read"), read},
                                         {QStringLiteral("readBig"), readBig},
                                         {QStringLiteral("files"), double(files)},
                                         {QStringLiteral("failures"), double(failures)}})
@@ -225,7 +198,7 @@ int measureLoad(const Options& options)
     const auto start = std::chrono::steady_clock::now();
     admin.loadDesktopHierarchy(desktops(options.data));
     const double load = secondsSince(start);
-    return writeReport(options.report,
+    return ChildReport::write(options.report,
                        {{QStringLiteral("load"), load},
                         {QStringLiteral("desktops"), double(admin.property("desktopNames").toStringList().size())},
                         {QStringLiteral("bigLinks"), double(admin.getLinkListByDesktopCode(kBig).size())},
@@ -247,7 +220,7 @@ int measureSelect(const Options& options)
     admin.setProperty("selectedDesktop", kBig);
     const QStringList links = admin.property("desktopLinkNames").toStringList();
     const double select = secondsSince(start);
-    return writeReport(options.report, {{QStringLiteral("select"), select},
+    return ChildReport::write(options.report, {{QStringLiteral("select"), select},
                                         {QStringLiteral("noneSelected"), noneSelected ? 1.0 : 0.0},
                                         {QStringLiteral("links"), double(links.size())},
                                         {QStringLiteral("errors"), double(gErrorEntries)}})
@@ -269,7 +242,7 @@ int measureCopy(const Options& options)
     const double copy = secondsSince(start);
     ::sync();
     const double copySync = secondsSince(start);
-    return writeReport(options.report, {{QStringLiteral("copy"), copy},
+    return ChildReport::write(options.report, {{QStringLiteral("copy"), copy},
                                         {QStringLiteral("copySync"), copySync},
                                         {QStringLiteral("copied"), copied ? 1.0 : 0.0},
                                         {QStringLiteral("errors"), double(gErrorEntries)}})
@@ -292,7 +265,7 @@ ChildRun::Result runChild(const QString& self, const QString& measure, const QSt
         {QStringLiteral("--measure=") + measure, QStringLiteral("--data=") + data, QStringLiteral("--report=") + file},
         data + QStringLiteral("/") + measure + QStringLiteral(".out"),
         data + QStringLiteral("/") + measure + QStringLiteral(".log"));
-    report = readReport(file);
+    report = ChildReport::read(file);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/DesktopAdmin.h"
+#include "bench/ChildReport.h"
 #include "bench/ChildRun.h"
 #include "bench/DataSetWriter.h"
 #include "platform/SystemPaths.h"
@@ -13,7 +14,6 @@
 #include <QHash>
 #include <QQmlEngine>
 #include <QTemporaryDir>
-#include <QTextStream>
 #include <QVector>
 
 #include <algorithm>
@@ -169,32 +169,6 @@ void countingMessageHandler(QtMsgType type, const QMessageLogContext&, const QSt
         std::fprintf(stderr, "%s\n", qUtf8Printable(message));
 }
 
-bool writeReport(const QString& path, const QVector<QPair<QString, double>>& values)
-{
-    QFile report(path);
-    if (!report.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&report);
-    out.setRealNumberPrecision(9);
-    for (const auto& value : values)
-        out << value.first << ' ' << value.second << '\n';
-    return true;
-}
-
-QHash<QString, double> readReport(const QString& path)
-{
-    QHash<QString, double> values;
-    QFile report(path);
-    if (!report.open(QIODevice::ReadOnly | QIODevice::Text))
-        return values;
-    while (!report.atEnd()) {
-        const QStringList fields = QString::fromUtf8(report.readLine()).trimmed().split(QLatin1Char(' '));
-        if (fields.size() == 2)
-            values.insert(fields.at(0), fields.at(1).toDouble());
-    }
-    return values;
-}
-
 // The user's desktop list made exactly the given codes.
 bool setUserDesktops(DesktopAdmin& admin, const QStringList& codes)
 {
@@ -224,7 +198,7 @@ int measureExport(const Options& options)
     const auto start = std::chrono::steady_clock::now();
     const bool exported = admin.exportUserAndDesktops(ourOutput(options.data), kUser);
     const double seconds = secondsSince(start);
-    return writeReport(options.report, {{QStringLiteral("export"), seconds},
+    return ChildReport::write(options.report, {{QStringLiteral("export"), seconds},
                                         {QStringLiteral("exported"), exported ? 1.0 : 0.0},
                                         {QStringLiteral("errors"), double(gErrorEntries)}})
                ? 0
@@ -268,7 +242,7 @@ bool runRound(const QString& self, const Options& options, const QString& data, 
                                           QStringLiteral("--report=") + reportFile,
                                           QStringLiteral("--desktops=%1").arg(options.size.desktops)},
                                          data + QStringLiteral("/export.out"), data + QStringLiteral("/export.log"));
-    round.report = readReport(reportFile);
+    round.report = ChildReport::read(reportFile);
     if (round.exportRun.exitCode != 0 || round.report.value(QStringLiteral("exported")) != 1.0 ||
         round.report.value(QStringLiteral("errors"), 1.0) != 0.0)
         return failed("exportUserAndDesktops", data, QStringLiteral("export.log"));
