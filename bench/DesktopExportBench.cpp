@@ -1,4 +1,5 @@
 #include "Interfaces/DataInterface/DataStoreAccess.h"
+#include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/DesktopAdmin.h"
 #include "bench/ChildReport.h"
 #include "bench/ChildRun.h"
@@ -19,12 +20,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <unistd.h>
 
 // The desktop service's package of a user with the user's desktops
-// (exportUserAndDesktops), side by side with GNU tar making the same
-// packages:
+// (exportUserAndDesktops) and its import into an empty panel
+// (importUserAndDesktops), side by side with GNU tar making and extracting
+// the same packages:
 //   the data:    the user "U01" of 10 materials of 20 programs in the
 //                store's user root, and the desktops "D01" to "D10" of 200
 //                links each, the first 40 of them pictures of the
@@ -40,13 +41,28 @@
 //                ustar archives: the user's package, one package per
 //                desktop, the outer package of them, each followed by
 //                "sync", as the archive service syncs each package it
-//                writes (target at most 1.5 x).
-// The two outer packages must list the same members. Figures are the
-// medians of the rounds.
+//                writes (target at most 1.5 x);
+//   import:      importUserAndDesktops of the export's package (made once,
+//                not timed) into an empty panel: a fresh settings folder,
+//                user root, desktops root and staging root per round, the
+//                store started as the panel starts it, in a process of its
+//                own under child_rusage; the imported user and desktops
+//                checked after the timing; timed alone, and once more
+//                with a sync() after it (the import fsyncs the documents
+//                it saves, not the files it extracts and copies);
+//   GNU tar:     a shell script that extracts the outer package and every
+//                inner package, copies each desktop folder into a desktops
+//                root with "cp -r", removes its staging folder and syncs
+//                once (target at most 2 x for the import alone; the import
+//                also validates and saves).
+// Export rounds: the two outer packages must list the same members; figures
+// are the medians of the rounds. Import rounds: the import and the script
+// take turns in which goes first; figures are the minimum and the median.
 //
 // Options: --desktops=N --links=N (per desktop) --resources=N (files per
-// desktop) --resource-kib=N --rounds=N (default 3) --dir=DIR (the folder of
-// the temporary root, default the system's temporary folder).
+// desktop) --resource-kib=N --rounds=N (default 3) --mode=export|import|both
+// (default both) --dir=DIR (the folder of the temporary root, default the
+// system's temporary folder).
 
 namespace {
 
@@ -55,6 +71,7 @@ const QString kChildRusage = QStringLiteral(KILN_CHILD_RUSAGE);
 const QString kUser = QStringLiteral("U01");
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kTarget = 1.5;
+constexpr double kImportTarget = 2.0;
 
 // Makes the packages that exportUserAndDesktops makes, with GNU tar:
 // $1 staging folder, $2 output folder, $3 user folder, $4 desktops root,
@@ -74,11 +91,37 @@ sync
 rm -rf "$stage"
 )";
 
+// Extracts what importUserAndDesktops reads, with GNU tar: $1 staging
+// folder, $2 user root, $3 desktops root, $4 the package. The user's
+// package goes straight into its folder of the user root; each desktop's
+// package is extracted into the staging folder and copied from there. The
+// staging folder goes before the sync, as the import removes its staging
+// root at its end.
+const char* const kUntarScript = R"(set -e
+stage=$1 users=$2 desktops=$3 package=$4
+mkdir -p "$stage"
+tar -xf "$package" -C "$stage"
+for inner in "$stage"/*.2kxu; do
+    name=${inner##*/}
+    mkdir "$users/${name%.2kxu}"
+    tar -xf "$inner" -C "$users/${name%.2kxu}"
+done
+for inner in "$stage"/*.2kxd; do
+    name=${inner##*/}
+    mkdir "$stage/${name%.2kxd}"
+    tar -xf "$inner" -C "$stage/${name%.2kxd}"
+    cp -r "$stage/${name%.2kxd}" "$desktops/${name%.2kxd}"
+done
+rm -rf "$stage"
+sync
+)";
+
 struct Options
 {
     DataSetWriter::DesktopSize size{10, 200, 1, 0, 40};
     int resourceKiB = 256;
     int rounds = 3;
+    QString mode = QStringLiteral("both");
     QString dir = QDir::tempPath();
     QString measure; // empty in the driver
     QString data;    // the data folder (children)
@@ -95,6 +138,7 @@ bool parseOptions(int argc, char** argv, Options& options)
     const QHash<QString, QString*> texts{{QStringLiteral("--measure"), &options.measure},
                                          {QStringLiteral("--data"), &options.data},
                                          {QStringLiteral("--report"), &options.report},
+                                         {QStringLiteral("--mode"), &options.mode},
                                          {QStringLiteral("--dir"), &options.dir}};
     for (int index = 1; index < argc; ++index) {
         const QString argument = QString::fromLocal8Bit(argv[index]);
@@ -109,13 +153,23 @@ bool parseOptions(int argc, char** argv, Options& options)
         if (!ok || number < 1) {
             std::fprintf(stderr,
                          "usage: %s [--desktops=N] [--links=N] [--resources=N] [--resource-kib=N] [--rounds=N] "
-                         "[--dir=DIR]\n",
+                         "[--mode=export|import|both] [--dir=DIR]\n",
                          argv[0]);
             return false;
         }
         *numbers.value(name) = number;
     }
-    return options.size.resourcesPerDesktop <= options.size.linksPerDesktop;
+    const QStringList modes{QStringLiteral("export"), QStringLiteral("import"), QStringLiteral("both")};
+    return options.size.resourcesPerDesktop <= options.size.linksPerDesktop && modes.contains(options.mode);
+}
+
+// The data's size for a measuring child.
+QStringList sizeArguments(const Options& options)
+{
+    return {QStringLiteral("--desktops=%1").arg(options.size.desktops),
+            QStringLiteral("--links=%1").arg(options.size.linksPerDesktop),
+            QStringLiteral("--resources=%1").arg(options.size.resourcesPerDesktop),
+            QStringLiteral("--resource-kib=%1").arg(options.resourceKiB)};
 }
 
 double secondsSince(std::chrono::steady_clock::time_point start)
@@ -127,6 +181,11 @@ double median(QVector<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0.0 : values.at(values.size() / 2);
+}
+
+double minimum(const QVector<double>& values)
+{
+    return values.isEmpty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
 QString desktopCode(int desktop)
@@ -157,13 +216,34 @@ QString tarOutput(const QString& data)
     return data + QStringLiteral("/out-tar");
 }
 
+// The package the import rounds read.
+QString importPackage(const QString& data)
+{
+    return data + QStringLiteral("/package/") + kUser + QStringLiteral(".2kxud");
+}
+
+// The empty panel of an import round: settings, user root, desktops root
+// and the root of its fixed paths (the staging root among them).
+QString panelFolder(const QString& data)
+{
+    return data + QStringLiteral("/panel");
+}
+
+// The user root, desktops root and staging folder of the GNU tar script.
+QString untarFolder(const QString& data)
+{
+    return data + QStringLiteral("/untar");
+}
+
 // Error entries of the store's event log, as init and the operations flush
-// them; the child counts them and fails with them.
+// them; the child counts them and fails with them. Warnings are printed,
+// not counted: the import's search for a free desktop folder warns of each
+// folder name that is not taken yet.
 int gErrorEntries = 0;
 
 void countingMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message)
 {
-    if (message.startsWith(QLatin1String("[E] ")) || message.startsWith(QLatin1String("Difficulties detected")))
+    if (message.startsWith(QLatin1String("[E] ")))
         ++gErrorEntries;
     if (type != QtDebugMsg || message.startsWith(QLatin1Char('[')))
         std::fprintf(stderr, "%s\n", qUtf8Printable(message));
@@ -199,8 +279,79 @@ int measureExport(const Options& options)
     const bool exported = admin.exportUserAndDesktops(ourOutput(options.data), kUser);
     const double seconds = secondsSince(start);
     return ChildReport::write(options.report, {{QStringLiteral("export"), seconds},
-                                        {QStringLiteral("exported"), exported ? 1.0 : 0.0},
-                                        {QStringLiteral("errors"), double(gErrorEntries)}})
+                                               {QStringLiteral("exported"), exported ? 1.0 : 0.0},
+                                               {QStringLiteral("errors"), double(gErrorEntries)}})
+               ? 0
+               : 1;
+}
+
+// The process's resident high-water mark (VmHWM) in KiB; 0 when unknown.
+double peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).simplified().split(' ').first().toDouble();
+    }
+    return 0.0;
+}
+
+// The imported user with its materials, and each desktop of the user's
+// list listed with its links and its picture files at their full size.
+bool importComplete(DataStoreAccess& store, const Options& options, const QString& desktops)
+{
+    DataStoreParser& parser = *store.getDataStoreParser();
+    DesktopAdmin& admin = *store.getDesktopAdmin();
+    const QStringList codes = desktopCodes(options.size.desktops);
+    if (!parser.getUserNames().contains(kUser) || admin.getDesktopsFromUser(kUser) != codes ||
+        !parser.setSelectedUser(kUser) || parser.getMaterialNames().size() != DataSetWriter::Size().materialsPerUser)
+        return false;
+    for (const QString& code : codes) {
+        const QString node = admin.getDesktopNode(code);
+        const QFileInfoList pictures =
+            QDir(desktops + QLatin1Char('/') + node).entryInfoList({QStringLiteral("R*.png")}, QDir::Files);
+        if (node.isEmpty() || admin.getLinkListByDesktopCode(code).size() != options.size.linksPerDesktop ||
+            pictures.size() != options.size.resourcesPerDesktop)
+            return false;
+        for (const QFileInfo& picture : pictures) {
+            if (picture.size() != options.resourceKiB * 1024)
+                return false;
+        }
+    }
+    return true;
+}
+
+// --measure=import: the store started over the empty panel folder as the
+// panel starts it, a sync(), then importUserAndDesktops of the package
+// timed, alone and with a sync() after it (the import fsyncs the documents
+// it saves, not the files it extracts and copies); the result checked
+// afterwards.
+int measureImport(const Options& options)
+{
+    const QString panel = panelFolder(options.data);
+    platform::SystemPaths::setRoot(panel + QStringLiteral("/root"));
+    QQmlEngine engine;
+    DataStoreAccess store(&engine);
+    if (!QDir().mkpath(platform::SystemPaths::map(QStringLiteral("/ovendata"))) ||
+        !store.init(kSchemaSet, QString(), QString(), panel + QStringLiteral("/settings"),
+                    panel + QStringLiteral("/user"), desktopsRoot(panel), 0))
+        return 1;
+    const double startedKiB = peakResidentKiB();
+    ::sync();
+    const auto start = std::chrono::steady_clock::now();
+    const DesktopAdmin::OvenImportResult result =
+        store.getDesktopAdmin()->importUserAndDesktops(importPackage(options.data));
+    const double seconds = secondsSince(start);
+    ::sync();
+    const double syncedSeconds = secondsSince(start);
+    const bool imported = result == DesktopAdmin::OIR_Success && importComplete(store, options, desktopsRoot(panel));
+    return ChildReport::write(options.report, {{QStringLiteral("import"), seconds},
+                                               {QStringLiteral("importSynced"), syncedSeconds},
+                                               {QStringLiteral("imported"), imported ? 1.0 : 0.0},
+                                               {QStringLiteral("errors"), double(gErrorEntries)},
+                                               {QStringLiteral("startedKiB"), startedKiB}})
                ? 0
                : 1;
 }
@@ -232,20 +383,32 @@ QStringList tarMembers(const QString& data, const QString& package)
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// The measuring child of the mode ("export" or "import") under
+// child_rusage; false unless it did its operation without an error entry.
+bool runMeasured(const QString& self, const Options& options, const QString& data, const QString& mode,
+                 ChildRun::Result& run, QHash<QString, double>& report)
+{
+    const QString reportFile = data + QLatin1Char('/') + mode + QStringLiteral(".report");
+    QFile::remove(reportFile);
+    run = ChildRun::measured(kChildRusage, self,
+                             QStringList{QStringLiteral("--measure=") + mode, QStringLiteral("--data=") + data,
+                                         QStringLiteral("--report=") + reportFile} +
+                                 sizeArguments(options),
+                             data + QLatin1Char('/') + mode + QStringLiteral(".out"),
+                             data + QLatin1Char('/') + mode + QStringLiteral(".log"));
+    report = ChildReport::read(reportFile);
+    if (run.exitCode != 0 || report.value(mode + QStringLiteral("ed")) != 1.0 ||
+        report.value(QStringLiteral("errors"), 1.0) != 0.0)
+        return failed(mode == QLatin1String("export") ? "exportUserAndDesktops" : "importUserAndDesktops", data,
+                      mode + QStringLiteral(".log"));
+    return true;
+}
+
 bool runRound(const QString& self, const Options& options, const QString& data, Round& round)
 {
     const QString package = QStringLiteral("/") + kUser + QStringLiteral(".2kxud");
-    const QString reportFile = data + QStringLiteral("/export.report");
-    QFile::remove(reportFile);
-    round.exportRun = ChildRun::measured(kChildRusage, self,
-                                         {QStringLiteral("--measure=export"), QStringLiteral("--data=") + data,
-                                          QStringLiteral("--report=") + reportFile,
-                                          QStringLiteral("--desktops=%1").arg(options.size.desktops)},
-                                         data + QStringLiteral("/export.out"), data + QStringLiteral("/export.log"));
-    round.report = ChildReport::read(reportFile);
-    if (round.exportRun.exitCode != 0 || round.report.value(QStringLiteral("exported")) != 1.0 ||
-        round.report.value(QStringLiteral("errors"), 1.0) != 0.0)
-        return failed("exportUserAndDesktops", data, QStringLiteral("export.log"));
+    if (!runMeasured(self, options, data, QStringLiteral("export"), round.exportRun, round.report))
+        return false;
 
     QStringList arguments{QStringLiteral("-c"),
                           QString::fromUtf8(kTarScript),
@@ -273,24 +436,142 @@ bool runRound(const QString& self, const Options& options, const QString& data, 
     return QFile::remove(ourOutput(data) + package) && QFile::remove(tarOutput(data) + package);
 }
 
+// One figure of each round.
+template <typename R, typename F> QVector<double> valuesOf(const QVector<R>& rounds, F value)
+{
+    QVector<double> values;
+    for (const R& round : rounds)
+        values.append(value(round));
+    return values;
+}
+
 void printResults(const QVector<Round>& rounds)
 {
-    const auto medianOf = [&rounds](const std::function<double(const Round&)>& value) {
-        QVector<double> values;
-        for (const Round& round : rounds)
-            values.append(value(round));
-        return median(values);
-    };
-    const double ours = medianOf([](const Round& r) { return r.report.value(QStringLiteral("export")); });
-    const double tar = medianOf([](const Round& r) { return r.tar.wallSeconds; });
+    const double ours =
+        median(valuesOf(rounds, [](const Round& r) { return r.report.value(QStringLiteral("export")); }));
+    const double tar = median(valuesOf(rounds, [](const Round& r) { return r.tar.wallSeconds; }));
     const double ratio = ours / tar;
     std::printf("\nmedians of %d rounds\n", int(rounds.size()));
     std::printf("%-34s %8.1f ms   %-24s %8.1f ms   %.2f x (target at most %.1f): %s\n", "exportUserAndDesktops",
                 ours * 1e3, "GNU tar script, sync", tar * 1e3, ratio, kTarget, ratio <= kTarget ? "met" : "MISSED");
     std::printf("package: %.1f MiB (GNU tar's %.1f MiB); peak RSS of the export child %.1f MiB\n",
-                medianOf([](const Round& r) { return double(r.ourBytes); }) / kMiB,
-                medianOf([](const Round& r) { return double(r.tarBytes); }) / kMiB,
-                medianOf([](const Round& r) { return double(r.exportRun.maxResidentKiB); }) / 1024.0);
+                median(valuesOf(rounds, [](const Round& r) { return double(r.ourBytes); })) / kMiB,
+                median(valuesOf(rounds, [](const Round& r) { return double(r.tarBytes); })) / kMiB,
+                median(valuesOf(rounds, [](const Round& r) { return double(r.exportRun.maxResidentKiB); })) / 1024.0);
+}
+
+struct ImportRound
+{
+    QHash<QString, double> report;
+    ChildRun::Result importRun, untar;
+};
+
+// The import rounds' package, made once by the export child.
+bool makeImportPackage(const QString& self, const Options& options, const QString& data)
+{
+    ChildRun::Result run;
+    QHash<QString, double> report;
+    const QString made = ourOutput(data) + QLatin1Char('/') + kUser + QStringLiteral(".2kxud");
+    return runMeasured(self, options, data, QStringLiteral("export"), run, report) &&
+           QDir().mkpath(QFileInfo(importPackage(data)).path()) && QFile::rename(made, importPackage(data));
+}
+
+// A fresh empty panel (the settings copied beside an empty user root,
+// desktops root and root of its fixed paths) and fresh roots for the
+// script.
+bool prepareEmptyPanels(const QString& data)
+{
+    const QString panel = panelFolder(data);
+    const QString untar = untarFolder(data);
+    if (!QDir(panel).removeRecursively() || !QDir(untar).removeRecursively())
+        return false;
+    for (const QString& folder :
+         {panel + QStringLiteral("/settings"), panel + QStringLiteral("/user"), desktopsRoot(panel),
+          panel + QStringLiteral("/root"), untar + QStringLiteral("/user"), desktopsRoot(untar)}) {
+        if (!QDir().mkpath(folder))
+            return false;
+    }
+    const QString settings = data + QStringLiteral("/settings/");
+    for (const QString& name : QDir(settings).entryList(QDir::Files)) {
+        if (!QFile::copy(settings + name, panel + QStringLiteral("/settings/") + name))
+            return false;
+    }
+    return true;
+}
+
+// The import and the script take turns in going first.
+bool runImportRound(const QString& self, const Options& options, const QString& data, int index, ImportRound& round)
+{
+    const auto importPanel = [&] {
+        return runMeasured(self, options, data, QStringLiteral("import"), round.importRun, round.report);
+    };
+    const auto untarPackage = [&] {
+        const QString root = untarFolder(data);
+        round.untar = ChildRun::run(QStringLiteral("/bin/sh"),
+                                    {QStringLiteral("-c"), QString::fromUtf8(kUntarScript),
+                                     QStringLiteral("untar-script"), root + QStringLiteral("/stage"),
+                                     root + QStringLiteral("/user"), desktopsRoot(root), importPackage(data)},
+                                    data + QStringLiteral("/untar.out"), data + QStringLiteral("/untar.log"));
+        return round.untar.exitCode == 0 || failed("the GNU tar script", data, QStringLiteral("untar.log"));
+    };
+    if (!prepareEmptyPanels(data))
+        return false;
+    // The removals of the round before are no part of either measurement.
+    ::sync();
+    return index % 2 == 0 ? importPanel() && untarPackage() : untarPackage() && importPanel();
+}
+
+void printImportResults(const QVector<ImportRound>& rounds)
+{
+    const QVector<double> ours =
+        valuesOf(rounds, [](const ImportRound& r) { return r.report.value(QStringLiteral("import")); });
+    const QVector<double> tar = valuesOf(rounds, [](const ImportRound& r) { return r.untar.wallSeconds; });
+    const QVector<double> synced =
+        valuesOf(rounds, [](const ImportRound& r) { return r.report.value(QStringLiteral("importSynced")); });
+    const double ratio = median(ours) / median(tar);
+    std::printf("\nminimum and median of %d rounds\n", int(rounds.size()));
+    std::printf("%-26s %7.1f %7.1f ms   %-20s %7.1f %7.1f ms   %.2f x (minima %.2f x; target at most %.1f): %s\n",
+                "importUserAndDesktops", minimum(ours) * 1e3, median(ours) * 1e3, "GNU tar, cp -r, sync",
+                minimum(tar) * 1e3, median(tar) * 1e3, ratio, minimum(ours) / minimum(tar), kImportTarget,
+                ratio <= kImportTarget ? "met" : "MISSED");
+    std::printf("%-26s %7.1f %7.1f ms   %-20s %7.1f %7.1f ms   %.2f x (minima %.2f x)\n", "importUserAndDesktops, sync",
+                minimum(synced) * 1e3, median(synced) * 1e3, "", minimum(tar) * 1e3, median(tar) * 1e3,
+                median(synced) / median(tar), minimum(synced) / minimum(tar));
+    const QVector<double> peak =
+        valuesOf(rounds, [](const ImportRound& r) { return double(r.importRun.maxResidentKiB); });
+    const QVector<double> started =
+        valuesOf(rounds, [](const ImportRound& r) { return r.report.value(QStringLiteral("startedKiB")); });
+    std::printf("peak RSS of the import child: minimum %.1f MiB, median %.1f MiB (after the store's start: %.1f "
+                "and %.1f MiB)\n",
+                minimum(peak) / 1024.0, median(peak) / 1024.0, minimum(started) / 1024.0, median(started) / 1024.0);
+}
+
+bool runExportRounds(const QString& self, const Options& options, const QString& data)
+{
+    QVector<Round> rounds;
+    for (int index = 0; index < options.rounds; ++index) {
+        Round round;
+        if (!runRound(self, options, data, round))
+            return false;
+        rounds.append(round);
+    }
+    printResults(rounds);
+    return true;
+}
+
+bool runImportRounds(const QString& self, const Options& options, const QString& data)
+{
+    if (!makeImportPackage(self, options, data))
+        return false;
+    QVector<ImportRound> rounds;
+    for (int index = 0; index < options.rounds; ++index) {
+        ImportRound round;
+        if (!runImportRound(self, options, data, index, round))
+            return false;
+        rounds.append(round);
+    }
+    printImportResults(rounds);
+    return QDir(panelFolder(data)).removeRecursively() && QDir(untarFolder(data)).removeRecursively();
 }
 
 // The picture files of each desktop: resourceKiB each of varying bytes.
@@ -345,7 +626,9 @@ int main(int argc, char** argv)
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication application(argc, argv);
-        return options.measure == QLatin1String("export") ? measureExport(options) : 2;
+        if (options.measure == QLatin1String("export"))
+            return measureExport(options);
+        return options.measure == QLatin1String("import") ? measureImport(options) : 2;
     }
 
     QCoreApplication application(argc, argv);
@@ -364,16 +647,9 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     const QString self = QCoreApplication::applicationFilePath();
-    QVector<Round> rounds;
-    for (int index = 0; index < options.rounds; ++index) {
-        Round round;
-        if (!runRound(self, options, data, round)) {
-            // The logs stay for a look.
-            temp.setAutoRemove(false);
-            return 1;
-        }
-        rounds.append(round);
-    }
-    printResults(rounds);
-    return 0;
+    const bool done = (options.mode == QLatin1String("import") || runExportRounds(self, options, data)) &&
+                      (options.mode == QLatin1String("export") || runImportRounds(self, options, data));
+    // The logs of a failed round stay for a look.
+    temp.setAutoRemove(done);
+    return done ? 0 : 1;
 }
