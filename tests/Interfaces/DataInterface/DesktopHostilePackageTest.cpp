@@ -152,7 +152,7 @@ struct HostileCase
     std::vector<Suffix> suffixes;
     // Spoils the sound package of the suffix.
     std::function<void(HostilePackageTest&, HostilePackage&)> spoil;
-    // The reason the package's listing gives for its refusal; empty: none.
+    // The reason the refusal reports; empty: none checked.
     QString refusal = QString();
     // Runs before each import.
     std::function<void(HostilePackageTest&)> prepare = nullptr;
@@ -371,13 +371,7 @@ const HostileCase kCases[] = {
              ASSERT_EQ(::symlink(t.outside("").toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
          }
      }},
-    // The base names the desktop's folder; that of a user-and-desktops
-    // package names nothing but its staging folder.
-    {"BaseWithAControlCharacter",
-     {Suffix::Desktop, Suffix::Desktop2, Suffix::Link},
-     nullptr,
-     QString(),
-     nullptr,
+    {"BaseWithAControlCharacter", kEvery, nullptr, "import failed - empty desktop node", nullptr,
      QStringLiteral("Ev\x01il")},
 };
 
