@@ -282,6 +282,7 @@ private:
         QJsonObject document;
     };
     bool stagePackage(const QString& path, PackageKind kind, QString& folder);
+    bool stagedBaseAccepted(const QString& path);
     StageResult stageDesktopPackage(const QString& path, PackageKind kind, StagedPackage& staged);
     bool packageListingAccepted(const QString& path);
     bool parseStagedDesktop(StagedPackage& staged);

@@ -129,7 +129,8 @@ bool DesktopAdmin::importReplaceDesktop(QString importDesktopPath)
 DesktopAdmin::OvenImportResult DesktopAdmin::importUserAndDesktops(QString importUserDesktopPath)
 {
     QString staging;
-    if (!stagePackage(importUserDesktopPath, PackageKind::UserAndDesktops, staging))
+    if (!stagePackage(importUserDesktopPath, PackageKind::UserAndDesktops, staging) ||
+        !stagedBaseAccepted(importUserDesktopPath))
         return OIR_Failed;
     const QStringList users = packageFiles(staging, QStringLiteral("*.2kxu"));
     if (users.isEmpty())

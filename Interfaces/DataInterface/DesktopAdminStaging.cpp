@@ -55,6 +55,17 @@ bool DesktopAdmin::stagePackage(const QString& path, PackageKind kind, QString& 
     return false;
 }
 
+// Step S2: a base that is not one plain path component counts as empty;
+// the staging root goes.
+bool DesktopAdmin::stagedBaseAccepted(const QString& path)
+{
+    if (isPlainName(baseOf(path)))
+        return true;
+    report(false, kImportCode, __LINE__, userAndDesktopPath, QStringLiteral("import failed - empty desktop node"));
+    removeStagingRoot();
+    return false;
+}
+
 // A path that is no file is left to the archive service, which reports it.
 bool DesktopAdmin::packageListingAccepted(const QString& path)
 {
@@ -78,11 +89,8 @@ DesktopAdmin::StageResult DesktopAdmin::stageDesktopPackage(const QString& path,
     if (!stagePackage(path, kind, staged.folder))
         return StageResult::Failed;
     staged.base = baseOf(path);
-    if (!isPlainName(staged.base)) {
-        report(false, kImportCode, __LINE__, userAndDesktopPath, QStringLiteral("import failed - empty desktop node"));
-        removeStagingRoot();
+    if (!stagedBaseAccepted(path))
         return StageResult::Failed;
-    }
     if (mbDebug && kind == PackageKind::Desktop)
         qDebug("Parsing @ '%s'", qUtf8Printable(staged.folder));
     return parseStagedDesktop(staged) ? StageResult::Staged : StageResult::NotAcceptable;

@@ -22,6 +22,8 @@ unsigned fileTypeOf(HostilePackage::Kind kind)
         return AE_IFLNK;
     case HostilePackage::Kind::Fifo:
         return AE_IFIFO;
+    case HostilePackage::Kind::Device:
+        return AE_IFCHR;
     default:
         return AE_IFREG;
     }
@@ -48,6 +50,10 @@ void describe(archive_entry* entry, const HostilePackage::Member& member)
         break;
     case HostilePackage::Kind::HardLink:
         archive_entry_set_hardlink(entry, member.content.constData());
+        break;
+    case HostilePackage::Kind::Device:
+        archive_entry_set_rdevmajor(entry, 1);
+        archive_entry_set_rdevminor(entry, 3);
         break;
     default:
         break;

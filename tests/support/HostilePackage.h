@@ -21,6 +21,7 @@ public:
         SymLink,
         HardLink,
         Fifo,
+        Device, // a character device, that of /dev/null
         Sparse
     };
 

@@ -13,6 +13,7 @@
 #include "tests/Interfaces/DataInterface/SampleDesktops.h"
 #include "tests/Interfaces/DataInterface/StoreRoot.h"
 #include "tests/SystemAccess/FSLib/HostileArchive.h"
+#include "tests/support/HostilePackage.h"
 #include "tests/support/QtMessageCapture.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +144,9 @@ public:
     QQmlEngine engine;
     DataStoreAccess accessA{&engine};
     DataStoreAccess accessB{&engine};
+    // The second panel's desktops root and users before an operation.
+    QStringList desktopsBefore;
+    QStringList usersBefore;
 };
 
 // --- Round trips -------------------------------------------------------------------
@@ -179,10 +183,24 @@ TEST_F(DesktopImportTest, TakenCodeIsReportedAndChangesNothing)
     EXPECT_TRUE(QFileInfo::exists(stagingRoot()));
 }
 
-TEST_F(DesktopImportTest, ChangedNameFollowsOwnUserMaterialAndProgramLink)
+// Both package forms of "Lab", a ".2kxd" and a ".2kxd2", read back under
+// a new code and in place of "Lab".
+class DesktopImportFormTest : public DesktopImportTest, public ::testing::WithParamInterface<bool>
 {
-    ASSERT_TRUE(a().exportDesktop(stick(), QStringLiteral("Lab")));
-    EXPECT_TRUE(b().importChangeNameDesktop(package("Lab.2kxd")));
+public:
+    // "Lab" exported in the form of the parameter; its package path.
+    QString exportedLab()
+    {
+        const bool second = GetParam();
+        EXPECT_TRUE(second ? a().exportDesktop2(stick(), QStringLiteral("Lab"))
+                           : a().exportDesktop(stick(), QStringLiteral("Lab")));
+        return package(second ? QStringLiteral("Lab.2kxd2") : QStringLiteral("Lab.2kxd"));
+    }
+};
+
+TEST_P(DesktopImportFormTest, ChangedNameFollowsOwnUserMaterialAndProgramLink)
+{
+    EXPECT_TRUE(b().importChangeNameDesktop(exportedLab()));
     EXPECT_EQ(names(b()), (QStringList{"Start", "Lab", "Lab_1"}));
     EXPECT_EQ(nodeB(QStringLiteral("Lab_1")), QStringLiteral("Lab_1"));
     EXPECT_EQ(b().getLastChangeDesktopCode(), QStringLiteral("Lab_1"));
@@ -203,17 +221,23 @@ TEST_F(DesktopImportTest, ChangedNameFollowsOwnUserMaterialAndProgramLink)
     EXPECT_TRUE(files.contains("Code=\"Lab_1_mat\"")) << files.constData();
 }
 
-TEST_F(DesktopImportTest, ReplacingKeepsCodeAndOrderInANewFolder)
+TEST_P(DesktopImportFormTest, ReplacingKeepsCodeAndOrderInANewFolder)
 {
-    ASSERT_TRUE(a().exportDesktop(stick(), QStringLiteral("Lab")));
-    EXPECT_TRUE(b().importReplaceDesktop(package("Lab.2kxd")));
+    EXPECT_TRUE(b().importReplaceDesktop(exportedLab()));
     EXPECT_EQ(names(b()), (QStringList{"Start", "Lab"}));
     EXPECT_EQ(nodeB(QStringLiteral("Lab")), QStringLiteral("Lab_1"));
     EXPECT_FALSE(QFileInfo::exists(desktopB(QStringLiteral("Lab"))));
+    EXPECT_EQ(filesBelow(desktopB(QStringLiteral("Lab_1"))),
+              (QStringList{"Desktop.xml", "Lab_user/Lab_mat.xml", "Lab_user/User.xml"}));
     EXPECT_TRUE(root.dir.read(kDesktopsB + QStringLiteral("/Lab_1/Desktop.xml")).contains("Order=\"2\""));
     EXPECT_EQ(b().property("selectedDesktop").toString(), QStringLiteral("Start"));
     EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, DesktopImportFormTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Desktop2" : "Desktop");
+                         });
 
 TEST_F(DesktopImportTest, ReplacingTheSelectedDesktopLeavesNoneSelected)
 {
@@ -288,6 +312,8 @@ struct EdgeCase
     QStringList names;
     bool stagingLeft;
     QList<ExpectedEntry> entries;
+    // What else the row shows, after the operation.
+    std::function<void(DesktopImportTest&)> check = nullptr;
 };
 
 void PrintTo(const EdgeCase& c, std::ostream* os)
@@ -304,6 +330,8 @@ TEST_P(DesktopImportEdgeTest, ResultEntriesAndStaging)
     const EdgeCase& c = GetParam();
     c.prepare(*this);
     ASSERT_FALSE(HasFailure());
+    desktopsBefore = desktoptest::checksumListing(root.path(kDesktopsB));
+    usersBefore = storeB().getUserNames();
     testsupport::QtMessageCapture messages;
     EXPECT_EQ(c.operation(b(), stick()), c.result);
     QList<ExpectedEntry> expected = c.entries;
@@ -312,6 +340,8 @@ TEST_P(DesktopImportEdgeTest, ResultEntriesAndStaging)
     EXPECT_EQ(ownEntries(loggedEntries(messages.messages())), expected);
     EXPECT_EQ(names(b()), c.names);
     EXPECT_EQ(QFileInfo::exists(stagingRoot()), c.stagingLeft);
+    if (c.check)
+        c.check(*this);
 }
 
 const QStringList kSample{"Start", "Lab"};
@@ -320,6 +350,44 @@ const QString kTmp = QStringLiteral("/data/tmp");
 int importing(DesktopAdmin& admin, const QString& stick, const QString& name)
 {
     return admin.importDesktop(stick + QLatin1Char('/') + name);
+}
+
+int underANewCode(DesktopAdmin& admin, const QString& stick)
+{
+    return int(admin.importChangeNameDesktop(stick + QStringLiteral("/Evil.2kxd")));
+}
+
+int userAndDesktops(DesktopAdmin& admin, const QString& stick, const QString& name)
+{
+    return admin.importUserAndDesktops(stick + QLatin1Char('/') + name);
+}
+
+// "Evil.2kxd" holding "Lab" under the code, with the second panel's
+// desktops changed first.
+std::function<void(DesktopImportTest&)> evilCoded(const QString& code, const std::function<void(DesktopAdmin&)>& change)
+{
+    return [code, change](DesktopImportTest& t) {
+        change(t.b());
+        t.writePackage("Evil.2kxd", {{Kind::File, "Desktop.xml", t.labDocument(code).toStdString()}});
+    };
+}
+
+// The user "Labor" with "Lab" in its desktop list, exported from the first
+// panel under the name, and "Lab" removed from the second panel.
+void laborWithLab(DesktopImportTest& t, const QString& name)
+{
+    ASSERT_TRUE(t.a().addDesktopToUser(QStringLiteral("Labor"), QStringLiteral("Lab")));
+    ASSERT_TRUE(t.a().exportUserAndDesktops(t.stick(), QStringLiteral("Labor")));
+    ASSERT_TRUE(t.b().removeDesktop(QStringLiteral("Lab")));
+    if (name != QStringLiteral("Labor.2kxud")) {
+        ASSERT_TRUE(QFile::rename(t.package("Labor.2kxud"), t.package(name)));
+    }
+}
+
+// The users of the second panel are those before the operation.
+void usersUnchanged(DesktopImportTest& t)
+{
+    EXPECT_EQ(t.storeB().getUserNames(), t.usersBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -429,6 +497,87 @@ INSTANTIATE_TEST_SUITE_P(
                  kSample,
                  false,
                  {desktopEntry('E', 27, kTmp, QStringLiteral("replace import failed Evil"))}},
+        // A taken code loses its numeric ending and takes the first free
+        // number; one ending in "_0" keeps it.
+        EdgeCase{"code_taken_twice_over",
+                 evilCoded("Lab", [](DesktopAdmin& b) { ASSERT_TRUE(b.createDesktop("Lab_1")); }),
+                 underANewCode,
+                 1,
+                 {"Start", "Lab", "Lab_1", "Lab_2"},
+                 false,
+                 {},
+                 [](DesktopImportTest& t) { EXPECT_EQ(t.b().getLastChangeDesktopCode(), QStringLiteral("Lab_2")); }},
+        EdgeCase{"numbered_code_taken_with_its_root_free",
+                 evilCoded("Lab_1",
+                           [](DesktopAdmin& b) {
+                               ASSERT_TRUE(b.removeDesktop("Lab"));
+                               ASSERT_TRUE(b.createDesktop("Lab_1"));
+                           }),
+                 underANewCode,
+                 1,
+                 {"Start", "Lab_1", "Lab_2"},
+                 false,
+                 {}},
+        EdgeCase{"code_ending_in_zero_taken",
+                 evilCoded("Lab_0", [](DesktopAdmin& b) { ASSERT_TRUE(b.createDesktop("Lab_0")); }),
+                 underANewCode,
+                 1,
+                 {"Start", "Lab", "Lab_0", "Lab_0_1"},
+                 false,
+                 {}},
+        // The copy into the new folder fails where a file stands: nothing is
+        // written below the desktops root, and the desktop stays listed as
+        // any failed import leaves it.
+        EdgeCase{"desktop_folder_blocked_by_a_file",
+                 [](DesktopImportTest& t) {
+                     ASSERT_TRUE(t.root.write(kDesktopsB + QStringLiteral("/Mine"), "in the way"));
+                     t.writePackage("Mine.2kxd", {{Kind::File, "Desktop.xml", t.labDocument("Mine").toStdString()}});
+                 },
+                 [](DesktopAdmin& b, const QString& s) { return importing(b, s, "Mine.2kxd"); },
+                 DesktopAdmin::OIR_Failed,
+                 {"Start", "Lab", "Mine"},
+                 false,
+                 {desktopEntry('E', 27, kTmp, QStringLiteral("import failed Mine"))},
+                 [](DesktopImportTest& t) {
+                     EXPECT_EQ(desktoptest::checksumListing(t.root.path(kDesktopsB)), t.desktopsBefore);
+                 }},
+        // Only ".2kxd" members are desktops of a user-and-desktops package.
+        EdgeCase{"user_and_desktops_leaves_second_form_desktops_out",
+                 [](DesktopImportTest& t) {
+                     laborWithLab(t, QStringLiteral("Labor.2kxud"));
+                     testsupport::HostilePackage outer;
+                     ASSERT_TRUE(outer.read(t.package("Labor.2kxud")));
+                     outer.file("Extra.2kxd2", hostilearchive::tarOf({{Kind::File, "Desktop.xml",
+                                                                        t.labDocument("Extra").toStdString()}},
+                                                                      std::string()));
+                     ASSERT_TRUE(outer.write(t.package("Labor.2kxud")));
+                 },
+                 [](DesktopAdmin& b, const QString& s) { return userAndDesktops(b, s, "Labor.2kxud"); },
+                 DesktopAdmin::OIR_Success,
+                 kSample,
+                 false,
+                 {},
+                 [](DesktopImportTest& t) {
+                     EXPECT_EQ(t.b().getDesktopsFromUser(t.storeB().getLastUserCode()), QStringList{"Lab"});
+                 }},
+        // The outer base of a user-and-desktops package is refused as that
+        // of any other package.
+        EdgeCase{"user_and_desktops_with_a_control_character_in_its_base",
+                 [](DesktopImportTest& t) { laborWithLab(t, QStringLiteral("Lab\x01or.2kxud")); },
+                 [](DesktopAdmin& b, const QString& s) { return userAndDesktops(b, s, "Lab\x01or.2kxud"); },
+                 DesktopAdmin::OIR_Failed,
+                 {"Start"},
+                 false,
+                 {desktopEntry('W', 27, kTmp, QStringLiteral("import failed - empty desktop node"))},
+                 usersUnchanged},
+        EdgeCase{"user_and_desktops_with_an_empty_base",
+                 [](DesktopImportTest& t) { laborWithLab(t, QStringLiteral(".2kxud")); },
+                 [](DesktopAdmin& b, const QString& s) { return userAndDesktops(b, s, ".2kxud"); },
+                 DesktopAdmin::OIR_Failed,
+                 {"Start"},
+                 false,
+                 {desktopEntry('W', 27, kTmp, QStringLiteral("import failed - empty desktop node"))},
+                 usersUnchanged},
         EdgeCase{"taken_code_under_a_free_one",
                  [](DesktopImportTest& t) {
                      t.writePackage("Evil.2kxd", {{Kind::File, "Desktop.xml", t.labDocument("Start").toStdString()}});

@@ -482,7 +482,43 @@ std::function<void(LinkImportTest&)> pathIs(const QString& code, const QString& 
     return [code, path](LinkImportTest& t) { EXPECT_EQ(t.linkPath(code), path); };
 }
 
-const QString kUnselected = QStringLiteral("can proceed only for a selected user");
+// The data store's refusal of an import into a user or material that is
+// not its selection.
+ExpectedEntry unselected(const QString& key, const char* what)
+{
+    return ExpectedEntry{'E', 26, QStringLiteral("Interfaces/DataInterface/DataStoreParser"), key,
+                         QStringLiteral("can proceed only for a selected ") + what};
+}
+
+// "Desktop.xml" of "Lab" cannot be replaced: a folder stands in its place.
+void blockLabFile(LinkImportTest& t)
+{
+    const QString file = kLabFolder + QStringLiteral("/Desktop.xml");
+    ASSERT_TRUE(QFile::remove(t.root.path(file)));
+    ASSERT_TRUE(t.root.write(file + QStringLiteral("/in-the-way"), "folder"));
+}
+
+// "Lab" has the links "Picture" and "Twin", whose code the link object
+// then changes to "Picture".
+void twinPicture(LinkImportTest& t)
+{
+    ASSERT_TRUE(t.admin().createDesktopLink(kLab, "Picture", DesktopAdmin::LT_Pictures, "Kiln.png"));
+    ASSERT_TRUE(t.admin().createDesktopLink(kLab, "Twin", DesktopAdmin::LT_Pictures, "Twin.png"));
+    ASSERT_TRUE(t.admin().setSelectedDesktopLink("Twin"));
+    AutoGenIf_Link* const link = t.admin().property("currentDesktopLinkAccess").value<AutoGenIf_Link*>();
+    ASSERT_NE(link, nullptr);
+    link->setDesktopListLinkDescriptionIdentificationCode("Picture");
+    ASSERT_TRUE(link->boxOutOfClassMemberToDataObject());
+}
+
+// "Lab" lists and holds its links as they were; the picture was copied
+// before the failure and stays.
+void linksKeptPictureCopied(LinkImportTest& t)
+{
+    EXPECT_EQ(t.linkNames(), QStringList{"P1"});
+    EXPECT_EQ(t.admin().getLinkListByDesktopCode(kLab), QStringList{"P1"});
+    EXPECT_EQ(t.root.dir.read(kLabFolder + "/Kiln.png"), t.sourceFile("Kiln.png"));
+}
 
 INSTANTIATE_TEST_SUITE_P(
     LinkImport, LinkEdgeTest,
@@ -515,7 +551,7 @@ INSTANTIATE_TEST_SUITE_P(
                                selectPanelUser,
                                plainImport(kLab),
                                "OIR_Success",
-                               {},
+                               {unselected("Lab_user", "user")},
                                false,
                                pathIs("Layering", "")},
                       EdgeCase{"MaterialWithAnotherUserSelectedUnderANewCode",
@@ -523,7 +559,7 @@ INSTANTIATE_TEST_SUITE_P(
                                selectPanelUser,
                                changeName(false, false),
                                "true",
-                               {},
+                               {unselected("Lab_user", "user")},
                                false,
                                pathIs("Layering", "Labor/Layering")},
                       EdgeCase{"ProgramWithoutItsMaterialSelected",
@@ -531,9 +567,40 @@ INSTANTIATE_TEST_SUITE_P(
                                [](LinkImportTest& t) { selectOwnUser(t.store()); },
                                plainImport(kLab),
                                "OIR_Success",
-                               {},
+                               {unselected("Lab_mat", "material")},
                                false,
                                pathIs("Wash", "")},
+                      EdgeCase{"DesktopFileCannotBeWritten",
+                               "Picture",
+                               blockLabFile,
+                               plainImport(kLab),
+                               "OIR_Failed",
+                               {},
+                               false,
+                               linksKeptPictureCopied},
+                      EdgeCase{"DesktopFileCannotBeWrittenUnderANewCode",
+                               "Picture",
+                               blockLabFile,
+                               changeName(false, false),
+                               "false",
+                               {},
+                               false,
+                               linksKeptPictureCopied},
+                      // A link of "Lab" was given the code "Picture" of
+                      // another through the link object: once the replaced
+                      // link is gone it is listed under that code, and the
+                      // new link, written and put into the tree, cannot be.
+                      EdgeCase{"ReplaceOfACodeHeldTwice",
+                               "Picture",
+                               twinPicture,
+                               replacing(false, true),
+                               "false",
+                               {interfaceEntry("Picture", "missed to add Program")},
+                               true,
+                               [](LinkImportTest& t) {
+                                   EXPECT_EQ(t.labXml().count("Code=\"Picture\""), 2);
+                                   EXPECT_EQ(t.root.dir.read(kLabFolder + "/Kiln.png"), t.sourceFile("Kiln.png"));
+                               }},
                       EdgeCase{"CodeOfARemovedLink",
                                "Picture",
                                [](LinkImportTest& t) {

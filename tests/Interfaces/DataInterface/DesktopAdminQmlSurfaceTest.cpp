@@ -1,6 +1,6 @@
-// The desktop service as QML sees it: properties, signals, slots and
-// invokable methods in their meta-object order, the enumerations and the
-// uncreatable types.
+// The desktop service as QML sees it: the enumerations, the READ slots out
+// of QML's reach, and the uncreatable types. The meta-object's order is
+// the contract test's.
 
 #include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/DesktopAdmin.h"
@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QMetaMethod>
-#include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -20,160 +18,9 @@
 
 namespace {
 
-struct PropertyRow
-{
-    const char* name;
-    const char* type;
-    bool writable;
-    const char* notify;
-};
-
-const PropertyRow kProperties[] = {
-    {"hasDesktopHierarchy", "bool", false, ""},
-    {"desktopNames", "QStringList", true, "xDesktopNames"},
-    {"selectedDesktop", "QString", true, "xSelectedDesktop"},
-    {"currentDesktopAccess", "AutoGenIf_Desktop*", false, ""},
-    {"allowedLocKeys", "QStringList", false, ""},
-    {"allowedResourceTypes", "QStringList", false, ""},
-    {"desktopLinkNames", "QStringList", true, "xDesktopLinkNames"},
-    {"selectedDesktopLink", "QString", true, "xSelectedDesktopLink"},
-    {"currentDesktopLinkAccess", "AutoGenIf_Link*", false, ""},
-};
-
-const char* const kSignals[] = {"xRootData()", "xDesktopNames()", "xSelectedDesktop()", "xDesktopLinkNames()",
-                                "xSelectedDesktopLink()"};
-
-const char* const kSlots[] = {"getDesktopNames()",
-                              "getSelectedDesktop()",
-                              "getDesktopLinkNames()",
-                              "getSelectedDesktopLink()",
-                              "getAllowedLocKeys()",
-                              "getAllowedResourceTypes()",
-                              "refreshObjectPropertiess(AutoGenIf_Desktop&,bool)",
-                              "refreshObjectPropertiess(AutoGenIf_Link&,bool)"};
-
-struct MethodRow
-{
-    const char* signature;
-    const char* result;
-};
-
-// The methods of this service in their relative order; others are inserted
-// between them.
-const MethodRow kMethods[] = {
-    {"getDesktopProperties(QString)", "PresentationProperties*"},
-    {"saveDesktop(QString)", "bool"},
-    {"saveSelectedDesktop()", "bool"},
-    {"createDesktop(QString)", "bool"},
-    {"getDesktopNode(QString)", "QString"},
-    {"setSelectedDesktop(QString)", "bool"},
-    {"getCurrentDesktop()", "AutoGenIf_Desktop*"},
-    {"copyDesktop(QString,QString)", "bool"},
-    {"removeDesktop(QString)", "bool"},
-    {"saveDesktopList()", "bool"},
-    {"renameDesktop(QString,QString)", "bool"},
-    {"validateSelectedDesktop()", "bool"},
-    {"exportDesktop(QString,QString,QString)", "bool"},
-    {"exportDesktop(QString,QString)", "bool"},
-    {"exportDesktop2(QString,QString,QString)", "bool"},
-    {"exportDesktop2(QString,QString)", "bool"},
-    {"exportUserAndDesktops(QString,QString,QString)", "bool"},
-    {"exportUserAndDesktops(QString,QString)", "bool"},
-    {"importDesktop(QString,bool)", "DesktopAdmin::OvenImportResult"},
-    {"importDesktop(QString)", "DesktopAdmin::OvenImportResult"},
-    {"importUserAndDesktops(QString)", "DesktopAdmin::OvenImportResult"},
-    {"importChangeNameDesktop(QString,bool)", "bool"},
-    {"importChangeNameDesktop(QString)", "bool"},
-    {"importReplaceDesktop(QString)", "bool"},
-    {"createUserCurrentDesktop(QString)", "bool"},
-    {"copyUserToCurrentDesktop(QString,QString)", "bool"},
-    {"removeUser(QString)", "bool"},
-    {"createMaterial(QString,QString)", "bool"},
-    {"copyMaterialToCurrentDesktop(QString,QString,QString,QString)", "bool"},
-    {"removeMaterial(QString)", "bool"},
-    {"copyProgramToCurrentDesktop(QString,QString,QString,QString,QString,QString,QString)", "bool"},
-    {"copyProgramToCurrentDesktop(QString,QString,QString,QString,QString,QString)", "bool"},
-    {"removeProgram(QString)", "bool"},
-    {"importOld(QString)", "bool"},
-    {"importUser(QString)", "bool"},
-    {"getDesktopLinkProperties(QString)", "PresentationProperties*"},
-    {"saveDesktopLink(QString,QString)", "bool"},
-    {"removeDesktopLink(QString)", "bool"},
-    {"removeSelectedDesktopLink()", "bool"},
-    {"setSelectedDesktopLink(QString)", "bool"},
-    {"createDesktopLink(QString,QString,DesktopAdmin::LinkType,QString)", "bool"},
-    {"copyDesktopLink(QString,QString,QString)", "bool"},
-    {"copyDesktopLinkAtLocation(QString,QString,QString,QString)", "bool"},
-    {"renameDesktopLink(QString,QString,QString)", "bool"},
-    {"exportDesktopLink(QString,QString,QString,QString)", "bool"},
-    {"exportDesktopLink(QString,QString,QString)", "bool"},
-    {"importDesktopLink(QString,QString)", "DesktopAdmin::OvenImportResult"},
-    {"importChangeNameDesktopLink(QString,QString,bool,bool)", "bool"},
-    {"importReplaceDesktopLink(QString,QString,bool,bool)", "bool"},
-    {"getLastChangeDesktopCode()", "QString"},
-    {"restoreDesktopSettings()", "bool"},
-    {"removeDesktopFromUser(QString,QString)", "bool"},
-    {"addDesktopToUser(QString,QString)", "bool"},
-    {"getDesktopsFromUser(QString)", "QStringList"},
-    {"systemBackupUntar(QString)", "bool"},
-    {"getLinkListByDesktopCode(QString)", "QStringList"},
-    {"getLinkPropertyByDesktopLinkCode(QString,QString)", "PresentationProperties*"},
-};
-
 const QMetaObject& meta()
 {
     return DesktopAdmin::staticMetaObject;
-}
-
-TEST(DesktopQmlSurfaceTest, PropertiesInOrder)
-{
-    ASSERT_EQ(meta().propertyCount() - meta().propertyOffset(), int(std::size(kProperties)));
-    for (int i = 0; i < int(std::size(kProperties)); ++i) {
-        const PropertyRow& row = kProperties[i];
-        const QMetaProperty property = meta().property(meta().propertyOffset() + i);
-        SCOPED_TRACE(row.name);
-        EXPECT_STREQ(property.name(), row.name);
-        EXPECT_STREQ(property.typeName(), row.type);
-        EXPECT_NE(property.userType(), QMetaType::UnknownType);
-        EXPECT_EQ(property.isWritable(), row.writable);
-        EXPECT_FALSE(property.isResettable());
-        EXPECT_EQ(QByteArray(property.notifySignal().name()), QByteArray(row.notify));
-    }
-}
-
-// Signals 0 to 4, then the private READ and refresh slots 5 to 12, then
-// the first invokable method at 13.
-TEST(DesktopQmlSurfaceTest, SignalsAndSlotsFirst)
-{
-    const int offset = meta().methodOffset();
-    for (int i = 0; i < int(std::size(kSignals)); ++i) {
-        const QMetaMethod method = meta().method(offset + i);
-        EXPECT_EQ(method.methodSignature(), QByteArray(kSignals[i]));
-        EXPECT_EQ(method.methodType(), QMetaMethod::Signal);
-    }
-    for (int i = 0; i < int(std::size(kSlots)); ++i) {
-        const QMetaMethod method = meta().method(offset + 5 + i);
-        EXPECT_EQ(method.methodSignature(), QByteArray(kSlots[i]));
-        EXPECT_EQ(method.methodType(), QMetaMethod::Slot);
-        EXPECT_EQ(method.access(), QMetaMethod::Private);
-    }
-    EXPECT_EQ(meta().method(offset + 13).methodSignature(), QByteArray(kMethods[0].signature));
-}
-
-TEST(DesktopQmlSurfaceTest, MethodsInRelativeOrder)
-{
-    int previous = meta().methodOffset() + 12;
-    for (const MethodRow& row : kMethods) {
-        SCOPED_TRACE(row.signature);
-        const int index = meta().indexOfMethod(row.signature);
-        ASSERT_GE(index, 0);
-        EXPECT_GT(index, previous);
-        previous = index;
-        const QMetaMethod method = meta().method(index);
-        EXPECT_EQ(method.methodType(), QMetaMethod::Method);
-        EXPECT_EQ(method.access(), QMetaMethod::Public);
-        EXPECT_STREQ(method.typeName(), row.result);
-    }
 }
 
 TEST(DesktopQmlSurfaceTest, EnumerationsAreMetaTypes)

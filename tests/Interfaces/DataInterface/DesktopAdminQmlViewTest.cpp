@@ -1,8 +1,9 @@
 // A small QML view of the test's own over the desktop service of a data
 // store loaded from a copy of the sample data, shown headless: it lists the
 // desktops and links, selects from QML, edits a desktop's note through the
-// desktop object, and edits desktops and links from a script that follows
-// the lists through the service's signals.
+// desktop object, and edits desktops and links, writes exchange packages
+// and reads them back from scripts that follow the lists through the
+// service's signals.
 
 #include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/DataStoreParser.h"
@@ -178,6 +179,33 @@ TEST_F(DesktopQmlViewTest, ScriptImportsADesktopBackFromAStick)
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(access.getDesktopAdmin()->property("desktopNames").toStringList(),
               (QStringList{"Start", "Lab", "Lab_1"}));
+    EXPECT_FALSE(QFileInfo::exists(root.path(QStringLiteral("data/tmp"))));
+}
+
+// A script exports a link of "Start" to a stick folder and imports it into
+// "Lab" with each of the three link imports; the link list the view shows
+// follows through the signals alone, and the picture is in Lab's folder.
+TEST_F(DesktopQmlViewTest, ScriptImportsALinkBackFromAStick)
+{
+    const QString stick = root.path(QStringLiteral("media/sda1"));
+    ASSERT_TRUE(QDir().mkpath(stick));
+    testsupport::QtMessageCapture messages;
+    const QStringList steps = call("linkImportScript", stick).toStringList();
+    EXPECT_FALSE(messages.contains("Error")) << messages.messages().join('\n').toStdString();
+    const QStringList expected = {
+        "exportDesktopLink=true links:" + kStartLinks.join(","),
+        "select=true links:P1",
+        "importDesktopLink=true links:P1,Picture",
+        "importDesktopLinkExists=true links:P1,Picture",
+        "importChangeNameDesktopLink=true links:P1,Picture,Picture_1",
+        "importReplaceDesktopLink=true links:P1,Picture,Picture_1",
+        "importIntoAnotherDesktop=true links:P1,Picture,Picture_1",
+    };
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(call("linkTexts").toStringList(), (QStringList{"P1", "Picture", "Picture_1"}));
+    const QString lab = StoreRoot::mcqsDesktops + QStringLiteral("/Lab/");
+    EXPECT_EQ(root.dir.read(lab + "Kiln.png"), root.dir.read(StoreRoot::mcqsDesktops + "/Start/Kiln.png"));
+    EXPECT_EQ(root.dir.read(lab + "Desktop.xml").count("Path=\"Kiln.png\""), 2);
     EXPECT_FALSE(QFileInfo::exists(root.path(QStringLiteral("data/tmp"))));
 }
 

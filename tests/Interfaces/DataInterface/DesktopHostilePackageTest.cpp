@@ -2,9 +2,11 @@
 // target, one row each, over a copy of the sample data with "Lab" selected,
 // where the link packages land. Each row spoils sound packages made by the
 // panel's own export (a desktop, a link and a user with its desktops) and
-// is imported by every operation that accepts the package's suffix: each
-// import fails as a bad package does, and nothing of the test root outside
-// the staging root is written, made or deleted. The sound packages, also
+// is imported by every operation that accepts the package's suffix; the
+// rows against the listing also spoil the desktop package inside a
+// user-and-desktops package. Each import fails as a bad package does, and
+// nothing of the test root outside the staging root is written, made or
+// deleted. The sound packages, also
 // over stale files of an earlier import, import and change only the
 // desktops and users.
 
@@ -46,12 +48,15 @@ const QString kDesktopXml = QStringLiteral("Desktop.xml");
 const QString kStagingRoot = QStringLiteral("data/tmp");
 const qint64 kMiB = 1024 * 1024;
 
+// The package kinds; InnerDesktop is a user-and-desktops package whose
+// desktop package inside is spoiled.
 enum class Suffix
 {
     Desktop,
     Desktop2,
     Link,
-    UserAndDesktops
+    UserAndDesktops,
+    InnerDesktop
 };
 
 const char* suffixText(Suffix suffix)
@@ -64,6 +69,7 @@ const char* suffixText(Suffix suffix)
     case Suffix::Link:
         return "2kxdl";
     case Suffix::UserAndDesktops:
+    case Suffix::InnerDesktop:
         return "2kxud";
     }
     return "";
@@ -138,9 +144,13 @@ std::vector<Operation> operations()
                            return a.importReplaceDesktopLink(lab, p, !replace, replace);
                        }});
     }
-    all.push_back({"importUserAndDesktops", Suffix::UserAndDesktops, [](DesktopAdmin& a, const QString& p) {
-                       return importResult(a, "importUserAndDesktops", p) == DesktopAdmin::OIR_Success;
-                   }});
+    for (const Suffix suffix : {Suffix::UserAndDesktops, Suffix::InnerDesktop}) {
+        all.push_back({suffix == Suffix::InnerDesktop ? "importUserAndDesktops, desktop package inside"
+                                                      : "importUserAndDesktops",
+                       suffix, [](DesktopAdmin& a, const QString& p) {
+                           return importResult(a, "importUserAndDesktops", p) == DesktopAdmin::OIR_Success;
+                       }});
+    }
     return all;
 }
 
@@ -152,7 +162,7 @@ struct HostileCase
     std::vector<Suffix> suffixes;
     // Spoils the sound package of the suffix.
     std::function<void(HostilePackageTest&, HostilePackage&)> spoil;
-    // The reason the package's listing gives for its refusal; empty: none.
+    // The reason the refusal reports; empty: none checked.
     QString refusal = QString();
     // Runs before each import.
     std::function<void(HostilePackageTest&)> prepare = nullptr;
@@ -208,6 +218,11 @@ public:
             desktop->content.replace("<Identification Code=\"Lab\"", "<Identification Code=\"Evil\"");
         return package;
     }
+
+    // The sound package of the suffix spoiled as the row says; for
+    // InnerDesktop the desktop package "Lab.2kxd" inside the user's
+    // package, passed through a file beside the sound packages.
+    HostilePackage spoiled(const HostileCase& row, Suffix suffix);
 
     // Every file and folder of the test root but the staging root and the
     // sound packages, with checksums.
@@ -299,33 +314,64 @@ void staleStaging(HostilePackageTest& t)
     }
 }
 
+HostilePackage HostilePackageTest::spoiled(const HostileCase& row, Suffix suffix)
+{
+    HostilePackage package = sound(suffix);
+    if (!row.spoil)
+        return package;
+    if (suffix != Suffix::InnerDesktop) {
+        row.spoil(*this, package);
+        return package;
+    }
+    HostilePackage::Member* const member = package.member(QStringLiteral("Lab.2kxd"));
+    QFile file(source() + QStringLiteral("/inner.2kxd"));
+    HostilePackage inner;
+    if (!member || !file.open(QIODevice::WriteOnly) || file.write(member->content) != member->content.size()) {
+        ADD_FAILURE() << "no desktop package inside";
+        return package;
+    }
+    file.close();
+    EXPECT_TRUE(inner.read(file.fileName()));
+    row.spoil(*this, inner);
+    EXPECT_TRUE(inner.write(file.fileName()));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    member->content = file.readAll();
+    return package;
+}
+
 const std::vector<Suffix> kLinkOnly = {Suffix::Link};
 const std::vector<Suffix> kEvery(std::begin(kAllSuffixes), std::end(kAllSuffixes));
+// Every kind, and the desktop package inside a user-and-desktops package.
+const std::vector<Suffix> kEveryAndInner = {Suffix::Desktop, Suffix::Desktop2, Suffix::Link, Suffix::UserAndDesktops,
+                                            Suffix::InnerDesktop};
 
 const HostileCase kCases[] = {
     {"SoundPackage", kEvery, nullptr, QString(), nullptr, QString(), true},
-    {"MembersLeavingTheFolder", kEvery,
+    {"MembersLeavingTheFolder", kEveryAndInner,
      [](HostilePackageTest&, HostilePackage& p) {
          p.file("../../evil", "evil");
          p.file("../../../../evil", "evil");
      },
      "package entry leaves its folder: ../../evil"},
-    {"AbsoluteMember", kEvery,
+    {"AbsoluteMember", kEveryAndInner,
      [](HostilePackageTest& t, HostilePackage& p) { p.file("/abs/x", "evil").file(t.outside("abs"), "evil"); },
      "package entry leaves its folder: /abs/x"},
-    {"SymbolicLink", kEvery,
+    {"SymbolicLink", kEveryAndInner,
      [](HostilePackageTest& t, HostilePackage& p) {
          addMember(p, HostilePackage::Kind::SymLink, "linked", t.outside("").toUtf8());
          p.file("linked/evil", "evil");
      },
      "package entry is a symbolic link: linked"},
-    {"HardLinkToAFileOutside", kEvery,
+    {"HardLinkToAFileOutside", kEveryAndInner,
      [](HostilePackageTest& t, HostilePackage& p) {
          addMember(p, HostilePackage::Kind::HardLink, "linked", t.outside("secret.txt").toUtf8());
      },
      "package entry is a hard link: linked"},
     {"Fifo", kEvery, [](HostilePackageTest&, HostilePackage& p) { addMember(p, HostilePackage::Kind::Fifo, "pipe"); },
      "package entry is no file or folder: pipe"},
+    {"DeviceNode", kEveryAndInner,
+     [](HostilePackageTest&, HostilePackage& p) { addMember(p, HostilePackage::Kind::Device, "null"); },
+     "package entry is no file or folder: null"},
     {"TooManyEntries", kEvery,
      [](HostilePackageTest&, HostilePackage& p) { p.files("many/f", DataStoreArchive::mciPackageEntryLimit); },
      "package holds more than 8192 entries"},
@@ -335,7 +381,7 @@ const HostileCase kCases[] = {
              p.add({HostilePackage::Kind::Sparse, "big" + QString::number(i), "x", 60 * kMiB});
      },
      "package holds more than 268435456 bytes"},
-    {"TooLargeAMember", kEvery,
+    {"TooLargeAMember", kEveryAndInner,
      [](HostilePackageTest&, HostilePackage& p) {
          p.add({HostilePackage::Kind::Sparse, "big", "x", DataStoreArchive::mciPackageMemberLimit + 1});
      },
@@ -371,13 +417,7 @@ const HostileCase kCases[] = {
              ASSERT_EQ(::symlink(t.outside("").toLocal8Bit().constData(), link.toLocal8Bit().constData()), 0);
          }
      }},
-    // The base names the desktop's folder; that of a user-and-desktops
-    // package names nothing but its staging folder.
-    {"BaseWithAControlCharacter",
-     {Suffix::Desktop, Suffix::Desktop2, Suffix::Link},
-     nullptr,
-     QString(),
-     nullptr,
+    {"BaseWithAControlCharacter", kEvery, nullptr, "import failed - empty desktop node", nullptr,
      QStringLiteral("Ev\x01il")},
 };
 
@@ -388,9 +428,7 @@ TEST_P(HostilePackageTest, ChangesNothingButItsTarget)
         if (std::find(c.suffixes.begin(), c.suffixes.end(), operation.suffix) == c.suffixes.end())
             continue;
         SCOPED_TRACE(std::string(operation.name) + " ." + suffixText(operation.suffix));
-        HostilePackage package = sound(operation.suffix);
-        if (c.spoil)
-            c.spoil(*this, package);
+        const HostilePackage package = spoiled(c, operation.suffix);
         const QString path =
             stick() + '/' + (c.base.isEmpty() ? QStringLiteral("Evil") : c.base) + '.' + suffixText(operation.suffix);
         ASSERT_TRUE(package.write(path));

@@ -139,4 +139,26 @@ Item {
         step("getLastChangeDesktopCode", desktopInterface.getLastChangeDesktopCode());
         return steps;
     }
+
+    // Exports the link "Picture" of "Start" to the stick and reads it into
+    // "Lab": the plain import adds it, a second finds its code taken, the
+    // name-changing one adds it again under a new code, keeping the picture
+    // already there, and the replacing one puts it in place of the first,
+    // replacing the picture; into a desktop that is not selected nothing
+    // comes. Each step shows the link list as the signals gave it.
+    function linkImportScript(stick) {
+        var steps = [];
+        function step(name, result) { steps.push(name + "=" + result + " links:" + shownLinks.join(",")); }
+        var picture = stick + "/Picture.2kxdl";
+        step("exportDesktopLink", desktopInterface.exportDesktopLink(stick, "Start", "Picture"));
+        step("select", selectDesktop("Lab") === "Lab");
+        step("importDesktopLink", desktopInterface.importDesktopLink("Lab", picture) === DesktopEnums.OIR_Success);
+        step("importDesktopLinkExists",
+             desktopInterface.importDesktopLink("Lab", picture) === DesktopEnums.OIR_FileExists);
+        step("importChangeNameDesktopLink", desktopInterface.importChangeNameDesktopLink("Lab", picture, true, false));
+        step("importReplaceDesktopLink", desktopInterface.importReplaceDesktopLink("Lab", picture, false, true));
+        step("importIntoAnotherDesktop",
+             desktopInterface.importDesktopLink("Start", picture) === DesktopEnums.OIR_Failed);
+        return steps;
+    }
 }
