@@ -11,7 +11,8 @@
 #include "Interfaces/DataInterface/ImportLimits.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
 #include "Interfaces/DataInterface/ProgramCurveMembers.h"
-#include "SystemAccess/FSLib/FlatArchiveSurvey.h"
+#include "SystemAccess/FSLib/ArchiveListing.h"
+#include "SystemAccess/FSLib/PlainName.h"
 #include "platform/SystemPaths.h"
 
 #include <QDir>
@@ -43,6 +44,18 @@ QString suffixOf(const QString& fileName)
 QJsonObject elementAt(const QJsonObject& object, const QString& collection, int index)
 {
     return object.value(collection).toArray().at(index).toObject();
+}
+
+// A user package holds only regular files under one plain name each: no
+// folder part, no link of either kind, no folder or special entry. Gives
+// the first entry that is none; empty when all are.
+QString firstForeignEntry(const ArchiveListing& listing)
+{
+    for (const ArchiveListing::Entry& entry : listing.entries()) {
+        if (entry.kind != ArchiveListing::Kind::File || !isPlainName(entry.path))
+            return entry.path.isEmpty() ? QStringLiteral("?") : entry.path;
+    }
+    return QString();
 }
 
 } // namespace
@@ -106,15 +119,16 @@ bool DataStoreParser::acceptablePackage(const QString& path)
     const QFileInfo file(path);
     if (!file.isFile() || suffixOf(file.fileName()) != kUserPackageSuffix)
         return true;
-    FlatArchiveSurvey survey;
+    ArchiveListing listing;
     QString refusal;
-    if (!survey.read(path))
+    QString foreign;
+    if (!listing.read(path, ImportLimits::mciPackageEntries))
         refusal = QStringLiteral("package cannot be read");
-    else if (!survey.firstForeignEntry().isEmpty())
-        refusal = QStringLiteral("package entry is no plain file: ") + survey.firstForeignEntry();
-    else if (survey.entryCount() > ImportLimits::mciPackageEntries)
+    else if (!(foreign = firstForeignEntry(listing)).isEmpty())
+        refusal = QStringLiteral("package entry is no plain file: ") + foreign;
+    else if (listing.entries().size() > ImportLimits::mciPackageEntries)
         refusal = QStringLiteral("package holds more than %1 entries").arg(ImportLimits::mciPackageEntries);
-    else if (survey.totalSize() > ImportLimits::mciPackageBytes)
+    else if (listing.totalSize() > ImportLimits::mciPackageBytes)
         refusal = QStringLiteral("package holds more than %1 bytes").arg(ImportLimits::mciPackageBytes);
     if (refusal.isEmpty())
         return true;
