@@ -9,9 +9,9 @@
 #include "Interfaces/DataInterface/LocalisationMap.h"
 #include "Interfaces/DataInterface/OZRIValidator.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
-#include "SystemAccess/FSLib/PlainName.h"
 #include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "SystemAccess/FSLib/PerformanceDumper.h"
+#include "SystemAccess/FSLib/PlainName.h"
 #include "panel/DebugHelper.h"
 #include "platform/SystemPaths.h"
 
@@ -86,7 +86,8 @@ DesktopAdmin::DesktopAdmin(DataStoreParser* dataStore, EventLog* log)
     , mDesktopLinkList(QStringLiteral("dll"), log, this)
     , mCollectionObject(&mCollection, dataStore->engine(), log, this, true, 0)
     , mDesktop(&mDesktops, dataStore->engine(), log, &mDesktopList.mqsSelectedNode, this, true, 1)
-    , mLink(&mDesktops, dataStore->engine(), log, &mDesktopList.mqsSelectedNode, &mDesktopLinkList.miSelectedIndex, this, true, 1)
+    , mLink(&mDesktops, dataStore->engine(), log, &mDesktopList.mqsSelectedNode, &mDesktopLinkList.miSelectedIndex,
+            this, true, 1)
     , mLinkListMap(log, this)
 {
     OZRIValidator::registerResourceLinkTypeCollector(&DesktopAdmin::collectResourceLinkTypes);
@@ -132,7 +133,8 @@ bool DesktopAdmin::desasterRecovery(const QString& root)
         archive->purgeFile(root + QLatin1Char('/') + DataStoreArchive::mcqsDesktopRecoveryFileName);
         return true;
     }
-    report(true, kArchiveCode, __LINE__, QStringLiteral("desasterRecovery"), QStringLiteral("desaster recovery failed"));
+    report(true, kArchiveCode, __LINE__, QStringLiteral("desasterRecovery"),
+           QStringLiteral("desaster recovery failed"));
     return false;
 }
 
@@ -151,8 +153,8 @@ void DesktopAdmin::loadDesktopHierarchy(const QString& root)
     const QDir folder(root);
     if (folder.exists() && QFileInfo(folder.filePath(mcqsWellKnownDesktopCollectionXml)).isFile()) {
         XConstraintRule rule;
-        mpDataStore->engine()->importXmlFile(mCollection, folder.absolutePath(), mcqsWellKnownDesktopCollectionXml, rule,
-                                   QString());
+        mpDataStore->engine()->importXmlFile(mCollection, folder.absolutePath(), mcqsWellKnownDesktopCollectionXml,
+                                             rule, QString());
         mbHasDesktopHierarchy = mCollectionObject.boxIntoClassMemberFromDataObject();
     }
     printDifficulties(QStringLiteral("'%1' + '%2'").arg(root, mcqsWellKnownDesktopCollectionXml));
@@ -200,17 +202,24 @@ void DesktopAdmin::buildDesktopLinkLists()
             continue;
         QString node = entry->getNode();
         QJsonObject document = mDesktops.value(node).toObject();
-        int index = -1;
-        AutoGenIf_Link reader(&document, mpDataStore->engine(), mpEventLog, &node, &index, nullptr, false, 0);
-        QJsonArray links;
-        readDesktopLinkArray(reader, links);
-        for (index = 0; index < links.size(); ++index) {
-            AutoGenIf_Link link(&document, mpDataStore->engine(), mpEventLog, &node, &index, nullptr, false, 0);
-            link.boxIntoClassMemberFromDataObject();
-            if (!link.getDesktopListLinkArrayEntryRemoved()
-                && !link.getDesktopListLinkDescriptionIdentificationCode().isEmpty())
+        forEachLink(document, node, [&](AutoGenIf_Link& link) {
+            if (!link.getDesktopListLinkArrayEntryRemoved() &&
+                !link.getDesktopListLinkDescriptionIdentificationCode().isEmpty())
                 mLinkListMap.add(code, link);
-        }
+        });
+    }
+}
+
+void DesktopAdmin::forEachLink(QJsonObject& document, QString& node, const std::function<void(AutoGenIf_Link&)>& visit)
+{
+    int index = -1;
+    AutoGenIf_Link reader(&document, mpDataStore->engine(), mpEventLog, &node, &index, nullptr, false, 0);
+    QJsonArray links;
+    readDesktopLinkArray(reader, links);
+    for (index = 0; index < links.size(); ++index) {
+        AutoGenIf_Link link(&document, mpDataStore->engine(), mpEventLog, &node, &index, nullptr, false, 0);
+        link.boxIntoClassMemberFromDataObject();
+        visit(link);
     }
 }
 
@@ -222,8 +231,8 @@ bool DesktopAdmin::addDesktopToList(OZRISortedList& list, const QJsonObject& doc
     QString nodeRef = node;
     AutoGenIf_Desktop desktop(&data, mpDataStore->engine(), mpEventLog, &nodeRef, nullptr, false, 0);
     desktop.boxIntoClassMemberFromDataObject();
-    if (!desktop.getDesktopDescriptionIdentificationCode().isEmpty()
-        && !desktop.getDesktop_Extended_ContextPath().isEmpty()) {
+    if (!desktop.getDesktopDescriptionIdentificationCode().isEmpty() &&
+        !desktop.getDesktop_Extended_ContextPath().isEmpty()) {
         if (!list.add(desktop, false, false))
             return false;
         if (&list == &mDesktopList)
@@ -264,8 +273,8 @@ bool DesktopAdmin::saveDesktopHierarchy()
         qDebug("Saving: %s @ %s", qUtf8Printable(mcqsWellKnownDesktopCollectionXml), qUtf8Printable(mqsDesktopRoot));
     PerformanceDumper timer("@@@ saveDesktopHierarchy");
     QString text;
-    mpDataStore->engine()->iterateSerialiseAsRootName(text, mCollection.value(mqsWellKnownDesktopCollectionNode).toObject(),
-                                            mqsWellKnownDesktopCollectionNode);
+    mpDataStore->engine()->iterateSerialiseAsRootName(
+        text, mCollection.value(mqsWellKnownDesktopCollectionNode).toObject(), mqsWellKnownDesktopCollectionNode);
     const QByteArray bytes = text.toUtf8();
     const QString path = QDir(mqsDesktopRoot).absoluteFilePath(mcqsWellKnownDesktopCollectionXml);
     return SaveFileAtomicHelper(path, bytes.constData(), 0, false) == 0;
@@ -308,8 +317,7 @@ bool DesktopAdmin::saveDesktop(QString qsDesktopCode)
     }
     PerformanceDumper timer("@@@ saveDesktop");
     const QString node = entry->getNode();
-    const QJsonObject desktop =
-        mDesktops.value(node).toObject().value(mqsWellKnownDesktopNode).toObject();
+    const QJsonObject desktop = mDesktops.value(node).toObject().value(mqsWellKnownDesktopNode).toObject();
     const QString path = mqsDesktopRoot + QLatin1Char('/') + node + QLatin1Char('/') + mcqsWellKnownDesktopXml;
     if (!writeDesktopDocument(desktop, path)) {
         report(false, kDesktopCode, __LINE__, qsDesktopCode, QStringLiteral("serialise failed"));
@@ -494,7 +502,8 @@ bool DesktopAdmin::knownObject(AutoGenCommonBase* object, const QString& operati
         return false;
     }
     if (type == 0) {
-        report(false, kInterfaceCode, __LINE__, name, QStringLiteral("we have no serious case here, a programming mistake?"));
+        report(false, kInterfaceCode, __LINE__, name,
+               QStringLiteral("we have no serious case here, a programming mistake?"));
         return false;
     }
     if (type < -1 || type == kClassTypeUnexpected || type > kClassTypeLastKnown) {

@@ -15,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class DataStoreParser;
 class EventLog;
 class OZRIValidator;
@@ -289,6 +291,9 @@ private:
     void refuseStaged(StageResult result, const QString& hint, const QString& base);
     void prepareStagedDesktop(QJsonObject& document, const QString& folder, const QString& code, int order);
     void followChangedCode(QJsonObject& document, const QString& folder, const QString& newCode);
+    // Binds a link object to each element of the document's link array in
+    // turn, boxed in, and hands it to visit.
+    void forEachLink(QJsonObject& document, QString& node, const std::function<void(AutoGenIf_Link&)>& visit);
     bool enterStagedDesktop(QJsonObject& document, const QString& folder);
     bool writeStagedDesktop(QJsonObject& document, const QString& folder, const QString& staging);
     void selectAroundImport(const QString& code);

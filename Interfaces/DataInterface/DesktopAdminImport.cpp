@@ -212,20 +212,14 @@ void DesktopAdmin::prepareStagedDesktop(QJsonObject& document, const QString& fo
 void DesktopAdmin::followChangedCode(QJsonObject& document, const QString& folder, const QString& newCode)
 {
     QString node = folder;
-    int index = -1;
-    AutoGenIf_Link reader(&document, mpDataStore->engine(), mpEventLog, &node, &index, nullptr, false, 0);
-    QJsonArray links;
-    readDesktopLinkArray(reader, links);
-    for (index = 0; index < links.size(); ++index) {
-        AutoGenIf_Link link(&document, mpDataStore->engine(), mpEventLog, &node, &index, nullptr, false, 0);
-        link.boxIntoClassMemberFromDataObject();
+    forEachLink(document, node, [&](AutoGenIf_Link& link) {
         const QStringList parts = link.getDesktopListLinkResourcePath().split(QLatin1Char('/'));
         if (isProgramLinkType(link.getDesktopListLinkResourceType()) && parts.size() == 3 &&
             !mDesktopList.find(parts.first(), true))
             link.setDesktopListLinkResourcePath(newCode + kOwnUser + QLatin1Char('/') + newCode + kOwnMaterial +
                                                 QLatin1Char('/') + parts.at(2));
         link.boxOutOfClassMemberToDataObject();
-    }
+    });
 }
 
 bool DesktopAdmin::enterStagedDesktop(QJsonObject& document, const QString& folder)
