@@ -51,9 +51,11 @@ UpdateHelper::UpdateHelper(QQmlEngine* engine, DataStoreParser* dataStore, Deskt
     m_listMode = false;
 }
 
-// The items are the service's children: QObject deletes them after this.
+// The items are the service's children: QObject deletes them after this. A
+// running download's reply reports nothing more.
 UpdateHelper::~UpdateHelper()
 {
+    detachReply();
     m_customerUpdateItems.clear();
     m_desktopUpdateItems.clear();
 }

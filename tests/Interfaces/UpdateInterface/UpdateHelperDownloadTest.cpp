@@ -473,6 +473,22 @@ TEST_F(UpdateHelperDownloadTest, LoggedUrlsLeaveOutThePassword)
     EXPECT_TRUE(log.contains(QStringLiteral("startDownload: http://user@127.0.0.1:")));
 }
 
+// The service may go while a download runs; the reply reports nothing
+// more.
+TEST_F(UpdateHelperDownloadTest, ServiceGoesWhileADownloadRuns)
+{
+    HttpScript stall = closeAfter(400);
+    stall.atStop = HttpScript::AtStop::Stall;
+    m_server.pushScript(stall);
+    m_server.setFile("/pkg.bin", bodyOf(1000));
+    testsupport::QtMessageCapture log;
+    m_helper->startUpdateDownload(m_server.url(QStringLiteral("/")), QStringLiteral("pkg.bin"));
+    ASSERT_TRUE(QTest::qWaitFor([&log] { return log.contains(QStringLiteral("bytesTotalSize: 1000 ")); }, kWaitMs));
+    m_helper.reset();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(log.contains(QStringLiteral("httpDownloadFinished")));
+}
+
 TEST_F(UpdateHelperDownloadTest, DownloadUpdateFileDownloadsNothing)
 {
     EXPECT_EQ(m_helper->downloadUpdateFile(QStringLiteral("pkg.bin")), QStringLiteral("nothing happened yet"));
