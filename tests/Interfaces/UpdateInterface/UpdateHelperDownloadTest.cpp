@@ -236,7 +236,7 @@ TEST_F(UpdateHelperDownloadTest, FileWithoutContentLengthFailsAndLeavesNoFile)
 // for from the file's size on, and the progress counts on from there.
 TEST_F(UpdateHelperDownloadTest, StalledTransferResumesWithRangeAndCompletes)
 {
-    setTiming(300, 5);
+    setTiming(1000, 5);
     HttpScript stall = closeAfter(400);
     stall.atStop = HttpScript::AtStop::Stall;
     m_server.pushScript(stall);
@@ -431,18 +431,23 @@ TEST_F(UpdateHelperDownloadTest, FileFailingTheUpdateFileCheckIsDeleted)
     ASSERT_TRUE(m_root.dir().write(QStringLiteral("elsewhere.bin"), "kept"));
     ASSERT_TRUE(QFile::setPermissions(elsewhere, QFile::ReadOwner | QFile::WriteOwner));
     const QFile::Permissions permissions = QFile::permissions(elsewhere);
-    HttpScript slow;
-    slow.pieceBytes = 100;
-    slow.pieceDelayMs = 20;
-    m_server.setDefaultScript(slow);
+    // The transfer stalls until the watchdog resumes it; the file is
+    // replaced meanwhile.
+    setTiming(300, 1);
+    HttpScript stall = closeAfter(400);
+    stall.atStop = HttpScript::AtStop::Stall;
+    m_server.pushScript(stall);
     m_server.setFile("/pkg.bin", bodyOf(1000));
+    testsupport::QtMessageCapture log;
     m_helper->startUpdateDownload(m_server.url(QStringLiteral("/")), QStringLiteral("pkg.bin"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_progress->count() > 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&log] { return log.contains(QStringLiteral("bytesTotalSize: 1000 ")); }, kWaitMs));
     ASSERT_TRUE(QFile::remove(target(QStringLiteral("pkg.bin"))));
     ASSERT_TRUE(QFile::link(elsewhere, target(QStringLiteral("pkg.bin"))));
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(ends(), 1);
     EXPECT_EQ(m_failed->count(), 1);
+    EXPECT_EQ(m_server.requestCount(), 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("Download successfull")));
     EXPECT_FALSE(QFileInfo(target(QStringLiteral("pkg.bin"))).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("pkg.bin"))));
     EXPECT_EQ(m_root.dir().read(QStringLiteral("elsewhere.bin")), QByteArray("kept"));
