@@ -18,7 +18,8 @@
 #include <cstdio>
 #include <memory>
 
-// One update file of 256 MiB from the scripted loopback HTTP server (on a
+// One update file of 256 MiB less one byte (the update-file check takes
+// only files below 256 MiB) from the scripted loopback HTTP server (on a
 // thread of its own, 256 KiB per write): the update service's
 // startUpdateDownload, from the call to downloadFinished (the file checked
 // and made executable), against `wget -q -O` of the same URL, its process
@@ -28,7 +29,7 @@
 
 namespace {
 
-constexpr int kFileSize = 256 * 1024 * 1024;
+constexpr int kFileSize = 256 * 1024 * 1024 - 1;
 const char* const kWget = "/usr/bin/wget";
 
 bool copyTree(const QString& source, const QString& target)
@@ -84,6 +85,13 @@ struct Bench
 
 Bench* gBench = nullptr;
 
+// The service's debug lines are dropped; warnings and worse reach stderr.
+void dropDebugLines(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type != QtDebugMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 void UpdateHelperDownload(benchmark::State& state)
 {
     UpdateHelper& helper = *gBench->helper;
@@ -116,9 +124,8 @@ void Wget(benchmark::State& state)
     const QString url = gBench->server.url(QStringLiteral("/pkg.bin"));
     for (auto _ : state) {
         QFile::remove(gBench->target());
-        const platform::ProcessResult result =
-            platform::ProcessRunner::run(QString::fromLatin1(kWget), {QStringLiteral("-q"), QStringLiteral("-O"),
-                                                                      gBench->target(), url});
+        const platform::ProcessResult result = platform::ProcessRunner::run(
+            QString::fromLatin1(kWget), {QStringLiteral("-q"), QStringLiteral("-O"), gBench->target(), url});
         if (result.exitCode != 0 || QFileInfo(gBench->target()).size() != kFileSize) {
             state.SkipWithError("wget failed");
             break;
@@ -134,6 +141,7 @@ BENCHMARK(Wget)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(dropDebugLines);
     QGuiApplication application(argc, argv);
     Bench bench;
     if (!bench.start()) {

@@ -22,6 +22,10 @@ namespace {
 // execute for everybody else (the oven update takes only executable files).
 const mode_t cFinishedFileMode = 0755;
 
+// What a reply holds before the transfer waits for the file: a large file
+// never piles up in memory.
+const qint64 cReplyBufferBytes = 1 << 20;
+
 // A URL as the log shows it: without a password.
 QString loggedUrl(const QString& url)
 {
@@ -248,6 +252,7 @@ bool UpdateHelper::endedEarly() const
 void UpdateHelper::connectReply()
 {
     m_replyBytes = 0;
+    m_reply->setReadBufferSize(cReplyBufferBytes);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &UpdateHelper::updateDownloadProgress);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateHelper::httpDownloadFinished);
     connect(m_reply, &QIODevice::readyRead, this, &UpdateHelper::httpReadyRead);
