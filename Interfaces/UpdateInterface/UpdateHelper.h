@@ -127,6 +127,7 @@ private:
     // Download: the transfer, its watchdog, resumption and end.
 
     // Scripts and power.
+    UpdateMessages runUpdateScript(const QString& script, const QString& argument);
 
     // Factory-user update.
     void recoverCustomerUpdate();
