@@ -141,6 +141,7 @@ private:
 
     // Desktop updates.
     bool checkDesktopUpdateFile(const QString& packagePath);
+    void clearDesktopUpdateItems();
 
     QNetworkAccessManager* m_networkManager;
     QNetworkReply* m_reply;

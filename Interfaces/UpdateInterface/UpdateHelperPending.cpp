@@ -52,18 +52,3 @@ bool UpdateHelper::compareSinterPrograms(AutoGenIf_Sinter* /*newProgram*/, AutoG
 {
     return false;
 }
-
-bool UpdateHelper::checkForDesktopUpdates()
-{
-    return false;
-}
-
-bool UpdateHelper::removeDesktopUpdates()
-{
-    return false;
-}
-
-bool UpdateHelper::checkDesktopUpdateFile(const QString& /*packagePath*/)
-{
-    return false;
-}
