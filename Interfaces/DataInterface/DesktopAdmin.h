@@ -105,8 +105,6 @@ public:
     static const QString mcqsWellKnownDesktopXml;
     // The staging folder of the exchange packages.
     static const QString& userAndDesktopPath;
-    // The source of the service's reports.
-    static const QString mcqsReportSource;
     static QStringList mqslEnumResourceLinkType;
     static int miRegisterDesktopAdmin;
     static int miRegisterDesktopCollection;
@@ -291,6 +289,8 @@ private:
         QString code;
         QJsonObject document;
     };
+    // The source of the service's reports.
+    static const QString mcqsReportSource;
     bool stagePackage(const QString& path, PackageKind kind, QString& folder,
                       const QString& source = mcqsReportSource);
     StageResult stageDesktopPackage(const QString& path, PackageKind kind, StagedPackage& staged,
