@@ -67,6 +67,7 @@ QStringList desktopFolders(const QString& root)
 const QString DesktopAdmin::mcqsWellKnownDesktopCollectionXml = QStringLiteral("DesktopCollection.xml");
 const QString DesktopAdmin::mcqsWellKnownDesktopXml = QStringLiteral("Desktop.xml");
 const QString& DesktopAdmin::userAndDesktopPath = DataStoreArchive::unTarUserDestination;
+const QString DesktopAdmin::mcqsReportSource = kSource;
 QStringList DesktopAdmin::mqslEnumResourceLinkType;
 int DesktopAdmin::miRegisterDesktopAdmin = -1;
 int DesktopAdmin::miRegisterDesktopCollection = -1;
@@ -569,8 +570,14 @@ void DesktopAdmin::printDifficulties(const QString& what)
 
 void DesktopAdmin::report(bool error, int code, int line, const QString& key, const QString& hint)
 {
+    reportAs(mcqsReportSource, error, code, line, key, hint);
+}
+
+void DesktopAdmin::reportAs(const QString& source, bool error, int code, int line, const QString& key,
+                            const QString& hint)
+{
     if (error)
-        mpEventLog->addError(code, kSource, line, key, hint);
+        mpEventLog->addError(code, source, line, key, hint);
     else
-        mpEventLog->addWarning(code, kSource, line, key, hint);
+        mpEventLog->addWarning(code, source, line, key, hint);
 }

@@ -81,6 +81,14 @@ public:
     bool addDesktopLinkToList(OZRISortedList& list, const QJsonObject& document, const QString& node,
                               const QString& desktopCode, int index);
 
+    // A desktop package read as the desktop imports read it, for a caller
+    // that only looks at it: the package check, the staging in its emptied
+    // folder "<staging root>/2kxd.stage/<base>" and the reading and
+    // validation of its "Desktop.xml", with the imports' reports made under
+    // reportSource. The code of its desktop when that file gives exactly one
+    // valid desktop, else empty. The staged folder stays.
+    QString readDesktopPackage(const QString& path, const QString& reportSource);
+
     // Writes "DesktopCollection.xml" from the collection tree as it is.
     bool saveDesktopHierarchy();
     // Writes the object's "Desktop" node to its @ContextPath.
@@ -283,11 +291,15 @@ private:
         QString code;
         QJsonObject document;
     };
-    bool stagePackage(const QString& path, PackageKind kind, QString& folder);
-    bool stagedBaseAccepted(const QString& path);
-    StageResult stageDesktopPackage(const QString& path, PackageKind kind, StagedPackage& staged);
-    bool packageListingAccepted(const QString& path);
-    bool parseStagedDesktop(StagedPackage& staged);
+    // The source of the service's reports.
+    static const QString mcqsReportSource;
+    bool stagePackage(const QString& path, PackageKind kind, QString& folder,
+                      const QString& source = mcqsReportSource);
+    bool stagedBaseAccepted(const QString& path, const QString& source = mcqsReportSource);
+    StageResult stageDesktopPackage(const QString& path, PackageKind kind, StagedPackage& staged,
+                                    const QString& source = mcqsReportSource);
+    bool packageListingAccepted(const QString& path, const QString& source);
+    bool parseStagedDesktop(StagedPackage& staged, const QString& source);
     void refuseStaged(StageResult result, const QString& hint, const QString& base);
     void prepareStagedDesktop(QJsonObject& document, const QString& folder, const QString& code, int order);
     void followChangedCode(QJsonObject& document, const QString& folder, const QString& newCode);
@@ -314,6 +326,7 @@ private:
     bool finishLinkImport(LinkImport& import, const QString& linkCode);
     bool writeDesktopDocument(const QJsonObject& desktop, const QString& path);
     void report(bool error, int code, int line, const QString& key, const QString& hint);
+    void reportAs(const QString& source, bool error, int code, int line, const QString& key, const QString& hint);
 
     DataStoreParser* mpDataStore;
     OZRIValidator* mpValidator;

@@ -42,32 +42,33 @@ QString baseOf(const QString& path)
 
 // Step S1: a package that is refused on its listing or cannot be extracted
 // stages nothing.
-bool DesktopAdmin::stagePackage(const QString& path, PackageKind kind, QString& folder)
+bool DesktopAdmin::stagePackage(const QString& path, PackageKind kind, QString& folder, const QString& source)
 {
     const QString destination = kindFolder(static_cast<int>(kind));
     folder = destination + QLatin1Char('/') + baseOf(path);
-    if (packageListingAccepted(path) &&
+    if (packageListingAccepted(path, source) &&
         mpDataStore->getDataStoreArchive()->handleUserImport(path, kind == PackageKind::Desktop, destination,
                                                              kind == PackageKind::DesktopLink, false,
                                                              kind == PackageKind::UserAndDesktops))
         return true;
-    report(false, kImportCode, __LINE__, path, QStringLiteral("import failed - not able to import file"));
+    reportAs(source, false, kImportCode, __LINE__, path, QStringLiteral("import failed - not able to import file"));
     return false;
 }
 
 // Step S2: a base that is not one plain path component counts as empty;
 // the staging root goes.
-bool DesktopAdmin::stagedBaseAccepted(const QString& path)
+bool DesktopAdmin::stagedBaseAccepted(const QString& path, const QString& source)
 {
     if (isPlainName(baseOf(path)))
         return true;
-    report(false, kImportCode, __LINE__, userAndDesktopPath, QStringLiteral("import failed - empty desktop node"));
+    reportAs(source, false, kImportCode, __LINE__, userAndDesktopPath,
+             QStringLiteral("import failed - empty desktop node"));
     removeStagingRoot();
     return false;
 }
 
 // A path that is no file is left to the archive service, which reports it.
-bool DesktopAdmin::packageListingAccepted(const QString& path)
+bool DesktopAdmin::packageListingAccepted(const QString& path, const QString& source)
 {
     if (!QFileInfo(path).isFile())
         return true;
@@ -78,27 +79,27 @@ bool DesktopAdmin::packageListingAccepted(const QString& path)
         listing.read(path, limits.entries) ? listing.refusal(limits) : QStringLiteral("package cannot be read");
     if (refusal.isEmpty())
         return true;
-    report(false, kImportCode, __LINE__, path, refusal);
+    reportAs(source, false, kImportCode, __LINE__, path, refusal);
     return false;
 }
 
 // Steps S1 to S6.
 DesktopAdmin::StageResult DesktopAdmin::stageDesktopPackage(const QString& path, PackageKind kind,
-                                                            StagedPackage& staged)
+                                                            StagedPackage& staged, const QString& source)
 {
-    if (!stagePackage(path, kind, staged.folder))
+    if (!stagePackage(path, kind, staged.folder, source))
         return StageResult::Failed;
     staged.base = baseOf(path);
-    if (!stagedBaseAccepted(path))
+    if (!stagedBaseAccepted(path, source))
         return StageResult::Failed;
     if (mbDebug && kind == PackageKind::Desktop)
         qDebug("Parsing @ '%s'", qUtf8Printable(staged.folder));
-    return parseStagedDesktop(staged) ? StageResult::Staged : StageResult::NotAcceptable;
+    return parseStagedDesktop(staged, source) ? StageResult::Staged : StageResult::NotAcceptable;
 }
 
 // Steps S4 to S6: the staged "Desktop.xml" must give exactly one desktop
 // that the data store's validation accepts.
-bool DesktopAdmin::parseStagedDesktop(StagedPackage& staged)
+bool DesktopAdmin::parseStagedDesktop(StagedPackage& staged, const QString& source)
 {
     const QDir folder(staged.folder);
     if (!QFileInfo(folder.filePath(mcqsWellKnownDesktopXml)).isFile())
@@ -108,11 +109,18 @@ bool DesktopAdmin::parseStagedDesktop(StagedPackage& staged)
     mpDataStore->engine()->importXmlFile(document, folder.absolutePath(), mcqsWellKnownDesktopXml, rule, QString());
     OZRISortedList parsed(QStringLiteral("ul_temp"), mpEventLog, this);
     if (!addDesktopToList(parsed, document, staged.base))
-        report(true, kDesktopCode, __LINE__, staged.base, QStringLiteral("missed to add"));
+        reportAs(source, true, kDesktopCode, __LINE__, staged.base, QStringLiteral("missed to add"));
     parsed.reorder();
     if (parsed.mqslOrder.size() != 1 || !mpDataStore->validateDesktop(document))
         return false;
     staged.code = parsed.mqslOrder.first();
     staged.document = document;
     return true;
+}
+
+QString DesktopAdmin::readDesktopPackage(const QString& path, const QString& reportSource)
+{
+    StagedPackage staged;
+    return stageDesktopPackage(path, PackageKind::Desktop, staged, reportSource) == StageResult::Staged ? staged.code
+                                                                                                        : QString();
 }

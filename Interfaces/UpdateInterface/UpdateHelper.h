@@ -140,6 +140,7 @@ private:
     void readUpdateList();
 
     // Scripts and power.
+    UpdateMessages runUpdateScript(const QString& script, const QString& argument);
 
     // Factory-user update.
     void recoverCustomerUpdate();
@@ -153,6 +154,7 @@ private:
 
     // Desktop updates.
     bool checkDesktopUpdateFile(const QString& packagePath);
+    void clearDesktopUpdateItems();
 
     QNetworkAccessManager* m_networkManager;
     QNetworkReply* m_reply;

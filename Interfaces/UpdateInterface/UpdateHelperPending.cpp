@@ -2,25 +2,6 @@
 // so that the class links. Each goes when its operation arrives.
 #include "Interfaces/UpdateInterface/UpdateHelper.h"
 
-UpdateHelper::UpdateMessages UpdateHelper::startQLumUpdate(const QString& /*argument*/)
-{
-    return Update_Failed;
-}
-
-UpdateHelper::UpdateMessages UpdateHelper::startQLumUpdateLocal(const QString& /*argument*/)
-{
-    return Update_Failed;
-}
-
-void UpdateHelper::shutdownQLum() {}
-
-void UpdateHelper::rebootQLum() {}
-
-bool UpdateHelper::checkForSuccessfullUpdate()
-{
-    return false;
-}
-
 bool UpdateHelper::applyNewMaterial(const QString& /*materialCode*/, const QString& /*choosenUser*/)
 {
     return false;
@@ -68,21 +49,6 @@ bool UpdateHelper::compareSinglePrograms(AutoGenIf_Single* /*newProgram*/, AutoG
 }
 
 bool UpdateHelper::compareSinterPrograms(AutoGenIf_Sinter* /*newProgram*/, AutoGenIf_Sinter* /*installedProgram*/)
-{
-    return false;
-}
-
-bool UpdateHelper::checkForDesktopUpdates()
-{
-    return false;
-}
-
-bool UpdateHelper::removeDesktopUpdates()
-{
-    return false;
-}
-
-bool UpdateHelper::checkDesktopUpdateFile(const QString& /*packagePath*/)
 {
     return false;
 }

@@ -50,6 +50,8 @@ const char* const mcszScenarioEnds[] = {"fail:", "crash:"};
 const char* const mcszScenarioTools[] = {"ifup", "ifdown", "wlan", "udhcp"};
 const char* const mcszDeviceFailures[] = {"fail:ntpdate", "fail:fixJffs2.sh", "fail:fixJffs2CopyBackup.sh"};
 const char* const mcszReadOnly = "read-only:";
+const char* const mcszUpdateExit = "exit:";
+const int mciHighestExitCode = 255;
 
 const QFileDevice::Permissions mcExecutable = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ExeOwner | QFileDevice::ReadGroup |
@@ -90,6 +92,17 @@ bool isDevicesScenarioWord(const QString& word)
             return true;
     }
     return false;
+}
+
+// "exit:" and a code of 0 to 255 in plain decimal digits.
+bool isUpdateScenarioWord(const QString& word)
+{
+    if (!word.startsWith(QLatin1String(mcszUpdateExit)))
+        return false;
+    const QString code = word.mid(int(qstrlen(mcszUpdateExit)));
+    bool number = false;
+    const int value = code.toInt(&number);
+    return number && code == QString::number(value) && value >= 0 && value <= mciHighestExitCode;
 }
 
 bool writeWords(const QString& path, const QStringList& words)
@@ -136,6 +149,8 @@ const char* const SimPanelPlatform::mcszWlanDaemonPidFile = "/run/wpa_supplicant
 const char* const SimPanelPlatform::mcszDhcpPidFile = "/run/udhcpc.wlan0.pid";
 const char* const SimPanelPlatform::mcszDevicesScenario = "/simulation/devices.scenario";
 const char* const SimPanelPlatform::mcszFixMarker = "/data/jffs2FixInProgress";
+const char* const SimPanelPlatform::mcszUpdateScenario = "/simulation/update.scenario";
+const char* const SimPanelPlatform::mcszUpdateMarker = "/tmp/update_done";
 
 SimPanelPlatform::SimPanelPlatform(const QString& root)
     : mRoot(root)
@@ -247,6 +262,15 @@ bool SimPanelPlatform::setDevicesScenario(const QStringList& words) const
             return false;
     }
     return writeWords(path(mcszDevicesScenario), words);
+}
+
+bool SimPanelPlatform::setUpdateScenario(const QStringList& words) const
+{
+    for (const QString& word : words) {
+        if (!isUpdateScenarioWord(word))
+            return false;
+    }
+    return writeWords(path(mcszUpdateScenario), words);
 }
 
 bool SimPanelPlatform::stopWlanProcesses() const

@@ -24,7 +24,13 @@ namespace sim {
 // "/usr/bin/fixJffs2.sh" creates and removes the marker
 // "/data/jffs2FixInProgress", and its copy-back
 // "/usr/bin/fixJffs2CopyBackup.sh" removes it; the system message log
-// "/tmp/messages" starts empty. "/usr/bin/unzip" and "/bin/df" are links to
+// "/tmp/messages" starts empty. The panel's update scripts
+// "/usr/bin/start-ozri-update.sh" and "/usr/bin/start-ozri-update2.sh"
+// install nothing: each records its call with every argument in single
+// quotes ("/usr/bin/start-ozri-update.sh ''" for one empty argument) and
+// ends as the update scenario says, leaving "/tmp/update_done" when it ends
+// with 0. "/sbin/poweroff" and "/sbin/reboot" only record "poweroff" and
+// "reboot" with their arguments; the panel keeps running. "/usr/bin/unzip" and "/bin/df" are links to
 // the host's tools, and "/usr/bin/wget" runs the host's wget without its
 // configuration files and HSTS store: they write nothing of the host but
 // the paths they are given, and unzip unpacks into the working folder,
@@ -52,6 +58,8 @@ public:
     static const char* const mcszDhcpPidFile;
     static const char* const mcszDevicesScenario;
     static const char* const mcszFixMarker;
+    static const char* const mcszUpdateScenario;
+    static const char* const mcszUpdateMarker;
 
     explicit SimPanelPlatform(const QString& root);
 
@@ -96,6 +104,12 @@ public:
     // False for an unknown word, which changes nothing, or a file that
     // cannot be written.
     bool setDevicesScenario(const QStringList& words) const;
+
+    // Chooses how the update scripts end for this root; no word is a
+    // successful update. The word "exit:<code>", with a code from 0 to 255
+    // in decimal, makes them end with that code. False for an unknown word,
+    // which changes nothing, or a file that cannot be written.
+    bool setUpdateScenario(const QStringList& words) const;
 
     // Ends the wpa_supplicant and the DHCP client that the stand-ins started
     // below this root, each known by its pid file and its process name, and

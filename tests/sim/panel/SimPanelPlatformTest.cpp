@@ -35,7 +35,11 @@ const char* const kTools[] = {kSync,
                               "/sbin/hwclock",
                               "/usr/bin/fixJffs2.sh",
                               "/usr/bin/fixJffs2CopyBackup.sh",
-                              "/usr/bin/wget"};
+                              "/usr/bin/wget",
+                              "/usr/bin/start-ozri-update.sh",
+                              "/usr/bin/start-ozri-update2.sh",
+                              "/sbin/poweroff",
+                              "/sbin/reboot"};
 
 TEST(SimPanelPlatformTest, LaysOutTheFoldersTheLinkToProcAndTheStandIns)
 {

@@ -92,3 +92,32 @@ finish_device() {
     fi
     exit 0
 }
+
+update_scenario_file="$root/simulation/update.scenario"
+update_marker="$root/tmp/update_done"
+
+# Appends the tool's name and each argument in single quotes, as a shell
+# reads them back, as one line to the platform log, so that an empty
+# argument and one holding spaces show as one argument each.
+record_quoted() {
+    line=$1
+    shift
+    for argument in "$@"; do
+        line="$line '$(printf '%s' "$argument" | sed "s/'/'\\\\''/g")'"
+    done
+    printf '%s\n' "$line" >> "$log"
+}
+
+# A panel update script: records its call with its arguments quoted and
+# installs nothing. It ends with the code of the update scenario's word
+# "exit:<code>", else with 0; ending with 0 it leaves the marker of a
+# successful update, "/tmp/update_done".
+run_update() {
+    record_quoted "$@"
+    code=$(sed -n 's/^exit://p' "$update_scenario_file" 2>/dev/null | head -n 1)
+    code=${code:-0}
+    if [ "$code" = 0 ]; then
+        mkdir -p "$(dirname "$update_marker")" && : > "$update_marker"
+    fi
+    exit "$code"
+}
