@@ -8,10 +8,11 @@ class QQmlEngine;
 
 // Stand-in for the panel's software update: the QML context object
 // "updateInterface". It offers nothing yet.
-class UpdateHelper : public QObject
+class UpdateHelperStandin : public QObject
 {
     Q_OBJECT
 
 public:
-    UpdateHelper(QQmlEngine* engine, DataStoreParser* parser, DesktopAdmin* desktopAdmin, QObject* parent = nullptr);
+    UpdateHelperStandin(QQmlEngine* engine, DataStoreParser* parser, DesktopAdmin* desktopAdmin,
+                        QObject* parent = nullptr);
 };
