@@ -147,12 +147,13 @@ void UpdateHelper::replaceFactoryUser(const QString& packagePath)
 }
 
 // The saved copy is imported from a copy of it named like the package, so
-// that the saved copy stays until the factory user is back.
+// that the saved copy stays until the factory user is back. The staging
+// root starts empty: a failed import may have left its files there.
 void UpdateHelper::importSavedFactoryUser(const QString& savedCopy)
 {
     const QString staged = stagingRoot() + QLatin1Char('/') + USER_UPDATE_FILE;
+    m_dataStore->getDataStoreArchive()->clearUnTarUserDestination();
     QDir().mkpath(stagingRoot());
-    QFile::remove(staged);
     if (QFile::copy(savedCopy, staged))
         m_dataStore->importUserReplace(staged, true);
 }

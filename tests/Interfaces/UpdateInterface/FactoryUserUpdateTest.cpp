@@ -2,6 +2,7 @@
 // the sample data, with packages that the store's own export made from
 // edited copies of the factory user.
 
+#include "Interfaces/DataInterface/DataStoreArchive.h"
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/UpdateInterface/CustomerUpdateInfo.h"
 #include "tests/Interfaces/DataInterface/TreeEdit.h"
@@ -172,6 +173,39 @@ TEST_F(FactoryUserUpdateTest, InterruptedReplacementsAreRepairedAndTheUpdateRuns
         EXPECT_FALSE(QFile::exists(bench.usersPath("Ozri_old.2kxu")));
         EXPECT_FALSE(QFile::exists(bench.usersPath("Ozri.2kxu")));
     }
+}
+
+// The import of the package fails after the installed factory user was
+// removed: the package is broken when its extraction starts.
+TEST_F(FactoryUserUpdateTest, FailedImportBringsTheSavedFactoryUserBack)
+{
+    ASSERT_TRUE(bench.makePackage([](DataStoreParser& store) {
+        ASSERT_TRUE(store.copyMaterialToUserInternal("OZRI", "Ceramic", "OZRI", "Porcelain", QString()));
+    }));
+    bench.access = std::make_unique<DataStoreAccess>(&bench.engine);
+    ASSERT_TRUE(bench.root.init(*bench.access));
+    bool injected = false;
+    QObject::connect(bench.store().getDataStoreArchive(), &DataStoreArchive::xRunning, [&] {
+        const QStringList users = bench.store().getUserNames();
+        if (injected || users.contains("OZRI") || users.contains("OZRI_old"))
+            return;
+        injected = true;
+        QFile package(bench.usersPath("Ozri.2kxu"));
+        package.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        package.write("broken");
+    });
+    bench.helper = std::make_unique<UpdateHelper>(&bench.engine, &bench.store(), bench.access->getDesktopAdmin());
+    ASSERT_TRUE(injected);
+    EXPECT_EQ(bench.materialsOf("OZRI"), (QStringList{"Ceramic", "Metal"}));
+    EXPECT_FALSE(bench.store().getUserNames().contains("OZRI_old"));
+    EXPECT_TRUE(bench.changes().isEmpty());
+    EXPECT_FALSE(QFile::exists(bench.usersPath("Ozri_old.2kxu")));
+    EXPECT_FALSE(QFile::exists(bench.usersPath("Ozri.2kxu")));
+    EXPECT_FALSE(QFileInfo::exists(bench.stagingRoot()));
+
+    // The next start finds the factory user as it was.
+    ASSERT_TRUE(bench.startUp());
+    EXPECT_EQ(bench.materialsOf("OZRI"), (QStringList{"Ceramic", "Metal"}));
 }
 
 TEST_F(FactoryUserUpdateTest, ApplyOperationsPassTheStoresResultsThrough)
