@@ -15,6 +15,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQmlComponent>
+#include <QUrl>
 
 namespace {
 
@@ -206,6 +208,24 @@ TEST_F(FactoryUserUpdateTest, FailedImportBringsTheSavedFactoryUserBack)
     // The next start finds the factory user as it was.
     ASSERT_TRUE(bench.startUp());
     EXPECT_EQ(bench.materialsOf("OZRI"), (QStringList{"Ceramic", "Metal"}));
+}
+
+// A view reads the list after a start-up with a package, and the enum.
+TEST_F(FactoryUserUpdateTest, QmlReadsTheChangeList)
+{
+    ASSERT_TRUE(bench.makePackage([this](DataStoreParser& store) {
+        ASSERT_TRUE(store.copyMaterialToUserInternal("OZRI", "Ceramic", "OZRI", "Porcelain", QString()));
+        setProgramValue(store, "Ceramic", "Glaze", {"Presentation", "Colour"}, 7);
+    }));
+    ASSERT_TRUE(bench.startUp());
+    QQmlComponent component(&bench.engine,
+                            QUrl::fromLocalFile(QStringLiteral(KILN_UPDATE_QML_DIR "/CustomerUpdateChanges.qml")));
+    const std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    EXPECT_EQ(view->property("cutProgram").toInt(), 1);
+    EXPECT_EQ(view->property("cutMaterial").toInt(), 0);
+    EXPECT_EQ(view->property("count").toInt(), 2);
+    EXPECT_EQ(view->property("items").toStringList(), (QStringList{"1|Ceramic|Glaze|true", "0|Porcelain||false"}));
 }
 
 TEST_F(FactoryUserUpdateTest, ApplyOperationsPassTheStoresResultsThrough)
