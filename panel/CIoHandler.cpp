@@ -49,23 +49,6 @@ long readChunk(int fd, std::uint8_t* buffer, std::size_t size)
 
 } // namespace
 
-// The opened source file of one transfer; the descriptor closes with it.
-struct CIoHandler::SourceFile
-{
-    SourceFile() = default;
-    SourceFile(const SourceFile&) = delete;
-    SourceFile& operator=(const SourceFile&) = delete;
-    ~SourceFile()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-
-    int fd = -1;
-    std::uint32_t size = 0;
-    std::uint32_t mode = 0;
-};
-
 CIoHandler::CIoHandler(CBrx2Core& owner, const CoreLinkTiming& timing)
     : mOwner(owner)
     , miPauseMs(timing.transferPauseMs)
@@ -199,13 +182,14 @@ void CIoHandler::sendFileToCore()
     std::printf("Send file '%s' to core at directory '%s'\n", mCurrentFile.c_str(), mTargetFolder.c_str());
     const std::uint32_t transferId = makeTransferId();
     const std::string destination = destinationPath();
-    SourceFile source;
+    UpdateFileCheck::OpenFile source;
     if (!openSource(source)) {
         abort();
         return;
     }
     std::printf("Initialize file transfer ...");
-    ByteVector open = CoreFileFrame::open(transferId, source.size, source.mode, destination);
+    ByteVector open =
+        CoreFileFrame::open(transferId, static_cast<std::uint32_t>(source.size), source.mode, destination);
     if (!request(open)) {
         abort();
         return;
@@ -237,40 +221,34 @@ std::string CIoHandler::destinationPath() const
     return mTargetFolder + (name.empty() || name[0] != '/' ? "/" : "") + name;
 }
 
-// Only a regular file that is not empty and below the size limit is sent;
-// a symbolic link is not followed.
-bool CIoHandler::openSource(SourceFile& source) const
+// Only a file that passes the update-file check is sent.
+bool CIoHandler::openSource(UpdateFileCheck::OpenFile& source) const
 {
     const char* path = mCurrentFile.c_str();
-    struct stat status
-    {
-    };
-    if (::lstat(path, &status) == 0 && S_ISLNK(status.st_mode)) {
+    switch (UpdateFileCheck::open(mCurrentFile, source)) {
+    case UpdateFileCheck::Accepted:
+        return true;
+    case UpdateFileCheck::NotPlainName:
+        std::fprintf(stderr, "Can't transfer file '%s' with this name. Abort transfer\n", path);
+        return false;
+    case UpdateFileCheck::SymbolicLink:
         std::fprintf(stderr, "Can't transfer symbolic link '%s'. Abort transfer\n", path);
         return false;
-    }
-    source.fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (source.fd < 0) {
+    case UpdateFileCheck::CannotOpen:
         std::fprintf(stderr, "Can't open file '%s'. Abort transfer\n", path);
         return false;
-    }
-    if (::fstat(source.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    case UpdateFileCheck::NotRegularFile:
         std::fprintf(stderr, "Can't transfer '%s', it is no regular file. Abort transfer\n", path);
         return false;
-    }
-    const auto size = static_cast<std::uint64_t>(status.st_size);
-    if (size == 0) {
+    case UpdateFileCheck::Empty:
         std::fprintf(stderr, "Can't transfer empty file '%s'. Abort transfer\n", path);
         return false;
-    }
-    if (size >= mcuFileSizeLimit) {
+    case UpdateFileCheck::TooLarge:
         std::fprintf(stderr, "Can't transfer file '%s' of %llu byte(s), the limit is %llu. Abort transfer\n", path,
-                     static_cast<unsigned long long>(size), static_cast<unsigned long long>(mcuFileSizeLimit));
+                     static_cast<unsigned long long>(source.size), static_cast<unsigned long long>(mcuFileSizeLimit));
         return false;
     }
-    source.size = static_cast<std::uint32_t>(size);
-    source.mode = static_cast<std::uint32_t>(status.st_mode);
-    return true;
+    return false;
 }
 
 // One write request per chunk, the data read straight into one frame

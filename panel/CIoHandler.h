@@ -3,6 +3,7 @@
 #include "core_comp/ByteVector.h"
 #include "core_comp/Thread.h"
 #include "panel/CoreLinkTiming.h"
+#include "panel/UpdateFileCheck.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,7 +26,7 @@ class CIoHandler : public Thread
 {
 public:
     // Files from this size on are refused.
-    static constexpr std::uint64_t mcuFileSizeLimit = std::uint64_t(256) << 20;
+    static constexpr std::uint64_t mcuFileSizeLimit = UpdateFileCheck::sizeLimit;
 
     CIoHandler(CBrx2Core& owner, const CoreLinkTiming& timing);
     ~CIoHandler() override;
@@ -56,7 +57,6 @@ private:
         Sending = 1,
         Ended = 3,
     };
-    struct SourceFile;
 
     static std::string fileNameOf(const std::string& path);
     static std::uint32_t makeTransferId();
@@ -68,7 +68,7 @@ private:
     void calculateVolume();
     void sendFileToCore();
     std::string destinationPath() const;
-    bool openSource(SourceFile& source) const;
+    bool openSource(UpdateFileCheck::OpenFile& source) const;
     bool sendContent(int fd, std::uint32_t transferId);
     bool request(ByteVector& frame);
     void countSent(std::uint64_t bytes);

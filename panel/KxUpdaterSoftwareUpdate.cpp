@@ -3,6 +3,7 @@
 #include "panel/KxUpdater.h"
 
 #include "panel/CBrx2Core.h"
+#include "panel/DownloadFolder.h"
 #include "panel/UpdateFilePatterns.h"
 #include "panel/oven/Oven.h"
 #include "platform/SystemPaths.h"
@@ -15,7 +16,6 @@
 namespace {
 
 const char* const cStickFolder = "/media/sda1/";
-const char* const cDownloadFolder = "/data/downloads/zip/";
 // The board's folders for the update files: its own update script takes
 // them from "/data"; the other ovens run the file itself from "/tmp".
 const char* const cBoardUpdateFolder = "/data";
@@ -57,7 +57,7 @@ int KxUpdater::startOvenUpdate(int oven, QString fileName)
 
 int KxUpdater::startOvenUpdateLocal(int oven, QString fileName)
 {
-    return startUpdateFrom(oven, fileName, QString::fromLatin1(cDownloadFolder));
+    return startUpdateFrom(oven, fileName, QString::fromLatin1(DownloadFolder::path));
 }
 
 int KxUpdater::startUpdateFrom(int oven, const QString& fileName, const QString& sourceFolder)

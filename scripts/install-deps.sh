@@ -34,6 +34,7 @@ PACKAGES="
     libpoppler-qt5-dev
     qpdf
     wget
+    nginx-light
     unzip
     poppler-utils
 "

@@ -1,12 +1,16 @@
 #include "Interfaces/UpdateInterface/UpdateHelper.h"
 
+#include "panel/DownloadFolder.h"
+
 #include <QFile>
 #include <QNetworkRequest>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTimer>
 
-const QString UpdateHelper::ONLINE_UPDATE_FOLDER = QStringLiteral("/data/downloads/zip/");
-const QString UpdateHelper::ONLINE_UPDATE_LIST = QStringLiteral("/data/downloads/zip/update-prestiva2.txt");
+const QString UpdateHelper::ONLINE_UPDATE_FOLDER = QString::fromLatin1(DownloadFolder::path);
+const QString UpdateHelper::ONLINE_UPDATE_LIST =
+    UpdateHelper::ONLINE_UPDATE_FOLDER + QStringLiteral("update-prestiva2.txt");
 const QString UpdateHelper::OZRI_UPDATE_SCRIPT = QStringLiteral("/usr/bin/start-ozri-update.sh");
 const QString UpdateHelper::OZRI_UPDATE_SCRIPT2 = QStringLiteral("/usr/bin/start-ozri-update2.sh");
 const QString UpdateHelper::SUCCESSFULL_UPDATE_FILE = QStringLiteral("/tmp/update_done");
@@ -36,16 +40,22 @@ UpdateHelper::UpdateHelper(QQmlEngine* engine, DataStoreParser* dataStore, Deskt
     , m_engine(engine)
     , m_dataStore(dataStore)
     , m_desktopAdmin(desktopAdmin)
+    , m_resumeTimer(new QTimer(this))
+    , m_replyBytes(0)
 {
+    m_resumeTimer->setSingleShot(true);
+    connect(m_resumeTimer, &QTimer::timeout, this, &UpdateHelper::resumeDownload);
     m_engine->rootContext()->setContextProperty(QStringLiteral("updateInterface"), this);
     recoverCustomerUpdate();
     checkCustomerUpdate();
     m_listMode = false;
 }
 
-// The items are the service's children: QObject deletes them after this.
+// The items are the service's children: QObject deletes them after this. A
+// running download's reply reports nothing more.
 UpdateHelper::~UpdateHelper()
 {
+    detachReply();
     m_customerUpdateItems.clear();
     m_desktopUpdateItems.clear();
 }

@@ -85,8 +85,8 @@ signals:
     void downloadCanceled();
     void notEnoughSpace();
 
-// The service connects all but cancelDownload to its reply and watchdog
-// itself; each does nothing while no download runs.
+    // The service connects all but cancelDownload to its reply and watchdog
+    // itself; each does nothing while no download runs.
 public slots:
     void updateDownloadProgress(qlonglong bytesReceived, qlonglong bytesTotal);
     void httpReadyRead();
@@ -127,6 +127,19 @@ private:
     static void clearDesktopUpdates(QQmlListProperty<CustomerDesktopUpdateInfo>* property);
 
     // Download: the transfer, its watchdog, resumption and end.
+    bool isRunning() const;
+    bool isCurrentReply() const;
+    bool deliversContent() const;
+    bool endedEarly() const;
+    void connectReply();
+    void detachReply();
+    void resetTransferCounts();
+    void discardTarget();
+    void finishAborted();
+    void finishFailedTransfer();
+    void finishListDownload();
+    void finishFileDownload();
+    void readUpdateList();
 
     // Scripts and power.
 
@@ -173,4 +186,8 @@ private:
     QList<CustomerUpdateInfo*> m_customerUpdateItems;
     QList<CustomerDesktopUpdateInfo*> m_desktopUpdateItems;
     UpdateTiming m_timing;
+    // The pause before a resume; stopped when its download ends.
+    QTimer* m_resumeTimer;
+    // The body bytes of the current reply.
+    qint64 m_replyBytes;
 };

@@ -1,5 +1,6 @@
 #include "panel/oven/KxUpdateManager.h"
 
+#include "panel/DownloadFolder.h"
 #include "panel/UpdateFilePatterns.h"
 #include "panel/oven/KxOvenEvent.h"
 #include "panel/oven/KxOvenStatemachine.h"
@@ -18,7 +19,6 @@ constexpr int ciQuadrell = 4;
 constexpr int ciQuadrellBrenvex = 5;
 constexpr int ciQuadrellPlorinax = 6;
 
-const char* const cDownloadFolder = "/data/downloads/zip";
 
 int ovenTypeOf(int oven)
 {
@@ -102,7 +102,7 @@ QString KxUpdateManager::findUpdateFile(int oven)
 
 QString KxUpdateManager::findUpdateFileLocal(int oven)
 {
-    return findIn(QString::fromLatin1(cDownloadFolder), oven, false);
+    return findIn(QString::fromLatin1(DownloadFolder::path), oven, false);
 }
 
 void KxUpdateManager::sendUpdateEvent(int oven)
