@@ -87,13 +87,17 @@ TEST(FactoryUserKillTest, KilledUpdatesLeaveTheFactoryUserWholeAndThePackageWait
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
 
-    // The first round runs to its end and measures the update; the kills
-    // fall within that time. Six kills at least, more (up to 24) until
-    // three of them came while the replacement had begun.
-    qint64 updateUs = 0;
+    // The first round runs to its end and measures the update. A kill falls
+    // at random between half and one and a half times an aim, which starts
+    // at half the update and closes in on the replacement: it shrinks after
+    // a kill that came too late (the package applied) and grows after one
+    // that came before the replacement began. Six kills at least, more (up
+    // to 29) until three of them came during the replacement.
+    qint64 aimUs = 0;
     int withinReplacement = 0;
+    int applied = 0;
     const int rounds = 7;
-    const int maxRounds = 25;
+    const int maxRounds = 30;
     for (int round = 0; round < rounds || (withinReplacement < 3 && round < maxRounds); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const bool toLarge = round % 2 == 0;
@@ -108,14 +112,21 @@ TEST(FactoryUserKillTest, KilledUpdatesLeaveTheFactoryUserWholeAndThePackageWait
             QElapsedTimer timer;
             timer.start();
             ASSERT_EQ(child.wait(120000).exitCode, 0);
-            updateUs = timer.nsecsElapsed() / 1000;
+            aimUs = timer.nsecsElapsed() / 2000;
         } else {
-            ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<qint64>(0, updateUs)(random)));
+            ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<qint64>(aimUs / 2, aimUs * 3 / 2)(random)));
             child.kill(SIGKILL);
         }
         const bool waiting = QFile::exists(bench.usersPath("Ozri.2kxu"));
-        if (waiting && QFile::exists(bench.usersPath("Ozri_old.2kxu")))
+        const bool replacing = QFile::exists(bench.usersPath("Ozri_old.2kxu"));
+        if (waiting && replacing)
             ++withinReplacement;
+        if (!waiting && round > 0) {
+            ++applied;
+            aimUs = aimUs * 4 / 5;
+        } else if (waiting && !replacing) {
+            aimUs = aimUs * 5 / 4;
+        }
 
         loadUserRoot(bench);
         bench.helper = std::make_unique<UpdateHelper>(&bench.engine, &bench.store(), bench.access->getDesktopAdmin());
@@ -125,7 +136,7 @@ TEST(FactoryUserKillTest, KilledUpdatesLeaveTheFactoryUserWholeAndThePackageWait
         EXPECT_FALSE(QFile::exists(bench.usersPath("Ozri_old.2kxu")));
         EXPECT_EQ(bench.store().getUserNames().size(), 2);
     }
-    EXPECT_GE(withinReplacement, 3);
+    EXPECT_GE(withinReplacement, 3) << applied << " kills came after the update";
 
     // A whole fresh start-up loads the same factory user.
     const QStringList last = bench.materialsOf("OZRI");
