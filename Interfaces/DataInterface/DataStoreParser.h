@@ -199,6 +199,9 @@ public:
     UpperAdminInterface* upperAdmin() const { return mpUpperAdmin; }
     // The schema folder of the last loadModel.
     const QString& xsdFolder() const { return mqsXsdFolder; }
+    // The user root of the last load, and the shared diagnostic collector.
+    const QString& userFolder() const { return mqsUserFolder; }
+    EventLog* eventLog() const { return mpEventLog; }
 
     // The store's validator, user list and user documents, as the desktop
     // administration reaches them.
@@ -279,6 +282,9 @@ public:
     bool importUserReplace(const QString& path, bool replace);
     bool importUserWithOptions(const QString& path, bool replace, bool cleanup);
     bool importUserInternal(const QString& path, const QString& userRoot, bool replace, bool cleanup);
+    // The check of a user package before anything is extracted (flat
+    // regular files within the limits); a refusal is reported.
+    bool acceptablePackage(const QString& path);
     // Whether the name ends with one of the five program-file extensions.
     static bool isProgramFile(const QString& name);
     QString getLastMaterialCode() const { return mqsLastImportedMaterialCode; }
@@ -667,7 +673,6 @@ private:
     bool writeProgramFile(const QString& path, const QJsonObject& material, const QJsonObject& program);
 
     // Import.
-    bool acceptablePackage(const QString& path);
     bool acceptableFileSize(const QString& path, int code);
     void reportImport(bool error, int code, int line, const QString& key, const QString& hint);
     bool takeStagedUser(const QString& base, const QString& userRoot, bool replace, QString& code);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Interfaces/UpdateInterface/CustomerUpdateInfo.h"
 #include "Interfaces/UpdateInterface/UpdateTiming.h"
 
 #include <QList>
@@ -13,13 +14,14 @@
 class AutoGenIf_Double;
 class AutoGenIf_Dry;
 class AutoGenIf_Press;
+class AutoGenIf_Program;
 class AutoGenIf_Single;
 class AutoGenIf_Sinter;
 class CustomerDesktopUpdateInfo;
-class CustomerUpdateInfo;
 class DataStoreParser;
 class DesktopAdmin;
 class QFile;
+class QJsonObject;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -151,6 +153,16 @@ private:
     bool comparePressPrograms(AutoGenIf_Press* newProgram, AutoGenIf_Press* installedProgram);
     bool compareSinglePrograms(AutoGenIf_Single* newProgram, AutoGenIf_Single* installedProgram);
     bool compareSinterPrograms(AutoGenIf_Sinter* newProgram, AutoGenIf_Sinter* installedProgram);
+    void replaceFactoryUser(const QString& packagePath);
+    void importSavedFactoryUser(const QString& savedCopy);
+    QString savedFactoryUserPath() const;
+    void clearCustomerUpdateItems();
+    void addCustomerUpdateItem(CustomerUpdateInfo::CustomerUpdateType type, const QString& materialCode,
+                               const QString& programCode, bool modified);
+    void identifyMaterial(QJsonObject& packageUser, const QString& node, int index);
+    void identifyProgram(QJsonObject& packageUser, const QString& node, int materialIndex, int programIndex,
+                         const QString& materialCode);
+    bool programsDiffer(AutoGenIf_Program& newProgram, AutoGenIf_Program& installed);
 
     // Desktop updates.
     bool checkDesktopUpdateFile(const QString& packagePath);

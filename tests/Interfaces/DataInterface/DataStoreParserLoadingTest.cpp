@@ -107,6 +107,9 @@ TEST_P(DataStoreParserFolderTable, LoadsTheFoldersItCan)
     for (auto folder = GetParam().materials.begin(); folder != GetParam().materials.end(); ++folder)
         EXPECT_EQ(user(folder.key()).value(QStringLiteral("_MaterialCollection")).toArray().size(), folder.value())
             << folder.key().toStdString();
+    // User packages lying in the user root are no users and no findings.
+    for (const ExpectedEntry& entry : logged)
+        EXPECT_FALSE(entry.key.contains(QLatin1String(".2kxu")) || entry.hint.contains(QLatin1String(".2kxu"))) << entry;
 }
 
 QString inUsers(const QString& relative)
@@ -180,6 +183,18 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"A"},
                                  {},
                                  {},
+                                 {{"A", 0}}},
+                      // The factory-user package and the saved copy of the
+                      // factory user lie in the user root beside the folders.
+                      FolderCase{"FactoryUserPackagesAreIgnored",
+                                 [](const StoreRoot& r) {
+                                     r.writeUser("A", "A");
+                                     r.write(inUsers("Ozri.2kxu"), "package");
+                                     r.write(inUsers("Ozri_old.2kxu"), "saved copy");
+                                 },
+                                 {"A"},
+                                 {},
+                                 {{"A", {"@ContextFolder", "User", "_MaterialCollection"}}},
                                  {{"A", 0}}}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
