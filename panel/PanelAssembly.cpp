@@ -4,6 +4,7 @@
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/DesktopAdmin.h"
 #include "Interfaces/UpdateInterface/DataExportController.h"
+#include "Interfaces/UpdateInterface/UpdateHelper.h"
 #include "MemoryMonitor/YzMmLogger.h"
 #include "MemoryMonitor/YzMmMemInfo.h"
 #include "panel/CoreLinkConfig.h"
@@ -19,7 +20,6 @@
 #include "panel/network/WLanInterface.h"
 #include "panel/oven/KxOvenStatemachine.h"
 #include "panel/oven/OvenControl.h"
-#include "standin/panel/UpdateHelperStandin.h"
 
 #include <QGuiApplication>
 
@@ -65,7 +65,7 @@ int PanelAssembly::createContextObjects(QGuiApplication* application, QQmlEngine
     installSoundFlags();
     m_contextObjects.append(new VirtualInputHelper(engine, window));
     m_contextObjects.append(new OvenControl(engine));
-    m_contextObjects.append(new UpdateHelperStandin(engine, parser, m_dataStore->getDesktopAdmin()));
+    m_contextObjects.append(new UpdateHelper(engine, parser, m_dataStore->getDesktopAdmin()));
     m_contextObjects.append(new DataExportController(engine, parser));
     m_contextObjects.append(new YzMmLogger(1000, 10, 10, window));
     m_contextObjects.append(new WLanInterface(engine));

@@ -229,13 +229,14 @@ QByteArray sourceFiles(const char* program)
     return runTool(QStringLiteral("readelf"), {QStringLiteral("--string-dump=.debug_line_str"), QString::fromLatin1(program)});
 }
 
-// Nothing compiled from the simulated platform's folder, whatever its
-// names, is part of the production program.
+// Nothing compiled from the simulated platform's folder or from a
+// stand-in, whatever its names, is part of the production program.
 TEST(TouchpanelSimLinkTest, NoSourceOfTheSimulatedPlatformIsInTheProduction)
 {
     const QByteArray production = sourceFiles(KILN_TOUCHPANEL);
     ASSERT_TRUE(production.contains("panel/PanelAssembly.cpp")) << "readelf found no debug information";
     EXPECT_FALSE(production.contains("sim/panel/"));
+    EXPECT_FALSE(production.contains("standin/"));
     EXPECT_TRUE(sourceFiles(KILN_TOUCHPANEL_SIM).contains("sim/panel/SimPanelPlatform.cpp"));
 }
 
