@@ -40,13 +40,15 @@ const char* const kCoolingEntered = "@ NEW [COOLING]";
 // The remaining program time falls by at least this much (seconds) when
 // a hold of 600 s is changed into one of 30 s.
 const int kHoldDifference = 400;
-// A furnace this hot stays in COOLING for a while after a stop.
-const int kHotTemp = 680;
+// A furnace stopped this hot cools in COOLING for about 400 s of oven
+// time, over 4 s at the hot firing's time scale: long enough for the
+// setter to go out in COOLING also on a loaded machine.
+const int kHotTemp = 980;
 
 // The firings need only the board's states and phases, not its regulation:
 // oven time runs fast enough that a short program takes seconds.
 const double kFiringTimeScale = 30.0;
-const double kHotFiringTimeScale = 60.0;
+const double kHotFiringTimeScale = 90.0;
 
 const int kNormalOven = 0;
 const int kPressOven = 1;
@@ -109,13 +111,13 @@ QVariantMap shortSinter()
                                                    {"CoolP3", map({{"Temp", 100}})}})}}));
 }
 
-// A sinter firing that heats to 700 degrees and holds there: a furnace
+// A sinter firing that heats to 1000 degrees and holds there: a furnace
 // stopped that hot cools in COOLING until it is below 650 degrees.
 QVariantMap hotSinter()
 {
     return program("Sinter", map({{"PreDryEnabled", false},
                                   {"Phase1", map({{"Heat", map({{"StartTemp", 100}, {"Duration", 60}})},
-                                                  {"Burn", map({{"Temp", 700}, {"Duration", 3600}})}})}}));
+                                                  {"Burn", map({{"Temp", 1000}, {"Duration", 3600}})}})}}));
 }
 
 // What the panel saw of one oven while it was polled.
@@ -233,13 +235,13 @@ protected:
             StdStreamCapture out(STDOUT_FILENO);
             mFacade.setOvenStandbyTemp(oven, sent);
         }
+        EXPECT_EQ(mFacade.getOvenMainState(oven), kStateCooling) << "the setter was not sent while cooling";
         EXPECT_EQ(mFacade.getOvenStandbyTemp(oven), sent)
             << "limits " << lowest << " to " << mFacade.getOvenMaxStandbyTemp(oven) << ", error "
             << mFacade.getOvenLastError(oven);
         const bool corrected =
             PanelSimBench::processUntil([&] { return mFacade.getOvenStandbyTemp(oven) == boardValue; }, kFiringMs);
         QObject::disconnect(counter);
-        EXPECT_EQ(mFacade.getOvenMainState(oven), kStateCooling) << "the setter was not sent while cooling";
         return corrected ? polls : -1;
     }
 
