@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 using sim::SimOptions;
 using sim::SimulationSession;
 
@@ -111,6 +113,57 @@ TEST(SimulationSessionTest, OvenTimeRunsOnTheScaledClock)
     ASSERT_EQ(DeviceIo::instance().ioctl(power, ENUM_NT_MOD_SET_OUTPUT_ENABLED, 1), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_GT(oven.getMuffleCelsius(), start + 500.0);
+}
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A requested switch (SIGUSR1 in ovenboard-sim) takes the second time
+// scale within the session's next save and says so on the console; a
+// session without one keeps its scale.
+TEST(SimulationSessionTest, ARequestedSwitchTakesTheSecondTimeScale)
+{
+    const auto scaleAfterRequest = [](double usr1TimeScale, QByteArray* console) {
+        testsupport::TempDir dir;
+        SimOptions options;
+        options.root = dir.path();
+        options.timeScale = 50.0;
+        options.usr1TimeScale = usr1TimeScale;
+        std::string error;
+        testsupport::StdStreamCapture out(STDOUT_FILENO);
+        std::unique_ptr<SimulationSession> session = SimulationSession::create(options, &error);
+        EXPECT_TRUE(session) << error;
+        if (!session)
+            return 0.0;
+        SimulationSession::requestTimeScaleSwitch();
+        // The switch comes before a save: it has been taken when the saved
+        // state has changed twice since the request.
+        const QString stateFile = dir.filePath(QString::fromLatin1(sim::SimStateFile::mcszRelativePath));
+        QByteArray saved = readAll(stateFile);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int changes = 0; changes < 2 && std::chrono::steady_clock::now() < deadline;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            const QByteArray now = readAll(stateFile);
+            changes += now != saved ? 1 : 0;
+            saved = now;
+        }
+        const double scale = session->getClock().scale();
+        session.reset();
+        *console = out.text();
+        return scale;
+    };
+    QByteArray console;
+    EXPECT_DOUBLE_EQ(scaleAfterRequest(2.5, &console), 2.5);
+    EXPECT_TRUE(console.contains("SIMULATION: time scale 2.5\n")) << console.constData();
+    EXPECT_DOUBLE_EQ(scaleAfterRequest(0.0, &console), 50.0);
+    EXPECT_FALSE(console.contains("SIMULATION: time scale")) << console.constData();
 }
 
 namespace {
