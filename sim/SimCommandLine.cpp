@@ -56,9 +56,9 @@ std::string SimCommandLine::usageText()
            "  --sim-timescale=<factor>\n"
            "    oven time runs <factor> times faster than real time, otherwise 1.\n"
            "  --sim-usr1-timescale=<factor>\n"
-           "    on SIGUSR1 oven time goes on at <factor> times the real time (a test starts the\n"
-           "    board fast and slows it down for a part that needs it); otherwise SIGUSR1 is\n"
-           "    left alone.\n";
+           "    each SIGUSR1 switches oven time from the --sim-timescale factor to <factor> or\n"
+           "    back (a test runs the board fast and slows it down for a part that needs it);\n"
+           "    otherwise SIGUSR1 is left alone.\n";
 }
 
 SimCommandLine::SimCommandLine(int argc, const char* const* argv)

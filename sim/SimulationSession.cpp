@@ -28,6 +28,7 @@ double hostWallSeconds()
 
 SimulationSession::SimulationSession(const SimOptions& options)
     : mClock(options.timeScale)
+    , mTimeScale(options.timeScale)
     , mUsr1TimeScale(options.usr1TimeScale)
     , mOven(QDir(options.root).absolutePath(), SimScenario::getThermalParameters(options.scenario))
     , mStateFile(QDir(options.root).absolutePath())
@@ -138,8 +139,9 @@ void SimulationSession::switchTimeScaleWhenRequested()
 {
     if (!gTimeScaleSwitchRequested.exchange(false) || mUsr1TimeScale <= 0.0)
         return;
-    mClock.setScale(mUsr1TimeScale);
-    ConsolePrintOut::printInfo("SIMULATION: time scale %g\n", mUsr1TimeScale);
+    const double next = mClock.scale() == mUsr1TimeScale ? mTimeScale : mUsr1TimeScale;
+    mClock.setScale(next);
+    ConsolePrintOut::printInfo("SIMULATION: time scale %g\n", next);
 }
 
 } // namespace sim

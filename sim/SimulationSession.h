@@ -21,7 +21,8 @@ struct SimOptions
     QString root; // the folder the board's system paths lead to
     std::string scenario = "default";
     double timeScale = 1.0; // oven time runs this many times faster
-    // The time scale from a requested switch on; 0 keeps timeScale.
+    // The time scale that a requested switch changes to, and the next one
+    // back to timeScale; 0 keeps timeScale.
     double usr1TimeScale = 0.0;
     // Wall-clock seconds since the epoch that stamp the stored oven state;
     // null reads the host's real-time clock (never sets it).
@@ -53,8 +54,9 @@ public:
     const platform::ScaledClock& getClock() const { return mClock; }
     // Brings the oven to the current time and writes its state now.
     bool saveState();
-    // Asks the running session to go on at the options' usr1TimeScale, which
-    // it does within its next save; safe in a signal handler.
+    // Asks the running session to switch between the options' timeScale and
+    // usr1TimeScale, which it does within its next save; safe in a signal
+    // handler.
     static void requestTimeScaleSwitch();
 
 private:
@@ -67,6 +69,7 @@ private:
     void switchTimeScaleWhenRequested();
 
     platform::ScaledClock mClock;
+    const double mTimeScale;
     const double mUsr1TimeScale;
     SimulatedOven mOven;
     SimStateFile mStateFile;

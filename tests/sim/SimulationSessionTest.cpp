@@ -13,6 +13,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -126,11 +127,13 @@ QByteArray readAll(const QString& path)
 } // namespace
 
 // A requested switch (SIGUSR1 in ovenboard-sim) takes the second time
-// scale within the session's next save and says so on the console; a
-// session without one keeps its scale.
-TEST(SimulationSessionTest, ARequestedSwitchTakesTheSecondTimeScale)
+// scale within the session's next save and says so on the console, the
+// next one the first scale again; a session without a second scale keeps
+// its scale.
+TEST(SimulationSessionTest, ARequestedSwitchTakesTheOtherTimeScale)
 {
-    const auto scaleAfterRequest = [](double usr1TimeScale, QByteArray* console) {
+    const auto scalesAfterRequests = [](double usr1TimeScale, QByteArray* console) {
+        std::vector<double> scales;
         testsupport::TempDir dir;
         SimOptions options;
         options.root = dir.path();
@@ -140,29 +143,32 @@ TEST(SimulationSessionTest, ARequestedSwitchTakesTheSecondTimeScale)
         testsupport::StdStreamCapture out(STDOUT_FILENO);
         std::unique_ptr<SimulationSession> session = SimulationSession::create(options, &error);
         EXPECT_TRUE(session) << error;
-        if (!session)
-            return 0.0;
-        SimulationSession::requestTimeScaleSwitch();
-        // The switch comes before a save: it has been taken when the saved
-        // state has changed twice since the request.
         const QString stateFile = dir.filePath(QString::fromLatin1(sim::SimStateFile::mcszRelativePath));
-        QByteArray saved = readAll(stateFile);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int changes = 0; changes < 2 && std::chrono::steady_clock::now() < deadline;) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            const QByteArray now = readAll(stateFile);
-            changes += now != saved ? 1 : 0;
-            saved = now;
+        for (int request = 0; session && request < 2; ++request) {
+            SimulationSession::requestTimeScaleSwitch();
+            // The switch comes before a save: it has been taken when the
+            // saved state has changed twice since the request.
+            QByteArray saved = readAll(stateFile);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            for (int changes = 0; changes < 2 && std::chrono::steady_clock::now() < deadline;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                const QByteArray now = readAll(stateFile);
+                changes += now != saved ? 1 : 0;
+                saved = now;
+            }
+            scales.push_back(session->getClock().scale());
         }
-        const double scale = session->getClock().scale();
         session.reset();
         *console = out.text();
-        return scale;
+        return scales;
     };
     QByteArray console;
-    EXPECT_DOUBLE_EQ(scaleAfterRequest(2.5, &console), 2.5);
-    EXPECT_TRUE(console.contains("SIMULATION: time scale 2.5\n")) << console.constData();
-    EXPECT_DOUBLE_EQ(scaleAfterRequest(0.0, &console), 50.0);
+    EXPECT_EQ(scalesAfterRequests(2.5, &console), (std::vector<double>{2.5, 50.0}));
+    const int slower = console.indexOf("SIMULATION: time scale 2.5\n");
+    EXPECT_GE(slower, 0) << console.constData();
+    EXPECT_GT(console.indexOf("SIMULATION: time scale 50\n"), slower) << console.constData();
+    EXPECT_EQ(console.count("SIMULATION: time scale "), 2) << console.constData();
+    EXPECT_EQ(scalesAfterRequests(0.0, &console), (std::vector<double>{50.0, 50.0}));
     EXPECT_FALSE(console.contains("SIMULATION: time scale")) << console.constData();
 }
 

@@ -135,12 +135,14 @@ bool BoardSim::start(const Setup& setup, std::uint16_t panelPort)
 {
     if (isRunning() || !prepare(setup))
         return false;
-    const QStringList arguments{QStringLiteral("--sim-root=") + mRoot,
+    QStringList arguments{QStringLiteral("--sim-root=") + mRoot,
                                 QStringLiteral("--sim-scenario=") + QString::fromStdString(setup.scenario),
                                 QStringLiteral("--sim-timescale=") + QString::number(setup.timeScale),
                                 QStringLiteral("--addr=127.0.0.1"),
                                 QStringLiteral("--port=") + QString::number(panelPort),
                                 QStringLiteral("--pace=1")};
+    if (setup.usr1TimeScale > 0.0)
+        arguments << QStringLiteral("--sim-usr1-timescale=") + QString::number(setup.usr1TimeScale);
     mProcess = std::make_unique<QProcess>();
     mProcess->setProcessChannelMode(QProcess::MergedChannels);
     mProcess->setStandardOutputFile(QDir(mRoot).filePath(QString::fromLatin1(mcszConsoleFile)), QIODevice::Append);
@@ -179,6 +181,20 @@ void BoardSim::pause() const
 void BoardSim::resume() const
 {
     signal(SIGCONT);
+}
+
+bool BoardSim::switchTimeScale(int waitMs) const
+{
+    const QByteArray switched = "SIMULATION: time scale ";
+    const int before = console().count(switched);
+    signal(SIGUSR1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (console().count(switched) == before) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(mciPollMs));
+    }
+    return true;
 }
 
 void BoardSim::signal(int signalNumber) const
