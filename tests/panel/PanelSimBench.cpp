@@ -124,9 +124,8 @@ bool PanelSimBench::startReady(const std::vector<BoardSim::Setup>& setups, bool 
                   return mpFacade->isOvenConnected(oven) && mpFacade->getOvenMainState(oven) == ready;
               });
     mpFacade->start();
-    return started && (!machineReady || waitForEach(setups, waitMs, [](int oven) {
-                           return stateClassOf(oven) == "KxReadyOvenState";
-                       }));
+    return started && (!machineReady ||
+                       waitForEach(setups, waitMs, [](int oven) { return stateClassOf(oven) == "KxReadyOvenState"; }));
 }
 
 bool PanelSimBench::waitForEach(const std::vector<BoardSim::Setup>& setups, int waitMs,

@@ -250,7 +250,8 @@ TEST_F(OvenBoardSimFiringTest, AFiringLeavesItsProcessDataOnTheBoardAndTheFtpSer
     if (HasFatalFailure())
         return;
     for (const char* name : {"program", "taskdata", "progress", "ifbox"})
-        EXPECT_FALSE(QFile::exists(panel().rootPath(QString::fromLatin1(ScriptedPanel::mcszProgramFolder) + '/' + name)))
+        EXPECT_FALSE(
+            QFile::exists(panel().rootPath(QString::fromLatin1(ScriptedPanel::mcszProgramFolder) + '/' + name)))
             << name;
 
     const QStringList files = panel().processDataFiles();

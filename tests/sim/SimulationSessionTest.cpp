@@ -13,8 +13,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <thread>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 

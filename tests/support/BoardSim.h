@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -89,10 +90,11 @@ private:
     bool writeRunTimeFile(const Counters& counters) const;
     bool writeFile(const QString& relative, const QByteArray& content) const;
     void signal(int signalNumber) const;
+    // Polls the condition (real time); false after waitMs.
+    static bool waitUntil(const std::function<bool()>& condition, int waitMs);
 
     const QString mRoot;
     std::unique_ptr<QProcess> mProcess;
-
 };
 
 } // namespace testsupport
