@@ -8,6 +8,7 @@
 #include "sim/SimSystemClock.h"
 #include "sim/SimulationSession.h"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,6 +25,11 @@ int runBoard(const sim::SimCommandLine& commandLine)
 {
     return OZR_BRX2::runOvenBoard(commandLine.getBoardArgc(), commandLine.getBoardArgv(),
                                   OZR_BRX2::OvenBoardRunner::makeProgram, sim::SimCommandLine::usageText());
+}
+
+void switchTimeScale(int)
+{
+    sim::SimulationSession::requestTimeScaleSwitch();
 }
 
 } // namespace
@@ -49,6 +55,8 @@ int main(int argc, char* argv[])
         sim::SimulationSession::create(commandLine.getOptions(), &error);
     if (!session)
         return refuse(error);
+    if (commandLine.getOptions().usr1TimeScale > 0.0)
+        std::signal(SIGUSR1, switchTimeScale);
     const sim::SimSystemClock clock(commandLine.getOptions().root);
     return runBoard(commandLine);
 }

@@ -13,6 +13,7 @@ namespace {
 const char* const mcszRootOption = "sim-root=";
 const char* const mcszScenarioOption = "sim-scenario=";
 const char* const mcszTimeScaleOption = "sim-timescale=";
+const char* const mcszUsr1TimeScaleOption = "sim-usr1-timescale=";
 
 std::string wordOf(const char* argument)
 {
@@ -53,7 +54,11 @@ std::string SimCommandLine::usageText()
            ".\n"
            "    'default' will be preset otherwise.\n"
            "  --sim-timescale=<factor>\n"
-           "    oven time runs <factor> times faster than real time, otherwise 1.\n";
+           "    oven time runs <factor> times faster than real time, otherwise 1.\n"
+           "  --sim-usr1-timescale=<factor>\n"
+           "    each SIGUSR1 switches oven time from the --sim-timescale factor to <factor> or\n"
+           "    back (a test runs the board fast and slows it down for a part that needs it);\n"
+           "    otherwise SIGUSR1 is left alone.\n";
 }
 
 SimCommandLine::SimCommandLine(int argc, const char* const* argv)
@@ -72,7 +77,7 @@ SimCommandLine::SimCommandLine(int argc, const char* const* argv)
 
 bool SimCommandLine::takeOption(const std::string& word, std::vector<std::string>& seen)
 {
-    for (const char* option : {mcszRootOption, mcszScenarioOption, mcszTimeScaleOption}) {
+    for (const char* option : {mcszRootOption, mcszScenarioOption, mcszTimeScaleOption, mcszUsr1TimeScaleOption}) {
         if (!startsWith(word, option))
             continue;
         if (std::find(seen.begin(), seen.end(), option) != seen.end())
@@ -83,14 +88,16 @@ bool SimCommandLine::takeOption(const std::string& word, std::vector<std::string
             mOptions.root = QString::fromStdString(value);
         else if (option == mcszScenarioOption)
             mOptions.scenario = value;
+        else if (option == mcszTimeScaleOption)
+            takeTimeScale(value, mOptions.timeScale);
         else
-            setTimeScale(value);
+            takeTimeScale(value, mOptions.usr1TimeScale);
         return true;
     }
     return false;
 }
 
-void SimCommandLine::setTimeScale(const std::string& text)
+void SimCommandLine::takeTimeScale(const std::string& text, double& scale)
 {
     char* end = nullptr;
     const double factor = std::strtod(text.c_str(), &end);
@@ -99,7 +106,7 @@ void SimCommandLine::setTimeScale(const std::string& text)
             mError = "time scale '" + text + "' is not a positive number";
         return;
     }
-    mOptions.timeScale = factor;
+    scale = factor;
 }
 
 } // namespace sim

@@ -33,7 +33,7 @@ public:
 private:
     // False when the argument is none of the simulation's options.
     bool takeOption(const std::string& word, std::vector<std::string>& seen);
-    void setTimeScale(const std::string& text);
+    void takeTimeScale(const std::string& text, double& scale);
 
     SimOptions mOptions;
     std::string mError;

@@ -6,6 +6,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 namespace sim {
@@ -16,6 +17,8 @@ namespace {
 const double mcdSaveEveryOvenMs = 1000.0;
 const double mcdShortestSaveGapMs = 100.0;
 
+std::atomic<bool> gTimeScaleSwitchRequested(false);
+
 double hostWallSeconds()
 {
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
@@ -25,6 +28,8 @@ double hostWallSeconds()
 
 SimulationSession::SimulationSession(const SimOptions& options)
     : mClock(options.timeScale)
+    , mTimeScale(options.timeScale)
+    , mUsr1TimeScale(options.usr1TimeScale)
     , mOven(QDir(options.root).absolutePath(), SimScenario::getThermalParameters(options.scenario))
     , mStateFile(QDir(options.root).absolutePath())
     , mWallClock(options.wallClockSeconds ? options.wallClockSeconds : hostWallSeconds)
@@ -32,6 +37,8 @@ SimulationSession::SimulationSession(const SimOptions& options)
     , mStopping(false)
 {
     mOven.getRequestLog().setKept(options.keepRequestLog);
+    // A request from before the session is void.
+    gTimeScaleSwitchRequested.store(false);
 }
 
 std::unique_ptr<SimulationSession> SimulationSession::create(const SimOptions& options, std::string* error)
@@ -117,9 +124,24 @@ void SimulationSession::saveRegularly()
     std::unique_lock<std::mutex> locker(mStopMutex);
     while (!mStopSignal.wait_for(locker, gap, [this] { return mStopping; })) {
         locker.unlock();
+        switchTimeScaleWhenRequested();
         saveState();
         locker.lock();
     }
+}
+
+void SimulationSession::requestTimeScaleSwitch()
+{
+    gTimeScaleSwitchRequested.store(true);
+}
+
+void SimulationSession::switchTimeScaleWhenRequested()
+{
+    if (!gTimeScaleSwitchRequested.exchange(false) || mUsr1TimeScale <= 0.0)
+        return;
+    const double next = mClock.scale() == mUsr1TimeScale ? mTimeScale : mUsr1TimeScale;
+    mClock.setScale(next);
+    ConsolePrintOut::printInfo("SIMULATION: time scale %g\n", next);
 }
 
 } // namespace sim

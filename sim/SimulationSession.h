@@ -21,6 +21,9 @@ struct SimOptions
     QString root; // the folder the board's system paths lead to
     std::string scenario = "default";
     double timeScale = 1.0; // oven time runs this many times faster
+    // The time scale that a requested switch changes to, and the next one
+    // back to timeScale; 0 keeps timeScale.
+    double usr1TimeScale = 0.0;
     // Wall-clock seconds since the epoch that stamp the stored oven state;
     // null reads the host's real-time clock (never sets it).
     std::function<double()> wallClockSeconds;
@@ -51,6 +54,10 @@ public:
     const platform::ScaledClock& getClock() const { return mClock; }
     // Brings the oven to the current time and writes its state now.
     bool saveState();
+    // Asks the running session to switch between the options' timeScale and
+    // usr1TimeScale, which it does within its next save; safe in a signal
+    // handler.
+    static void requestTimeScaleSwitch();
 
 private:
     explicit SimulationSession(const SimOptions& options);
@@ -59,8 +66,11 @@ private:
     void startSaving();
     void stopSaving();
     void saveRegularly();
+    void switchTimeScaleWhenRequested();
 
     platform::ScaledClock mClock;
+    const double mTimeScale;
+    const double mUsr1TimeScale;
     SimulatedOven mOven;
     SimStateFile mStateFile;
     std::function<double()> mWallClock;

@@ -33,6 +33,7 @@ const int kReadyMs = PanelSimBench::mciWaitMs;
 // of the first answer ends about ten seconds after it began.
 const int kFiringMs = 60000;
 const int kStateRun = 4;
+const double kStartTimeScale = 30.0;
 // The first phase of the firing waits for the box, then draws the vacuum.
 const int kVacuumPhase = 5;
 
@@ -105,7 +106,13 @@ TEST(IfBoxFiringContractTest, WaitTimeAndVacuumGoThroughTheBoxAndTheFiringGoesOn
         ASSERT_TRUE(IfBoxCom::GetInstance()->Start());
     }
 
-    ASSERT_TRUE(bench.startReady({PanelSimBench::setupAt(0)}, true, kReadyMs)) << bench.consoleTails();
+    // The board starts fast; the firing runs on the bench's scale, where the
+    // board's wait for the box's wait time spans the panel's polls.
+    BoardSim::Setup setup = PanelSimBench::setupAt(0);
+    setup.usr1TimeScale = setup.timeScale;
+    setup.timeScale = kStartTimeScale;
+    ASSERT_TRUE(bench.startReady({setup}, true, kReadyMs)) << bench.consoleTails();
+    ASSERT_TRUE(bench.sim(0).switchTimeScale(kReadyMs)) << bench.consoleTails();
     KxUpdater& facade = bench.facade();
     facade.setIfBoxMode(0, 1);
     ASSERT_TRUE(bench.sim(0).waitForConsole("ENUM_VAC_PRESIOSETIFBOX 1", kReadyMs)) << bench.consoleTails();

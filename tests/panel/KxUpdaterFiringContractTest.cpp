@@ -40,13 +40,16 @@ const char* const kCoolingEntered = "@ NEW [COOLING]";
 // The remaining program time falls by at least this much (seconds) when
 // a hold of 600 s is changed into one of 30 s.
 const int kHoldDifference = 400;
-// A furnace this hot stays in COOLING for a while after a stop.
+// A furnace stopped this hot stays in COOLING for 40 s of oven time or
+// more, 4 s or more at the cooling's time scale: long enough for the
+// setter to go out in COOLING also on a loaded machine.
 const int kHotTemp = 680;
 
 // The firings need only the board's states and phases, not its regulation:
 // oven time runs fast enough that a short program takes seconds.
 const double kFiringTimeScale = 30.0;
-const double kHotFiringTimeScale = 60.0;
+const double kHotFiringTimeScale = 150.0;
+const double kCoolingTimeScale = 10.0;
 
 const int kNormalOven = 0;
 const int kPressOven = 1;
@@ -233,13 +236,13 @@ protected:
             StdStreamCapture out(STDOUT_FILENO);
             mFacade.setOvenStandbyTemp(oven, sent);
         }
+        EXPECT_EQ(mFacade.getOvenMainState(oven), kStateCooling) << "the setter was not sent while cooling";
         EXPECT_EQ(mFacade.getOvenStandbyTemp(oven), sent)
             << "limits " << lowest << " to " << mFacade.getOvenMaxStandbyTemp(oven) << ", error "
             << mFacade.getOvenLastError(oven);
         const bool corrected =
             PanelSimBench::processUntil([&] { return mFacade.getOvenStandbyTemp(oven) == boardValue; }, kFiringMs);
         QObject::disconnect(counter);
-        EXPECT_EQ(mFacade.getOvenMainState(oven), kStateCooling) << "the setter was not sent while cooling";
         return corrected ? polls : -1;
     }
 
@@ -298,9 +301,11 @@ TEST_F(KxUpdaterFiringContractTest, EachKindRunsOnItsBoardAndEndsReady)
 // setter, and to READY.
 TEST_F(KxUpdaterFiringContractTest, StopEndsAFiringAndARefusedProgramNeverStarts)
 {
-    // Faster still: the furnace heats to its hold within a few seconds.
+    // Faster still: the furnace heats to its hold within a few seconds;
+    // it cools slower until the setter has been answered.
     BoardSim::Setup setup = firingSetup(0, "sintering", kSinteringFurnace);
     setup.timeScale = kHotFiringTimeScale;
+    setup.usr1TimeScale = kCoolingTimeScale;
     ASSERT_NO_FATAL_FAILURE(startReady({setup}));
     {
         QtMessageCapture messages;
@@ -322,6 +327,7 @@ TEST_F(KxUpdaterFiringContractTest, StopEndsAFiringAndARefusedProgramNeverStarts
         kFiringMs))
         << trace.text() << mFacade.getOvenCurrentRealTemp(0) << "\n"
         << mBench.consoleTails();
+    ASSERT_TRUE(mBench.sim(0).switchTimeScale(kFiringMs)) << mBench.consoleTails();
     EXPECT_EQ(mFacade.stopBrand(0), 1);
     EXPECT_TRUE(mFacade.getRunningPrograms().at(0).isEmpty());
 
@@ -335,6 +341,7 @@ TEST_F(KxUpdaterFiringContractTest, StopEndsAFiringAndARefusedProgramNeverStarts
     const int polls = pollsUntilEchoedSetterIsCorrected(0);
     EXPECT_GE(polls, 1);
     EXPECT_LE(polls, 2);
+    ASSERT_TRUE(mBench.sim(0).switchTimeScale(kFiringMs)) << mBench.consoleTails();
     std::vector<FiringTrace> traces{trace};
     EXPECT_TRUE(followUntilReady({0}, traces)) << traces[0].text() << mBench.consoleTails();
 }

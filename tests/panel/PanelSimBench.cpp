@@ -19,10 +19,11 @@ namespace {
 
 // Oven time runs this many times faster than real time. The board's lift
 // reference run takes about 8 s of oven time; at this scale it lasts about
-// four of the panel's one-second polls, so every machine sees it also on a
-// loaded machine. (A machine in its init state leaves it only for LIFT_RR,
-// so a board that passed its reference run between two polls would keep
-// its machine there.) The whole start-up takes about 5 s.
+// four of the panel's one-second polls, so the machine of a sim started
+// beside the running poll (startSim) sees it also on a loaded machine. (A
+// machine in its init state leaves it only for LIFT_RR, so a board that
+// passed its reference run between two polls would keep its machine
+// there.) The whole start-up takes about 5 s.
 const double mcdTimeScale = 3.0;
 const int mciConsoleTail = 3000;
 
@@ -37,6 +38,10 @@ PanelSimBench::PanelSimBench()
     settings.discoveryNetwork.bindAddress = QStringLiteral("127.0.0.1");
     settings.discoveryNetwork.requestPort = 0;
     settings.discoveryNetwork.sharePort = 0;
+    // A test before this one in the process may have left the machines in
+    // any state (a board killed in its init state, a firing cut short):
+    // each bench starts them from the shutdown state, as the program does.
+    KxOvenStatemachine::resetAll();
     mAssembly = std::make_unique<PanelAssembly>(settings);
     mAssembly->startOvenLink();
     mpFacade = KxUpdater::instance();
@@ -100,24 +105,42 @@ bool PanelSimBench::startSim(const BoardSim::Setup& setup)
     return mSims.back()->sim.start(setup, port());
 }
 
+// The facade's poll stands still while the boards start, so that each
+// machine first meets its board when the board is READY and follows it
+// from its shutdown state to the ready state, as a panel started beside a
+// running board does. Polled during the start-up, a machine that saw INIT
+// would wait for LIFT_RR, and a board's reference run lasts only a part of
+// a poll's interval at the fast time scales of the firings (or on a loaded
+// machine, where the poll comes late): the machine would stay in its init
+// state for good.
 bool PanelSimBench::startReady(const std::vector<BoardSim::Setup>& setups, bool machineReady, int waitMs)
 {
-    for (const BoardSim::Setup& setup : setups) {
-        if (!startSim(setup))
-            return false;
-    }
+    mpFacade->stop();
+    bool started = true;
+    for (const BoardSim::Setup& setup : setups)
+        started = started && startSim(setup);
     const int ready = 0;
+    started = started && waitForEach(setups, waitMs, [&](int oven) {
+                  return mpFacade->isOvenConnected(oven) && mpFacade->getOvenMainState(oven) == ready;
+              });
+    mpFacade->start();
+    return started && (!machineReady ||
+                       waitForEach(setups, waitMs, [](int oven) { return stateClassOf(oven) == "KxReadyOvenState"; }));
+}
+
+bool PanelSimBench::waitForEach(const std::vector<BoardSim::Setup>& setups, int waitMs,
+                                const std::function<bool(int)>& reached)
+{
     for (const BoardSim::Setup& setup : setups) {
         const int oven = setup.position;
         std::string seen;
-        const bool reached = processUntil(
+        const bool held = processUntil(
             [&] {
                 noteStartState(oven, seen);
-                return mpFacade->isOvenConnected(oven) && mpFacade->getOvenMainState(oven) == ready &&
-                       (!machineReady || stateClassOf(oven) == "KxReadyOvenState");
+                return reached(oven);
             },
             waitMs);
-        if (!reached) {
+        if (!held) {
             mStartTrace = "oven " + std::to_string(oven) + " did not get ready; seen:" + seen + "\n";
             return false;
         }

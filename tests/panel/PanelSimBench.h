@@ -55,8 +55,9 @@ public:
     // order they were started.
     bool startSim(const testsupport::BoardSim::Setup& setup);
     testsupport::BoardSim& sim(std::size_t index) { return mSims[index]->sim; }
-    // Starts the sims together and waits until the facade sees each board
-    // connected and READY (and, with machineReady, its machine in the ready
+    // Starts the sims together with the facade's poll stopped and waits
+    // until the facade sees each board connected and READY, then polls again
+    // (and, with machineReady, waits until its machine is in the ready
     // state); false when one did not start or get there within waitMs.
     bool startReady(const std::vector<testsupport::BoardSim::Setup>& setups, bool machineReady, int waitMs);
     // What the start-up waits saw, and the end of every sim's console, for
@@ -70,6 +71,10 @@ private:
         testsupport::BoardSim sim{root.path()};
     };
 
+    // Waits until the condition holds for each setup's oven in turn; on a
+    // time-out the trace names the oven and what the wait saw of it.
+    bool waitForEach(const std::vector<testsupport::BoardSim::Setup>& setups, int waitMs,
+                     const std::function<bool(int)>& reached);
     void noteStartState(int oven, std::string& seen) const;
 
     testsupport::TempDir mPanelRoot;

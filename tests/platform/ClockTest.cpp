@@ -38,3 +38,23 @@ TEST(ClockTest, InstalledClockReplacesTheProcessClock)
     }
     EXPECT_NE(platform::Clock::instance().nowMs(), 5250u);
 }
+
+TEST(ClockTest, ScaledClockChangesItsScaleWithoutAJump)
+{
+    platform::MonotonicClock real;
+    platform::ScaledClock scaled(100.0);
+    scaled.sleepMs(3000); // 30 ms of real time
+    const auto before = scaled.nowMs();
+    scaled.setScale(0.0);
+    scaled.setScale(1.0);
+    EXPECT_DOUBLE_EQ(scaled.scale(), 1.0);
+    const auto realStart = real.nowMs();
+    const auto after = scaled.nowMs();
+    EXPECT_GE(after, before);
+    scaled.sleepMs(30); // now 30 ms of real time as well
+    const auto scaledEnd = scaled.nowMs();
+    const auto realEnd = real.nowMs();
+    EXPECT_GE(realEnd - realStart, 30u);
+    EXPECT_GE(scaledEnd - after, 30u);
+    EXPECT_LE(scaledEnd - after, realEnd - realStart + 1);
+}

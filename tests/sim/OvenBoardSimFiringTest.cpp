@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <sstream>
 
 using boardtest::ScriptedPanel;
@@ -124,23 +125,42 @@ QByteArray phaseLine(const CProgramPhase& phase)
            QByteArray::number(phase.getLiftPosition()) + ";0;" + QByteArray::number(phase.getPhaseType());
 }
 
+// Starts the board on the panel and waits until it is READY.
+void startReady(ScriptedPanel& panel)
+{
+    std::string problem;
+    ASSERT_TRUE(panel.prepare(&problem)) << problem;
+    ASSERT_TRUE(panel.startBoard(kTimeScale, kStartMs));
+    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, kStartMs))
+        << panel.board().output().right(3000).constData();
+}
+
+// A board that has run the short firing to READY, with the pushes from
+// RUN on.
+struct Firing
+{
+    ScriptedPanel panel;
+    std::vector<CoreStatusRecord> run;
+};
+
+// The tests that look at a firing share one: the first of them fires, the
+// others look at the same board. The test that ends the board to read its
+// complete output comes last, so that the board still answers the file
+// commands before it; a test run alone fires a board of its own.
 class OvenBoardSimFiringTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string problem;
-        ASSERT_TRUE(panel.prepare(&problem)) << problem;
-        startedAt = static_cast<std::uint32_t>(std::time(nullptr));
-        ASSERT_TRUE(panel.startBoard(kTimeScale, kStartMs));
-        ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, kStartMs))
-            << panel.board().output().right(3000).constData();
-    }
+    static void TearDownTestSuite() { sFiring.reset(); }
 
-    // Sets the clock, downloads and starts the short firing and waits until
-    // it has run to READY.
-    void fire()
+    // The shared firing: fired once while its board runs.
+    static void fire()
     {
+        if (sFiring && sFiring->panel.board().isRunning())
+            return;
+        sFiring.reset();
+        auto firing = std::make_unique<Firing>();
+        ScriptedPanel& panel = firing->panel;
+        ASSERT_NO_FATAL_FAILURE(startReady(panel));
         EXPECT_EQ(panel.exchange().exchange(CoreFrame::withWord(OZR_BRX2::D_COMU_CMD_SET_TIME, kPanelClock)),
                   CoreFrame::standardReply(OZR_BRX2::D_COMU_CMD_SET_TIME, 0));
         ASSERT_EQ(panel.download(ShortVacuumFiring::phases(), ShortVacuumFiring::taskData()),
@@ -149,23 +169,27 @@ protected:
         ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_RUN, kStartMs));
         ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, kFiringMs))
             << describe(panel.pushes()) << panel.board().output().right(3000).constData();
-        run = fromFirst(panel.pushes(), OZR_BRX2::ST_RUN);
+        firing->run = fromFirst(panel.pushes(), OZR_BRX2::ST_RUN);
+        sFiring = std::move(firing);
     }
+
+    static ScriptedPanel& panel() { return sFiring->panel; }
+    static const std::vector<CoreStatusRecord>& run() { return sFiring->run; }
 
     // The board leaves RUN for COOLING with the finished command it gives
     // itself, and COOLING for READY in the status push that finds the vacuum
     // released; that push already shows READY, so COOLING shows in the
     // board's log. The log is complete once the board has ended.
-    void expectRunCoolingReady()
+    static void expectRunCoolingReady()
     {
-        const std::vector<std::uint8_t> states = stateChanges(run);
+        const std::vector<std::uint8_t> states = stateChanges(run());
         ASSERT_GE(states.size(), 2u);
         EXPECT_EQ(states.front(), OZR_BRX2::ST_RUN);
         EXPECT_EQ(states.back(), OZR_BRX2::ST_READY);
         for (std::size_t index = 1; index + 1 < states.size(); ++index)
-            EXPECT_EQ(states[index], OZR_BRX2::ST_COOLING) << describe(run);
-        EXPECT_EQ(panel.endBoard(kExitMs), 0);
-        const QByteArray output = panel.board().output();
+            EXPECT_EQ(states[index], OZR_BRX2::ST_COOLING) << describe(run());
+        EXPECT_EQ(panel().endBoard(kExitMs), 0);
+        const QByteArray output = panel().board().output();
         const int running = output.indexOf("=== CoreApplication::processEvent @ NEW [RUN]");
         const int cooling = output.indexOf("=== CoreApplication::processEvent @ NEW [COOLING]", running);
         EXPECT_GE(running, 0);
@@ -174,19 +198,19 @@ protected:
     }
 
     // The pushes of the running program in one phase, from the first second.
-    std::vector<CoreStatusRecord> phasePushes(std::uint16_t phase) const
+    static std::vector<CoreStatusRecord> phasePushes(std::uint16_t phase)
     {
         std::vector<CoreStatusRecord> pushes;
-        for (const CoreStatusRecord& push : run)
+        for (const CoreStatusRecord& push : run())
             if (push.coreState == OZR_BRX2::ST_RUN && push.phaseNumber == phase && push.phaseTimeElapsed > 0)
                 pushes.push_back(push);
         return pushes;
     }
 
-    ScriptedPanel panel;
-    std::uint32_t startedAt = 0;
-    std::vector<CoreStatusRecord> run;
+    static std::unique_ptr<Firing> sFiring;
 };
+
+std::unique_ptr<Firing> OvenBoardSimFiringTest::sFiring;
 
 } // namespace
 
@@ -195,6 +219,9 @@ protected:
 // the simulation records instead of setting the host's clock.
 TEST_F(OvenBoardSimFiringTest, GreetsWithSystemInformationAndRecordsThePanelClock)
 {
+    ScriptedPanel panel;
+    const auto startedAt = static_cast<std::uint32_t>(std::time(nullptr));
+    ASSERT_NO_FATAL_FAILURE(startReady(panel));
     const ByteVector sysinfo =
         panel.exchange().exchange(testsupport::PanelExchange::request(OZR_BRX2::D_COMU_CMD_GET_SYSINFO));
     ASSERT_EQ(sysinfo.size(), OZR_BRX2::kSysInfoFrameLength);
@@ -213,6 +240,74 @@ TEST_F(OvenBoardSimFiringTest, GreetsWithSystemInformationAndRecordsThePanelCloc
     EXPECT_LT(std::labs(static_cast<long>(std::time(nullptr)) - static_cast<long>(startedAt)), 3600L);
 }
 
+// After the firing the program files are gone and the process-data file,
+// with its header, task data, program and one row per program second
+// matching the pushes, is on the FTP server; the panel lists it and reads
+// the same bytes with the file commands.
+TEST_F(OvenBoardSimFiringTest, AFiringLeavesItsProcessDataOnTheBoardAndTheFtpServer)
+{
+    fire();
+    if (HasFatalFailure())
+        return;
+    for (const char* name : {"program", "taskdata", "progress", "ifbox"})
+        EXPECT_FALSE(
+            QFile::exists(panel().rootPath(QString::fromLatin1(ScriptedPanel::mcszProgramFolder) + '/' + name)))
+            << name;
+
+    const QStringList files = panel().processDataFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(files[0].endsWith("_1"));
+    ASSERT_TRUE(panel().waitForProcessDataUpload(files[0], kUploadMs)) << panel().ftp().log().constData();
+    const QByteArray content = panel().processDataFile(files[0]);
+
+    const QList<QByteArray> lines = content.split('\n');
+    EXPECT_TRUE(lines.contains("processdata_version=3"));
+    EXPECT_TRUE(lines.contains("recover;no"));
+    const int taskData = lines.indexOf("block;task_data");
+    ASSERT_GE(taskData, 0);
+    EXPECT_EQ(lines.mid(taskData + 1, 2), (QList<QByteArray>{"material;test ceramic", "operator;loopback panel"}));
+    const int program = lines.indexOf("block;burn_program");
+    ASSERT_GE(program, 0);
+    QList<QByteArray> expectedPhases{"start_temp;stop_temp;duration;vacuum;lift;joint;type"};
+    for (const CProgramPhase& phase : ShortVacuumFiring::phases())
+        expectedPhases << phaseLine(phase);
+    EXPECT_EQ(lines.mid(program + 1, expectedPhases.size()), expectedPhases);
+
+    // One row per program second, in order; the waits before the first
+    // second write rows of second 0.
+    std::map<int, Row> rowOfSecond;
+    int expectedSecond = 1;
+    for (const Row& row : progressRows(lines)) {
+        if (row.second == 0)
+            continue;
+        EXPECT_EQ(row.second, expectedSecond++);
+        rowOfSecond[row.second] = row;
+    }
+    EXPECT_EQ(expectedSecond - 1, ShortVacuumFiring::totalSeconds());
+    for (const CoreStatusRecord& push : run()) {
+        if (push.coreState != OZR_BRX2::ST_RUN || push.programTimeElapsed == 0)
+            continue;
+        bool matched = false;
+        for (int second = push.programTimeElapsed - kRowWindow; second <= push.programTimeElapsed + kRowWindow;
+             ++second)
+            matched = matched || (rowOfSecond.count(second) &&
+                                  std::abs(rowOfSecond[second].celsius * 10 - push.muffleTemperature) <= kRowTolerance);
+        EXPECT_TRUE(matched) << "second " << push.programTimeElapsed << " muffle " << push.muffleTemperature;
+        const auto row = rowOfSecond.find(push.programTimeElapsed);
+        if (push.phaseNumber == ShortVacuumFiring::HOLD && push.phaseTimeElapsed < ShortVacuumFiring::mcuHoldSeconds &&
+            row != rowOfSecond.end()) {
+            EXPECT_LE(std::abs(row->second.vacuum - push.vacuum), kVacuumBandPercent);
+        }
+    }
+
+    const std::string folder = std::string("/") + ScriptedPanel::mcszProcessDataFolder;
+    EXPECT_TRUE(panel().listFolder("/ovendata").contains("processdata"));
+    EXPECT_TRUE(panel().listFolder(folder).contains(files[0]));
+    const std::optional<QByteArray> read = panel().readFile(folder + '/' + files[0].toStdString());
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, content);
+}
+
 // The pushes of a whole firing: RUN through the phases with the clocks
 // counting, the set temperature on the ramp and the hold, the muffle at the
 // hold's set point, the vacuum at its set value; then COOLING and READY, the
@@ -223,7 +318,7 @@ TEST_F(OvenBoardSimFiringTest, AFiringRunsThroughItsPhasesToReady)
     if (HasFatalFailure())
         return;
     const std::vector<CProgramPhase> phases = ShortVacuumFiring::phases();
-    EXPECT_FALSE(panel.sentFrameWithCode(OZR_BRX2::D_COMU_CMD_PROGRAM_FINISHED));
+    EXPECT_FALSE(panel().sentFrameWithCode(OZR_BRX2::D_COMU_CMD_PROGRAM_FINISHED));
     expectRunCoolingReady();
 
     // The program's clocks count from the first push after the runner has
@@ -231,7 +326,7 @@ TEST_F(OvenBoardSimFiringTest, AFiringRunsThroughItsPhasesToReady)
     std::vector<std::uint16_t> phaseNumbers;
     const CoreStatusRecord* first = nullptr;
     const CoreStatusRecord* previous = nullptr;
-    for (const CoreStatusRecord& push : run) {
+    for (const CoreStatusRecord& push : run()) {
         if (push.coreState != OZR_BRX2::ST_RUN)
             break;
         if (!first && push.programTimeRemaining == 0)
@@ -286,71 +381,4 @@ TEST_F(OvenBoardSimFiringTest, AFiringRunsThroughItsPhasesToReady)
     }
     for (const CoreStatusRecord& push : phasePushes(ShortVacuumFiring::PREDRY))
         EXPECT_EQ(push.vacuum, 0);
-}
-
-// After the firing the program files are gone and the process-data file,
-// with its header, task data, program and one row per program second
-// matching the pushes, is on the FTP server; the panel lists it and reads
-// the same bytes with the file commands.
-TEST_F(OvenBoardSimFiringTest, AFiringLeavesItsProcessDataOnTheBoardAndTheFtpServer)
-{
-    fire();
-    if (HasFatalFailure())
-        return;
-    for (const char* name : {"program", "taskdata", "progress", "ifbox"})
-        EXPECT_FALSE(QFile::exists(panel.rootPath(QString::fromLatin1(ScriptedPanel::mcszProgramFolder) + '/' + name)))
-            << name;
-
-    const QStringList files = panel.processDataFiles();
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(files[0].endsWith("_1"));
-    ASSERT_TRUE(panel.waitForProcessDataUpload(files[0], kUploadMs)) << panel.ftp().log().constData();
-    const QByteArray content = panel.processDataFile(files[0]);
-
-    const QList<QByteArray> lines = content.split('\n');
-    EXPECT_TRUE(lines.contains("processdata_version=3"));
-    EXPECT_TRUE(lines.contains("recover;no"));
-    const int taskData = lines.indexOf("block;task_data");
-    ASSERT_GE(taskData, 0);
-    EXPECT_EQ(lines.mid(taskData + 1, 2), (QList<QByteArray>{"material;test ceramic", "operator;loopback panel"}));
-    const int program = lines.indexOf("block;burn_program");
-    ASSERT_GE(program, 0);
-    QList<QByteArray> expectedPhases{"start_temp;stop_temp;duration;vacuum;lift;joint;type"};
-    for (const CProgramPhase& phase : ShortVacuumFiring::phases())
-        expectedPhases << phaseLine(phase);
-    EXPECT_EQ(lines.mid(program + 1, expectedPhases.size()), expectedPhases);
-
-    // One row per program second, in order; the waits before the first
-    // second write rows of second 0.
-    std::map<int, Row> rowOfSecond;
-    int expectedSecond = 1;
-    for (const Row& row : progressRows(lines)) {
-        if (row.second == 0)
-            continue;
-        EXPECT_EQ(row.second, expectedSecond++);
-        rowOfSecond[row.second] = row;
-    }
-    EXPECT_EQ(expectedSecond - 1, ShortVacuumFiring::totalSeconds());
-    for (const CoreStatusRecord& push : run) {
-        if (push.coreState != OZR_BRX2::ST_RUN || push.programTimeElapsed == 0)
-            continue;
-        bool matched = false;
-        for (int second = push.programTimeElapsed - kRowWindow; second <= push.programTimeElapsed + kRowWindow;
-             ++second)
-            matched = matched || (rowOfSecond.count(second) &&
-                                  std::abs(rowOfSecond[second].celsius * 10 - push.muffleTemperature) <= kRowTolerance);
-        EXPECT_TRUE(matched) << "second " << push.programTimeElapsed << " muffle " << push.muffleTemperature;
-        const auto row = rowOfSecond.find(push.programTimeElapsed);
-        if (push.phaseNumber == ShortVacuumFiring::HOLD && push.phaseTimeElapsed < ShortVacuumFiring::mcuHoldSeconds &&
-            row != rowOfSecond.end()) {
-            EXPECT_LE(std::abs(row->second.vacuum - push.vacuum), kVacuumBandPercent);
-        }
-    }
-
-    const std::string folder = std::string("/") + ScriptedPanel::mcszProcessDataFolder;
-    EXPECT_TRUE(panel.listFolder("/ovendata").contains("processdata"));
-    EXPECT_TRUE(panel.listFolder(folder).contains(files[0]));
-    const std::optional<QByteArray> read = panel.readFile(folder + '/' + files[0].toStdString());
-    ASSERT_TRUE(read);
-    EXPECT_EQ(*read, content);
 }

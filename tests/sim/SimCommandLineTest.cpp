@@ -46,6 +46,7 @@ TEST(SimCommandLineTest, TakesOutItsOptionsAndKeepsTheBoardArgumentsInOrder)
         std::string scenario;
         double timeScale;
         std::vector<std::string> boardArguments; // after the program name
+        double usr1TimeScale = 0.0;
     };
     const std::vector<Case> cases = {
         {{}, "", "default", 1.0, {}},
@@ -55,6 +56,13 @@ TEST(SimCommandLineTest, TakesOutItsOptionsAndKeepsTheBoardArgumentsInOrder)
          "press",
          20.0,
          {"--port=4711", "--pace=1", "--addr=127.0.0.1"}},
+        // The time scale after SIGUSR1, the first one counting.
+        {{"--sim-usr1-timescale=3", "--sim-timescale=30", "--sim-usr1-timescale=5", "--sim-usr1-timescalex=1"},
+         "",
+         "default",
+         30.0,
+         {"--sim-usr1-timescalex=1"},
+         3.0},
         // Leading dashes are skipped as on the board's command line.
         {{"-sim-root=/a", "sim-scenario=sintering", "---sim-timescale=2.5", "-development=3"},
          "/a",
@@ -84,6 +92,7 @@ TEST(SimCommandLineTest, TakesOutItsOptionsAndKeepsTheBoardArgumentsInOrder)
         EXPECT_EQ(commandLine.getOptions().root.toStdString(), testCase.root);
         EXPECT_EQ(commandLine.getOptions().scenario, testCase.scenario);
         EXPECT_DOUBLE_EQ(commandLine.getOptions().timeScale, testCase.timeScale);
+        EXPECT_DOUBLE_EQ(commandLine.getOptions().usr1TimeScale, testCase.usr1TimeScale);
         std::vector<std::string> expected = testCase.boardArguments;
         expected.insert(expected.begin(), "ovenboard-sim");
         EXPECT_EQ(boardArgumentsOf(commandLine), expected);
@@ -93,14 +102,17 @@ TEST(SimCommandLineTest, TakesOutItsOptionsAndKeepsTheBoardArgumentsInOrder)
 
 TEST(SimCommandLineTest, RefusesATimeScaleThatIsNoPositiveNumber)
 {
-    for (const char* value : {"", "abc", "0", "-1", "2x", "inf", "nan", "1e999"}) {
-        const Arguments arguments({"--sim-root=/r", std::string("--sim-timescale=") + value});
-        const SimCommandLine commandLine(arguments.argc(), arguments.argv());
-        SCOPED_TRACE(value);
-        EXPECT_FALSE(commandLine.isValid());
-        EXPECT_EQ(commandLine.getError(), std::string("time scale '") + value + "' is not a positive number");
-        EXPECT_EQ(commandLine.getError().find('\n'), std::string::npos);
-        EXPECT_DOUBLE_EQ(commandLine.getOptions().timeScale, 1.0);
+    for (const char* option : {"--sim-timescale=", "--sim-usr1-timescale="}) {
+        for (const char* value : {"", "abc", "0", "-1", "2x", "inf", "nan", "1e999"}) {
+            const Arguments arguments({"--sim-root=/r", std::string(option) + value});
+            const SimCommandLine commandLine(arguments.argc(), arguments.argv());
+            SCOPED_TRACE(std::string(option) + value);
+            EXPECT_FALSE(commandLine.isValid());
+            EXPECT_EQ(commandLine.getError(), std::string("time scale '") + value + "' is not a positive number");
+            EXPECT_EQ(commandLine.getError().find('\n'), std::string::npos);
+            EXPECT_DOUBLE_EQ(commandLine.getOptions().timeScale, 1.0);
+            EXPECT_DOUBLE_EQ(commandLine.getOptions().usr1TimeScale, 0.0);
+        }
     }
 }
 
@@ -154,7 +166,7 @@ TEST(SimCommandLineTest, TheUsageTextListsTheOptionsAndScenarios)
 {
     const std::string text = SimCommandLine::usageText();
     for (const char* part : {"--sim-root=<folder>\n", "--sim-scenario=<name>\n", "--sim-timescale=<factor>\n",
-                             "default", "sintering", "press"})
+                             "--sim-usr1-timescale=<factor>\n", "default", "sintering", "press"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
     EXPECT_EQ(text.back(), '\n');
 }

@@ -14,8 +14,11 @@
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 using sim::SimOptions;
 using sim::SimulationSession;
@@ -111,6 +114,62 @@ TEST(SimulationSessionTest, OvenTimeRunsOnTheScaledClock)
     ASSERT_EQ(DeviceIo::instance().ioctl(power, ENUM_NT_MOD_SET_OUTPUT_ENABLED, 1), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_GT(oven.getMuffleCelsius(), start + 500.0);
+}
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A requested switch (SIGUSR1 in ovenboard-sim) takes the second time
+// scale within the session's next save and says so on the console, the
+// next one the first scale again; a session without a second scale keeps
+// its scale.
+TEST(SimulationSessionTest, ARequestedSwitchTakesTheOtherTimeScale)
+{
+    const auto scalesAfterRequests = [](double usr1TimeScale, QByteArray* console) {
+        std::vector<double> scales;
+        testsupport::TempDir dir;
+        SimOptions options;
+        options.root = dir.path();
+        options.timeScale = 50.0;
+        options.usr1TimeScale = usr1TimeScale;
+        std::string error;
+        testsupport::StdStreamCapture out(STDOUT_FILENO);
+        std::unique_ptr<SimulationSession> session = SimulationSession::create(options, &error);
+        EXPECT_TRUE(session) << error;
+        const QString stateFile = dir.filePath(QString::fromLatin1(sim::SimStateFile::mcszRelativePath));
+        for (int request = 0; session && request < 2; ++request) {
+            SimulationSession::requestTimeScaleSwitch();
+            // The switch comes before a save: it has been taken when the
+            // saved state has changed twice since the request.
+            QByteArray saved = readAll(stateFile);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            for (int changes = 0; changes < 2 && std::chrono::steady_clock::now() < deadline;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                const QByteArray now = readAll(stateFile);
+                changes += now != saved ? 1 : 0;
+                saved = now;
+            }
+            scales.push_back(session->getClock().scale());
+        }
+        session.reset();
+        *console = out.text();
+        return scales;
+    };
+    QByteArray console;
+    EXPECT_EQ(scalesAfterRequests(2.5, &console), (std::vector<double>{2.5, 50.0}));
+    const int slower = console.indexOf("SIMULATION: time scale 2.5\n");
+    EXPECT_GE(slower, 0) << console.constData();
+    EXPECT_GT(console.indexOf("SIMULATION: time scale 50\n"), slower) << console.constData();
+    EXPECT_EQ(console.count("SIMULATION: time scale "), 2) << console.constData();
+    EXPECT_EQ(scalesAfterRequests(0.0, &console), (std::vector<double>{50.0, 50.0}));
+    EXPECT_FALSE(console.contains("SIMULATION: time scale")) << console.constData();
 }
 
 namespace {

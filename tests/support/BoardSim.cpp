@@ -135,12 +135,14 @@ bool BoardSim::start(const Setup& setup, std::uint16_t panelPort)
 {
     if (isRunning() || !prepare(setup))
         return false;
-    const QStringList arguments{QStringLiteral("--sim-root=") + mRoot,
-                                QStringLiteral("--sim-scenario=") + QString::fromStdString(setup.scenario),
-                                QStringLiteral("--sim-timescale=") + QString::number(setup.timeScale),
-                                QStringLiteral("--addr=127.0.0.1"),
-                                QStringLiteral("--port=") + QString::number(panelPort),
-                                QStringLiteral("--pace=1")};
+    QStringList arguments{QStringLiteral("--sim-root=") + mRoot,
+                          QStringLiteral("--sim-scenario=") + QString::fromStdString(setup.scenario),
+                          QStringLiteral("--sim-timescale=") + QString::number(setup.timeScale),
+                          QStringLiteral("--addr=127.0.0.1"),
+                          QStringLiteral("--port=") + QString::number(panelPort),
+                          QStringLiteral("--pace=1")};
+    if (setup.usr1TimeScale > 0.0)
+        arguments << QStringLiteral("--sim-usr1-timescale=") + QString::number(setup.usr1TimeScale);
     mProcess = std::make_unique<QProcess>();
     mProcess->setProcessChannelMode(QProcess::MergedChannels);
     mProcess->setStandardOutputFile(QDir(mRoot).filePath(QString::fromLatin1(mcszConsoleFile)), QIODevice::Append);
@@ -181,6 +183,14 @@ void BoardSim::resume() const
     signal(SIGCONT);
 }
 
+bool BoardSim::switchTimeScale(int waitMs) const
+{
+    const QByteArray switched = "SIMULATION: time scale ";
+    const int before = console().count(switched);
+    signal(SIGUSR1);
+    return waitUntil([&] { return console().count(switched) > before; }, waitMs);
+}
+
 void BoardSim::signal(int signalNumber) const
 {
     if (isRunning())
@@ -195,8 +205,13 @@ QByteArray BoardSim::console() const
 
 bool BoardSim::waitForConsole(const QByteArray& text, int waitMs) const
 {
+    return waitUntil([&] { return console().contains(text); }, waitMs);
+}
+
+bool BoardSim::waitUntil(const std::function<bool()>& condition, int waitMs)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    while (!console().contains(text)) {
+    while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(mciPollMs));

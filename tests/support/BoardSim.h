@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
         std::string serialNumber = "KX-2104-0017";
         Counters counters;
         double timeScale = 30.0;
+        // The time scale that switchTimeScale() changes to, and back from;
+        // 0: none.
+        double usr1TimeScale = 0.0;
     };
 
     // The console file below the root.
@@ -69,6 +73,10 @@ public:
     // SIGSTOP and SIGCONT: a board that stops answering and goes on.
     void pause() const;
     void resume() const;
+    // SIGUSR1: oven time goes on at the setup's usr1TimeScale, or back at
+    // its timeScale; waits (real time) until the program says so, false
+    // after waitMs.
+    bool switchTimeScale(int waitMs) const;
 
     // Everything the program printed so far (all runs on this root).
     QByteArray console() const;
@@ -82,6 +90,8 @@ private:
     bool writeRunTimeFile(const Counters& counters) const;
     bool writeFile(const QString& relative, const QByteArray& content) const;
     void signal(int signalNumber) const;
+    // Polls the condition (real time); false after waitMs.
+    static bool waitUntil(const std::function<bool()>& condition, int waitMs);
 
     const QString mRoot;
     std::unique_ptr<QProcess> mProcess;
