@@ -2,10 +2,10 @@
 #include "Interfaces/UpdateInterface/UpdateHelper.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
+#include "tests/support/FileTree.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -32,18 +32,6 @@ namespace {
 constexpr int kFileSize = 256 * 1024 * 1024 - 1;
 const char* const kWget = "/usr/bin/wget";
 
-bool copyTree(const QString& source, const QString& target)
-{
-    bool copied = true;
-    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString copy = target + QLatin1Char('/') + QDir(source).relativeFilePath(file);
-        copied = QDir().mkpath(QFileInfo(copy).absolutePath()) && QFile::copy(file, copy) && copied;
-    }
-    return copied;
-}
-
 QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -64,8 +52,8 @@ struct Bench
     {
         platform::SystemPaths::setRoot(root.path());
         const QString system = root.path() + QStringLiteral("/system");
-        if (!copyTree(QStringLiteral(KILN_SCHEMA_SET_DIR), root.path() + QStringLiteral("/schemes")) ||
-            !copyTree(QStringLiteral(KILN_SAMPLE_DATA_DIR "/system"), system) ||
+        if (!testsupport::copyTree(QStringLiteral(KILN_SCHEMA_SET_DIR), root.path() + QStringLiteral("/schemes")) ||
+            !testsupport::copyTree(QStringLiteral(KILN_SAMPLE_DATA_DIR "/system"), system) ||
             !QDir().mkpath(root.path() + QStringLiteral("/data/desktop")) ||
             !QDir().mkpath(root.path() + QStringLiteral("/data/downloads/zip")) ||
             !store.init(root.path() + QStringLiteral("/schemes"), QString(), QString(),

@@ -10,7 +10,6 @@
 #include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "core_comp/CProgramPhase.h"
-#include "core_comp/LoopbackSocket.h"
 #include "panel/BurnSectionParser.h"
 #include "panel/CoreLinkConfig.h"
 #include "panel/CoreLinkTiming.h"
@@ -23,6 +22,7 @@
 #include "tests/Interfaces/DataInterface/StoreRoot.h"
 #include "tests/panel/PanelSimBench.h"
 #include "tests/support/BoardSim.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/PanelProcessEnvironment.h"
 #include "tests/support/ProcessSignal.h"
 #include "tests/support/ProgramDocument.h"
@@ -45,7 +45,6 @@
 #include <ostream>
 #include <vector>
 
-#include <unistd.h>
 
 using datastoretest::StoreRoot;
 using testsupport::BoardSim;
@@ -103,17 +102,6 @@ std::vector<Phase> compiledPhases(const QVariantMap& program, const QString& kin
     for (const OZR_BRX2::CProgramPhase& phase : OZR_BRX2::BurnSectionParser::parse(text->toStdString(), false))
         phases.push_back({phase.getStartTemperature(), phase.getStopTemperature(), phase.getDuration()});
     return phases;
-}
-
-// A port no socket uses at this moment.
-std::uint16_t freePort()
-{
-    std::uint16_t port = 0;
-    const int socket = OZR_BRX2::LoopbackSocket::listenOn(port, 1);
-    if (socket < 0)
-        return 0;
-    ::close(socket);
-    return port;
 }
 
 // What a panel view does to fire: select, check the copy with
@@ -182,18 +170,15 @@ protected:
         KxOvenStatemachine::resetAll();
     }
 
-    int ovenCount() const
-    {
-        return ovens ? QQmlListReference(ovens.get(), "installedOvenList").count() : 0;
-    }
+    int ovenCount() const { return ovens ? QQmlListReference(ovens.get(), "installedOvenList").count() : 0; }
 
     // touchpanel-sim on the same root and port, debugging on, with the
     // stand-in view.
     bool startTouchpanel(std::uint16_t port)
     {
         const QString view = QStringLiteral(KILN_STANDIN_MAIN_VIEW);
-        panel.setProcessEnvironment(testsupport::panelProcessEnvironment(QDir(home.path()),
-                                                                         QStringLiteral(KILN_PANEL_LEAK_SUPPRESSIONS)));
+        panel.setProcessEnvironment(
+            testsupport::panelProcessEnvironment(QDir(home.path()), QStringLiteral(KILN_PANEL_LEAK_SUPPRESSIONS)));
         panel.setWorkingDirectory(home.path());
         panelErrors.clear();
         panel.start(QStringLiteral(KILN_TOUCHPANEL_SIM),
@@ -235,7 +220,7 @@ protected:
 
 TEST_F(MainRoadFiringTest, AProgramOfLaborRunsFromItsSlotAndIsRestoredAfterPanelRestarts)
 {
-    const std::uint16_t port = freePort();
+    const std::uint16_t port = testsupport::freeLoopbackPort();
     ASSERT_NE(port, 0);
     startPanelObjects(port);
     BoardSim::Setup setup = PanelSimBench::setupAt(0);
@@ -255,10 +240,9 @@ TEST_F(MainRoadFiringTest, AProgramOfLaborRunsFromItsSlotAndIsRestoredAfterPanel
     std::unique_ptr<QObject> script(component.create());
     ASSERT_TRUE(script) << component.errorString().toStdString();
     QVariant fired;
-    ASSERT_TRUE(QMetaObject::invokeMethod(script.get(), "fire", Q_RETURN_ARG(QVariant, fired),
-                                          Q_ARG(QVariant, QStringLiteral("Labor")),
-                                          Q_ARG(QVariant, QStringLiteral("Layering")),
-                                          Q_ARG(QVariant, QStringLiteral("Wash"))));
+    ASSERT_TRUE(QMetaObject::invokeMethod(
+        script.get(), "fire", Q_RETURN_ARG(QVariant, fired), Q_ARG(QVariant, QStringLiteral("Labor")),
+        Q_ARG(QVariant, QStringLiteral("Layering")), Q_ARG(QVariant, QStringLiteral("Wash"))));
     const QVariantMap result = fired.toMap();
     EXPECT_EQ(result.value("selected"), QVariant(true));
     EXPECT_EQ(result.value("valid"), QVariant(true));

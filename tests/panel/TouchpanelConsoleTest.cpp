@@ -2,6 +2,7 @@
 // service that logs it, and each console line must come through the pipe
 // when it is printed, not when the program ends.
 #include "core_comp/LoopbackSocket.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/PanelProcessEnvironment.h"
 #include "tests/support/ProcessSignal.h"
 #include "tests/support/TempDir.h"
@@ -33,17 +34,6 @@ const char* const kBindFailure = "CoreComManager: failed to bind";
 // The panel prints this on its standard output for each connection it
 // accepts.
 const char* const kConnectionLine = "CBrx2Core created: ";
-
-// A port no socket uses at this moment.
-std::uint16_t freePort()
-{
-    std::uint16_t port = 0;
-    const int socket = OZR_BRX2::LoopbackSocket::listenOn(port, 1);
-    if (socket < 0)
-        return 0;
-    ::close(socket);
-    return port;
-}
 
 class TouchpanelConsoleTest : public ::testing::Test
 {
@@ -99,7 +89,7 @@ protected:
     std::uint16_t startPanelOnFreePort()
     {
         for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
-            const std::uint16_t port = freePort();
+            const std::uint16_t port = testsupport::freeLoopbackPort();
             if (port != 0 && startPanel(port))
                 return port;
             if (!errors.contains(kBindFailure))

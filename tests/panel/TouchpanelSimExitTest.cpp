@@ -2,7 +2,8 @@
 // 1): its discovery responder runs on a thread of the global thread pool,
 // its discovery and share sockets are bound to 127.0.0.1 only, and SIGTERM
 // still ends it at once with status 0.
-#include "core_comp/LoopbackSocket.h"
+#include "tests/support/FileTree.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/PanelProcessEnvironment.h"
 #include "tests/support/ProcessSockets.h"
 #include "tests/support/TempDir.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -37,29 +37,6 @@ const char* const kBindFailure = "CoreComManager: failed to bind";
 const QRegularExpression kResponderPort(QStringLiteral("^waiting for data on port UDP (\\d+)$"),
                                         QRegularExpression::MultilineOption);
 
-// Copies every file below source into target, keeping the sub-folders.
-bool copyTree(const QString& source, const QString& target)
-{
-    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString copy = target + QLatin1Char('/') + QDir(source).relativeFilePath(file);
-        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
-            return false;
-    }
-    return true;
-}
-
-std::uint16_t freePort()
-{
-    std::uint16_t port = 0;
-    const int socket = OZR_BRX2::LoopbackSocket::listenOn(port, 1);
-    if (socket < 0)
-        return 0;
-    ::close(socket);
-    return port;
-}
-
 class TouchpanelSimExitTest : public ::testing::Test
 {
 protected:
@@ -71,9 +48,10 @@ protected:
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         // The schema set and the sample settings where the panel's data store
         // looks for them, as the demo lays them out.
-        ASSERT_TRUE(copyTree(QStringLiteral(KILN_SCHEMA_SET_DIR),
-                             dir.filePath(QStringLiteral("root/usr/share/ozri/user/model/schemes"))));
-        ASSERT_TRUE(copyTree(QStringLiteral(KILN_SAMPLE_DATA_DIR "/system"), dir.filePath(QStringLiteral("root/system"))));
+        ASSERT_TRUE(testsupport::copyTree(QStringLiteral(KILN_SCHEMA_SET_DIR),
+                                          dir.filePath(QStringLiteral("root/usr/share/ozri/user/model/schemes"))));
+        ASSERT_TRUE(testsupport::copyTree(QStringLiteral(KILN_SAMPLE_DATA_DIR "/system"),
+                                          dir.filePath(QStringLiteral("root/system"))));
     }
 
     void TearDown() override
@@ -121,7 +99,7 @@ protected:
     std::uint16_t startPanelOnFreePort()
     {
         for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
-            const std::uint16_t port = freePort();
+            const std::uint16_t port = testsupport::freeLoopbackPort();
             if (port != 0 && startPanel(port))
                 return port;
             if (!errors.contains(kBindFailure))

@@ -3,8 +3,9 @@
 // READY the stand-in view fires the first program of "Labor" from the data
 // store on it; its console lines must show the firing, the program running
 // and the oven back in READY; SIGTERM then ends the panel cleanly.
-#include "core_comp/LoopbackSocket.h"
 #include "tests/support/BoardSim.h"
+#include "tests/support/FileTree.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/PanelProcessEnvironment.h"
 #include "tests/support/ProcessSignal.h"
 #include "tests/support/TempDir.h"
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +26,6 @@
 #include <functional>
 #include <string>
 
-#include <unistd.h>
 
 using testsupport::BoardSim;
 using testsupport::TempDir;
@@ -53,36 +52,11 @@ const int kFiringMs = 240000;
 const QRegularExpression kReady(QStringLiteral("^qml: ovens: \\[oven 0 READY (-?\\d+) degC\\]$"),
                                 QRegularExpression::MultilineOption);
 const QByteArray kFiring = "qml: firing: Labor/Layering/Wash (Single) on oven 0, stored in slot 0, start issue 3\n";
-const QRegularExpression kRunning(
-    QStringLiteral("^qml: ovens: \\[oven 0 RUN -?\\d+ degC phase \\d+ \\d+ s left\\]$"),
-    QRegularExpression::MultilineOption);
+const QRegularExpression kRunning(QStringLiteral("^qml: ovens: \\[oven 0 RUN -?\\d+ degC phase \\d+ \\d+ s left\\]$"),
+                                  QRegularExpression::MultilineOption);
 // A cold simulated oven stands at its room temperature of about 25 degC.
 const int kRoomLowest = 15;
 const int kRoomHighest = 35;
-
-// Copies every file below source into target, keeping the sub-folders.
-bool copyTree(const QString& source, const QString& target)
-{
-    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString copy = target + QLatin1Char('/') + QDir(source).relativeFilePath(file);
-        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
-            return false;
-    }
-    return true;
-}
-
-// A port no socket uses at this moment.
-std::uint16_t freePort()
-{
-    std::uint16_t port = 0;
-    const int socket = OZR_BRX2::LoopbackSocket::listenOn(port, 1);
-    if (socket < 0)
-        return 0;
-    ::close(socket);
-    return port;
-}
 
 BoardSim::Setup ovenSetup(int position, int typeCode, const char* scenario, const char* name)
 {
@@ -107,9 +81,10 @@ protected:
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         // The panel root holds the schema set and the sample data where the
         // panel's data store looks for them, as the demo lays them out.
-        ASSERT_TRUE(copyTree(QStringLiteral(KILN_SCHEMA_SET_DIR),
-                             dir.filePath(QStringLiteral("root/usr/share/ozri/user/model/schemes"))));
-        ASSERT_TRUE(copyTree(QStringLiteral(KILN_SAMPLE_DATA_DIR "/system"), dir.filePath(QStringLiteral("root/system"))));
+        ASSERT_TRUE(testsupport::copyTree(QStringLiteral(KILN_SCHEMA_SET_DIR),
+                                          dir.filePath(QStringLiteral("root/usr/share/ozri/user/model/schemes"))));
+        ASSERT_TRUE(testsupport::copyTree(QStringLiteral(KILN_SAMPLE_DATA_DIR "/system"),
+                                          dir.filePath(QStringLiteral("root/system"))));
     }
 
     void TearDown() override
@@ -146,7 +121,7 @@ protected:
     std::uint16_t startPanelOnFreePort()
     {
         for (int attempt = 0; attempt < kPortAttempts; ++attempt) {
-            const std::uint16_t port = freePort();
+            const std::uint16_t port = testsupport::freeLoopbackPort();
             if (port != 0 && startPanel(port))
                 return port;
             if (!panelErrors.contains(kBindFailure))

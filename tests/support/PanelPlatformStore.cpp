@@ -1,9 +1,9 @@
 #include "tests/support/PanelPlatformStore.h"
 
+#include "tests/support/FileTree.h"
 #include "tests/support/PanelPlatformRoot.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,19 +17,6 @@ const char* const mcszSettings = "/system/settings";
 const char* const mcszUsers = "/system/user";
 const char* const mcszDesktops = "/data/desktop";
 
-// Copies the files below source into target, keeping their places.
-bool copyTree(const QString& source, const QString& target)
-{
-    bool copied = true;
-    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString copy = target + QLatin1Char('/') + QDir(source).relativeFilePath(file);
-        copied = QDir().mkpath(QFileInfo(copy).absolutePath()) && QFile::copy(file, copy) && copied;
-    }
-    return copied;
-}
-
 } // namespace
 
 PanelPlatformStore::PanelPlatformStore(const PanelPlatformRoot& root, QQmlEngine* engine)
@@ -40,8 +27,8 @@ PanelPlatformStore::PanelPlatformStore(const PanelPlatformRoot& root, QQmlEngine
 bool PanelPlatformStore::load()
 {
     const bool copied =
-        copyTree(QStringLiteral(KILN_SCHEMA_SET_DIR), mRoot.path(QLatin1String(mcszSchemes))) &&
-        copyTree(QStringLiteral(KILN_SAMPLE_DATA_DIR "/system"), mRoot.path(QLatin1String(mcszSystem))) &&
+        testsupport::copyTree(QStringLiteral(KILN_SCHEMA_SET_DIR), mRoot.path(QLatin1String(mcszSchemes))) &&
+        testsupport::copyTree(QStringLiteral(KILN_SAMPLE_DATA_DIR "/system"), mRoot.path(QLatin1String(mcszSystem))) &&
         QDir().mkpath(mRoot.path(QLatin1String(mcszDesktops)));
     return copied && mAccess.init(mRoot.path(QLatin1String(mcszSchemes)), QString(), QString(),
                                   mRoot.path(QLatin1String(mcszSettings)), mRoot.path(QLatin1String(mcszUsers)),

@@ -13,6 +13,7 @@
 #include "tests/Interfaces/DataInterface/SampleDesktops.h"
 #include "tests/Interfaces/DataInterface/StoreRoot.h"
 #include "tests/SystemAccess/FSLib/HostileArchive.h"
+#include "tests/support/FileTree.h"
 #include "tests/support/HostilePackage.h"
 #include "tests/support/QtMessageCapture.h"
 
@@ -70,19 +71,6 @@ ExpectedEntry archiveEntry(const QString& key, const QString& hint)
 const QString kDesktopsB = QStringLiteral("data/desktopB");
 const QString kSystemB = QStringLiteral("systemB");
 
-// Copies every file below source into target.
-bool copyTree(const QString& source, const QString& target)
-{
-    QDirIterator files(source, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        const QString copy = target + QLatin1Char('/') + QDir(source).relativeFilePath(file);
-        if (!QDir().mkpath(QFileInfo(copy).absolutePath()) || !QFile::copy(file, copy))
-            return false;
-    }
-    return true;
-}
-
 // The files below folder, relative and sorted.
 QStringList filesBelow(const QString& folder)
 {
@@ -101,8 +89,8 @@ protected:
     {
         root.copySampleSystem();
         ASSERT_TRUE(desktoptest::copySampleDesktops(root));
-        ASSERT_TRUE(copyTree(root.path(QStringLiteral("system")), root.path(kSystemB)));
-        ASSERT_TRUE(copyTree(desktoptest::stagedSampleDesktops(), root.path(kDesktopsB)));
+        ASSERT_TRUE(testsupport::copyTree(root.path(QStringLiteral("system")), root.path(kSystemB)));
+        ASSERT_TRUE(testsupport::copyTree(desktoptest::stagedSampleDesktops(), root.path(kDesktopsB)));
         ASSERT_TRUE(root.init(accessA));
         ASSERT_TRUE(accessB.init(root.path(StoreRoot::mcqsSchemes), QString(), QString(),
                                  root.path(kSystemB + QStringLiteral("/settings")),
@@ -547,9 +535,9 @@ INSTANTIATE_TEST_SUITE_P(
                      laborWithLab(t, QStringLiteral("Labor.2kxud"));
                      testsupport::HostilePackage outer;
                      ASSERT_TRUE(outer.read(t.package("Labor.2kxud")));
-                     outer.file("Extra.2kxd2", hostilearchive::tarOf({{Kind::File, "Desktop.xml",
-                                                                        t.labDocument("Extra").toStdString()}},
-                                                                      std::string()));
+                     outer.file("Extra.2kxd2", hostilearchive::tarOf(
+                                                   {{Kind::File, "Desktop.xml", t.labDocument("Extra").toStdString()}},
+                                                   std::string()));
                      ASSERT_TRUE(outer.write(t.package("Labor.2kxud")));
                  },
                  [](DesktopAdmin& b, const QString& s) { return userAndDesktops(b, s, "Labor.2kxud"); },
