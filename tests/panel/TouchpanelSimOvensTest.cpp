@@ -38,9 +38,9 @@ const int kStartMs = 60000;
 const int kReadyMs = 60000;
 const int kStopMs = 20000;
 // The sample firing (pre-drying, a ramp to 960 degC, its hold) lasts about
-// half an oven hour: several seconds at this scale, so the panel's
-// one-second poll sees the oven run a few times also on a loaded machine.
-const double kTimeScale = 300.0;
+// half an oven hour: about twenty seconds at this scale. A board three
+// times faster went into ERROR during its start-up on a loaded machine.
+const double kTimeScale = 90.0;
 // A free port may be taken by another process before the panel binds it.
 const int kPortAttempts = 3;
 
