@@ -1,24 +1,34 @@
 #!/bin/sh
 # Installs what is missing, builds the optimised simulated panel and oven
-# board, and runs touchpanel-sim with a simulated oven on temporary root
-# file systems: an ordinary oven at position 0, connecting to the panel on
-# 127.0.0.1:10822. The panel lays out its own root and runs in a working
-# folder below it; beside it runs the panel's FTP server, which takes the
-# board's uploads into the panel root's "/ovendata/processdata/", and its
-# sound server, a private PulseAudio daemon with a null sink below the panel
-# root, through which the panel plays its sounds. The panel
-# shows its stand-in view, which lists the connected oven and, once the oven
-# is READY, fires the first program of the sample user "Labor" on it from
-# the panel's data store.
+# board, and runs touchpanel-sim with two simulated ovens on temporary root
+# file systems: an ordinary oven at position 0 and a press oven at position
+# 1, both connecting to the panel on 127.0.0.1:10822. The panel lays out its
+# own root and runs in a working folder below it; beside it runs the panel's
+# FTP server, which takes both boards' uploads into the panel root's
+# "/ovendata/processdata/", and its sound server, a private PulseAudio daemon
+# with a null sink below the panel root, through which the panel plays its
+# sounds. The panel shows its stand-in view, which lists the connected ovens
+# and, once oven 0 is READY, fires the first program of the sample user
+# "Labor" on it from the panel's data store.
 #
-# Without a display (neither DISPLAY nor WAYLAND_DISPLAY set) the panel runs
-# offscreen, the view's lines are printed as they come (the firing, then the
-# program's progress: state, phase, temperature and remaining time), and all
-# programs are stopped with SIGTERM some seconds after the oven is back in
-# READY, the sound server last; the status is 0 when that happened and
-# every program ended cleanly. With a display the window stays until it is
-# closed or Ctrl-C; then the FTP server, the board and the sound server are
-# stopped.
+# Once oven 0 is back in READY, the view and this script tour the other
+# subsystems: the board uploads the program's process data to the FTP
+# server; the script plugs the simulated USB stick, the view exports all
+# data to it, and the script lists the archive's entries and checks that
+# its DeviceData.txt names both ovens' serial numbers and that the process
+# data is in it; the script sends one discovery request on loopback and
+# prints the panel's answer, then pulls the stick; the view plays the end
+# sound of a sound group, which the script sees play to its end on the sound
+# server, and switches the language to German.
+#
+# The lines of the view (the firing, the program's progress: state, phase,
+# temperature and remaining time, and the tour) are printed as they come,
+# together with the script's own. Without a display (neither DISPLAY nor
+# WAYLAND_DISPLAY set) the panel runs offscreen, and all programs are
+# stopped with SIGTERM some seconds after the tour, the sound server last;
+# the status is 0 when every step was seen and every program ended cleanly.
+# With a display the window stays after the tour until it is closed or
+# Ctrl-C; then the FTP server, the boards and the sound server are stopped.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -36,7 +46,12 @@ FIRING_TIMEOUT=120
 # The longest real time, in seconds, for the oven to be back in READY after
 # that.
 RUN_TIMEOUT=240
-# How long, in seconds, the panel keeps running after that without a display.
+# The longest real time, in seconds, for each step of the tour.
+STEP_TIMEOUT=60
+# The port the discovery answer goes to: the panel's fixed reply port.
+DISCOVERY_REPLY_PORT=1501
+# How long, in seconds, the panel keeps running after the tour without a
+# display.
 SHOW_TIME=5
 # How long, in seconds, a program may take to end after SIGTERM.
 STOP_TIMEOUT=20
@@ -274,6 +289,150 @@ wait_for_firing() {
     return 1
 }
 
+# wait_for <what> <command...>: waits until the command succeeds; fails
+# when a program ends before or the step's bound passes.
+wait_for() {
+    what=$1
+    shift
+    for _ in $(seq $((STEP_TIMEOUT * 5))); do
+        "$@" && return 0
+        all_running || return 1
+        sleep 0.2
+    done
+    say "$what did not happen within $STEP_TIMEOUT s" >&2
+    return 1
+}
+
+# view_said <text>: true once a line of the view holds the text.
+view_said() {
+    grep -qF "qml: $1" "$TMP/touchpanel-sim.log"
+}
+
+# The name of the fired program's process-data file, once the FTP server has
+# taken it whole.
+uploaded_process_data() {
+    sed -n 's|^.* STOR .*/\(processdata_[0-9_]*\) completed=1 .*$|\1|p' "$TMP/ftp-server.log" | head -n 1
+}
+
+process_data_arrived() {
+    [ -n "$(uploaded_process_data)" ]
+}
+
+# The number of the first sink input (a sound the panel plays) that the
+# sound server's event log shows after the given line.
+new_sink_input_after() {
+    tail -n +"$(($1 + 1))" "$TMP/sound-events.log" |
+        sed -n "s/^Event 'new' on sink-input #\([0-9]*\)$/\1/p" | head -n 1
+}
+
+sound_started() {
+    [ -n "$(new_sink_input_after "$SOUND_MARK")" ]
+}
+
+# sink_input_field <number> <field>: a field of the sink input as the
+# sound server lists it ("Corked", "Sample Specification", ...).
+sink_input_field() {
+    pactl list sink-inputs | awk -v input="Sink Input #$1" -v field="$2" '
+        $0 == input { found = 1; next }
+        /^Sink Input #/ { found = 0 }
+        found { sub(/^[ \t]*/, "") }
+        found && index($0, field ": ") == 1 { print substr($0, length(field) + 3); exit }
+        found && index($0, field " = ") == 1 { value = substr($0, length(field) + 4); gsub(/"/, "", value); print value; exit }'
+}
+
+# The sound has played to its end: the panel keeps its stream, corked.
+sound_ended() {
+    [ "$(sink_input_field "$1" Corked)" = yes ]
+}
+
+# The all-data archive on the stick, below the panel's root.
+ARCHIVE_NAME=media/sda1/qLumAllData.tar
+
+# Lists the archive's entries; true when its DeviceData.txt names both
+# ovens' serial numbers and it holds the fired program's process data.
+check_archive() {
+    archive=$PANEL_ROOT/$ARCHIVE_NAME
+    say "the archive /$ARCHIVE_NAME holds:"
+    tar -tvf "$archive" | sed 's/^/    /'
+    complete=0
+    for serial in $SERIAL_NUMBERS; do
+        if tar -xOf "$archive" DeviceData.txt | grep -qF "$serial"; then
+            say "its DeviceData.txt names the oven with serial number $serial"
+        else
+            say "its DeviceData.txt does not name the oven with serial number $serial" >&2
+            complete=1
+        fi
+    done
+    if tar -tf "$archive" | grep -qxF "processdata/$PROCESS_DATA"; then
+        say "it holds the fired program's process data as processdata/$PROCESS_DATA"
+    else
+        say "it lacks the fired program's process data $PROCESS_DATA" >&2
+        complete=1
+    fi
+    return $complete
+}
+
+# The port the panel's discovery responder listens on, once it does.
+discovery_port() {
+    sed -n 's/^waiting for data on port UDP \([0-9]*\)$/\1/p' "$TMP/touchpanel-sim.log" | head -n 1
+}
+
+# ask_discovery <port>: one discovery request on loopback, as a network tool
+# sends it, to the panel's request port; prints the answer that comes to the
+# fixed reply port, or fails when none comes within 10 s.
+ask_discovery() {
+    python3 - "$1" "$DISCOVERY_REPLY_PORT" <<'PYTHON'
+import socket
+import sys
+
+reply = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+reply.bind(("127.0.0.1", int(sys.argv[2])))
+reply.settimeout(10)
+request = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+request.sendto(b"qLumIdent\0", ("127.0.0.1", int(sys.argv[1])))
+try:
+    answer, _ = reply.recvfrom(100)
+except socket.timeout:
+    sys.exit(1)
+print(answer.split(b"\0")[0].decode("utf-8", "replace"))
+PYTHON
+}
+
+# The tour after the firing; true when every step was seen.
+run_tour() {
+    wait_for "the view's notice of the firing's end" view_said "tour: oven 0 has run the program" || return 1
+    wait_for "the upload of the fired program's process data" process_data_arrived || return 1
+    PROCESS_DATA=$(uploaded_process_data)
+    say "oven 0 uploaded the program's process data to the panel's FTP server: $PROCESS_DATA"
+    mkdir -p "$PANEL_ROOT/media/sda1"
+    say "the USB stick is plugged: $PANEL_ROOT/media/sda1"
+    wait_for "the export to the stick" view_said "tour: the archive is on the USB stick" || return 1
+    check_archive || return 1
+    port=$(discovery_port)
+    if [ -z "$port" ]; then
+        say "the panel's discovery responder does not listen" >&2
+        return 1
+    fi
+    say "a discovery request \"qLumIdent\" to the panel's port UDP $port"
+    if ! answer=$(ask_discovery "$port"); then
+        say "the panel did not answer the discovery request" >&2
+        return 1
+    fi
+    say "the panel answered on port UDP $DISCOVERY_REPLY_PORT: \"$answer\""
+    SOUND_MARK=$(wc -l < "$TMP/sound-events.log")
+    rm -rf "$PANEL_ROOT/media/sda1"
+    say "the USB stick is pulled"
+    wait_for "the view's end sound" view_said "tour: the end sound" || return 1
+    wait_for "the end sound on the sound server" sound_started || return 1
+    input=$(new_sink_input_after "$SOUND_MARK")
+    say "$(sink_input_field "$input" application.process.binary) plays a sound through the sound server:" \
+        "sink input #$input, $(sink_input_field "$input" "Sample Specification")"
+    wait_for "the end of the sound" sound_ended "$input" || return 1
+    say "the sound has played to its end"
+    wait_for "the language switch" view_said 'tour: the language is de: "Start" reads "Starten"' || return 1
+    say "every step of the tour was seen"
+}
+
 # Waits until oven 0 has run the program and is READY again.
 wait_for_end_of_firing() {
     for _ in $(seq $((RUN_TIMEOUT * 5))); do
@@ -303,7 +462,9 @@ stop_and_report() {
     return $result
 }
 
+SERIAL_NUMBERS="KX-2104-0017 KX-2104-0018"
 prepare_board "$TMP/oven-0" factory.xml 0 0 "Demo oven" KX-2104-0017
+prepare_board "$TMP/oven-1" factory.press.xml 1 1 "Demo press" KX-2104-0018
 # The panel's root: the program lays out its platform there; the demo adds
 # the schema set, the sample data (settings, users, desktops) and the
 # program's working folder.
@@ -336,6 +497,9 @@ export XDG_CACHE_HOME="$TMP/cache"
 
 start_audio_server
 say "the panel's sound server, a PulseAudio daemon with a null sink, listens on $PULSE_SERVER"
+# The sound server's events, among them each sound the panel plays, line by
+# line.
+start_child sound-events stdbuf -oL pactl subscribe
 say "touchpanel-sim listens on 127.0.0.1 port $PORT; its root is $PANEL_ROOT"
 start_child touchpanel-sim run_in "$PANEL_HOME" "$(pwd)/$BUILD/panel/touchpanel-sim" --sim-root="$PANEL_ROOT" \
     --sim-port="$PORT" --mainview="$VIEW" --quadrellview="$VIEW" --guiTyp2View="$VIEW"
@@ -346,8 +510,11 @@ print_view_lines() {
     count=0
     while IFS= read -r line; do
         case "$line" in
-        *"firing: "*)
+        *"qml: firing: "*)
             echo "view: firing: ${line#*firing: }"
+            ;;
+        *"qml: tour: "*)
+            echo "view: tour: ${line#*tour: }"
             ;;
         *"ovens: ["*"]")
             list="ovens: [${line#*ovens: [}"
@@ -368,9 +535,16 @@ PRINTER_PID=$!
 start_ftp_server
 say "the panel's FTP server takes the board's uploads on 127.0.0.1 port $FTP_PORT"
 install_upload_tool "$TMP/oven-0"
+install_upload_tool "$TMP/oven-1"
 
-say "ovenboard-sim at time scale $TIME_SCALE: an oven at position 0"
+say "two ovenboard-sim at time scale $TIME_SCALE: an oven at position 0 and a press oven at position 1"
 start_board oven-0 default "$TMP/oven-0"
+start_board oven-1 press "$TMP/oven-1"
+
+if ! wait_for_firing || ! wait_for_end_of_firing || ! run_tour; then
+    stop_all
+    exit 1
+fi
 
 if [ "$HEADLESS" = false ]; then
     say "close the panel's window or press Ctrl-C to end the demo"
@@ -382,12 +556,8 @@ if [ "$HEADLESS" = false ]; then
     exit 0
 fi
 
-if ! wait_for_firing || ! wait_for_end_of_firing; then
-    stop_all
-    exit 1
-fi
-say "oven 0 is back in READY; the demo ends in $SHOW_TIME s"
+say "the demo ends in $SHOW_TIME s"
 sleep "$SHOW_TIME"
-say "stopping the panel, the FTP server, the board and the sound server with SIGTERM"
+say "stopping the panel, the sound events, the FTP server, the boards and the sound server with SIGTERM"
 stop_and_report || exit 1
 say "done"

@@ -31,6 +31,7 @@ PACKAGES="
     qttools5-dev-tools
     qtmultimedia5-dev
     pulseaudio
+    pulseaudio-utils
     libpoppler-qt5-dev
     qpdf
     wget

@@ -2,11 +2,14 @@
 
 #include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/DataStoreParser.h"
+#include "Interfaces/DataInterface/DesktopAdmin.h"
 #include "Interfaces/UpdateInterface/DataExportController.h"
+#include "Interfaces/UpdateInterface/UpdateHelper.h"
 #include "MemoryMonitor/YzMmLogger.h"
 #include "panel/CoreComManager.h"
 #include "panel/KxDataModel.h"
 #include "panel/oven/KxOvenStatemachine.h"
+#include "panel/oven/OvenControl.h"
 #include "panel/QQuickviewController.h"
 #include "panel/devices/ImageTransfer.h"
 #include "panel/devices/LanguageController.h"
@@ -37,19 +40,39 @@
 
 namespace {
 
-// The context properties in the order they must come into being.
-const QStringList kContextProperties{QStringLiteral("languageInterface"),
-                                     QStringLiteral("datastoreInterface"),
-                                     QStringLiteral("desktopInterface"),
-                                     QStringLiteral("virtualInputInterface"),
-                                     QStringLiteral("ovenInterface"),
-                                     QStringLiteral("updateInterface"),
-                                     QStringLiteral("exportDataInterface"),
-                                     QStringLiteral("memoryInfoInterface"),
-                                     QStringLiteral("wlanInterface"),
-                                     QStringLiteral("imageInterface"),
-                                     QStringLiteral("pdfReader"),
-                                     QStringLiteral("udpServer")};
+template <typename T>
+bool isA(QObject* object)
+{
+    return qobject_cast<T*>(object) != nullptr;
+}
+
+// The context properties in the order they must come into being, each with
+// the class of its object.
+const struct
+{
+    const char* name;
+    bool (*isItsClass)(QObject*);
+} kContextObjects[] = {
+    {"languageInterface", isA<LanguageController>},
+    {"datastoreInterface", isA<DataStoreParser>},
+    {"desktopInterface", isA<DesktopAdmin>},
+    {"virtualInputInterface", isA<VirtualInputHelper>},
+    {"ovenInterface", isA<OvenControl>},
+    {"updateInterface", isA<UpdateHelper>},
+    {"exportDataInterface", isA<DataExportController>},
+    {"memoryInfoInterface", isA<YzMmLogger>},
+    {"wlanInterface", isA<WLanInterface>},
+    {"imageInterface", isA<ImageTransfer>},
+    {"pdfReader", isA<PDFLoader>},
+    {"udpServer", isA<UdpServer>},
+};
+
+const QStringList kContextProperties = [] {
+    QStringList names;
+    for (const auto& object : kContextObjects)
+        names.append(QString::fromLatin1(object.name));
+    return names;
+}();
 
 // The data store's folders lie below root, the schemas are the generated
 // set.
@@ -137,26 +160,13 @@ TEST_F(PanelAssemblyTest, ContextPropertiesComeIntoBeingInOrder)
         before = present;
     }
     EXPECT_EQ(added, kContextProperties);
-    for (const QString& name : kContextProperties)
-        EXPECT_NE(contextObject(name.toLatin1().constData()), nullptr) << name.toStdString();
-
-    const struct
-    {
-        const char* name;
-        bool isItsClass;
-    } classes[] = {
-        {"imageInterface", qobject_cast<ImageTransfer*>(contextObject("imageInterface")) != nullptr},
-        {"languageInterface", qobject_cast<LanguageController*>(contextObject("languageInterface")) != nullptr},
-        {"virtualInputInterface", qobject_cast<VirtualInputHelper*>(contextObject("virtualInputInterface")) != nullptr},
-        {"exportDataInterface", qobject_cast<DataExportController*>(contextObject("exportDataInterface")) != nullptr},
-        {"memoryInfoInterface", qobject_cast<YzMmLogger*>(contextObject("memoryInfoInterface")) != nullptr},
-        {"wlanInterface", qobject_cast<WLanInterface*>(contextObject("wlanInterface")) != nullptr},
-        {"udpServer", qobject_cast<UdpServer*>(contextObject("udpServer")) != nullptr},
-    };
-    for (const auto& c : classes)
-        EXPECT_TRUE(c.isItsClass) << c.name;
-    EXPECT_NE(qobject_cast<PDFLoader*>(contextObject("pdfReader")), nullptr);
-    EXPECT_NE(window.engine()->imageProvider(QStringLiteral("pdfReader")), nullptr);
+    for (const auto& object : kContextObjects)
+        EXPECT_TRUE(object.isItsClass(contextObject(object.name))) << object.name;
+    // The PDF loader also gives the pages to QML images.
+    auto* const pdfLoader = qobject_cast<PDFLoader*>(contextObject("pdfReader"));
+    ASSERT_NE(pdfLoader, nullptr);
+    EXPECT_EQ(window.engine()->imageProvider(QStringLiteral("pdfReader")),
+              static_cast<QQmlImageProviderBase*>(pdfLoader));
 }
 
 // The assembly's registration of the PDF pages: an image in the main

@@ -10,6 +10,13 @@
 // the user, the first material and its first program, checks the program's
 // copy with precalculation, pushes the copy into the oven's stored-program
 // slot, saves the slot and starts the copy on the oven ("firing: ...").
+//
+// Once the oven has run the program and is READY again, it tours the other
+// subsystems ("tour: ..."): it waits for the USB stick, exports all data to
+// it through "exportDataInterface" and follows the archive's progress; once
+// the stick is pulled again, it plays the end sound of the first sound
+// group through the oven and switches the language to German through
+// "languageInterface", showing the translated "Start".
 import QtQuick 2.15
 
 Rectangle {
@@ -25,6 +32,14 @@ Rectangle {
     readonly property string firingUser: "Labor"
     readonly property int firingOven: 0
     property bool fired: false
+    // The steps of the firing and the tour, in their order.
+    property string step: "fire"
+    // The codes of the export's result and of the sound modes.
+    readonly property int exportSuccess: 5
+    readonly property int stopSound: 1
+    readonly property int soundGroup: 0
+    readonly property string tourLanguage: "de"
+    readonly property bool hasLanguage: typeof languageInterface !== "undefined" && languageInterface !== null
 
     function ovens() {
         var list = []
@@ -84,6 +99,84 @@ Rectangle {
         }
     }
 
+    function tour(msg) {
+        console.log("tour: " + msg)
+    }
+
+    function ovenListed(list, state) {
+        for (var i = 0; i < list.length; ++i)
+            if (list[i].ovenNumber === firingOven && list[i].ovenMainState === state)
+                return list[i]
+        return null
+    }
+
+    function stickPlugged() {
+        return typeof imageInterface !== "undefined" && imageInterface !== null && imageInterface.checkMountedUSB()
+    }
+
+    // One step of the firing's follow-up and the tour per tick.
+    function followUp(list) {
+        if (step === "fire" && fired) {
+            step = "run"
+        } else if (step === "run" && ovenListed(list, 4)) {
+            step = "ready"
+        } else if (step === "ready" && ovenListed(list, 0)) {
+            step = "stick"
+            tour("oven " + firingOven + " has run the program and is READY again; waiting for the USB stick")
+        } else if (step === "stick" && stickPlugged()) {
+            step = "export"
+            tour("the USB stick is plugged")
+            var result = exportDataInterface.exportAllData(firingOven)
+            tour("exportAllData(" + firingOven + ") answers " + result
+                 + (result === exportSuccess ? " (success)" : " (failed)"))
+        } else if (step === "pull" && !stickPlugged()) {
+            step = "done"
+            tour("the USB stick is pulled")
+            playEndSound(list)
+            switchLanguage()
+        }
+    }
+
+    function playEndSound(list) {
+        var oven = ovenListed(list, 0)
+        if (oven === null) {
+            tour("no oven " + firingOven + " in READY to play the end sound")
+            return
+        }
+        oven.testSound(soundGroup, stopSound)
+        tour("the end sound of sound group " + soundGroup + " is played through oven " + firingOven)
+    }
+
+    function switchLanguage() {
+        if (!hasLanguage) {
+            tour("no language interface")
+            return
+        }
+        tour("languages: " + languageInterface.getAvailableLanguages().join(", ") + "; \"Start\" reads \""
+             + startText.text + "\"")
+        languageInterface.translateTo(tourLanguage)
+    }
+
+    Connections {
+        target: typeof exportDataInterface !== "undefined" ? exportDataInterface : null
+        ignoreUnknownSignals: true
+        function onProcessProgressChanged(progress) {
+            root.tour("export progress " + progress + " %")
+            if (progress === 100 && root.step === "export") {
+                root.step = "pull"
+                root.tour("the archive is on the USB stick; waiting for the stick to be pulled")
+            }
+        }
+    }
+
+    Connections {
+        target: root.hasLanguage ? languageInterface : null
+        ignoreUnknownSignals: true
+        function onLanguageChanged() {
+            root.tour("the language is " + root.tourLanguage + ": \"Start\" reads \"" + startText.text + "\"")
+        }
+    }
+
     Connections {
         target: root.hasOvenList ? ovenInterface : null
         ignoreUnknownSignals: true
@@ -102,6 +195,7 @@ Rectangle {
             var list = root.ovens()
             console.log("ovens: [" + list.map(root.describe).join(", ") + "]")
             root.fireWhenReady(list)
+            root.followUp(list)
         }
     }
 
@@ -113,6 +207,12 @@ Rectangle {
         Text {
             text: "Ovens"
             font.pixelSize: 24
+        }
+
+        Text {
+            id: startText
+            text: qsTr("Start") + (root.hasLanguage ? languageInterface.emptyString : "")
+            font.pixelSize: 20
         }
 
         Repeater {
