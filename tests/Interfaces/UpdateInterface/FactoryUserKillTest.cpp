@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 #include <unistd.h>
@@ -87,17 +88,22 @@ TEST(FactoryUserKillTest, KilledUpdatesLeaveTheFactoryUserWholeAndThePackageWait
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
 
-    // The first round runs to its end and measures the update. A kill falls
-    // at random between half and one and a half times an aim, which starts
-    // at half the update and closes in on the replacement: it shrinks after
-    // a kill that came too late (the package applied) and grows after one
-    // that came before the replacement began. Six kills at least, more (up
-    // to 29) until three of them came during the replacement.
+    // The first round runs to its end and measures the update and, from the
+    // moment the saved copy appears, the replacement. The kills of the other
+    // rounds fall at random: in the rounds that replace the sample by the
+    // large user, within the replacement's measured time after the saved
+    // copy appeared; in the others anywhere in the update, around an aim
+    // that shrinks after a kill that came too late (the package applied)
+    // and grows after one that came before the replacement began. Six kills
+    // at least, more (up to 29) until three of them came during the
+    // replacement.
     qint64 aimUs = 0;
+    qint64 replacementUs = 0;
     int withinReplacement = 0;
     int applied = 0;
     const int rounds = 7;
     const int maxRounds = 30;
+    const QString savedCopy = bench.usersPath("Ozri_old.2kxu");
     for (int round = 0; round < rounds || (withinReplacement < 3 && round < maxRounds); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const bool toLarge = round % 2 == 0;
@@ -108,11 +114,20 @@ TEST(FactoryUserKillTest, KilledUpdatesLeaveTheFactoryUserWholeAndThePackageWait
         for (int waited = 0; waited < 60000 && !QFile::exists(running); ++waited)
             ::usleep(1000);
         ASSERT_TRUE(QFile::exists(running));
+        QElapsedTimer timer;
+        timer.start();
         if (round == 0) {
-            QElapsedTimer timer;
-            timer.start();
+            while (!QFile::exists(savedCopy) && timer.elapsed() < 120000)
+                ::usleep(200);
+            const qint64 replacementStartUs = timer.nsecsElapsed() / 1000;
             ASSERT_EQ(child.wait(120000).exitCode, 0);
             aimUs = timer.nsecsElapsed() / 2000;
+            replacementUs = std::max<qint64>(timer.nsecsElapsed() / 1000 - replacementStartUs, 1000);
+        } else if (toLarge) {
+            while (!QFile::exists(savedCopy) && timer.elapsed() < 120000)
+                ::usleep(200);
+            ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<qint64>(0, replacementUs)(random)));
+            child.kill(SIGKILL);
         } else {
             ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<qint64>(aimUs / 2, aimUs * 3 / 2)(random)));
             child.kill(SIGKILL);
@@ -121,12 +136,12 @@ TEST(FactoryUserKillTest, KilledUpdatesLeaveTheFactoryUserWholeAndThePackageWait
         const bool replacing = QFile::exists(bench.usersPath("Ozri_old.2kxu"));
         if (waiting && replacing)
             ++withinReplacement;
-        if (!waiting && round > 0) {
+        if (!waiting && round > 0)
             ++applied;
+        if (!waiting && !toLarge)
             aimUs = aimUs * 4 / 5;
-        } else if (waiting && !replacing) {
+        else if (waiting && !replacing && !toLarge)
             aimUs = aimUs * 5 / 4;
-        }
 
         loadUserRoot(bench);
         bench.helper = std::make_unique<UpdateHelper>(&bench.engine, &bench.store(), bench.access->getDesktopAdmin());
