@@ -229,7 +229,10 @@ TEST_F(UpdateHelperDownloadTest, FileWithoutContentLengthFailsAndLeavesNoFile)
     EXPECT_EQ(ends(), 1);
     EXPECT_EQ(m_failed->count(), 1);
     EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("pkg.bin"))));
-    EXPECT_EQ(m_server.requestCount(), 1);
+    // Nothing is resumed. (Qt's transport may send the aborted request once
+    // more when the server closes the connection at that moment.)
+    for (const testsupport::HttpRequest& request : m_server.requests())
+        EXPECT_FALSE(request.hasHeader("Range"));
 }
 
 // The watchdog ends a stalled transfer; after the pause the rest is asked
