@@ -7,6 +7,7 @@
 #include "SystemAccess/FSLib/GenericProtectedSection.h"
 #include "SystemAccess/FSLib/PerformanceDumper.h"
 #include "panel/DebugHelper.h"
+#include "platform/SystemPaths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +41,11 @@ const QString DataStoreArchive::mcqsRecoveryFileName = QStringLiteral("@recovery
 const QString DataStoreArchive::mcqsDesktopRecoveryFileName = QStringLiteral("@desktopRecovery.tar");
 const QString DataStoreArchive::mcqsTmpExt = QStringLiteral(".tmp");
 const QString DataStoreArchive::unTarUserDestination = QStringLiteral("/data/tmp");
+
+QString DataStoreArchive::stagingRoot()
+{
+    return platform::SystemPaths::map(unTarUserDestination);
+}
 
 DataStoreArchive::DataStoreArchive(EventLog* log, QChar separator, const QString* dataFolder,
                                    const QString* secondFolder, QObject* parent)

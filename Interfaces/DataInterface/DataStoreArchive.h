@@ -107,6 +107,8 @@ public:
     // The staging root of imports; mapped through platform::SystemPaths at
     // every use.
     static const QString unTarUserDestination;
+    // unTarUserDestination as the platform maps it.
+    static QString stagingRoot();
 
 signals:
     void xCurrentArchive();

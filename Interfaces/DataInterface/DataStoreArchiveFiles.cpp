@@ -4,7 +4,6 @@
 
 #include "SystemAccess/FSLib/DebugDump.h"
 #include "SystemAccess/FSLib/FileCopy.h"
-#include "platform/SystemPaths.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,11 +24,6 @@ const QDir::Filters kFiles = QDir::Files | QDir::NoSymLinks;
 QByteArray local(const QString& path)
 {
     return QFile::encodeName(path);
-}
-
-QString stagingRoot()
-{
-    return platform::SystemPaths::map(DataStoreArchive::unTarUserDestination);
 }
 
 // The suffixes of the package kind that the first flag set names.
@@ -117,7 +111,7 @@ bool DataStoreArchive::handleUserImport(const QString& path, bool isDesktop, con
     }
     // The staging folder starts empty, so that no file of an earlier
     // package joins this one, and a failed extraction leaves none behind.
-    const QString staging = joined(destFolder.isEmpty() ? stagingRoot() : destFolder, baseNameOf(fileName));
+    const QString staging = joined(destFolder.isEmpty() ? DataStoreArchive::stagingRoot() : destFolder, baseNameOf(fileName));
     QDir stagingDir(staging);
     if (stagingDir.exists() && !stagingDir.removeRecursively()) {
         reportError(__LINE__, staging, QStringLiteral("staging folder not emptied"));
@@ -134,12 +128,12 @@ bool DataStoreArchive::handleBackupImport(const QString& path, const QString& de
 {
     if (!startJob(QStringLiteral("handleUserImport"), path) || !checkedFile(path))
         return false;
-    return runExtraction((destFolder.isEmpty() ? stagingRoot() : destFolder) + mqcSeparator);
+    return runExtraction((destFolder.isEmpty() ? DataStoreArchive::stagingRoot() : destFolder) + mqcSeparator);
 }
 
 bool DataStoreArchive::clearUnTarUserDestination()
 {
-    QDir staging(stagingRoot());
+    QDir staging(DataStoreArchive::stagingRoot());
     return staging.exists() && staging.removeRecursively();
 }
 

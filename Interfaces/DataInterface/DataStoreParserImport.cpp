@@ -13,7 +13,6 @@
 #include "Interfaces/DataInterface/ProgramCurveMembers.h"
 #include "SystemAccess/FSLib/ArchiveListing.h"
 #include "SystemAccess/FSLib/PlainName.h"
-#include "platform/SystemPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,11 +28,6 @@ constexpr int kFileCode = 28;
 
 const QString kUserPackageSuffix = QStringLiteral("2kxu");
 const QString kMaterialFileSuffix = QStringLiteral("2kxm");
-
-QString stagingRoot()
-{
-    return platform::SystemPaths::map(DataStoreArchive::unTarUserDestination);
-}
 
 QString suffixOf(const QString& fileName)
 {
@@ -133,7 +127,7 @@ bool DataStoreParser::acceptablePackage(const QString& path)
     if (refusal.isEmpty())
         return true;
     reportImport(true, kUserImportCode, __LINE__, path, refusal);
-    QDir(stagingRoot() + QLatin1Char('/') + file.fileName().section(QLatin1Char('.'), 0, 0)).removeRecursively();
+    QDir(DataStoreArchive::stagingRoot() + QLatin1Char('/') + file.fileName().section(QLatin1Char('.'), 0, 0)).removeRecursively();
     return false;
 }
 
@@ -141,11 +135,11 @@ bool DataStoreParser::acceptablePackage(const QString& path)
 // (unless replace) and enters the user; code is the code it got.
 bool DataStoreParser::takeStagedUser(const QString& base, const QString& userRoot, bool replace, QString& code)
 {
-    if (!acceptPathName(stagingRoot(), base))
+    if (!acceptPathName(DataStoreArchive::stagingRoot(), base))
         return false;
     QJsonObject staged;
     OZRISortedList stagedList(QStringLiteral("ul_temp"), mpEventLog, this);
-    parseUserFolders(staged, stagedList, stagingRoot(), base, false);
+    parseUserFolders(staged, stagedList, DataStoreArchive::stagingRoot(), base, false);
     stagedList.reorder();
     if (stagedList.mqslOrder.size() != 1 || !validateUserTree(staged) || !staged.contains(base))
         return false;

@@ -11,7 +11,6 @@
 #include "Interfaces/DataInterface/BackwardsCompatibilityImport.h"
 #include "Interfaces/DataInterface/ImportLimits.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
-#include "platform/SystemPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,7 +115,7 @@ bool DataStoreParser::saveOldImport(const QJsonObject& userDoc, const Presentati
 
 QString DataStoreParser::reencodeOldFile(const QString& oldFile)
 {
-    const QString staging = platform::SystemPaths::map(DataStoreArchive::unTarUserDestination);
+    const QString staging = DataStoreArchive::stagingRoot();
     QDir().mkpath(staging);
     const QString path = staging + QLatin1Char('/') + QStringLiteral("tempUser.") + QFileInfo(oldFile).completeSuffix();
     QFile target(path);

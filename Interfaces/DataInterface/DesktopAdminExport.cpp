@@ -13,7 +13,6 @@
 #include "Interfaces/DataInterface/PresentationProperties.h"
 #include "SystemAccess/FSLib/FileCopy.h"
 #include "SystemAccess/FSLib/PlainName.h"
-#include "platform/SystemPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,11 +33,6 @@ const QString kDesktopLinkSuffix = QStringLiteral(".2kxdl");
 const QString kUserAndDesktopsSuffix = QStringLiteral(".2kxud");
 const QString kDesktopLinkStaging = QStringLiteral("DesktopLinkToExport");
 const QString kExportedLinkDesktopCode = QStringLiteral("ExportToDesktopLink");
-
-QString stagingRoot()
-{
-    return platform::SystemPaths::map(DesktopAdmin::userAndDesktopPath);
-}
 
 // An empty folder at path, made with its parents. Whatever stood there goes
 // first: a folder with its content, or a file or symbolic link itself, so
@@ -111,7 +105,7 @@ bool DesktopAdmin::exportDesktopLink(QString qsRootFolder, QString qsDesktopCode
         removeStagingRoot();
         return false;
     }
-    const QString staging = stagingRoot() + QLatin1Char('/') + kDesktopLinkStaging;
+    const QString staging = DataStoreArchive::stagingRoot() + QLatin1Char('/') + kDesktopLinkStaging;
     if (!freshFolder(staging)) {
         report(true, kDesktopCode, __LINE__, staging,
                QStringLiteral("serious interface error, folder does not exist!"));
@@ -210,7 +204,7 @@ bool DesktopAdmin::exportUserAndDesktops(QString qsRootFolder, QString qsUserCod
     }
     QString node = entry->getNode();
     const QString name = qsExportName.isEmpty() ? node : qsExportName;
-    const QString staging = stagingRoot() + QLatin1Char('/') + name;
+    const QString staging = DataStoreArchive::stagingRoot() + QLatin1Char('/') + name;
     if (!freshFolder(staging))
         return false;
     QStringList desktops;

@@ -13,7 +13,6 @@
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "SystemAccess/FSLib/ArchiveListing.h"
 #include "SystemAccess/FSLib/PlainName.h"
-#include "platform/SystemPaths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,7 +29,7 @@ QString kindFolder(int kind)
 {
     static const QString names[] = {QStringLiteral("2kxd.stage"), QStringLiteral("2kxdl.stage"),
                                     QStringLiteral("2kxud.stage")};
-    return platform::SystemPaths::map(DesktopAdmin::userAndDesktopPath) + QLatin1Char('/') + names[kind];
+    return DataStoreArchive::stagingRoot() + QLatin1Char('/') + names[kind];
 }
 
 QString baseOf(const QString& path)

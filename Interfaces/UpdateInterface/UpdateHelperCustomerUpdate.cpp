@@ -18,7 +18,6 @@
 #include "Interfaces/DataInterface/PresentationProperties.h"
 #include "Interfaces/DataInterface/ProgramCurveMembers.h"
 #include "Interfaces/UpdateInterface/CustomerUpdateInfo.h"
-#include "platform/SystemPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,11 +35,6 @@ const QString kFactoryUser = QStringLiteral("OZRI");
 const QString kFactoryUserOld = QStringLiteral("OZRI_old");
 const QString kSavedCopyName = QStringLiteral("Ozri_old");
 const QString kMaterialCollection = QStringLiteral("_MaterialCollection");
-
-QString stagingRoot()
-{
-    return platform::SystemPaths::map(DataStoreArchive::unTarUserDestination);
-}
 
 QString baseNameOf(const QString& path)
 {
@@ -89,7 +83,7 @@ bool UpdateHelper::identifyCustomerUpdate(const QString& packagePath)
     const QString base = baseNameOf(packagePath);
     QJsonObject staged;
     OZRISortedList stagedUsers(QStringLiteral("ul_temp"), m_dataStore->eventLog(), this);
-    m_dataStore->parseUserFolders(staged, stagedUsers, stagingRoot(), base, false);
+    m_dataStore->parseUserFolders(staged, stagedUsers, DataStoreArchive::stagingRoot(), base, false);
     stagedUsers.reorder();
     const bool identified =
         stagedUsers.mqslOrder.size() == 1 && m_dataStore->validateUserTree(staged) && staged.contains(base);
@@ -151,9 +145,9 @@ void UpdateHelper::replaceFactoryUser(const QString& packagePath)
 // root starts empty: a failed import may have left its files there.
 void UpdateHelper::importSavedFactoryUser(const QString& savedCopy)
 {
-    const QString staged = stagingRoot() + QLatin1Char('/') + USER_UPDATE_FILE;
+    const QString staged = DataStoreArchive::stagingRoot() + QLatin1Char('/') + USER_UPDATE_FILE;
     m_dataStore->getDataStoreArchive()->clearUnTarUserDestination();
-    QDir().mkpath(stagingRoot());
+    QDir().mkpath(DataStoreArchive::stagingRoot());
     if (QFile::copy(savedCopy, staged))
         m_dataStore->importUserReplace(staged, true);
 }

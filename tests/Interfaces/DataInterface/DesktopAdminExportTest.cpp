@@ -76,7 +76,7 @@ public:
     // The folder QML names as the destination.
     QString stick() const { return root.path(QStringLiteral("media/stick")); }
     // "/data/tmp" as the service reaches it.
-    static QString stagingRoot() { return platform::SystemPaths::map(DataStoreArchive::unTarUserDestination); }
+    static QString stagingRoot() { return DataStoreArchive::stagingRoot(); }
 
     // The user's desktop list, built with the list operation.
     void setUserDesktops(const QString& userCode, const QStringList& desktops)

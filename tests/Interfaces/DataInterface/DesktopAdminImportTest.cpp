@@ -106,7 +106,7 @@ public:
     // "/media/sda1/" of the shared system root.
     QString stick() const { return platform::SystemPaths::map(QStringLiteral("/media/sda1")); }
     QString package(const QString& name) const { return stick() + QLatin1Char('/') + name; }
-    static QString stagingRoot() { return platform::SystemPaths::map(DataStoreArchive::unTarUserDestination); }
+    static QString stagingRoot() { return DataStoreArchive::stagingRoot(); }
     QString desktopB(const QString& relative) const { return root.path(kDesktopsB + QLatin1Char('/') + relative); }
 
     static QStringList names(DesktopAdmin& admin) { return admin.property("desktopNames").toStringList(); }

@@ -9,7 +9,6 @@
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/DesktopAdmin.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
-#include "platform/SystemPaths.h"
 #include "tests/Interfaces/DataInterface/DesktopRoot.h"
 #include "tests/Interfaces/DataInterface/SampleDesktops.h"
 #include "tests/Interfaces/DataInterface/StoreRoot.h"
@@ -89,7 +88,7 @@ public:
     DataStoreParser& store() { return *target.getDataStoreParser(); }
 
     QString stick() const { return root.path(QStringLiteral("media/sda1")); }
-    static QString stagingRoot() { return platform::SystemPaths::map(DataStoreArchive::unTarUserDestination); }
+    static QString stagingRoot() { return DataStoreArchive::stagingRoot(); }
 
     // The ".2kxdl" package of a link of "Start" on the first panel.
     QString exported(const QString& code)

@@ -9,7 +9,6 @@
 #include "Interfaces/DataInterface/DataStoreAccess.h"
 #include "Interfaces/DataInterface/DataStoreArchive.h"
 #include "Interfaces/DataInterface/DesktopAdmin.h"
-#include "platform/SystemPaths.h"
 #include "tests/Interfaces/DataInterface/SampleDesktops.h"
 #include "tests/Interfaces/DataInterface/StoreRoot.h"
 
@@ -312,7 +311,7 @@ protected:
 public:
     DesktopAdmin* admin() { return access.getDesktopAdmin(); }
     QString stick() const { return root.path(QStringLiteral("media/sda1")); }
-    static QString stagingRoot() { return platform::SystemPaths::map(DataStoreArchive::unTarUserDestination); }
+    static QString stagingRoot() { return DataStoreArchive::stagingRoot(); }
 
     // Invokes a local method index with the arguments, as QML's engine
     // does: through the meta-object, the result written into its place.

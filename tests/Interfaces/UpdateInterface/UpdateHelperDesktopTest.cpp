@@ -6,7 +6,6 @@
 
 #include "Interfaces/DataInterface/DataStoreArchive.h"
 #include "Interfaces/UpdateInterface/CustomerDesktopUpdateInfo.h"
-#include "platform/SystemPaths.h"
 #include "tests/Interfaces/UpdateInterface/UpdateServiceOnStore.h"
 #include "tests/support/EventLogMatch.h"
 #include "tests/support/QtMessageCapture.h"
@@ -70,7 +69,7 @@ protected:
     DesktopAdmin& desktops() { return bench.desktops(); }
     QString updates() const { return bench.path(UpdateHelper::DESKTOP_UPDATE_DIRECTORY); }
     QString package(const QString& name) const { return updates() + QLatin1Char('/') + name; }
-    QString stagingRoot() const { return platform::SystemPaths::map(DataStoreArchive::unTarUserDestination); }
+    QString stagingRoot() const { return DataStoreArchive::stagingRoot(); }
 
     // A new desktop of the code exported as "<name>.2kxd" into the update
     // folder; the desktop stays installed unless it is to be removed.

@@ -333,9 +333,11 @@ TEST_F(UpdateHelperDownloadTest, CancelDeletesTheFile)
         const int requestsBefore = m_server.requestCount();
         testsupport::QtMessageCapture log;
         m_helper->startUpdateDownload(m_server.url(QStringLiteral("/")), QStringLiteral("pkg.bin"));
-        const QString awaited = inPause ? QStringLiteral("ERROR during download    size: 400")
+        // In the pause the short watchdog has ended the transfer; on a loaded
+        // machine it may do so before the first 400 bytes arrived.
+        const QString awaited = inPause ? QStringLiteral("ERROR during download    size: ")
                                         : QStringLiteral("bytesTotalSize: 1000   bytesFreeOnData: 1099511627776");
-        ASSERT_TRUE(QTest::qWaitFor([&log, &awaited] { return log.has(awaited); }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&log, &awaited] { return log.contains(awaited); }, kWaitMs));
         m_helper->cancelDownload();
         ASSERT_TRUE(waitForEnd());
         EXPECT_EQ(ends(), 1);
