@@ -125,6 +125,13 @@ public:
         QStringList keys; // the path up to the array, the array's key last
         int index = -1;
         QJsonObject element;
+        // The object that the last read through the element reached last
+        // below it, through objects only, and the keys from the element down
+        // to it ('/'-joined, parentDepth of them; none while 0): the values
+        // of a box-in come in groups of one object.
+        QString parentKeys;
+        int parentDepth = 0;
+        QJsonObject parent;
     };
     // getValue, starting at shortcut's element when the path leads through
     // it, else filling shortcut (empty keys) on the way.

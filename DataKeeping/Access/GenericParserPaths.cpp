@@ -23,26 +23,32 @@ struct ReadHit
     // takes it by the first index, set and still empty.
     GenericParser::ElementShortcut* shortcut = nullptr;
     const int* firstIndex = nullptr;
+    // Set for a walk that starts at this shortcut's element: the object
+    // above the last key is kept in it, unless the walk crossed an array.
+    GenericParser::ElementShortcut* parentShortcut = nullptr;
+    int elementLevel = 0;
+    bool crossedArray = false;
 };
 
-// The '/'-separated keys of path, without the empty keys at its start.
+// The '/'-separated keys of path, without the empty keys at its start; one
+// pass over the characters.
 Keys splitPath(const QString& path)
 {
     Keys keys;
-    const QStringView text(path);
+    const QChar* const text = path.constData();
+    const int size = path.size();
     int start = 0;
-    while (start < text.size() && text.at(start) == QLatin1Char('/'))
+    while (start < size && text[start] == QLatin1Char('/'))
         ++start;
-    if (start == text.size())
+    if (start == size)
         return keys;
-    for (;;) {
-        const int end = path.indexOf(QLatin1Char('/'), start);
-        if (end < 0) {
-            keys.append(text.mid(start));
+    for (int at = start;; ++at) {
+        if (at < size && text[at] != QLatin1Char('/'))
+            continue;
+        keys.append(QStringView(text + start, at - start));
+        if (at == size)
             return keys;
-        }
-        keys.append(text.mid(start, end - start));
-        start = end + 1;
+        start = at + 1;
     }
 }
 
@@ -90,6 +96,41 @@ bool leadsThrough(const GenericParser::ElementShortcut& shortcut, const Keys& ke
     return true;
 }
 
+// True when the keys above the last one are the element's keys followed by
+// the parent's.
+bool leadsToParent(const GenericParser::ElementShortcut& shortcut, const Keys& keys, int last)
+{
+    const int from = shortcut.keys.size();
+    if (shortcut.parentDepth == 0 || shortcut.parentDepth != last - from)
+        return false;
+    const QStringView parentKeys(shortcut.parentKeys);
+    int start = 0;
+    for (int level = from; level < last; ++level) {
+        const int end = level + 1 < last ? parentKeys.indexOf(QLatin1Char('/'), start) : parentKeys.size();
+        if (end < 0 || keys.at(level) != parentKeys.mid(start, end - start))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Keeps the object above the last key of a walk from the shortcut's element
+// that crossed no array.
+void keepParent(ReadHit& hit, const QJsonObject& object, const Keys& keys, int level)
+{
+    GenericParser::ElementShortcut* const shortcut = hit.parentShortcut;
+    if (!shortcut || hit.crossedArray || level <= hit.elementLevel)
+        return;
+    shortcut->parentKeys.resize(0);
+    for (int at = hit.elementLevel; at < level; ++at) {
+        if (at > hit.elementLevel)
+            shortcut->parentKeys.append(QLatin1Char('/'));
+        shortcut->parentKeys.append(keys.at(at));
+    }
+    shortcut->parentDepth = level - hit.elementLevel;
+    shortcut->parent = object;
+}
+
 bool walkReadElement(ReadHit& hit, const QJsonValue& element, const Keys& keys, int level, const int* indexes)
 {
     return element.isObject() && walkRead(hit, element.toObject(), keys, level + 1, false, indexes);
@@ -100,6 +141,7 @@ bool walkReadElement(ReadHit& hit, const QJsonValue& element, const Keys& keys, 
 // path leads wins.
 bool walkReadArray(ReadHit& hit, const QJsonArray& array, const Keys& keys, int level, const int* indexes)
 {
+    hit.crossedArray = true;
     const int entry = indexes != nullptr ? *indexes : -1;
     const int size = array.size();
     if (indexes != nullptr && entry >= size)
@@ -122,6 +164,8 @@ bool walkReadArray(ReadHit& hit, const QJsonArray& array, const Keys& keys, int 
 bool walkRead(ReadHit& hit, const QJsonObject& object, const Keys& keys, int level, bool quiet, const int* indexes)
 {
     const QStringView key = keys.at(level);
+    if (level == keys.size() - 1)
+        keepParent(hit, object, keys, level);
     const auto found = object.constFind(key);
     if (found == object.constEnd()) {
         if (!quiet)
@@ -164,8 +208,16 @@ bool isValidIndex(const int* indexes, const QJsonArray& array)
 bool readPathWith(ReadHit& hit, const QJsonObject& data, const Keys& keys, const int* indexes,
                   GenericParser::ElementShortcut* shortcut)
 {
-    if (shortcut && leadsThrough(*shortcut, keys, indexes))
+    if (shortcut && leadsThrough(*shortcut, keys, indexes)) {
+        // Below the element the walk is quiet, so a read from the kept
+        // parent gives the same debug lines as the walk down to it.
+        const int last = keys.size() - 1;
+        if (leadsToParent(*shortcut, keys, last))
+            return walkRead(hit, shortcut->parent, keys, last, true, indexes + 1);
+        hit.parentShortcut = shortcut;
+        hit.elementLevel = shortcut->keys.size();
         return walkRead(hit, shortcut->element, keys, shortcut->keys.size(), false, indexes + 1);
+    }
     hit.shortcut = shortcut;
     hit.firstIndex = indexes;
     return readPath(hit, data, keys, indexes);

@@ -496,19 +496,19 @@ bool DesktopAdmin::knownObject(AutoGenCommonBase* object, const QString& operati
         return false;
     }
     const int type = object->getClassType();
-    const QString name = QString::fromUtf8(object->getClassName());
+    const auto name = [object] { return QString::fromUtf8(object->getClassName()); };
     if (type == -1) {
         report(false, kInterfaceCode, __LINE__, operation, mistake);
         report(false, kInterfaceCode, __LINE__, operation, mistake);
         return false;
     }
     if (type == 0) {
-        report(false, kInterfaceCode, __LINE__, name,
+        report(false, kInterfaceCode, __LINE__, name(),
                QStringLiteral("we have no serious case here, a programming mistake?"));
         return false;
     }
     if (type < -1 || type == kClassTypeUnexpected || type > kClassTypeLastKnown) {
-        report(false, kInterfaceCode, __LINE__, name,
+        report(false, kInterfaceCode, __LINE__, name(),
                QStringLiteral("unexpected function pointer (case statement missing? error?)"));
         return false;
     }

@@ -61,23 +61,26 @@ void LocalisationMap::takePair(const QJsonObject& pair, EventLog* log)
     QString lang;
     QString text;
     for (auto it = pair.constBegin(); it != pair.constEnd(); ++it) {
-        if (!mqslKeys.contains(it.key()))
-            report(log, __LINE__, it.key(), kAlgorithmicFault);
-        else if (it.key() == mqsKeyLang)
+        const QString key = it.key();
+        if (!mqslKeys.contains(key))
+            report(log, __LINE__, key, kAlgorithmicFault);
+        else if (key == mqsKeyLang)
             lang = it.value().toString();
-        else if (it.key() == mqsKeyName)
+        else if (key == mqsKeyName)
             text = it.value().toString();
         else
-            report(log, __LINE__, it.key(), QStringLiteral("localisation match failed"));
+            report(log, __LINE__, key, QStringLiteral("localisation match failed"));
     }
-    if (!mqslEnum.contains(lang)) {
+    const int known = mqslEnum.indexOf(lang);
+    if (known < 0) {
         report(log, __LINE__, lang, QStringLiteral("localisation enum missed"));
         mbError = true;
     } else if (mqhLocalisation.contains(lang)) {
         report(log, __LINE__, lang, QStringLiteral("localisation duplicate"));
         mbError = true;
     } else {
-        mqhLocalisation.insert(lang, text);
+        // The code is stored as the list's text: every map of a list shares it.
+        mqhLocalisation.insert(mqslEnum.at(known), text);
     }
 }
 

@@ -165,9 +165,33 @@ bool OZRISortedList::addElement(Source& source, const QString& qsReportKey, bool
         warn(__LINE__, qsReportKey, mqsListName + QStringLiteral(": duplicate key"));
         return false;
     }
-    mqhElements.insert(key, new PresentationProperties(source, bReadOnly, bHiddenEnable, mpItemParent));
+    auto* const element = new PresentationProperties(source, bReadOnly, bHiddenEnable, mpItemParent);
+    shareTexts(*element);
+    mqhElements.insert(key, element);
     mbReorderPending = true;
     return true;
+}
+
+// Icons, colours and link types repeat from item to item: a text equal to
+// the one of the element added before takes that element's copy, so that a
+// long list keeps one copy of each run of equal texts. Empty texts, which
+// take no memory, stay as they are (null or not).
+void OZRISortedList::shareTexts(PresentationProperties& element)
+{
+    QString* const texts[] = {&element.mqsBackground, &element.mqsIcon,     &element.mqsDcolour,   &element.mqsDcolour2,
+                              &element.mqsDcolour3,   &element.mqsDcolour4, &element.mqsDlExtName, &element.mqsDlIcon,
+                              &element.mqsDlIcon2,    &element.mqsDlIcon3,  &element.mqsDlIcon4,   &element.mqsDlType};
+    const int count = int(sizeof(texts) / sizeof(texts[0]));
+    mqvLastTexts.resize(count);
+    for (int at = 0; at < count; ++at) {
+        QString& last = mqvLastTexts[at];
+        if (texts[at]->isEmpty())
+            continue;
+        if (*texts[at] == last)
+            *texts[at] = last;
+        else
+            last = *texts[at];
+    }
 }
 
 bool OZRISortedList::remove(const QString& qsKey, bool bFromOrder, bool bForce)

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class AutoGenIf_Desktop;
 class AutoGenIf_Link;
@@ -88,6 +89,7 @@ private:
     PresentationProperties* replaceElementKey(const QString& qsNewKey, const QString& qsOldKey);
     void numberElements(const QStringList& qslOrder, QStringList& qslUnlisted);
     QList<PresentationProperties*> elementsByKey() const;
+    void shareTexts(PresentationProperties& element);
     void trace(uint number, const QString& qsCode, bool bReadOnly) const;
     void warn(int line, const QString& qsKey, const QString& qsHint) const;
     void error(int line, const QString& qsKey, const QString& qsHint) const;
@@ -98,4 +100,6 @@ private:
     QObject* mpItemParent;
     bool mbDebug;
     QHash<QString, PresentationProperties*> mqhElements;
+    // The look texts of the element added last (shareTexts).
+    QVector<QString> mqvLastTexts;
 };

@@ -154,6 +154,79 @@ TEST_F(GenericParserPathsTest, GetValueThroughAnElementShortcutGivesThePlainRead
     EXPECT_EQ(shortcut.element, data.value("Settings").toObject().value("Oven").toArray().at(1).toObject());
 }
 
+// Below the element the reads of a box-in come in groups of one object:
+// the shortcut keeps the object a read reached last, and a read of the
+// same group starts there. Every read still gives what the plain read
+// gives, with the same debug lines, also where the groups change, cross an
+// array or miss.
+TEST_F(GenericParserPathsTest, GetValueThroughAKeptParentGivesThePlainRead)
+{
+    const QJsonObject desk = json(R"({"Desk": {"Link": [
+        {"Removed": false, "Description": {"Access": {"Hide": true, "Visible": false},
+                                           "Note": {"@": "n1"}, "Loc": [{"Lang": "en"}, {"Lang": "de"}]},
+         "Resource": {"Hide": "other", "Type": "pic"}},
+        {"Removed": true, "Description": {"Access": {"Hide": false, "Visible": true},
+                                          "Note": {"@": "n2"}, "Loc": [{"Lang": "fr"}]},
+         "Resource": {"Hide": "second", "Type": "pdf", "Null": null}}
+    ]}})");
+    const std::vector<ValueCase> reads = {
+        {"Desk/Link/Removed", {1}, {}, {}},
+        {"Desk/Link/Description/Access/Hide", {1}, {}, {}},
+        {"Desk/Link/Description/Access/Visible", {1}, {}, {}},
+        {"Desk/Link/Description/Access/Missing", {1}, {}, {}},
+        {"Desk/Link/Description/Access/Hide", {1}, {}, {}},
+        {"Desk/Link/Resource/Hide", {1}, {}, {}},
+        {"Desk/Link/Resource/Type", {1}, {}, {}},
+        {"Desk/Link/Resource/Null", {1}, {}, {}},
+        {"Desk/Link/Description/Note/@", {1}, {}, {}},
+        {"Desk/Link/Description/Loc/Lang", {1, 0}, {}, {}},
+        {"Desk/Link/Description/Loc/Lang", {1, 1}, {}, {}},
+        {"Desk/Link/Description/Note/@", {1}, {}, {}},
+        {"Desk/Link/Description/Access/Hide", {0}, {}, {}},
+        {"Desk/Link/Description/Note/@", {1}, {}, {}},
+        {"Desk/Link/Description/Note/@/x", {1}, {}, {}},
+        {"Desk/Link/Description", {1}, {}, {}},
+        {"Desk/Link/Description/Access/Visible", {1}, {}, {}},
+    };
+    GenericParser::ElementShortcut shortcut;
+    for (const ValueCase& read : reads) {
+        QVariant plain = kUntouched;
+        QStringList plainLines;
+        {
+            QtMessageCapture capture;
+            parser.getValue(plain, desk, QString::fromLatin1(read.path), indexList(read.indexes));
+            plainLines = capture.messages();
+        }
+        QtMessageCapture capture;
+        QVariant out = kUntouched;
+        parser.getValue(out, desk, QString::fromLatin1(read.path), indexList(read.indexes), shortcut);
+        EXPECT_EQ(out, plain) << read.path;
+        EXPECT_EQ(capture.messages(), plainLines) << read.path;
+    }
+    const QJsonObject second = desk.value("Desk").toObject().value("Link").toArray().at(1).toObject();
+    EXPECT_EQ(shortcut.parentKeys, QStringLiteral("Description/Access"));
+    EXPECT_EQ(shortcut.parentDepth, 2);
+    EXPECT_EQ(shortcut.parent, second.value("Description").toObject().value("Access").toObject());
+}
+
+// A kept parent is where the reads of its group start.
+TEST_F(GenericParserPathsTest, GetValueStartsAtTheKeptParent)
+{
+    GenericParser::ElementShortcut shortcut;
+    shortcut.keys = QStringList{"Settings", "Oven"};
+    shortcut.index = 1;
+    shortcut.element = json(R"({"Name": "Z", "Sub": {"Name": "S"}})");
+    shortcut.parentKeys = QStringLiteral("Sub");
+    shortcut.parentDepth = 1;
+    shortcut.parent = json(R"({"Name": "P"})");
+    const int one[] = {1};
+    QVariant out;
+    parser.getValue(out, data, QStringLiteral("Settings/Oven/Sub/Name"), one, shortcut);
+    EXPECT_EQ(out, QStringLiteral("P"));
+    parser.getValue(out, data, QStringLiteral("Settings/Oven/Name"), one, shortcut);
+    EXPECT_EQ(out, QStringLiteral("Z"));
+}
+
 // A filled shortcut is where the reads through its element start.
 TEST_F(GenericParserPathsTest, GetValueStartsAtTheShortcutsElement)
 {
