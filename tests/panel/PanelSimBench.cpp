@@ -12,6 +12,7 @@
 #include "tests/panel/LinkBench.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 
 using testsupport::BoardSim;
 
@@ -25,7 +26,16 @@ namespace {
 // passed its reference run between two polls would keep its machine
 // there.) The whole start-up takes about 5 s.
 const double mcdTimeScale = 3.0;
+// startReady starts the boards at this scale and switches each to its own
+// once it is READY: the start-up (the lift's reference run among it) needs
+// no panel poll to see it.
+const double mcdStartTimeScale = 30.0;
 const int mciConsoleTail = 3000;
+
+bool startsFast(const BoardSim::Setup& setup)
+{
+    return setup.usr1TimeScale <= 0.0 && setup.timeScale < mcdStartTimeScale;
+}
 
 } // namespace
 
@@ -113,17 +123,31 @@ bool PanelSimBench::startSim(const BoardSim::Setup& setup)
 // a poll's interval at the fast time scales of the firings (or on a loaded
 // machine, where the poll comes late): the machine would stay in its init
 // state for good.
+// A setup that switches scales itself starts as it says; every other board
+// starts fast and goes on at its own scale from READY on.
 bool PanelSimBench::startReady(const std::vector<BoardSim::Setup>& setups, bool machineReady, int waitMs)
 {
     mpFacade->stop();
+    const std::size_t first = mSims.size();
     bool started = true;
-    for (const BoardSim::Setup& setup : setups)
+    for (BoardSim::Setup setup : setups) {
+        if (startsFast(setup)) {
+            setup.usr1TimeScale = setup.timeScale;
+            setup.timeScale = mcdStartTimeScale;
+        }
         started = started && startSim(setup);
+    }
     const int ready = 0;
     started = started && waitForEach(setups, waitMs, [&](int oven) {
                   return mpFacade->isOvenConnected(oven) && mpFacade->getOvenMainState(oven) == ready;
               });
+    for (std::size_t index = 0; started && index < setups.size(); ++index) {
+        if (startsFast(setups[index]))
+            started = sim(first + index).switchTimeScale(waitMs);
+    }
+    // The first poll at once rather than a poll interval later.
     mpFacade->start();
+    started = started && QMetaObject::invokeMethod(mpFacade, "update", Qt::DirectConnection);
     return started && (!machineReady ||
                        waitForEach(setups, waitMs, [](int oven) { return stateClassOf(oven) == "KxReadyOvenState"; }));
 }
