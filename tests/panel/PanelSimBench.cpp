@@ -3,6 +3,7 @@
 #include "core_comp/CoreProtocol.h"
 #include "panel/CBrx2Core.h"
 #include "panel/CoreComManager.h"
+#include "panel/CoreLinkTiming.h"
 #include "panel/KxUpdater.h"
 #include "panel/PanelAssembly.h"
 #include "panel/PanelStartupSettings.h"
@@ -31,6 +32,10 @@ const double mcdTimeScale = 3.0;
 // no panel poll to see it.
 const double mcdStartTimeScale = 30.0;
 const int mciConsoleTail = 3000;
+// The start command follows a download this long after it: the facade
+// waits for the board's reply to the download before it sends the start
+// in any case, and no test of the bench looks at the pause itself.
+const int mciStartPauseMs = 50;
 
 bool startsFast(const BoardSim::Setup& setup)
 {
@@ -53,7 +58,9 @@ PanelSimBench::PanelSimBench()
     // each bench starts them from the shutdown state, as the program does.
     KxOvenStatemachine::resetAll();
     mAssembly = std::make_unique<PanelAssembly>(settings);
-    mAssembly->startOvenLink();
+    CoreLinkTiming timing;
+    timing.startPauseMs = mciStartPauseMs;
+    mAssembly->startOvenLink(timing);
     mpFacade = KxUpdater::instance();
 }
 

@@ -16,7 +16,8 @@ class PanelAssembly;
 
 // The panel's oven side started as the program starts it -- the assembly's
 // oven-link step: the oven state machines, then the facade with its link on
-// a free loopback port and its one-second poll -- with the panel's fixed
+// a free loopback port and its one-second poll, the start command of a
+// firing sent at once after its download -- with the panel's fixed
 // paths below a temporary folder, and real ovenboard-sim programs, each on
 // a temporary root of its own, connecting to it. The facade and the
 // machines are process-wide and live until the process ends; the bench
