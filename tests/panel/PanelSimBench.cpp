@@ -44,7 +44,14 @@ bool startsFast(const BoardSim::Setup& setup)
 
 } // namespace
 
-PanelSimBench::PanelSimBench()
+CoreLinkTiming PanelSimBench::linkTiming()
+{
+    CoreLinkTiming timing;
+    timing.startPauseMs = mciStartPauseMs;
+    return timing;
+}
+
+PanelSimBench::PanelSimBench(const CoreLinkTiming& timing)
 {
     // The ready state removes the oven's stored program below this root.
     platform::SystemPaths::setRoot(mPanelRoot.path());
@@ -58,8 +65,6 @@ PanelSimBench::PanelSimBench()
     // each bench starts them from the shutdown state, as the program does.
     KxOvenStatemachine::resetAll();
     mAssembly = std::make_unique<PanelAssembly>(settings);
-    CoreLinkTiming timing;
-    timing.startPauseMs = mciStartPauseMs;
     mAssembly->startOvenLink(timing);
     mpFacade = KxUpdater::instance();
 }
@@ -69,6 +74,7 @@ PanelSimBench::~PanelSimBench()
     mpFacade->stop();
     mSims.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    KxUpdater::destroyInstance();
     platform::SystemPaths::setRoot(QString());
 }
 

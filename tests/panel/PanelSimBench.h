@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panel/CoreLinkTiming.h"
 #include "tests/support/BoardSim.h"
 #include "tests/support/TempDir.h"
 
@@ -16,12 +17,12 @@ class PanelAssembly;
 
 // The panel's oven side started as the program starts it -- the assembly's
 // oven-link step: the oven state machines, then the facade with its link on
-// a free loopback port and its one-second poll, the start command of a
-// firing sent at once after its download -- with the panel's fixed
-// paths below a temporary folder, and real ovenboard-sim programs, each on
-// a temporary root of its own, connecting to it. The facade and the
+// a free loopback port and its poll, at the bench's link timing -- with the
+// panel's fixed paths below a temporary folder, and real ovenboard-sim
+// programs, each on a temporary root of its own, connecting to it. The
 // machines are process-wide and live until the process ends; the bench
-// stops the poll and kills the sims still running when it ends.
+// stops the poll, kills the sims still running and ends the facade when it
+// ends.
 class PanelSimBench
 {
 public:
@@ -29,7 +30,11 @@ public:
     // loaded machine; the waits end as soon as their conditions hold.
     static constexpr int mciWaitMs = 120000;
 
-    PanelSimBench();
+    // The program's link timing but for the start command of a firing,
+    // which follows its download at once.
+    static CoreLinkTiming linkTiming();
+
+    explicit PanelSimBench(const CoreLinkTiming& timing = linkTiming());
     ~PanelSimBench();
 
     PanelSimBench(const PanelSimBench&) = delete;
