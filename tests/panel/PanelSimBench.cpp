@@ -25,11 +25,10 @@ namespace {
 // beside the running poll (startSim) sees it also on a loaded machine. (A
 // machine in its init state leaves it only for LIFT_RR, so a board that
 // passed its reference run between two polls would keep its machine
-// there.) The whole start-up takes about 5 s.
+// there.) The whole start-up takes about 5 s at this scale.
 const double mcdTimeScale = 3.0;
-// startReady starts the boards at this scale and switches each to its own
-// once it is READY: the start-up (the lift's reference run among it) needs
-// no panel poll to see it.
+// startReady starts the boards at this scale, with the poll standing
+// still, and switches each to its own once it is READY: about a second.
 const double mcdStartTimeScale = 30.0;
 const int mciConsoleTail = 3000;
 // The start command follows a download this long after it: the facade
@@ -135,9 +134,8 @@ bool PanelSimBench::startSim(const BoardSim::Setup& setup)
 // would wait for LIFT_RR, and a board's reference run lasts only a part of
 // a poll's interval at the fast time scales of the firings (or on a loaded
 // machine, where the poll comes late): the machine would stay in its init
-// state for good.
-// A setup that switches scales itself starts as it says; every other board
-// starts fast and goes on at its own scale from READY on.
+// state for good. A setup that switches scales itself starts as it says;
+// every other board starts fast and goes on at its own scale from READY on.
 bool PanelSimBench::startReady(const std::vector<BoardSim::Setup>& setups, bool machineReady, int waitMs)
 {
     mpFacade->stop();
