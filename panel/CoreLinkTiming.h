@@ -24,6 +24,9 @@ struct CoreLinkTiming
     // A file transfer pauses this long before each file.
     int transferPauseMs = 3000;
 
+    // The facade polls the ovens at this pace.
+    int pollIntervalMs = 1000;
+
     // While a press oven preheats with its lift opened, the heat state ends
     // the preheating at this pace.
     int heatStopIntervalMs = 300000;

@@ -25,7 +25,6 @@ using OZR_BRX2::DownloadReply;
 
 namespace {
 
-constexpr int kPollIntervalMs = 1000;
 // Facade type of a press oven.
 constexpr int kPressOven = Oven::OT_PressOven;
 // Status values given for a missing oven.
@@ -128,7 +127,7 @@ KxUpdater::~KxUpdater()
 
 void KxUpdater::start()
 {
-    mTimer.start(kPollIntervalMs);
+    mTimer.start(mpServer->timing().pollIntervalMs);
 }
 
 void KxUpdater::stop()

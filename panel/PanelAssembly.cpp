@@ -45,13 +45,12 @@ void PanelAssembly::registerQmlTypes()
 // The oven link starts in this order: the four oven state machines, the
 // data model's current user, the per-oven facade with its oven server on the
 // settings' service and address, and the facade's poll timer.
-void PanelAssembly::startOvenLink()
+void PanelAssembly::startOvenLink(const CoreLinkTiming& timing)
 {
     KxOvenStatemachine::initAll();
     KxDataModel::instance()->setCurrentUser(QStringLiteral("OZRI"));
     KxUpdater::createInstance(
-        CoreLinkConfig{m_settings.linkService.toStdString(), m_settings.linkBindAddress.toStdString()},
-        CoreLinkTiming());
+        CoreLinkConfig{m_settings.linkService.toStdString(), m_settings.linkBindAddress.toStdString()}, timing);
     KxUpdater::instance()->start();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panel/CoreLinkTiming.h"
 #include "panel/PanelStartupSettings.h"
 #include "panel/oven/OvenValueSoundFlags.h"
 
@@ -24,8 +25,9 @@ public:
     // Step 1, before the GUI application exists: the QML types and the
     // sound bundle.
     static void registerQmlTypes();
-    // Step 2, after the main window exists.
-    void startOvenLink();
+    // Step 2, after the main window exists. The link's timing is the
+    // program's own unless a test shortens it.
+    void startOvenLink(const CoreLinkTiming& timing = CoreLinkTiming());
     // Step 3: the QML context objects in their order; returns the GUI type
     // of the settings. The picture viewer receives the main view that the
     // GUI type selects.

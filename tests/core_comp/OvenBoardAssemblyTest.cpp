@@ -505,7 +505,7 @@ TEST_F(OvenBoardAssemblyTest, TheFirstStandbyClosesTheLiftAfterFiveMinutes)
 {
     inOwnProcess([&] {
         SimOvenBoard::Options options;
-        options.timeScale = 60.0;
+        options.timeScale = 120.0;
         SimOvenBoard rig(options);
         startReady(rig);
         EXPECT_EQ(replyResult(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_STANDBY, {0}))), 0);

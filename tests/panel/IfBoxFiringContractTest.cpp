@@ -21,7 +21,6 @@
 #include <unistd.h>
 #include <vector>
 
-using testsupport::BoardSim;
 using testsupport::FakeIfBox;
 using testsupport::ProgramDocument;
 using testsupport::StdStreamCapture;
@@ -29,13 +28,21 @@ using testsupport::StdStreamCapture;
 namespace {
 
 const int kReadyMs = PanelSimBench::mciWaitMs;
-// The box is asked for the wait time again on every tenth poll, so the wait
-// of the first answer ends about ten seconds after it began.
 const int kFiringMs = 60000;
+// The box is asked for the wait time again on every tenth poll; the panel
+// polls four times a second here, so the wait of the first answer ends
+// about 2.5 s after it began rather than ten.
+const int kPollIntervalMs = 250;
 const int kStateRun = 4;
-const double kStartTimeScale = 30.0;
 // The first phase of the firing waits for the box, then draws the vacuum.
 const int kVacuumPhase = 5;
+
+CoreLinkTiming benchTiming()
+{
+    CoreLinkTiming timing = PanelSimBench::linkTiming();
+    timing.pollIntervalMs = kPollIntervalMs;
+    return timing;
+}
 
 CoreLinkTiming boxTiming()
 {
@@ -89,7 +96,7 @@ QVariantMap coldSingleProgram(ProgramDocument& document)
 
 TEST(IfBoxFiringContractTest, WaitTimeAndVacuumGoThroughTheBoxAndTheFiringGoesOn)
 {
-    PanelSimBench bench;
+    PanelSimBench bench(benchTiming());
     FakeIfBox box;
     // The curve is answered with a wait time of 2 s, its repetition with 0
     // (the wait is over); the vacuum request is granted.
@@ -106,13 +113,9 @@ TEST(IfBoxFiringContractTest, WaitTimeAndVacuumGoThroughTheBoxAndTheFiringGoesOn
         ASSERT_TRUE(IfBoxCom::GetInstance()->Start());
     }
 
-    // The board starts fast; the firing runs on the bench's scale, where the
-    // board's wait for the box's wait time spans the panel's polls.
-    BoardSim::Setup setup = PanelSimBench::setupAt(0);
-    setup.usr1TimeScale = setup.timeScale;
-    setup.timeScale = kStartTimeScale;
-    ASSERT_TRUE(bench.startReady({setup}, true, kReadyMs)) << bench.consoleTails();
-    ASSERT_TRUE(bench.sim(0).switchTimeScale(kReadyMs)) << bench.consoleTails();
+    // The firing runs on the bench's scale, where the board's wait for the
+    // box's wait time spans the panel's polls.
+    ASSERT_TRUE(bench.startReady({PanelSimBench::setupAt(0)}, true, kReadyMs)) << bench.consoleTails();
     KxUpdater& facade = bench.facade();
     facade.setIfBoxMode(0, 1);
     ASSERT_TRUE(bench.sim(0).waitForConsole("ENUM_VAC_PRESIOSETIFBOX 1", kReadyMs)) << bench.consoleTails();

@@ -58,6 +58,7 @@ const int kStateRun = 4;
 // The program lasts minutes of oven time: at this scale the board still
 // runs it while the panel is started twice.
 const double kTimeScale = 4.0;
+const double kStartTimeScale = 30.0;
 const int kOrdinaryOvenType = 1;
 
 // What the board's download trace shows of a phase.
@@ -223,10 +224,20 @@ TEST_F(MainRoadFiringTest, AProgramOfLaborRunsFromItsSlotAndIsRestoredAfterPanel
     const std::uint16_t port = testsupport::freeLoopbackPort();
     ASSERT_NE(port, 0);
     startPanelObjects(port);
+    // The board starts fast while the facade's poll stands still, so that
+    // the oven's machine meets it when it is READY, as the sim bench starts
+    // its boards; the firing runs at the slow scale.
     BoardSim::Setup setup = PanelSimBench::setupAt(0);
-    setup.timeScale = kTimeScale;
-    ASSERT_TRUE(board.start(setup, port));
+    setup.timeScale = kStartTimeScale;
+    setup.usr1TimeScale = kTimeScale;
     KxUpdater& facade = *KxUpdater::instance();
+    facade.stop();
+    ASSERT_TRUE(board.start(setup, port));
+    ASSERT_TRUE(PanelSimBench::processUntil(
+        [&] { return facade.isOvenConnected(0) && facade.getOvenMainState(0) == kStateReady; }, kWaitMs))
+        << consoles();
+    ASSERT_TRUE(board.switchTimeScale(kWaitMs)) << consoles();
+    facade.start();
     ASSERT_TRUE(PanelSimBench::processUntil(
         [&] {
             return facade.isOvenConnected(0) && facade.getOvenMainState(0) == kStateReady &&

@@ -3,6 +3,7 @@
 #include "core_comp/CoreProtocol.h"
 #include "panel/CBrx2Core.h"
 #include "panel/CoreComManager.h"
+#include "panel/CoreLinkTiming.h"
 #include "panel/KxUpdater.h"
 #include "panel/PanelAssembly.h"
 #include "panel/PanelStartupSettings.h"
@@ -12,6 +13,7 @@
 #include "tests/panel/LinkBench.h"
 
 #include <QCoreApplication>
+#include <QMetaObject>
 
 using testsupport::BoardSim;
 
@@ -23,13 +25,32 @@ namespace {
 // beside the running poll (startSim) sees it also on a loaded machine. (A
 // machine in its init state leaves it only for LIFT_RR, so a board that
 // passed its reference run between two polls would keep its machine
-// there.) The whole start-up takes about 5 s.
+// there.) The whole start-up takes about 5 s at this scale.
 const double mcdTimeScale = 3.0;
+// startReady starts the boards at this scale, with the poll standing
+// still, and switches each to its own once it is READY: about a second.
+const double mcdStartTimeScale = 30.0;
 const int mciConsoleTail = 3000;
+// The start command follows a download this long after it: the facade
+// waits for the board's reply to the download before it sends the start
+// in any case, and no test of the bench looks at the pause itself.
+const int mciStartPauseMs = 50;
+
+bool startsFast(const BoardSim::Setup& setup)
+{
+    return setup.usr1TimeScale <= 0.0 && setup.timeScale < mcdStartTimeScale;
+}
 
 } // namespace
 
-PanelSimBench::PanelSimBench()
+CoreLinkTiming PanelSimBench::linkTiming()
+{
+    CoreLinkTiming timing;
+    timing.startPauseMs = mciStartPauseMs;
+    return timing;
+}
+
+PanelSimBench::PanelSimBench(const CoreLinkTiming& timing)
 {
     // The ready state removes the oven's stored program below this root.
     platform::SystemPaths::setRoot(mPanelRoot.path());
@@ -43,7 +64,7 @@ PanelSimBench::PanelSimBench()
     // each bench starts them from the shutdown state, as the program does.
     KxOvenStatemachine::resetAll();
     mAssembly = std::make_unique<PanelAssembly>(settings);
-    mAssembly->startOvenLink();
+    mAssembly->startOvenLink(timing);
     mpFacade = KxUpdater::instance();
 }
 
@@ -52,6 +73,7 @@ PanelSimBench::~PanelSimBench()
     mpFacade->stop();
     mSims.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    KxUpdater::destroyInstance();
     platform::SystemPaths::setRoot(QString());
 }
 
@@ -112,18 +134,31 @@ bool PanelSimBench::startSim(const BoardSim::Setup& setup)
 // would wait for LIFT_RR, and a board's reference run lasts only a part of
 // a poll's interval at the fast time scales of the firings (or on a loaded
 // machine, where the poll comes late): the machine would stay in its init
-// state for good.
+// state for good. A setup that switches scales itself starts as it says;
+// every other board starts fast and goes on at its own scale from READY on.
 bool PanelSimBench::startReady(const std::vector<BoardSim::Setup>& setups, bool machineReady, int waitMs)
 {
     mpFacade->stop();
+    const std::size_t first = mSims.size();
     bool started = true;
-    for (const BoardSim::Setup& setup : setups)
+    for (BoardSim::Setup setup : setups) {
+        if (startsFast(setup)) {
+            setup.usr1TimeScale = setup.timeScale;
+            setup.timeScale = mcdStartTimeScale;
+        }
         started = started && startSim(setup);
+    }
     const int ready = 0;
     started = started && waitForEach(setups, waitMs, [&](int oven) {
                   return mpFacade->isOvenConnected(oven) && mpFacade->getOvenMainState(oven) == ready;
               });
+    for (std::size_t index = 0; started && index < setups.size(); ++index) {
+        if (startsFast(setups[index]))
+            started = sim(first + index).switchTimeScale(waitMs);
+    }
+    // The first poll at once rather than a poll interval later.
     mpFacade->start();
+    started = started && QMetaObject::invokeMethod(mpFacade, "update", Qt::DirectConnection);
     return started && (!machineReady ||
                        waitForEach(setups, waitMs, [](int oven) { return stateClassOf(oven) == "KxReadyOvenState"; }));
 }

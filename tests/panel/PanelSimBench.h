@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panel/CoreLinkTiming.h"
 #include "tests/support/BoardSim.h"
 #include "tests/support/TempDir.h"
 
@@ -16,11 +17,12 @@ class PanelAssembly;
 
 // The panel's oven side started as the program starts it -- the assembly's
 // oven-link step: the oven state machines, then the facade with its link on
-// a free loopback port and its one-second poll -- with the panel's fixed
-// paths below a temporary folder, and real ovenboard-sim programs, each on
-// a temporary root of its own, connecting to it. The facade and the
+// a free loopback port and its poll, at the bench's link timing -- with the
+// panel's fixed paths below a temporary folder, and real ovenboard-sim
+// programs, each on a temporary root of its own, connecting to it. The
 // machines are process-wide and live until the process ends; the bench
-// stops the poll and kills the sims still running when it ends.
+// stops the poll, kills the sims still running and ends the facade when it
+// ends.
 class PanelSimBench
 {
 public:
@@ -28,7 +30,11 @@ public:
     // loaded machine; the waits end as soon as their conditions hold.
     static constexpr int mciWaitMs = 120000;
 
-    PanelSimBench();
+    // The program's link timing but for the start command of a firing,
+    // which follows its download at once.
+    static CoreLinkTiming linkTiming();
+
+    explicit PanelSimBench(const CoreLinkTiming& timing = linkTiming());
     ~PanelSimBench();
 
     PanelSimBench(const PanelSimBench&) = delete;
@@ -56,7 +62,9 @@ public:
     bool startSim(const testsupport::BoardSim::Setup& setup);
     testsupport::BoardSim& sim(std::size_t index) { return mSims[index]->sim; }
     // Starts the sims together with the facade's poll stopped and waits
-    // until the facade sees each board connected and READY, then polls again
+    // until the facade sees each board connected and READY; a sim whose
+    // setup does not switch scales itself starts fast and is switched to
+    // its setup's scale there (BoardSim::switchTimeScale). Then it polls again
     // (and, with machineReady, waits until its machine is in the ready
     // state); false when one did not start or get there within waitMs.
     bool startReady(const std::vector<testsupport::BoardSim::Setup>& setups, bool machineReady, int waitMs);

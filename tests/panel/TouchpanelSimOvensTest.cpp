@@ -37,10 +37,13 @@ namespace {
 const int kStartMs = 60000;
 const int kReadyMs = 60000;
 const int kStopMs = 20000;
-// The sample firing (pre-drying, a ramp to 960 degC, its hold) lasts about
-// half an oven hour: about twenty seconds at this scale. A board three
-// times faster went into ERROR during its start-up on a loaded machine.
+// The board starts at this scale; one three times faster went into ERROR
+// during its start-up on a loaded machine.
 const double kTimeScale = 90.0;
+// The sample firing (pre-drying, a ramp to 960 degC, its hold) lasts about
+// half an oven hour: about five seconds at the scale the board switches to
+// once the panel shows it running.
+const double kFiringTimeScale = 360.0;
 // A free port may be taken by another process before the panel binds it.
 const int kPortAttempts = 3;
 
@@ -67,6 +70,7 @@ BoardSim::Setup ovenSetup(int position, int typeCode, const char* scenario, cons
     setup.name = name;
     setup.serialNumber = "KX-2207-005" + std::to_string(position);
     setup.timeScale = kTimeScale;
+    setup.usr1TimeScale = kFiringTimeScale;
     return setup;
 }
 
@@ -179,6 +183,10 @@ TEST_F(TouchpanelSimOvensTest, FiresAProgramOfLaborOnTheOvenAndEndsOnSigterm)
 
     ASSERT_TRUE(readPanelUntil([](const QByteArray& errors) { return errors.contains(kFiring); }, kReadyMs))
         << consoles();
+    ASSERT_TRUE(readPanelUntil(
+        [this](const QByteArray&) { return kRunning.match(afterFiring()).hasMatch(); }, kFiringMs))
+        << consoles();
+    ASSERT_TRUE(oven.switchTimeScale(kFiringMs)) << consoles();
     ASSERT_TRUE(readPanelUntil(
         [this](const QByteArray&) {
             const QString after = afterFiring();

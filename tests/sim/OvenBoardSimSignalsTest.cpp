@@ -49,13 +49,20 @@ protected:
         , exchange(peer)
     {}
 
-    void startReady(double timeScale = SimBoardProcess::Options().timeScale)
+    // The board starts at the default scale and, given a scale, goes on at
+    // that one from READY on.
+    void startReady(double timeScale = 0.0)
     {
         SimBoardProcess::Options options;
-        options.timeScale = timeScale;
+        if (timeScale > 0.0)
+            options.arguments.push_back("--sim-usr1-timescale=" + std::to_string(timeScale));
         ASSERT_TRUE(board.start(options, peer.port()));
         ASSERT_TRUE(peer.acceptBoard(kStartMs)) << tail();
         ASSERT_TRUE(exchange.waitForState(OZR_BRX2::ST_READY, kReadyMs)) << tail();
+        if (timeScale > 0.0) {
+            board.signal(SIGUSR1);
+            ASSERT_TRUE(board.waitForOutput("SIMULATION: time scale ", kOutputMs)) << tail();
+        }
     }
 
     std::string tail() const { return board.output().right(3000).toStdString(); }
@@ -121,7 +128,11 @@ TEST_F(OvenBoardSimSignalsTest, AConnectionClosedAtOnceDelaysTheReconnectByTwoSe
     const double scale = 4.0;
     const double delaySeconds = 2.0 / scale;
     startReady(scale);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The board pushes its status once per control cycle, one oven second:
+    // three more pushes, and the pass has lasted two oven seconds or more.
+    const auto pushes = [&] { return peer.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_STATUS).size(); };
+    const std::size_t ready = pushes();
+    ASSERT_TRUE(PanelExchange::waitUntil([&] { return pushes() >= ready + 3; }, kOutputMs)) << tail();
     peer.closeBoard();
     ASSERT_TRUE(peer.acceptBoard(kStartMs)) << tail();
     EXPECT_FALSE(board.output().contains("//delaying reconnect")) << tail();

@@ -179,10 +179,14 @@ TEST_F(WLanInterfaceActivationTest, DhcpSignalsReachOnlyTheClient)
     ASSERT_TRUE(platform::ProcessRunner::run(mRoot.path(QStringLiteral("/etc/init.d/udhcp")), {"start"}).exitCode == 0);
     const int client = mService->getPidOfDhcpClient();
     ASSERT_GT(client, 0);
-    EXPECT_TRUE(mService->renewDhcp());
-    EXPECT_TRUE(mService->releaseDhcp());
     const QStringList received = {QStringLiteral("/sbin/udhcpc received SIGUSR1"),
                                   QStringLiteral("/sbin/udhcpc received SIGUSR2")};
+    // The stand-in client is a shell: two signals pending at once may be
+    // recorded in either order, so the release follows the renew's record.
+    EXPECT_TRUE(mService->renewDhcp());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mRoot.logLines().endsWith(received.first()); }, kWaitMs))
+        << mRoot.logLines().join('\n').toStdString();
+    EXPECT_TRUE(mService->releaseDhcp());
     EXPECT_TRUE(QTest::qWaitFor([&] { return mRoot.logLines().mid(mRoot.logLines().size() - 2) == received; }, kWaitMs))
         << mRoot.logLines().join('\n').toStdString();
 
