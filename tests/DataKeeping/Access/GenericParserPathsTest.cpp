@@ -45,6 +45,27 @@ const int* indexList(const std::vector<int>& indexes)
 class GenericParserPathsTest : public PathAccessFixture
 {
 protected:
+    // Each read through the shortcut gives what the plain read gives, with
+    // the same debug lines.
+    void expectPlainReads(const QJsonObject& document, const std::vector<ValueCase>& reads,
+                          GenericParser::ElementShortcut& shortcut)
+    {
+        for (const ValueCase& read : reads) {
+            QVariant plain = kUntouched;
+            QStringList plainLines;
+            {
+                QtMessageCapture capture;
+                parser.getValue(plain, document, QString::fromLatin1(read.path), indexList(read.indexes));
+                plainLines = capture.messages();
+            }
+            QtMessageCapture capture;
+            QVariant out = kUntouched;
+            parser.getValue(out, document, QString::fromLatin1(read.path), indexList(read.indexes), shortcut);
+            EXPECT_EQ(out, plain) << read.path;
+            EXPECT_EQ(capture.messages(), plainLines) << read.path;
+        }
+    }
+
     QJsonObject data = json(kDocument);
 };
 
@@ -135,20 +156,7 @@ TEST_F(GenericParserPathsTest, GetValueThroughAnElementShortcutGivesThePlainRead
         {"Settings/Language", {1}, {}, {}},
     };
     GenericParser::ElementShortcut shortcut;
-    for (const ValueCase& read : reads) {
-        QVariant plain = kUntouched;
-        QStringList plainLines;
-        {
-            QtMessageCapture capture;
-            parser.getValue(plain, data, QString::fromLatin1(read.path), indexList(read.indexes));
-            plainLines = capture.messages();
-        }
-        QtMessageCapture capture;
-        QVariant out = kUntouched;
-        parser.getValue(out, data, QString::fromLatin1(read.path), indexList(read.indexes), shortcut);
-        EXPECT_EQ(out, plain) << read.path;
-        EXPECT_EQ(capture.messages(), plainLines) << read.path;
-    }
+    expectPlainReads(data, reads, shortcut);
     EXPECT_EQ(shortcut.keys, (QStringList{"Settings", "Oven"}));
     EXPECT_EQ(shortcut.index, 1);
     EXPECT_EQ(shortcut.element, data.value("Settings").toObject().value("Oven").toArray().at(1).toObject());
@@ -189,20 +197,7 @@ TEST_F(GenericParserPathsTest, GetValueThroughAKeptParentGivesThePlainRead)
         {"Desk/Link/Description/Access/Visible", {1}, {}, {}},
     };
     GenericParser::ElementShortcut shortcut;
-    for (const ValueCase& read : reads) {
-        QVariant plain = kUntouched;
-        QStringList plainLines;
-        {
-            QtMessageCapture capture;
-            parser.getValue(plain, desk, QString::fromLatin1(read.path), indexList(read.indexes));
-            plainLines = capture.messages();
-        }
-        QtMessageCapture capture;
-        QVariant out = kUntouched;
-        parser.getValue(out, desk, QString::fromLatin1(read.path), indexList(read.indexes), shortcut);
-        EXPECT_EQ(out, plain) << read.path;
-        EXPECT_EQ(capture.messages(), plainLines) << read.path;
-    }
+    expectPlainReads(desk, reads, shortcut);
     const QJsonObject second = desk.value("Desk").toObject().value("Link").toArray().at(1).toObject();
     EXPECT_EQ(shortcut.parentKeys, QStringLiteral("Description/Access"));
     EXPECT_EQ(shortcut.parentDepth, 2);
