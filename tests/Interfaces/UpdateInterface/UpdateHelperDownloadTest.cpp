@@ -315,7 +315,16 @@ TEST_F(UpdateHelperDownloadTest, WrongFinalSizeFailsAndDeletesTheFile)
     ASSERT_TRUE(waitForEnd());
     EXPECT_EQ(ends(), 1);
     EXPECT_EQ(m_failed->count(), 1);
-    EXPECT_EQ(m_server.requestCount(), 2);
+    // The rest was asked for. (Qt's transport may send a request once more
+    // when the server closes the connection at that moment.)
+    int resumes = 0;
+    for (const testsupport::HttpRequest& request : m_server.requests()) {
+        if (!request.hasHeader("Range"))
+            continue;
+        ++resumes;
+        EXPECT_EQ(request.header("Range"), QByteArray("bytes=400-"));
+    }
+    EXPECT_GE(resumes, 1);
     EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("pkg.bin"))));
 }
 
