@@ -11,7 +11,7 @@ namespace {
 // The keys of a path, as views into the text they were taken from: reads
 // run for every value a data object boxes in, so the walk allocates
 // nothing for its keys.
-using Keys = QVarLengthArray<QStringView, 16>;
+using Keys = GenericParser::PathKeys;
 
 // Where a read walk ended: the value under the last key and the index-list
 // position at that level.
@@ -223,6 +223,19 @@ bool readPathWith(ReadHit& hit, const QJsonObject& data, const Keys& keys, const
     return readPath(hit, data, keys, indexes);
 }
 
+// What a read that ends at an array gives: the keys of the indexed
+// element, the element values, or the number of elements.
+void readArrayValue(QVariant& out, const ReadHit& hit, const Keys& keys)
+{
+    const QJsonArray array = hit.value.toArray();
+    if (isValidIndex(hit.indexes, array))
+        out = QVariant(array.at(*hit.indexes).toObject().keys());
+    else if (keys.last() == QStringView(XParseWorkTags::mqsContextNodeValue))
+        out = array.toVariantList();
+    else
+        out = array.size();
+}
+
 // The value at keys, by the rules of GenericParser::getValue.
 void readValue(QVariant& out, const QJsonObject& data, const Keys& keys, const int* indexes,
                GenericParser::ElementShortcut* shortcut = nullptr)
@@ -230,13 +243,8 @@ void readValue(QVariant& out, const QJsonObject& data, const Keys& keys, const i
     try {
         ReadHit hit;
         if (readPathWith(hit, data, keys, indexes, shortcut)) {
-            const QJsonArray array = hit.value.toArray();
-            if (hit.value.isArray() && isValidIndex(hit.indexes, array))
-                out = QVariant(array.at(*hit.indexes).toObject().keys());
-            else if (hit.value.isArray() && keys.last() == QStringView(XParseWorkTags::mqsContextNodeValue))
-                out = array.toVariantList();
-            else if (hit.value.isArray())
-                out = array.size();
+            if (hit.value.isArray())
+                readArrayValue(out, hit, keys);
             else
                 out = hit.value.toVariant();
         }
@@ -267,11 +275,28 @@ void GenericParser::getValueByKeys(QVariant& out, const QJsonObject& data, const
     readValue(out, data, keyViews(keys), indexes);
 }
 
+GenericParser::PathKeys GenericParser::splitKeys(const QString& path)
+{
+    return splitPath(path);
+}
+
+void GenericParser::getValueByKeys(QVariant& out, const QJsonObject& data, const PathKeys& keys, const int* indexes,
+                                   ElementShortcut* shortcut) const
+{
+    readValue(out, data, keys, indexes, shortcut);
+}
+
 void GenericParser::getArray(QJsonArray& out, const QJsonObject& data, const QString& path, const int* indexes) const
+{
+    getArrayByKeys(out, data, splitPath(path), indexes, nullptr);
+}
+
+void GenericParser::getArrayByKeys(QJsonArray& out, const QJsonObject& data, const PathKeys& keys, const int* indexes,
+                                   ElementShortcut* shortcut) const
 {
     try {
         ReadHit hit;
-        if (readPath(hit, data, splitPath(path), indexes))
+        if (readPathWith(hit, data, keys, indexes, shortcut))
             out = hit.value.toArray();
     } catch (...) {
         // Nothing leaves the engine; out keeps what it held.
