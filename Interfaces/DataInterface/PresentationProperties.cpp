@@ -1,5 +1,6 @@
 #include "Interfaces/DataInterface/PresentationProperties.h"
 
+#include "Interfaces/DataInterface/LocalisationMap.h"
 #include "Interfaces/DataInterface/PresentationFillTable.h"
 
 #include <algorithm>
