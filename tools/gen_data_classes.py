@@ -834,7 +834,7 @@ class ClassWriter:
             index_line = ["    const int indexes[] = {%s, -1};" % c.index_arguments] if c.indexed else []
             lines += ["void %s::readLocalisation(int keyId, LocalisationMap& map)" % c.name, "{",
                       "    QJsonArray array;"] + index_line + [
-                      "    mpParser->getArray(array, *mpDataObject, composeKeyPath(keyId), %s);" % indexes,
+                      "    readArrayAt(array, keyId, %s);" % indexes,
                       "    map.fillFromJson(array, mpEventLog);", "}", "",
                       "bool %s::writeLocalisation(int keyId, LocalisationMap& map)" % c.name, "{",
                       "    QJsonArray array;",

@@ -10,6 +10,8 @@
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
 #include <QVariant>
 
 class AutoGenCommonBase;
@@ -139,6 +141,16 @@ public:
                   ElementShortcut& shortcut) const;
     void getValueByKeys(QVariant& out, const QJsonObject& data, const QStringList& keys,
                         const int* indexes = nullptr) const;
+    // The keys of a '/'-separated path as views into its text, without the
+    // empty keys at its start: a path read again and again is split once.
+    // The text must outlive the keys.
+    using PathKeys = QVarLengthArray<QStringView, 16>;
+    static PathKeys splitKeys(const QString& path);
+    // getValue and getArray by keys split before; shortcut may be null.
+    void getValueByKeys(QVariant& out, const QJsonObject& data, const PathKeys& keys, const int* indexes,
+                        ElementShortcut* shortcut) const;
+    void getArrayByKeys(QJsonArray& out, const QJsonObject& data, const PathKeys& keys, const int* indexes,
+                        ElementShortcut* shortcut) const;
     void getArray(QJsonArray& out, const QJsonObject& data, const QString& path, const int* indexes = nullptr) const;
     void getObject(QJsonObject& out, const QJsonObject& data, const QString& path, const int* indexes = nullptr) const;
     // Store value at the path, converted to the storage class that the

@@ -6,12 +6,14 @@
 #include <QVarLengthArray>
 #include <QtDebug>
 
+#include <cstring>
+
 namespace {
 
 // The keys of a path, as views into the text they were taken from: reads
 // run for every value a data object boxes in, so the walk allocates
 // nothing for its keys.
-using Keys = QVarLengthArray<QStringView, 16>;
+using Keys = GenericParser::PathKeys;
 
 // Where a read walk ended: the value under the last key and the index-list
 // position at that level.
@@ -82,6 +84,14 @@ void fillShortcut(GenericParser::ElementShortcut& shortcut, const Keys& keys, in
     shortcut.element = element;
 }
 
+// Exact equality of two keys, code unit by code unit; the keys of a
+// shortcut's check are short and mostly equal.
+bool sameKey(QStringView key, QStringView other)
+{
+    return key.size() == other.size() &&
+           std::memcmp(key.data(), other.data(), size_t(key.size()) * sizeof(QChar)) == 0;
+}
+
 // True when the path leads through the shortcut's element: the same keys
 // down to its array and one key more at least, the same first index.
 bool leadsThrough(const GenericParser::ElementShortcut& shortcut, const Keys& keys, const int* indexes)
@@ -90,14 +100,15 @@ bool leadsThrough(const GenericParser::ElementShortcut& shortcut, const Keys& ke
     if (count == 0 || indexes == nullptr || *indexes != shortcut.index || keys.size() <= count)
         return false;
     for (int at = 0; at < count; ++at) {
-        if (keys.at(at) != QStringView(shortcut.keys.at(at)))
+        if (!sameKey(keys.at(at), shortcut.keys.at(at)))
             return false;
     }
     return true;
 }
 
 // True when the keys above the last one are the element's keys followed by
-// the parent's.
+// the parent's: the keys from the element down, '/'-joined, are the
+// parent's keys.
 bool leadsToParent(const GenericParser::ElementShortcut& shortcut, const Keys& keys, int last)
 {
     const int from = shortcut.keys.size();
@@ -106,12 +117,14 @@ bool leadsToParent(const GenericParser::ElementShortcut& shortcut, const Keys& k
     const QStringView parentKeys(shortcut.parentKeys);
     int start = 0;
     for (int level = from; level < last; ++level) {
-        const int end = level + 1 < last ? parentKeys.indexOf(QLatin1Char('/'), start) : parentKeys.size();
-        if (end < 0 || keys.at(level) != parentKeys.mid(start, end - start))
+        if (level > from && (start >= parentKeys.size() || parentKeys.at(start++) != QLatin1Char('/')))
             return false;
-        start = end + 1;
+        const QStringView key = keys.at(level);
+        if (key.size() > parentKeys.size() - start || !sameKey(key, parentKeys.mid(start, key.size())))
+            return false;
+        start += key.size();
     }
-    return true;
+    return start == parentKeys.size();
 }
 
 // Keeps the object above the last key of a walk from the shortcut's element
@@ -223,6 +236,19 @@ bool readPathWith(ReadHit& hit, const QJsonObject& data, const Keys& keys, const
     return readPath(hit, data, keys, indexes);
 }
 
+// What a read that ends at an array gives: the keys of the indexed
+// element, the element values, or the number of elements.
+void readArrayValue(QVariant& out, const ReadHit& hit, const Keys& keys)
+{
+    const QJsonArray array = hit.value.toArray();
+    if (isValidIndex(hit.indexes, array))
+        out = QVariant(array.at(*hit.indexes).toObject().keys());
+    else if (keys.last() == QStringView(XParseWorkTags::mqsContextNodeValue))
+        out = array.toVariantList();
+    else
+        out = array.size();
+}
+
 // The value at keys, by the rules of GenericParser::getValue.
 void readValue(QVariant& out, const QJsonObject& data, const Keys& keys, const int* indexes,
                GenericParser::ElementShortcut* shortcut = nullptr)
@@ -230,13 +256,8 @@ void readValue(QVariant& out, const QJsonObject& data, const Keys& keys, const i
     try {
         ReadHit hit;
         if (readPathWith(hit, data, keys, indexes, shortcut)) {
-            const QJsonArray array = hit.value.toArray();
-            if (hit.value.isArray() && isValidIndex(hit.indexes, array))
-                out = QVariant(array.at(*hit.indexes).toObject().keys());
-            else if (hit.value.isArray() && keys.last() == QStringView(XParseWorkTags::mqsContextNodeValue))
-                out = array.toVariantList();
-            else if (hit.value.isArray())
-                out = array.size();
+            if (hit.value.isArray())
+                readArrayValue(out, hit, keys);
             else
                 out = hit.value.toVariant();
         }
@@ -267,11 +288,28 @@ void GenericParser::getValueByKeys(QVariant& out, const QJsonObject& data, const
     readValue(out, data, keyViews(keys), indexes);
 }
 
+GenericParser::PathKeys GenericParser::splitKeys(const QString& path)
+{
+    return splitPath(path);
+}
+
+void GenericParser::getValueByKeys(QVariant& out, const QJsonObject& data, const PathKeys& keys, const int* indexes,
+                                   ElementShortcut* shortcut) const
+{
+    readValue(out, data, keys, indexes, shortcut);
+}
+
 void GenericParser::getArray(QJsonArray& out, const QJsonObject& data, const QString& path, const int* indexes) const
+{
+    getArrayByKeys(out, data, splitPath(path), indexes, nullptr);
+}
+
+void GenericParser::getArrayByKeys(QJsonArray& out, const QJsonObject& data, const PathKeys& keys, const int* indexes,
+                                   ElementShortcut* shortcut) const
 {
     try {
         ReadHit hit;
-        if (readPath(hit, data, splitPath(path), indexes))
+        if (readPathWith(hit, data, keys, indexes, shortcut))
             out = hit.value.toArray();
     } catch (...) {
         // Nothing leaves the engine; out keeps what it held.

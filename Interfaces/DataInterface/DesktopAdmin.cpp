@@ -206,7 +206,7 @@ void DesktopAdmin::buildDesktopLinkLists()
         forEachLink(document, node, [&](AutoGenIf_Link& link) {
             if (!link.getDesktopListLinkArrayEntryRemoved() &&
                 !link.getDesktopListLinkDescriptionIdentificationCode().isEmpty())
-                mLinkListMap.add(code, link);
+                mLinkListMap.addBoxedIn(code, link);
         });
     }
 }

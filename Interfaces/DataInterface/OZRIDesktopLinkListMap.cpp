@@ -75,11 +75,21 @@ bool OZRIDesktopLinkListMap::addDesktop(const QString& qsDesktopCode)
 
 bool OZRIDesktopLinkListMap::add(const QString& qsDesktopCode, AutoGenIf_Link& link)
 {
+    return addWithDebugLine(qsDesktopCode, link, false);
+}
+
+bool OZRIDesktopLinkListMap::addBoxedIn(const QString& qsDesktopCode, AutoGenIf_Link& link)
+{
+    return addWithDebugLine(qsDesktopCode, link, true);
+}
+
+bool OZRIDesktopLinkListMap::addWithDebugLine(const QString& qsDesktopCode, AutoGenIf_Link& link, bool bBoxedIn)
+{
     try {
         if (mbDebug)
             qDebug("add('%s', '%s')", qUtf8Printable(qsDesktopCode),
                    qUtf8Printable(link.getDesktopListLinkDescriptionIdentificationCode()));
-        return addLink(qsDesktopCode, link);
+        return addLink(qsDesktopCode, link, bBoxedIn);
     } catch (...) {
         exceptionCatched(__LINE__, qsDesktopCode);
         return false;
@@ -87,13 +97,15 @@ bool OZRIDesktopLinkListMap::add(const QString& qsDesktopCode, AutoGenIf_Link& l
 }
 
 // A link already listed under its stored code is refused here without a
-// report; the list reports only a clash of the current code.
-bool OZRIDesktopLinkListMap::addLink(const QString& qsDesktopCode, AutoGenIf_Link& link)
+// report; the list reports only a clash of the current code. A link just
+// boxed in holds its stored code as its current one.
+bool OZRIDesktopLinkListMap::addLink(const QString& qsDesktopCode, AutoGenIf_Link& link, bool bBoxedIn)
 {
     if (qsDesktopCode.isEmpty())
         return emptyArgument(__LINE__, QStringLiteral("add"), QStringLiteral("empty code"));
     OZRISortedList* links = list(qsDesktopCode);
-    if (!links || links->find(link.readStoredCode(), true))
+    if (!links ||
+        links->find(bBoxedIn ? link.getDesktopListLinkDescriptionIdentificationCode() : link.readStoredCode(), true))
         return false;
     return links->add(link, false, false);
 }

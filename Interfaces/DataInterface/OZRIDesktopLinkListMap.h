@@ -44,6 +44,9 @@ public:
     // The link's record in the desktop's list; false without a report when
     // the desktop is unknown or its list holds the link's stored code.
     bool add(const QString& qsDesktopCode, AutoGenIf_Link& link);
+    // The same for a link whose members were just boxed in from its
+    // element, so that its current code is its stored code.
+    bool addBoxedIn(const QString& qsDesktopCode, AutoGenIf_Link& link);
 
     // The desktop's link codes in display order; the empty list for a
     // desktop the map does not hold.
@@ -65,7 +68,8 @@ public:
 
 private:
     bool addDesktop(const QString& qsDesktopCode);
-    bool addLink(const QString& qsDesktopCode, AutoGenIf_Link& link);
+    bool addLink(const QString& qsDesktopCode, AutoGenIf_Link& link, bool bBoxedIn);
+    bool addWithDebugLine(const QString& qsDesktopCode, AutoGenIf_Link& link, bool bBoxedIn);
     const QStringList& linkList(const QString& qsDesktopCode);
     bool removeDesktop(const QString& qsDesktopCode);
     bool removeLink(const QString& qsDesktopCode, const QString& qsLinkCode);

@@ -1,6 +1,9 @@
 #include "Interfaces/DataInterface/PresentationProperties.h"
 
+#include "Interfaces/DataInterface/LocalisationMap.h"
 #include "Interfaces/DataInterface/PresentationFillTable.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +27,11 @@ template <class Source> int numberOf(Source& source, int (Source::*get)(), int f
 template <class Source> bool flagOf(Source& source, bool (Source::*get)(), bool fixed)
 {
     return get ? (source.*get)() : fixed;
+}
+
+bool codeBefore(const QPair<QString, QString>& name, const QString& qsLang)
+{
+    return name.first < qsLang;
 }
 
 } // namespace
@@ -122,7 +130,7 @@ template <class Source> void PresentationProperties::fill(Source& source)
     mqsIcon = textOf(source, row.icon);
     mqsPassword = textOf(source, row.password);
     mqsCurve = row.curve ? QString::fromLatin1(row.curve) : QString();
-    mLocalisation = (source.*row.localisation)();
+    takeNames((source.*row.localisation)());
     mqsDcolour = textOf(source, row.desktop.dcolour);
     mqsDcolour2 = textOf(source, row.desktop.dcolour2);
     mqsDcolour3 = textOf(source, row.desktop.dcolour3);
@@ -164,19 +172,39 @@ PresentationProperties& PresentationProperties::operator=(const PresentationProp
     mqsDlIcon4 = other.mqsDlIcon4;
     mqsDlPath = other.mqsDlPath;
     mqsDlType = other.mqsDlType;
-    mLocalisation = other.mLocalisation;
+    mqvNames = other.mqvNames;
     return *this;
+}
+
+void PresentationProperties::takeNames(const LocalisationMap& names)
+{
+    const QHash<QString, QString>& entries = names.entries();
+    mqvNames.clear();
+    mqvNames.reserve(entries.size());
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
+        mqvNames.append(qMakePair(it.key(), it.value()));
+    std::sort(mqvNames.begin(), mqvNames.end());
+}
+
+// The text of the code; the null text for a missing code.
+const QString& PresentationProperties::name(const QString& qsLang) const
+{
+    static const QString missing;
+    const auto it = std::lower_bound(mqvNames.cbegin(), mqvNames.cend(), qsLang, codeBefore);
+    return it != mqvNames.cend() && it->first == qsLang ? it->second : missing;
 }
 
 QString PresentationProperties::getLoc(const QString& qsLang) const
 {
-    const QString& text = mLocalisation.value(qsLang);
-    return text.isEmpty() ? mLocalisation.value(kFallbackLanguage) : text;
+    const QString& text = name(qsLang);
+    return text.isEmpty() ? name(kFallbackLanguage) : text;
 }
 
-QStringList PresentationProperties::getLocKeys()
+QStringList PresentationProperties::getLocKeys() const
 {
-    mqslLocKeys = mLocalisation.entries().keys();
-    mqslLocKeys.sort(Qt::CaseSensitive);
-    return mqslLocKeys;
+    QStringList keys;
+    keys.reserve(mqvNames.size());
+    for (const QPair<QString, QString>& entry : mqvNames)
+        keys.append(entry.first);
+    return keys;
 }

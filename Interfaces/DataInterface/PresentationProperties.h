@@ -1,10 +1,10 @@
 #pragma once
 
-#include "Interfaces/DataInterface/LocalisationMap.h"
-
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class AutoGenIf_Desktop;
 class AutoGenIf_Double;
@@ -16,6 +16,7 @@ class AutoGenIf_Press;
 class AutoGenIf_Single;
 class AutoGenIf_Sinter;
 class AutoGenIf_User;
+class LocalisationMap;
 
 // What a list row or tile of QML shows of one listed item (a user, a
 // material, a material template, a program of one of the five kinds, a
@@ -110,7 +111,7 @@ public:
     const QString& getPassword() const { return mqsPassword; }
     const QString& getCurve() const { return mqsCurve; }
     // The language codes of the localised names, in ascending order.
-    QStringList getLocKeys();
+    QStringList getLocKeys() const;
     const QString& getDesktopContext() const { return mqsDesktopContext; }
     const QString& getDlExtName() const { return mqsDlExtName; }
     const QString& getDlIcon() const { return mqsDlIcon; }
@@ -126,6 +127,8 @@ signals:
 private:
     PresentationProperties(bool readOnly, bool hiddenEnable, QObject* parent);
     template <class Source> void fill(Source& source);
+    void takeNames(const LocalisationMap& names);
+    const QString& name(const QString& qsLang) const;
 
     QString mqsNode;
     int miLevelAIndex = -1;
@@ -155,6 +158,8 @@ private:
     QString mqsDlIcon4;
     QString mqsDlPath;
     QString mqsDlType;
-    LocalisationMap mLocalisation;
-    QStringList mqslLocKeys;
+    // The localised names by language code, in ascending order of the
+    // codes: a list of a few pairs keeps a long list of records smaller than
+    // one hash per record.
+    QVector<QPair<QString, QString>> mqvNames;
 };

@@ -4,6 +4,46 @@
 #include "DataKeeping/Access/XParseWorkTags.h"
 #include "Interfaces/DataInterface/Generated/AutoGenKeyTable.h"
 
+#include <QVector>
+
+namespace {
+
+// The keys of every key id's path, id after id, split once per process:
+// views into the key table's texts, which live as long as the program.
+struct SplitKeyTable
+{
+    QVector<QStringView> keys;
+    // Where each id's keys begin in keys; one entry more, the end.
+    QVector<int> first;
+};
+
+const SplitKeyTable& splitKeyTable()
+{
+    static const SplitKeyTable table = [] {
+        SplitKeyTable split;
+        split.first.reserve(int(kAutoGenKeyCount) + 1);
+        for (quint32 keyId = 0; keyId < kAutoGenKeyCount; ++keyId) {
+            split.first.append(split.keys.size());
+            for (const QStringView key : GenericParser::splitKeys(autoGenKeyName(keyId)))
+                split.keys.append(key);
+        }
+        split.first.append(split.keys.size());
+        return split;
+    }();
+    return table;
+}
+
+// The keys of an id inside the table.
+GenericParser::PathKeys tableKeys(int keyId)
+{
+    const SplitKeyTable& table = splitKeyTable();
+    GenericParser::PathKeys keys;
+    keys.append(table.keys.constData() + table.first.at(keyId), table.first.at(keyId + 1) - table.first.at(keyId));
+    return keys;
+}
+
+} // namespace
+
 AutoGenCommonBase::AutoGenCommonBase(QJsonObject* dataObject, GenericParser* parser, const QString& rootNode,
                                      int skipLevels, EventLog* eventLog)
     : mpSubObject(nullptr)
@@ -94,19 +134,19 @@ QString AutoGenCommonBase::composeNodeValuePath(int keyId) const
 
 QVariant& AutoGenCommonBase::readValue(QVariant& out, int keyId) const
 {
-    return readAt(out, composeKeyPath(keyId), nullptr);
+    return readKeyAt(out, keyId, false, nullptr);
 }
 
 QVariant& AutoGenCommonBase::readValue(QVariant& out, int keyId, int index) const
 {
     const int indexes[] = {index, -1};
-    return readAt(out, composeKeyPath(keyId), indexes);
+    return readKeyAt(out, keyId, false, indexes);
 }
 
 QVariant& AutoGenCommonBase::readValue(QVariant& out, int keyId, int materialIndex, int programIndex) const
 {
     const int indexes[] = {materialIndex, programIndex, -1};
-    return readAt(out, composeKeyPath(keyId), indexes);
+    return readKeyAt(out, keyId, false, indexes);
 }
 
 bool AutoGenCommonBase::writeValue(int keyId, const QVariant& value)
@@ -132,6 +172,17 @@ void AutoGenCommonBase::readArray(QJsonArray& out, int keyId, int index) const
     mpParser->getArray(out, *mpDataObject, composeKeyPath(keyId), indexes);
 }
 
+void AutoGenCommonBase::readArrayAt(QJsonArray& out, int keyId, const int* indexes) const
+{
+    GenericParser::ElementShortcut* const shortcut = indexes ? mpShortcut : nullptr;
+    if (readsTableKeys(keyId)) {
+        mpParser->getArrayByKeys(out, *mpDataObject, tableKeys(keyId), indexes, shortcut);
+        return;
+    }
+    const QString path = composeKeyPath(keyId);
+    mpParser->getArrayByKeys(out, *mpDataObject, GenericParser::splitKeys(path), indexes, shortcut);
+}
+
 void AutoGenCommonBase::readObject(QJsonObject& out, int keyId, int index) const
 {
     const int indexes[] = {index, -1};
@@ -146,13 +197,13 @@ void AutoGenCommonBase::readObject(QJsonObject& out, int keyId, int index1, int 
 
 QVariant& AutoGenCommonBase::readNodeValue(QVariant& out, int keyId) const
 {
-    return readAt(out, composeNodeValuePath(keyId), nullptr);
+    return readKeyAt(out, keyId, true, nullptr);
 }
 
 QVariant& AutoGenCommonBase::readNodeValue(QVariant& out, int keyId, int index) const
 {
     const int indexes[] = {index, -1};
-    return readAt(out, composeNodeValuePath(keyId), indexes);
+    return readKeyAt(out, keyId, true, indexes);
 }
 
 bool AutoGenCommonBase::writeNodeValue(int keyId, const QVariant& value)
@@ -173,6 +224,22 @@ QVariant& AutoGenCommonBase::readAt(QVariant& out, const QString& path, const in
     else
         mpParser->getValue(out, *mpDataObject, path, indexes);
     return out;
+}
+
+QVariant& AutoGenCommonBase::readKeyAt(QVariant& out, int keyId, bool nodeValue, const int* indexes) const
+{
+    if (!readsTableKeys(keyId))
+        return readAt(out, nodeValue ? composeNodeValuePath(keyId) : composeKeyPath(keyId), indexes);
+    GenericParser::PathKeys keys = tableKeys(keyId);
+    if (nodeValue)
+        keys.append(QStringView(&XParseWorkTags::mqsContextPrefix, 1));
+    mpParser->getValueByKeys(out, *mpDataObject, keys, indexes, indexes ? mpShortcut : nullptr);
+    return out;
+}
+
+bool AutoGenCommonBase::readsTableKeys(int keyId) const
+{
+    return quint32(keyId) < kAutoGenKeyCount && getKeyPrefix().isEmpty() && getKeyDelimeter().isEmpty();
 }
 
 AutoGenCommonBase::ElementReads::ElementReads(const AutoGenCommonBase& object)

@@ -35,7 +35,8 @@ class EventLog;
 // Key rule: the data path of a key id is getKeyPrefix() + getKeyDelimeter() +
 // autoGenKeyName(id), composed afresh on every read and write (both getters
 // are virtual: a class with its key-prefix flag on answers its owner's node
-// path and "/"). An id outside the table gives the path "---", which finds
+// path and "/"). Without a prefix and a delimiter the path is the key
+// table's text alone: reads then take its keys split once per process. An id outside the table gives the path "---", which finds
 // nothing and which the engine refuses to write. A key whose element carries
 // attributes keeps its own text value under the child "@": its element-value
 // path is the data path followed by "/" and "@".
@@ -107,6 +108,9 @@ public:
     // Reads the array or the object at the key's path; out stays when the
     // path is missing.
     void readArray(QJsonArray& out, int keyId, int index) const;
+    // The same with the index list the generated class builds, which may be
+    // null; the reads of a living ElementReads start at its element.
+    void readArrayAt(QJsonArray& out, int keyId, const int* indexes) const;
     void readObject(QJsonObject& out, int keyId, int index) const;
     void readObject(QJsonObject& out, int keyId, int index1, int index2) const;
     // The same for the element value of the key (its child "@"), without an
@@ -153,6 +157,9 @@ protected:
 
 private:
     QVariant& readAt(QVariant& out, const QString& path, const int* indexes) const;
+    QVariant& readKeyAt(QVariant& out, int keyId, bool nodeValue, const int* indexes) const;
+    // True when the key's path is its table text alone (key rule).
+    bool readsTableKeys(int keyId) const;
     // The shortcut of the living ElementReads, or null.
     mutable GenericParser::ElementShortcut* mpShortcut = nullptr;
     bool writeAt(const QString& path, const QVariant& value, const int* indexes);

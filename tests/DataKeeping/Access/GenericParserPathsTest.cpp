@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 using testsupport::QtMessageCapture;
@@ -29,6 +30,16 @@ const char* const kDocument = R"({"Settings": {
 
 const QVariant kUntouched = QStringLiteral("untouched");
 
+// Links of a desktop: a box-in reads its values in groups of one object.
+const char* const kDesk = R"({"Desk": {"Link": [
+    {"Removed": false, "Description": {"Access": {"Hide": true, "Visible": false},
+                                       "Note": {"@": "n1"}, "Loc": [{"Lang": "en"}, {"Lang": "de"}]},
+     "Resource": {"Hide": "other", "Type": "pic"}},
+    {"Removed": true, "Description": {"Access": {"Hide": false, "Visible": true},
+                                      "Note": {"@": "n2"}, "Loc": [{"Lang": "fr"}]},
+     "Resource": {"Hide": "second", "Type": "pdf", "Null": null}}
+]}})";
+
 struct ValueCase
 {
     const char* path;
@@ -41,6 +52,8 @@ const int* indexList(const std::vector<int>& indexes)
 {
     return indexes.empty() ? nullptr : indexes.data();
 }
+
+std::vector<ValueCase> deskReads();
 
 class GenericParserPathsTest : public PathAccessFixture
 {
@@ -169,15 +182,73 @@ TEST_F(GenericParserPathsTest, GetValueThroughAnElementShortcutGivesThePlainRead
 // array or miss.
 TEST_F(GenericParserPathsTest, GetValueThroughAKeptParentGivesThePlainRead)
 {
-    const QJsonObject desk = json(R"({"Desk": {"Link": [
-        {"Removed": false, "Description": {"Access": {"Hide": true, "Visible": false},
-                                           "Note": {"@": "n1"}, "Loc": [{"Lang": "en"}, {"Lang": "de"}]},
-         "Resource": {"Hide": "other", "Type": "pic"}},
-        {"Removed": true, "Description": {"Access": {"Hide": false, "Visible": true},
-                                          "Note": {"@": "n2"}, "Loc": [{"Lang": "fr"}]},
-         "Resource": {"Hide": "second", "Type": "pdf", "Null": null}}
-    ]}})");
-    const std::vector<ValueCase> reads = {
+    const QJsonObject desk = json(kDesk);
+    const std::vector<ValueCase> reads = deskReads();
+    GenericParser::ElementShortcut shortcut;
+    expectPlainReads(desk, reads, shortcut);
+    const QJsonObject second = desk.value("Desk").toObject().value("Link").toArray().at(1).toObject();
+    EXPECT_EQ(shortcut.parentKeys, QStringLiteral("Description/Access"));
+    EXPECT_EQ(shortcut.parentDepth, 2);
+    EXPECT_EQ(shortcut.parent, second.value("Description").toObject().value("Access").toObject());
+}
+
+// Reads by keys split once give what the reads by path give, with the
+// same debug lines, with a shortcut through the row of reads or without.
+TEST_F(GenericParserPathsTest, ReadsBySplitKeysGiveThePathReads)
+{
+    const QJsonObject desk = json(kDesk);
+    GenericParser::ElementShortcut valueShortcut;
+    GenericParser::ElementShortcut arrayShortcut;
+    for (const ValueCase& read : deskReads()) {
+        const QString path = QString::fromLatin1(read.path);
+        const GenericParser::PathKeys keys = GenericParser::splitKeys(path);
+        const int* indexes = indexList(read.indexes);
+        QtMessageCapture capture;
+        QVariant plain = kUntouched;
+        parser.getValue(plain, desk, path, indexes);
+        const QStringList plainLines = capture.messages();
+        for (GenericParser::ElementShortcut* shortcut : {static_cast<GenericParser::ElementShortcut*>(nullptr),
+                                                         &valueShortcut}) {
+            capture.clear();
+            QVariant out = kUntouched;
+            parser.getValueByKeys(out, desk, keys, indexes, shortcut);
+            EXPECT_EQ(out, plain) << read.path;
+            EXPECT_EQ(capture.messages(), plainLines) << read.path;
+        }
+        capture.clear();
+        QJsonArray plainArray{QStringLiteral("untouched")};
+        parser.getArray(plainArray, desk, path, indexes);
+        const QStringList plainArrayLines = capture.messages();
+        capture.clear();
+        QJsonArray array{QStringLiteral("untouched")};
+        parser.getArrayByKeys(array, desk, keys, indexes, &arrayShortcut);
+        EXPECT_EQ(array, plainArray) << read.path;
+        EXPECT_EQ(capture.messages(), plainArrayLines) << read.path;
+    }
+}
+
+TEST_F(GenericParserPathsTest, SplitKeysLeaveOutTheEmptyKeysAtTheStartOnly)
+{
+    const std::vector<std::pair<QString, QStringList>> cases = {
+        {QStringLiteral("Settings/Language"), {"Settings", "Language"}},
+        {QStringLiteral("//Settings/Language"), {"Settings", "Language"}},
+        {QStringLiteral("Settings//Language/"), {"Settings", "", "Language", ""}},
+        {QStringLiteral("Settings"), {"Settings"}},
+        {QStringLiteral("//"), {}},
+        {QString(), {}},
+    };
+    for (const auto& test : cases) {
+        QStringList keys;
+        for (const QStringView key : GenericParser::splitKeys(test.first))
+            keys.append(key.toString());
+        EXPECT_EQ(keys, test.second) << qPrintable(test.first);
+    }
+}
+
+// The row of reads of the kept-parent tests, over kDesk.
+std::vector<ValueCase> deskReads()
+{
+    return {
         {"Desk/Link/Removed", {1}, {}, {}},
         {"Desk/Link/Description/Access/Hide", {1}, {}, {}},
         {"Desk/Link/Description/Access/Visible", {1}, {}, {}},
@@ -196,12 +267,6 @@ TEST_F(GenericParserPathsTest, GetValueThroughAKeptParentGivesThePlainRead)
         {"Desk/Link/Description", {1}, {}, {}},
         {"Desk/Link/Description/Access/Visible", {1}, {}, {}},
     };
-    GenericParser::ElementShortcut shortcut;
-    expectPlainReads(desk, reads, shortcut);
-    const QJsonObject second = desk.value("Desk").toObject().value("Link").toArray().at(1).toObject();
-    EXPECT_EQ(shortcut.parentKeys, QStringLiteral("Description/Access"));
-    EXPECT_EQ(shortcut.parentDepth, 2);
-    EXPECT_EQ(shortcut.parent, second.value("Description").toObject().value("Access").toObject());
 }
 
 // A kept parent is where the reads of its group start.

@@ -198,6 +198,20 @@ std::vector<MapCase> mapCases()
          {true, true},
          {{"Desk-1", kDesk1Order}, {"Desk-2", {"Glaze"}}, {"Desk-3", {"Glaze"}}},
          {}},
+        {"a link just boxed in: listed, for an unknown desktop, an empty code, an empty desktop",
+         [](MapFixture& f) {
+             f.tree.insert(QStringLiteral("n3"), desktopDocument(QStringLiteral("Desk-3"), {}));
+             QString node = QStringLiteral("n2");
+             int index = 0;
+             std::unique_ptr<AutoGenIf_Link> link = f.link(node, index);
+             OZRIDesktopLinkListMap& m = *f.map;
+             return QList<bool>{m.addBoxedIn(QStringLiteral("Desk-2"), *link),
+                                m.addBoxedIn(QStringLiteral("Desk-9"), *link), m.addBoxedIn(QString(), *link),
+                                f.addDesktop(QStringLiteral("n3")), m.addBoxedIn(QStringLiteral("Desk-3"), *link)};
+         },
+         {false, false, false, true, true},
+         {{"Desk-1", kDesk1Order}, {"Desk-2", {"Glaze"}}, {"Desk-3", {"Glaze"}}},
+         {mapError("add", "empty code")}},
         {"every empty argument",
          [](MapFixture& f) {
              OZRIDesktopLinkListMap& m = *f.map;

@@ -13,6 +13,7 @@
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Single.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Sinter.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_User.h"
+#include "Interfaces/DataInterface/LocalisationMap.h"
 #include "tests/Interfaces/DataInterface/ClassTestEngine.h"
 
 #include <QMetaMethod>
@@ -458,6 +459,34 @@ struct RefreshCase
 // A listed element refreshed from a record of the edited material: every
 // value follows the record but the three flags the element was added with,
 // and nothing is emitted, not even for the new code.
+// The record keeps its names apart from the source's map: for every valid
+// language code, with the names stored in the reverse of the schema's order
+// and one of them empty, the record answers as the map's own lookup with the
+// English fallback does, and lists the codes in ascending order.
+TEST(PresentationPropertiesTest, LocalisedNamesAnswerAsTheSourceMapForEveryLanguage)
+{
+    SourceBinding binding;
+    ASSERT_TRUE(binding.engine.loaded);
+    const QStringList codes = LocalisationMap::mqslEnum;
+    ASSERT_GT(codes.size(), 2);
+    SourceValues values{{}, "setDesktopListLinkDescriptionIdentificationLoc", {}};
+    for (auto code = codes.crbegin(); code != codes.crend(); ++code)
+        values.names.append({*code, *code == codes.at(1) ? QString() : QStringLiteral("Name ") + *code});
+    std::unique_ptr<AutoGenIf_Link> link = makeSource<AutoGenIf_Link>(binding);
+    setSourceValues(*link, values);
+    const PresentationProperties record(*link, false, false, nullptr);
+    const LocalisationMap& map = link->getDesktopListLinkDescriptionIdentificationLoc();
+
+    QStringList sorted = codes;
+    sorted.sort(Qt::CaseSensitive);
+    EXPECT_EQ(record.getLocKeys(), sorted);
+    for (const QString& lang : codes + QStringList{QStringLiteral("xx"), QString()}) {
+        SCOPED_TRACE(lang.toStdString());
+        const QString& text = map.value(lang);
+        EXPECT_EQ(record.getLoc(lang), text.isEmpty() ? map.value(QStringLiteral("en")) : text);
+    }
+}
+
 TEST(PresentationPropertiesTest, RefreshKeepsTheFlagsAndEmitsNothing)
 {
     for (const RefreshCase& c : {RefreshCase{"flags set", true}, RefreshCase{"flags clear", false}}) {
