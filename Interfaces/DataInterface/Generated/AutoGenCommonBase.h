@@ -36,8 +36,9 @@ class EventLog;
 // autoGenKeyName(id), composed afresh on every read and write (both getters
 // are virtual: a class with its key-prefix flag on answers its owner's node
 // path and "/"). Without a prefix and a delimiter the path is the key
-// table's text alone: reads then take its keys split once per process. An id outside the table gives the path "---", which finds
-// nothing and which the engine refuses to write. A key whose element carries
+// table's text alone: reads then take its keys split once per process. An
+// id outside the table gives the path "---", which finds nothing and which
+// the engine refuses to write. A key whose element carries
 // attributes keeps its own text value under the child "@": its element-value
 // path is the data path followed by "/" and "@".
 //
