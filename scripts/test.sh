@@ -20,6 +20,8 @@ export QT_QUICK_BACKEND=software
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=32
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Every test executable run whole (all its tests in one process), then every
-# test in a process of its own.
-ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 600
+# test in a process of its own. The whole executables run two per core: about
+# a third of their time is spent waiting (boards on a scaled clock, loopback
+# peers, process starts), and a waiting test leaves its core to another.
+ctest --test-dir "$BUILD" -j "$((2 * JOBS))" --output-on-failure --timeout 600
 /usr/bin/python3 scripts/run-tests-one-by-one.py "$BUILD" -j "$JOBS"

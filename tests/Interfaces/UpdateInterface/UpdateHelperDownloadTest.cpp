@@ -352,7 +352,12 @@ TEST_F(UpdateHelperDownloadTest, CancelDeletesTheFile)
         EXPECT_EQ(ends(), 1);
         EXPECT_EQ(m_canceled->count(), 1);
         EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("pkg.bin"))));
-        EXPECT_EQ(m_server.requestCount(), requestsBefore + 1);
+        // No resume after the cancel; in the pause the watchdog may even
+        // have ended the first request before the server took it.
+        if (inPause)
+            EXPECT_LE(m_server.requestCount(), requestsBefore + 1);
+        else
+            EXPECT_EQ(m_server.requestCount(), requestsBefore + 1);
     }
 }
 
