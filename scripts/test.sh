@@ -20,8 +20,10 @@ export QT_QUICK_BACKEND=software
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=32
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Every test executable run whole (all its tests in one process), then every
-# test in a process of its own. The whole executables run two per core: about
-# a third of their time is spent waiting (boards on a scaled clock, loopback
-# peers, process starts), and a waiting test leaves its core to another.
-ctest --test-dir "$BUILD" -j "$((2 * JOBS))" --output-on-failure --timeout 600
+# test in a process of its own. Two more whole executables run than there are
+# cores: about a third of their time is spent waiting (boards on a scaled
+# clock, loopback peers, process starts), and a waiting test leaves its core
+# to another. More than that slows the boards of the firing tests beyond
+# their time limits.
+ctest --test-dir "$BUILD" -j "$((JOBS + 2))" --output-on-failure --timeout 600
 /usr/bin/python3 scripts/run-tests-one-by-one.py "$BUILD" -j "$JOBS"
