@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 // The desktop service's work on a large desktops root, side by side with
@@ -37,7 +38,8 @@
 //   load:        DesktopAdmin::loadDesktopHierarchy of the root (the lists
 //                and the link-list map) after the store's init over an
 //                empty desktops folder, against the engine's importXmlFile
-//                of the same files (target at most 1.5 x), with
+//                of the same files (target at most 1.5 x), both with
+//                their minor page faults while timed, with
 //                "xmllint --noout --schema Desktop.xsd" over the desktop
 //                files beside it (one run, process start included);
 //   select:      selecting "Big" from no selection and reading its
@@ -117,6 +119,15 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The minor page faults of this process so far: the first touches of the
+// memory it took, each a trap into the kernel.
+double minorFaults()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
+}
+
 double median(QVector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -152,6 +163,7 @@ int measureEngine(const Options& options)
         return 1;
     XConstraintRule rule;
     const QDir root(desktops(options.data));
+    const double faultsBefore = minorFaults();
     auto start = std::chrono::steady_clock::now();
     int files = 0;
     for (const QString& folder : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
@@ -162,6 +174,7 @@ int measureEngine(const Options& options)
     QJsonObject collection;
     parser.importXmlFile(collection, root.path(), QStringLiteral("DesktopCollection.xml"), rule, QString());
     const double read = secondsSince(start);
+    const double faults = minorFaults() - faultsBefore;
 
     start = std::chrono::steady_clock::now();
     QJsonObject big;
@@ -169,6 +182,7 @@ int measureEngine(const Options& options)
     const double readBig = secondsSince(start);
     const int failures = gErrorEntries + log.entries().size() + (collection.isEmpty() || big.isEmpty() ? 1 : 0);
     return ChildReport::write(options.report, {{QStringLiteral("read"), read},
+                                        {QStringLiteral("faults"), faults},
                                         {QStringLiteral("readBig"), readBig},
                                         {QStringLiteral("files"), double(files)},
                                         {QStringLiteral("failures"), double(failures)}})
@@ -195,11 +209,14 @@ int measureLoad(const Options& options)
     if (!initStore(store, options.data, options.data + QStringLiteral("/empty")))
         return 1;
     DesktopAdmin& admin = *store.getDesktopAdmin();
+    const double faultsBefore = minorFaults();
     const auto start = std::chrono::steady_clock::now();
     admin.loadDesktopHierarchy(desktops(options.data));
     const double load = secondsSince(start);
+    const double faults = minorFaults() - faultsBefore;
     return ChildReport::write(options.report,
                        {{QStringLiteral("load"), load},
+                        {QStringLiteral("faults"), faults},
                         {QStringLiteral("desktops"), double(admin.property("desktopNames").toStringList().size())},
                         {QStringLiteral("bigLinks"), double(admin.getLinkListByDesktopCode(kBig).size())},
                         {QStringLiteral("errors"), double(gErrorEntries)}})
@@ -343,6 +360,9 @@ void printResults(const QVector<Round>& rounds)
     const double lint = medianOf([](const Round& r) { return r.lint.wallSeconds; });
     std::printf("\nmedians of %d rounds\n", int(rounds.size()));
     ratioLine("loadDesktopHierarchy", load, "importXmlFile of the files", read, kLoadTarget);
+    std::printf("%-34s %8.0f        %-28s %8.0f\n", "  minor page faults while timed",
+                medianOf([](const Round& r) { return r.load.value(QStringLiteral("faults")); }), "",
+                medianOf([](const Round& r) { return r.engine.value(QStringLiteral("faults")); }));
     std::printf("%-34s %8.1f ms   (the load takes %.2f x; one run, process start included)\n",
                 "xmllint --schema Desktop.xsd", lint * 1e3, lint > 0 ? load / lint : 0.0);
     ratioLine("select Big, read desktopLinkNames", select, "importXmlFile of its file", readBig, kSelectTarget);
