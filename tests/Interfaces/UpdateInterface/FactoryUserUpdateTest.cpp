@@ -225,7 +225,12 @@ TEST_F(FactoryUserUpdateTest, QmlReadsTheChangeList)
     EXPECT_EQ(view->property("cutProgram").toInt(), 1);
     EXPECT_EQ(view->property("cutMaterial").toInt(), 0);
     EXPECT_EQ(view->property("count").toInt(), 2);
-    EXPECT_EQ(view->property("items").toStringList(), (QStringList{"1|Ceramic|Glaze|true", "0|Porcelain||false"}));
+    // The list follows the package's material files, newest first; the
+    // export writes them one after another, so Porcelain's time may fall
+    // into the next second after Ceramic's.
+    QStringList items = view->property("items").toStringList();
+    items.sort();
+    EXPECT_EQ(items, (QStringList{"0|Porcelain||false", "1|Ceramic|Glaze|true"}));
 }
 
 TEST_F(FactoryUserUpdateTest, ApplyOperationsPassTheStoresResultsThrough)
