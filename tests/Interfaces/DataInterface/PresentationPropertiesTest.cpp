@@ -450,15 +450,6 @@ TEST(PresentationPropertiesTest, LocalisedNameFallsBackToEnglish)
     }
 }
 
-struct RefreshCase
-{
-    const char* name;
-    bool elementFlags;
-};
-
-// A listed element refreshed from a record of the edited material: every
-// value follows the record but the three flags the element was added with,
-// and nothing is emitted, not even for the new code.
 // The record keeps its names apart from the source's map: for every valid
 // language code, with the names stored in the reverse of the schema's order
 // and one of them empty, the record answers as the map's own lookup with the
@@ -487,6 +478,15 @@ TEST(PresentationPropertiesTest, LocalisedNamesAnswerAsTheSourceMapForEveryLangu
     }
 }
 
+struct RefreshCase
+{
+    const char* name;
+    bool elementFlags;
+};
+
+// A listed element refreshed from a record of the edited material: every
+// value follows the record but the three flags the element was added with,
+// and nothing is emitted, not even for the new code.
 TEST(PresentationPropertiesTest, RefreshKeepsTheFlagsAndEmitsNothing)
 {
     for (const RefreshCase& c : {RefreshCase{"flags set", true}, RefreshCase{"flags clear", false}}) {
