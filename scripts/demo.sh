@@ -29,10 +29,13 @@
 # the status is 0 when every step was seen and every program ended cleanly.
 # With a display the window stays after the tour until it is closed or
 # Ctrl-C; then the FTP server, the boards and the sound server are stopped.
+#
+# The demo needs two fixed ports on 127.0.0.1, TCP 10822 for the panel's
+# oven link and UDP 1501 for the discovery answer; when another program
+# holds one of them, the script says so and ends with status 1 at once,
+# before it installs or builds anything.
 set -eu
 cd "$(dirname "$0")/.."
-
-./scripts/install-deps.sh
 
 BUILD=build-demo
 PORT=10822
@@ -56,33 +59,61 @@ SHOW_TIME=5
 # How long, in seconds, a program may take to end after SIGTERM.
 STOP_TIMEOUT=20
 
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKILN_BUILD_TESTS=OFF
-cmake --build "$BUILD" -j "$(nproc)" --target touchpanel touchpanel-sim ovenboard-sim
-
 say() {
     echo "demo: $*"
 }
 
-# True when a listening socket could take the port, as the panel's does.
+# port_is_free <tcp|udp> <port>: true when a socket of this script or the
+# panel could take the port on 127.0.0.1: a listening one for TCP, as the
+# panel's oven link does, a receiving one for UDP, as the discovery step's
+# does. Debian's python3, which the dependencies bring, starts quickest.
 port_is_free() {
-    python3 - "$1" <<'EOF'
+    /usr/bin/python3 - "$1" "$2" <<'EOF'
 import socket
 import sys
 
-probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+if sys.argv[1] == "tcp":
+    probe = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+else:
+    probe = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 try:
-    probe.bind(("127.0.0.1", int(sys.argv[1])))
-    probe.listen(1)
+    probe.bind(("127.0.0.1", int(sys.argv[2])))
+    if sys.argv[1] == "tcp":
+        probe.listen(1)
 except OSError:
     sys.exit(1)
 EOF
 }
 
-if ! port_is_free "$PORT"; then
-    say "port $PORT is taken by another program; the panel listens on it, so the demo cannot run" >&2
-    exit 1
+# The fixed ports of the demo: the panel's oven link and the reply port of
+# the discovery step. The panel's discovery responder and file share, the
+# FTP server and the boards' own sockets take free ports.
+check_ports() {
+    if ! port_is_free tcp "$PORT"; then
+        say "port TCP $PORT is taken by another program; the panel listens on it, so the demo cannot run" >&2
+        exit 1
+    fi
+    if ! port_is_free udp "$DISCOVERY_REPLY_PORT"; then
+        say "port UDP $DISCOVERY_REPLY_PORT is taken by another program; the discovery step receives the" \
+            "panel's answer on it, so the demo cannot run" >&2
+        exit 1
+    fi
+}
+
+# A taken port is reported before anything is installed or built; where
+# python3 is still to be installed, the check after the build is the first.
+if [ -x /usr/bin/python3 ]; then
+    check_ports
 fi
+
+./scripts/install-deps.sh
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKILN_BUILD_TESTS=OFF
+cmake --build "$BUILD" -j "$(nproc)" --target touchpanel touchpanel-sim ovenboard-sim
+
+# Once more: another program may have taken a port while the build ran.
+check_ports
 
 TMP=$(mktemp -d)
 # The children: each runs under a watcher subshell that writes the child's
