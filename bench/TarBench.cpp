@@ -134,8 +134,7 @@ void GnuTarStart(benchmark::State& state)
 }
 
 // The flags ArchiveIn extracts a file with below a destination folder.
-constexpr int kArchiveInFlags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_ACL |
-                                ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_XATTR | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+constexpr int kArchiveInFlags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                 ARCHIVE_EXTRACT_SPARSE | ARCHIVE_EXTRACT_NO_HFS_COMPRESSION;
 
 // libarchive alone: every entry extracted below the destination with

@@ -18,9 +18,11 @@ namespace {
 
 // Owners are not restored; nothing is extracted along "..". Symbolic links
 // on the way are guarded here rather than by libarchive, whose guard walks
-// every folder from the file system root for every entry.
-constexpr int kExtractFlags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_ACL |
-                              ARCHIVE_EXTRACT_FFLAGS | ARCHIVE_EXTRACT_XATTR | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+// every folder from the file system root for every entry. File flags, ACLs
+// and extended attributes are never restored: archives come from sticks,
+// downloads and other panels, and a member made immutable or append-only
+// could never be removed from its folder again.
+constexpr int kExtractFlags = ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                               ARCHIVE_EXTRACT_SPARSE | ARCHIVE_EXTRACT_NO_HFS_COMPRESSION;
 
 // Set-uid, set-gid and sticky bits are never restored.

@@ -8,15 +8,20 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -260,5 +265,143 @@ TEST_F(ArchiveInTest, ReadsGnuTarLongNamesAndSkipsSymbolicLinks)
     struct stat status;
     EXPECT_NE(::lstat(dir.localPath("dest/link").constData(), &status), 0);
 }
+
+// The file flags of a file or folder, or -1 when they cannot be read.
+long fileFlags(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int flags = 0;
+    const bool read = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return read ? flags : -1;
+}
+
+bool setFileFlags(const QByteArray& path, int flags)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool set = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return set;
+}
+
+constexpr int kForeignFlags = FS_IMMUTABLE_FL | FS_APPEND_FL | FS_NODUMP_FL;
+
+// A member of a pax archive made elsewhere that carries file flags or an
+// extended attribute (SCHILY.fflags, SCHILY.xattr.*).
+struct AttributeCase
+{
+    const char* what;
+    const char* member; // "stage" or "stage/member.xml"
+    int flags;
+    const char* xattr;
+};
+
+void PrintTo(const AttributeCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class ArchiveInAttributeTest : public ::testing::TestWithParam<AttributeCase>
+{
+protected:
+    // Whatever the extraction made immutable or append-only is released, so
+    // that the temporary folder can go even when the test failed.
+    void TearDown() override
+    {
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QByteArray path = QFile::encodeName(it.next());
+            const long flags = fileFlags(path);
+            if (flags > 0 && (flags & kForeignFlags) != 0)
+                setFileFlags(path, static_cast<int>(flags & ~kForeignFlags));
+        }
+    }
+
+    // Whether the temporary folder's file system keeps the case's flag or
+    // attribute at all.
+    bool fileSystemHolds(const AttributeCase& c) const
+    {
+        const QByteArray probe = dir.localPath("probe");
+        if (!dir.write("probe", "p"))
+            return false;
+        const long flags = fileFlags(probe);
+        bool holds = flags >= 0;
+        if (holds && c.flags != 0) {
+            holds = setFileFlags(probe, static_cast<int>(flags | c.flags));
+            setFileFlags(probe, static_cast<int>(flags));
+        }
+        if (holds && c.xattr)
+            holds = ::setxattr(probe.constData(), c.xattr, "p", 1, 0) == 0;
+        ::unlink(probe.constData());
+        return holds;
+    }
+
+    bool writeArchive(const AttributeCase& c) const
+    {
+        archive* writer = archive_write_new();
+        archive_write_set_format_pax(writer);
+        bool written = archive_write_open_filename(writer, archivePath.constData()) == ARCHIVE_OK;
+        archive_entry* entry = archive_entry_new();
+        for (const char* member : {"stage", "stage/member.xml"}) {
+            const bool folder = std::strcmp(member, "stage") == 0;
+            archive_entry_clear(entry);
+            archive_entry_set_pathname(entry, member);
+            archive_entry_set_filetype(entry, folder ? AE_IFDIR : AE_IFREG);
+            archive_entry_set_perm(entry, folder ? 0755 : 0644);
+            archive_entry_set_size(entry, folder ? 0 : 6);
+            if (std::strcmp(member, c.member) == 0) {
+                if (c.flags != 0)
+                    archive_entry_set_fflags(entry, static_cast<unsigned long>(c.flags), 0);
+                if (c.xattr)
+                    archive_entry_xattr_add_entry(entry, c.xattr, "panel", 5);
+            }
+            written = written && archive_write_header(writer, entry) == ARCHIVE_OK &&
+                      (folder || archive_write_data(writer, "<x/>\n\n", 6) == 6);
+        }
+        archive_entry_free(entry);
+        return archive_write_free(writer) == ARCHIVE_OK && written;
+    }
+
+    testsupport::TempDir dir;
+    const QByteArray archivePath = dir.localPath("foreign.tar");
+};
+
+// Members arrive without the sender's flags and attributes, and the folder
+// they went into can be emptied afterwards.
+TEST_P(ArchiveInAttributeTest, ExtractsWithoutFlagsOrAttributes)
+{
+    const AttributeCase& c = GetParam();
+    if (!fileSystemHolds(c))
+        GTEST_SKIP() << "the temporary folder's file system cannot hold " << c.what;
+    ASSERT_TRUE(writeArchive(c));
+    DummyArchiveOwner quiet;
+    ArchiveIn in(&quiet);
+    ASSERT_TRUE(in.Open(archivePath));
+    EXPECT_TRUE(in.Read(nullptr, nullptr, dir.localPath("dest")));
+    in.Destroy();
+    EXPECT_EQ(dir.read("dest/stage/member.xml"), QByteArray("<x/>\n\n"));
+    const QByteArray member = dir.localPath(QString("dest/") + c.member);
+    EXPECT_EQ(fileFlags(member) & kForeignFlags, 0);
+    if (c.xattr) {
+        char value[16];
+        EXPECT_EQ(::getxattr(member.constData(), c.xattr, value, sizeof value), -1);
+    }
+    EXPECT_TRUE(QDir(dir.filePath("dest")).removeRecursively());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Foreign, ArchiveInAttributeTest,
+    ::testing::Values(AttributeCase{"immutable_file", "stage/member.xml", FS_IMMUTABLE_FL, nullptr},
+                      AttributeCase{"append_only_file", "stage/member.xml", FS_APPEND_FL, nullptr},
+                      AttributeCase{"no_dump_file", "stage/member.xml", FS_NODUMP_FL, nullptr},
+                      AttributeCase{"immutable_folder", "stage", FS_IMMUTABLE_FL, nullptr},
+                      AttributeCase{"user_attribute", "stage/member.xml", 0, "user.origin"},
+                      AttributeCase{"trusted_attribute", "stage", 0, "trusted.origin"}),
+    [](const ::testing::TestParamInfo<AttributeCase>& info) { return std::string(info.param.what); });
 
 } // namespace
