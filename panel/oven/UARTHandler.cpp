@@ -45,7 +45,7 @@ bool UARTHandler::Open(const char* device, unsigned speed, bool twoStopBits)
         std::fprintf(stderr, "ERROR: No device name!\n");
         return false;
     }
-    std::printf("Opening UART %s", device);
+    std::printf("Opening UART %s\n", device);
     std::fflush(stdout);
     m_iFd = ::open(device, O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (m_iFd < 0) {

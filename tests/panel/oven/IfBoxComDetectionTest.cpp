@@ -121,7 +121,9 @@ TEST(IfBoxComStartTest, OpensTheLineCreatesTheMarkerAndStartsTheThread)
     EXPECT_TRUE(bench.driver().IsPortOpen());
     EXPECT_TRUE(bench.markerExists());
     EXPECT_EQ(KxDataModel::instance()->getShutdownTimeOut(), 40);
-    EXPECT_TRUE(text.contains("Time is valid \nOpening UART ")) << text.constData();
+    EXPECT_TRUE(text.contains("Time is valid \nOpening UART " + bench.root.localPath("dev/ttyACM0") +
+                              "\nbres after file settings \n"))
+        << text.constData();
     EXPECT_TRUE(text.contains("bres after file settings \nStart Thread \n")) << text.constData();
     EXPECT_EQ(text.count("Start Thread"), 1) << text.constData();
 }
@@ -133,9 +135,14 @@ TEST(IfBoxComStartTest, MissingDeviceKeepsThePortClosed)
     ::unlink(bench.root.localPath(QStringLiteral("dev/ttyACM0")).constData());
     bench.driver().SetUsbCheck([] { return true; });
     ASSERT_EQ(bench.driver().Detect(), 0);
+    testsupport::StdStreamCapture out(STDOUT_FILENO);
     testsupport::StdStreamCapture err(STDERR_FILENO);
     EXPECT_FALSE(bench.driver().Start());
-    EXPECT_TRUE(err.text().contains("ERROR: Opening UART device " + bench.root.localPath("dev/ttyACM0") + "!\n"));
+    const QByteArray device = bench.root.localPath("dev/ttyACM0");
+    EXPECT_TRUE(err.text().contains("ERROR: Opening UART device " + device + "!\n"));
+    // On a console the two streams meet: each message ends its own line.
+    const QByteArray printed = out.text();
+    EXPECT_TRUE(printed.contains("Opening UART " + device + "\n")) << printed.constData();
     EXPECT_FALSE(bench.driver().IsPortOpen());
     int answer = 0;
     EXPECT_FALSE(bench.driver().RunCommand(N_COMMAND_CALIBRATION_END, 0, answer));
