@@ -9,7 +9,7 @@ namespace OZR_BRX2 {
 namespace {
 
 // The usage text: each option with its value placeholder and the lines that
-// explain it.
+// explain it, and how a word that is none of them is taken.
 const char* const mcszUsage = "OZRI OVEN MAINBOARD APP\n"
                               "  optional configuration parameters:\n"
                               "  --system=<folder>\n"
@@ -54,7 +54,8 @@ const char* const mcszUsage = "OZRI OVEN MAINBOARD APP\n"
                               "  --version\n"
                               "    print out the compilation time stamp\n"
                               "  --help\n"
-                              "    this text\n";
+                              "    this text\n"
+                              "  any word that is not an option is ignored without a message.\n";
 
 const std::uint32_t mcuHighestDevelopmentLevel = 3;
 

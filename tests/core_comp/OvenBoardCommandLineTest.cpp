@@ -127,6 +127,37 @@ TEST(OvenBoardCommandLineTest, VersionPrintsApplicationAndBoardSupportAndEnds)
     EXPECT_EQ(parsed.output, "OMB APP: [01.11-b210414.mb] compiled May  5 2021 07:07:10\nOMB BSP: 00.00.123\n");
 }
 
+// "help" and "version" print and end the program; a word that is no option
+// is passed over without a word. The usage text says how each is taken.
+TEST(OvenBoardCommandLineTest, HelpVersionAndUnknownWordsAsTheUsageTextSays)
+{
+    const std::string usage = OvenBoardCommandLine::usageText();
+    const char* const ignored = "  any word that is not an option is ignored without a message.\n";
+    const struct
+    {
+        const char* word;
+        OvenBoardCommandLine::Outcome outcome;
+        std::string output;
+        const char* usageLines;
+    } cases[] = {
+        {"--help", OvenBoardCommandLine::Outcome::Exit, usage, "  --help\n    this text\n"},
+        {"--version", OvenBoardCommandLine::Outcome::Exit,
+         "OMB APP: [01.11-b210414.mb] compiled May  5 2021 07:07:10\nOMB BSP: 00.00.123\n",
+         "  --version\n    print out the compilation time stamp\n"},
+        {"--no-such-option", OvenBoardCommandLine::Outcome::Run, "", ignored},
+        {"--no-such-option=7", OvenBoardCommandLine::Outcome::Run, "", ignored},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const Parsed parsed = parse({"--port=4711", c.word});
+        EXPECT_EQ(parsed.outcome, c.outcome);
+        EXPECT_EQ(parsed.output, c.output);
+        EXPECT_EQ(parsed.settings.mCounterpartPort, c.outcome == OvenBoardCommandLine::Outcome::Run ? 4711u : 10822u);
+        EXPECT_NE(usage.find(c.usageLines), std::string::npos);
+    }
+    EXPECT_EQ(usage.rfind(ignored), usage.size() - std::char_traits<char>::length(ignored));
+}
+
 // The last argument is read first, so help wins over version before it.
 TEST(OvenBoardCommandLineTest, HelpAfterVersionPrintsTheUsageText)
 {

@@ -106,7 +106,8 @@ TEST_F(OvenBoardProgramTest, VersionThenHelpPrintsOnlyTheUsageText)
         run.out.startsWith("OZRI OVEN MAINBOARD APP\n  optional configuration parameters:\n  --system=<folder>\n"))
         << run.out.constData();
     EXPECT_TRUE(run.out.endsWith("  maintenance:\n  --version\n    print out the compilation time stamp\n"
-                                 "  --help\n    this text\n"))
+                                 "  --help\n    this text\n"
+                                 "  any word that is not an option is ignored without a message.\n"))
         << run.out.constData();
     EXPECT_TRUE(run.out.contains("  --pace=<reconnect time in seconds>\n"
                                  "    standard is 1, development might be 10, never use 0.\n"));

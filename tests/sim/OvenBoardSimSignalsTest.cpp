@@ -208,6 +208,37 @@ TEST(OvenBoardSimCommandLineTest, HelpListsTheSimulationOptionsAfterTheBoardsUsa
     EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
 }
 
+// The text options need no root and print as the board's do; a word that
+// is none of the options, the board's or the simulation's, is passed over
+// without a word, as the usage text says.
+TEST(OvenBoardSimCommandLineTest, HelpVersionAndUnknownWordsAsTheUsageTextSays)
+{
+    const char* const usage = "OZRI OVEN MAINBOARD APP\n";
+    const char* const ignored = "  any word that is not an option is ignored without a message.\n";
+    const char* const version = "OMB APP: [01.11-b210414.mb] compiled May  5 2021 07:07:10\nOMB BSP: ";
+    const struct
+    {
+        QStringList arguments;
+        const char* outStart;
+        const char* outPart;
+    } cases[] = {
+        {{QStringLiteral("--help")}, usage, ignored},
+        {{QStringLiteral("--no-such-option"), QStringLiteral("--help")}, usage, ignored},
+        {{QStringLiteral("--version")}, version, "\n"},
+        {{QStringLiteral("--sim-no-such-option=1"), QStringLiteral("--no-such-option"), QStringLiteral("--version")},
+         version,
+         "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        const DirectRun run = runDirectly(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.startsWith(c.outStart)) << run.out.constData();
+        EXPECT_TRUE(run.out.contains(c.outPart)) << run.out.constData();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
+    }
+}
+
 // The version shows the revision file below the root, as a run does.
 TEST(OvenBoardSimCommandLineTest, VersionPrintsTheBoardsTwoLinesWithTheRootsRevision)
 {
