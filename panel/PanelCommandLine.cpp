@@ -18,7 +18,8 @@ const char mcszUsage[] =
     "'<working dir>/Ozri_Applikation2/MainView.qml'\n  --guiTyp2View=<guiType 2 view QML source>\n    <guitype 2 view "
     "QML> points to customised QML if different from '<working dir>/Ozri_Applikation3/MainView.qml'\n  "
     "--activateDebugging<debugging is activated>\n  --data-root=<folder> IS DEPRECATED\n\nmaintenance\n  --version\n  "
-    "  print out the current version\n  --help\n    this text\n";
+    "  print out the current version\n  --help\n    this text\n"
+    "\n  --version and any word that is not an option are ignored without a message\n";
 
 const char mcszDataRoot[] = "data-root=";
 

@@ -10,7 +10,8 @@ struct PanelStartupSettings;
 class PanelCommandLine
 {
 public:
-    // The text that "help" prints.
+    // The text that "help" prints; its last line says which words are
+    // ignored ("version" among them: the panel prints no version).
     static const char* usageText();
 
     // Reads the words into the settings. "data-root=" prints its deprecation

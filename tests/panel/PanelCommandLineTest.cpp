@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,34 @@ TEST(PanelCommandLineTest, OptionInCapitalsAndUnknownWordsAreIgnored)
     EXPECT_EQ(result.settings.mainView, defaults.mainView);
     EXPECT_FALSE(result.settings.debugging);
     EXPECT_TRUE(result.errors.isEmpty());
+}
+
+// "help" ends the start-up; "version" and unknown words are read past
+// without a word on either output. The usage text says how each is taken.
+TEST(PanelCommandLineTest, HelpVersionAndUnknownWordsAsTheUsageTextSays)
+{
+    const char* const ignored = "\n  --version and any word that is not an option are ignored without a message\n";
+    const struct
+    {
+        const char* word;
+        bool goOn;
+        const char* usageLines;
+    } cases[] = {
+        {"--help", false, "  --help\n    this text\n"},
+        {"--version", true, ignored},
+        {"--no-such-option", true, ignored},
+        {"--no-such-option=/x", true, ignored},
+    };
+    const std::string usage = PanelCommandLine::usageText();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const ReadResult result = readWords({"--user=/u", c.word});
+        EXPECT_EQ(result.goOn, c.goOn);
+        EXPECT_EQ(result.settings.userFolder == QStringLiteral("/u"), c.goOn);
+        EXPECT_TRUE(result.errors.isEmpty()) << result.errors.constData();
+        EXPECT_NE(usage.find(c.usageLines), std::string::npos);
+    }
+    EXPECT_EQ(usage.rfind(ignored), usage.size() - std::strlen(ignored));
 }
 
 TEST(PanelCommandLineTest, FlagsAreMatchedExactly)
