@@ -119,6 +119,7 @@ int completeAtomicClose(bool closed, const char* temp, const char* target)
     if (::rename(temp, target) == 0)
         return 0;
     DEBUG_DUMP_HERE("CloseAtomicHelper() rename() failed");
+    std::remove(temp);
     return -1;
 }
 
@@ -138,9 +139,24 @@ void DumpErrno(int error, const char* unit, unsigned line)
     DebugDump("errno %d ('%s') @ %s # %u", error, std::strerror(error), unit, line);
 }
 
+int CreateFreshFile(const QByteArray& path)
+{
+    struct stat info;
+    if (::lstat(path.constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            errno = EISDIR;
+            return -1;
+        }
+        if (::unlink(path.constData()) != 0 && errno != ENOENT)
+            return -1;
+    }
+    // O_EXCL never follows a link and never opens what is already there.
+    return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+}
+
 int OpenAtomicTemporary(const QByteArray& temp, const QByteArray& target, const char* unit)
 {
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
+    const int fd = CreateFreshFile(temp);
     if (fd >= 0)
         return fd;
     DumpErrno(errno, unit, __LINE__);
@@ -265,6 +281,29 @@ bool ResolveAtomicConflictHelper(const QString& name)
 {
     const QByteArray target = name.toUtf8();
     return ResolveAtomicPair(target, target + GetAtomicTmpSuffix(), "DD: ") != AtomicPair::Unresolved;
+}
+
+bool RepairAtomicLeftover(const QString& name)
+{
+    const QByteArray target = name.toUtf8();
+    const QByteArray temp = target + GetAtomicTmpSuffix();
+    switch (ResolveAtomicPair(target, temp, "DD: ")) {
+    case AtomicPair::Separate:
+        break;
+    case AtomicPair::Unresolved:
+        return false;
+    case AtomicPair::Unpaired:
+    case AtomicPair::Resolved:
+        return true;
+    }
+    // An unfinished save beside an intact target.
+    struct stat info;
+    if (::lstat(temp.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return true;
+    if (::unlink(temp.constData()) == 0 || errno == ENOENT)
+        return true;
+    DebugDump("WARNING: Junk '%s' could not be removed", temp.constData());
+    return false;
 }
 
 int ExistsFileAtomicHelper(const QString& name, bool compressed)

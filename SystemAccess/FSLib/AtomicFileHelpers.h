@@ -22,6 +22,14 @@ int RetrieveFileAtomicHelper(QByteArray& out, const QString& name, bool compress
 // interrupted rename can leave. False only when that removal failed.
 bool ResolveAtomicConflictHelper(const QString& name);
 
+// The start-up repair of one file that only this process saves: besides
+// what ResolveAtomicConflictHelper does, a regular <name>.tmp beside an
+// existing <name>, the leftover of a killed save, is removed. A temporary
+// file without its target stays, as it may hold the only copy of the data;
+// anything but a regular file is left to the next save. False only when a
+// leftover could not be removed.
+bool RepairAtomicLeftover(const QString& name);
+
 // How a target and its temporary file stand to each other.
 enum class AtomicPair
 {
@@ -66,7 +74,15 @@ void TestFileAtomicHelpers(const char* name, bool compressed, int lines);
 // report of a failed system call.
 void DumpErrno(int error, const char* unit, unsigned line);
 
-// Opens (creates, truncates) the temporary file of target, mode 0644.
+// Creates path as a new empty file, write-only, mode 0644. Whatever else
+// has that name (a killed save's leftover, a link, a FIFO or another special
+// file, a second name of some other file) is removed first, so the data
+// never goes anywhere but into a file of its own; a folder of that name
+// fails with EISDIR. -1 with errno set on failure.
+int CreateFreshFile(const QByteArray& path);
+
+// Creates the temporary file of target afresh (CreateFreshFile), reporting a
+// failure.
 int OpenAtomicTemporary(const QByteArray& temp, const QByteArray& target, const char* unit);
 
 // Writes the content with one call, through qCompress when compress is set;

@@ -58,6 +58,30 @@ bool writeAll(int fd, const char* data, qint64 size)
     return true;
 }
 
+// Opens the target itself for writing: appending to an existing file, or
+// truncated and created when missing. Only a regular file is written; a link
+// is never followed and a FIFO or device never waited for or truncated.
+int openInPlace(const QByteArray& target, bool append)
+{
+    const int flags = append ? O_WRONLY | O_APPEND : O_RDWR | O_CREAT;
+    const int fd = ::open(target.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kFileMode);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = EINVAL;
+    else if ((!append && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, flags & O_APPEND) != 0)
+        error = errno;
+    if (error == 0)
+        return fd;
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
 } // namespace
 
 PersistentFileLayer::PersistentFileLayer(const QString& folder, QChar separator, QObject* parent)
@@ -166,10 +190,8 @@ int PersistentFileLayer::Open(const QString& name, bool append, bool write, bool
             fd = ::open(target.constData(), O_RDONLY | O_CLOEXEC);
         else if (atomic)
             fd = openAtomic(name, append);
-        else if (append)
-            fd = ::open(target.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
         else
-            fd = ::open(target.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
+            fd = openInPlace(target, append);
         if (fd < 0) {
             const int error = errno;
             DEBUG_DUMP_HERE("BAD! ::open() failed!");
@@ -186,7 +208,7 @@ int PersistentFileLayer::Open(const QString& name, bool append, bool write, bool
 int PersistentFileLayer::openAtomic(const QString& name, bool append)
 {
     const QByteArray temp = local(temporaryPath(name));
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kFileMode);
+    const int fd = CreateFreshFile(temp);
     if (fd < 0 || !append)
         return fd;
     const int error = copyTarget(name, fd);

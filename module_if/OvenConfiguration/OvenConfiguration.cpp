@@ -82,8 +82,10 @@ void OvenConfiguration::initFiles()
     mUserFilePath = filePath(mSettings.mSystemFolder, mqsUserConfig);
     mRevFilePath = filePath(mSettings.mFirmwareFolder, mqsRevConfig);
 
+    // Nothing runs that could be saving these files yet: what a killed save
+    // left beside an intact file goes.
     for (const QString* path : {&mFactoryFilePath, &mRunTimeFilePath, &mUserFilePath})
-        ResolveAtomicConflictHelper(*path);
+        RepairAtomicLeftover(*path);
 
     restoreIfUnwritable(mFactoryFilePath, "WARNING: Restoring standard factory configuration file '%s'\n",
                         &OvenConfiguration::saveFactoryConfig);

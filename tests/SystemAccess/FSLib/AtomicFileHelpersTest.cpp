@@ -1,6 +1,7 @@
 #include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "platform/Clock.h"
 #include "tests/SystemAccess/FSLib/FileSizeLimit.h"
+#include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/SystemAccess/FSLib/ReadOnlyFolder.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ManualClock.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -274,6 +276,16 @@ TEST_F(AtomicFileHelpersTest, FailingSystemCallsLeaveTheTargetAlone)
     EXPECT_FALSE(dir.exists("folder.xml.tmp"));
 }
 
+// Whatever stands at the temporary file's name, the data goes into a new
+// file of its own.
+TEST_F(AtomicFileHelpersTest, SaveCreatesItsTemporaryFileAfresh)
+{
+    const QString name = path("data/data.xml");
+    ASSERT_TRUE(dir.write("data/data.xml", "old"));
+    preparedtemporary::expectSafeSaves(name, path("outside"),
+                                       [name] { return SaveFileAtomicHelper(name, "<new/>", 0, false) == 0; });
+}
+
 TEST_F(AtomicFileHelpersTest, SaveIntoAReadOnlyFolderFails)
 {
     ASSERT_TRUE(dir.write("ro/data.xml", "old"));
@@ -354,6 +366,49 @@ TEST_F(AtomicFileHelpersTest, ConflictThatCannotBeResolvedIsReported)
                                  .arg(inode("ro/data.xml"));
     EXPECT_TRUE(QString::fromUtf8(result.errors).contains(expected)) << result.errors.toStdString();
     EXPECT_TRUE(dir.exists("ro/data.xml.tmp"));
+}
+
+// At start-up, what a killed save left beside an intact target goes. A
+// temporary file without its target may be the only copy of the data and
+// stays; anything but a regular file is left to the next save.
+TEST_F(AtomicFileHelpersTest, StartUpRepairRemovesLeftoversBesideIntactTargets)
+{
+    struct Case
+    {
+        const char* title;
+        bool target;
+        std::function<bool(const QByteArray& temp)> prepare;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"leftover beside the target", true, [this](const QByteArray&) { return dir.write("data.xml.tmp", "half"); },
+         false},
+        {"second name of the target", true,
+         [this](const QByteArray& temp) { return ::link(local("data.xml").constData(), temp.constData()) == 0; },
+         false},
+        {"only copy", false, [this](const QByteArray&) { return dir.write("data.xml.tmp", "whole"); }, true},
+        {"folder", true, [](const QByteArray& temp) { return QDir().mkdir(QFile::decodeName(temp)); }, true},
+        {"link", true,
+         [this](const QByteArray& temp) { return ::symlink(local("other").constData(), temp.constData()) == 0; },
+         true},
+        {"FIFO", true, [](const QByteArray& temp) { return ::mkfifo(temp.constData(), 0644) == 0; }, true},
+    };
+    ASSERT_TRUE(dir.write("other", "other"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const QByteArray temp = local("data.xml.tmp");
+        ::unlink(local("data.xml").constData());
+        ASSERT_TRUE(::unlink(temp.constData()) == 0 || ::rmdir(temp.constData()) == 0 || errno == ENOENT);
+        if (c.target)
+            ASSERT_TRUE(dir.write("data.xml", "intact"));
+        ASSERT_TRUE(c.prepare(temp));
+        EXPECT_TRUE(RepairAtomicLeftover(path("data.xml")));
+        struct stat info;
+        EXPECT_EQ(::lstat(temp.constData(), &info) == 0, c.stays);
+        if (c.target)
+            EXPECT_EQ(dir.read("data.xml"), "intact");
+    }
+    EXPECT_EQ(dir.read("other"), "other");
 }
 
 TEST_F(AtomicFileHelpersTest, TemporarySuffix)
@@ -499,6 +554,7 @@ TEST_F(AtomicFileHelpersTest, AtomicCloseReportsAFailedRename)
     EXPECT_EQ(CloseAtomicHelper(&file, path("folder.xml.tmp"), path("folder.xml")), -1);
     EXPECT_TRUE(reported("CloseAtomicHelper() rename() failed"));
     EXPECT_TRUE(QFileInfo(path("folder.xml/child")).isDir());
+    EXPECT_TRUE(leftovers().isEmpty());
 }
 
 TEST_F(AtomicFileHelpersTest, SelfTestSavesAndReadsBackNumberedLines)

@@ -1,6 +1,7 @@
 #include "SystemAccess/FSLib/PersistentFileLayer.h"
 #include "tests/SystemAccess/FSLib/FileSizeLimit.h"
 #include "tests/SystemAccess/FSLib/InterruptedSaves.h"
+#include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/SystemAccess/FSLib/ReadOnlyFolder.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/QtMessageCapture.h"
@@ -284,6 +285,63 @@ TEST_F(PersistentFileLayerTest, PlainWriteHandlesWriteTheTargetDirectly)
     EXPECT_TRUE(layer.writeToFile(appender, "def"));
     EXPECT_TRUE(layer.closeFileHandle(appender));
     EXPECT_EQ(dir.read("root/plain.txt"), "abcdef");
+    EXPECT_TRUE(temporaries().isEmpty());
+}
+
+// A write handle creates its temporary file afresh (an append handle opens
+// it the same way); the layer is made before anything is put at that name,
+// as its scan would remove a leftover beside the target.
+TEST_F(PersistentFileLayerTest, WriteHandlesCreateTheTemporaryFileAfresh)
+{
+    ASSERT_TRUE(dir.write("root/data.xml", "old"));
+    PersistentFileLayer& layer = layerOver("root");
+    preparedtemporary::expectSafeSaves(path("root/data.xml"), path("outside"), [&layer] {
+        const int handle = layer.openFileWrite("data.xml");
+        return handle >= 0 && layer.writeToFile(handle, "<new/>") && layer.closeFileHandle(handle);
+    });
+}
+
+// A plain write handle writes only a regular file: it never follows a link
+// and never waits for or truncates a FIFO.
+TEST_F(PersistentFileLayerTest, PlainWriteHandlesRefuseAnythingButARegularFile)
+{
+    ASSERT_TRUE(dir.write("outside/victim.txt", "outside"));
+    ASSERT_TRUE(QDir().mkpath(path("root")));
+    ASSERT_EQ(::mkfifo(local("root/fifo.txt").constData(), 0644), 0);
+    ASSERT_EQ(::symlink(local("outside/victim.txt").constData(), local("root/link.txt").constData()), 0);
+    ASSERT_EQ(::symlink(local("outside/missing.txt").constData(), local("root/dangling.txt").constData()), 0);
+    const QString root = path("root");
+    // Run in a child process: a handle that waited for a FIFO's reader would
+    // never come back.
+    const auto result = testsupport::ChildProcess::run(
+        [root] {
+            PersistentFileLayer layer(root, QLatin1Char('/'));
+            int opened = 0;
+            for (const char* name : {"fifo.txt", "link.txt", "dangling.txt"}) {
+                for (const bool append : {false, true}) {
+                    if (layer.Open(name, append, true, false) >= 0)
+                        ++opened;
+                }
+            }
+            return opened;
+        },
+        60000);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(dir.read("outside/victim.txt"), "outside");
+    EXPECT_FALSE(dir.exists("outside/missing.txt"));
+}
+
+// A handle whose close cannot replace the target leaves no temporary file.
+TEST_F(PersistentFileLayerTest, FailedCloseRemovesTheTemporaryFile)
+{
+    ASSERT_TRUE(QDir().mkpath(path("root/folder.xml/child")));
+    PersistentFileLayer& layer = layerOver("root");
+    const int handle = layer.openFileWrite("folder.xml");
+    ASSERT_GE(handle, 0);
+    EXPECT_TRUE(layer.writeToFile(handle, "text"));
+    EXPECT_FALSE(layer.closeFileHandle(handle));
+    EXPECT_TRUE(QFileInfo(path("root/folder.xml/child")).isDir());
     EXPECT_TRUE(temporaries().isEmpty());
 }
 

@@ -1,5 +1,6 @@
 #include "SystemAccess/FSLib/SyncOFileStream.h"
 #include "tests/SystemAccess/FSLib/FileSizeLimit.h"
+#include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtMessageCapture.h"
@@ -40,6 +41,19 @@ TEST_F(SyncOFileStreamTest, StoresTheCollectedTextOnClose)
     EXPECT_TRUE(leftovers().isEmpty());
     EXPECT_TRUE(capture.complaints().isEmpty());
     EXPECT_FALSE(stream.Close());
+}
+
+TEST_F(SyncOFileStreamTest, OpenCreatesTheTemporaryFileAfresh)
+{
+    const QByteArray name = local("data/log.txt");
+    ASSERT_TRUE(dir.write("data/log.txt", "old"));
+    preparedtemporary::expectSafeSaves(path("data/log.txt"), path("outside"), [name] {
+        YQ_API::SyncOFileStream stream;
+        if (!stream.Open(name.constData()))
+            return false;
+        stream << "line\n";
+        return stream.Close();
+    });
 }
 
 TEST_F(SyncOFileStreamTest, CompressedStreamStoresTheLzoVariant)
