@@ -37,10 +37,21 @@ const struct
 
 // The folders of the panel's services: the stick's mount folder, the
 // temporary files with the folder of the Wi-Fi stick's marker, the boards'
-// process-data uploads and the device log, the local archives, the run-time
-// files of the daemons, and the simulation's own files.
-const char* const mcszFolders[] = {"/media",          "/tmp/wlanInfo", "/ovendata/processdata",
-                                   "/data/downloads", "/run",          "/simulation"};
+// process-data uploads and the device log, the local archives with the
+// update downloads, the desktop packages, the pictures and the PDF files of
+// the storage areas, the run-time files of the daemons, and the
+// simulation's own files.
+const char* const mcszFolders[] = {"/media",
+                                   "/tmp/wlanInfo",
+                                   "/ovendata/processdata",
+                                   "/data/downloads/zip",
+                                   "/data/desktop_updates",
+                                   "/data/photos/screensaver",
+                                   "/data/photos/background",
+                                   "/data/pdf/user",
+                                   "/data/pdf/process",
+                                   "/run",
+                                   "/simulation"};
 
 const int mciStopGraceMs = 5000;
 

@@ -18,8 +18,20 @@ namespace {
 using testsupport::PanelPlatformRoot;
 
 // The folders of the panel's services that the layout makes.
-const char* const kFolders[] = {"/media",          "/tmp", "/tmp/wlanInfo", "/ovendata/processdata",
-                                "/data/downloads", "/run", "/simulation"};
+const char* const kFolders[] = {"/media",
+                                "/tmp",
+                                "/tmp/wlanInfo",
+                                "/ovendata/processdata",
+                                "/data/downloads",
+                                "/data/downloads/zip",
+                                "/data/desktop_updates",
+                                "/data/photos",
+                                "/data/photos/screensaver",
+                                "/data/photos/background",
+                                "/data/pdf/user",
+                                "/data/pdf/process",
+                                "/run",
+                                "/simulation"};
 
 const char* const kSync = "/bin/sync";
 const char* const kCalibration = "/usr/bin/glent_touch_calibration.sh";
