@@ -23,7 +23,10 @@ class QQmlEngine;
 // creates the PDF pages service and registers it as "pdfReader". Every
 // operation runs on the GUI thread when QML calls it. The fixed folders are
 // system paths; the texts QML gets back carry the SystemPaths mapping, the
-// paths QML passes in are used as given.
+// paths QML passes in are used as given (the picture checks and copies also
+// take a file as its "file:" URL). The picture readers open only regular
+// files, without blocking, and read a picture's size from its header before
+// they decode it.
 class ImageTransfer : public QObject
 {
     Q_OBJECT
@@ -122,6 +125,8 @@ private:
     bool convertToScreensaver(const QString& sourceFile, const QString& destinationPath,
                               const QString& newFileName);
     static bool copyPlain(const QString& sourceFile, const QString& destinationPath, const QString& newFileName);
+    // A picture size read from a header, below the pixel limit.
+    static bool isWithinPixelLimit(const QSize& size);
     static QString freeSpaceText(const char* systemFolder);
     static bool isMounted(const QString& systemRootPath);
     static void eject(const QString& systemRootPath);

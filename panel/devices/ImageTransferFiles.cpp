@@ -11,6 +11,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const char* const mcszSyncTool = "/bin/sync";
@@ -25,27 +30,69 @@ void runSync()
     platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(mcszSyncTool)), QStringList());
 }
 
-// The picture's size from its header only; invalid when it cannot be read.
-QSize headerSize(const QString& pathToFile)
+// QML names a file by its path or by its "file:" URL (as a folder model or
+// an Image's source gives it); both stand for the same local file.
+QString localPath(const QString& pathOrUrl)
 {
-    QImageReader reader(pathToFile);
+    return pathOrUrl.startsWith(QLatin1String("file:")) ? QUrl(pathOrUrl).toLocalFile() : pathOrUrl;
+}
+
+// Opens a picture for reading: only a regular file (after following links),
+// opened without blocking, so that a FIFO or a device on a stick never holds
+// the GUI thread.
+bool openPicture(const QString& pathToFile, QFile& file)
+{
+    const int fd = ::open(QFile::encodeName(pathToFile).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+// The picture's size from its header only; invalid when it cannot be read.
+QSize headerSize(QImageReader& reader)
+{
     if (!reader.canRead())
         return QSize();
     return reader.size();
+}
+
+QSize headerSize(const QString& pathToFile)
+{
+    QFile file;
+    if (!openPicture(localPath(pathToFile), file))
+        return QSize();
+    QImageReader reader(&file);
+    return headerSize(reader);
 }
 } // namespace
 
 bool ImageTransfer::copyFile(QString sourceFile, QString destinationPath, QString newFileName)
 {
-    if (destinationPath == platform::SystemPaths::map(SCREENSAVER_PATH))
-        return convertToScreensaver(sourceFile, destinationPath, newFileName);
-    return copyPlain(sourceFile, destinationPath, newFileName);
+    const QString source = localPath(sourceFile);
+    const QString destination = localPath(destinationPath);
+    if (destination == platform::SystemPaths::map(SCREENSAVER_PATH))
+        return convertToScreensaver(source, destination, newFileName);
+    return copyPlain(source, destination, newFileName);
 }
 
+// The header's size is checked before the picture is decoded: one over the
+// pixel limit is refused.
 bool ImageTransfer::convertToScreensaver(const QString& sourceFile, const QString& destinationPath,
                                          const QString& newFileName)
 {
-    QImage image(sourceFile);
+    QFile file;
+    if (!openPicture(sourceFile, file))
+        return false;
+    QImageReader reader(&file);
+    if (!isWithinPixelLimit(headerSize(reader)))
+        return false;
+    QImage image = reader.read();
     if (image.isNull())
         return false;
     if (image.width() > mcScreensaverSize.width() || image.height() > mcScreensaverSize.height())
@@ -141,10 +188,14 @@ QString ImageTransfer::checkSizeOfDataBytes(QString path)
     return freeBytes < 0 ? QString() : QString::number(freeBytes);
 }
 
+bool ImageTransfer::isWithinPixelLimit(const QSize& size)
+{
+    return size.isValid() && qint64(size.width()) * qint64(size.height()) < mciPixelLimit;
+}
+
 bool ImageTransfer::checkFileMpxSize(QString pathToFile)
 {
-    const QSize size = headerSize(pathToFile);
-    return size.isValid() && qint64(size.width()) * qint64(size.height()) < mciPixelLimit;
+    return isWithinPixelLimit(headerSize(pathToFile));
 }
 
 QSize ImageTransfer::getFileMpxSize(QString pathToFile)

@@ -16,8 +16,13 @@
 #include <QSignalSpy>
 #include <QtEndian>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -265,6 +270,84 @@ TEST_F(ImageTransferTest, PictureSizesComeFromTheHeaderOnly)
         EXPECT_LT(timer.elapsed(), 2000);
     }
     EXPECT_FALSE(m_transfer.checkFileMpxSize(path("missing.png")));
+}
+
+// Runs the call and gives its time. A call that still runs after the window
+// (a reader held in the open of a FIFO) is released by a writer's open of
+// the FIFO.
+template <class Call> qint64 timedCall(Call call, qint64 windowMs, const QString& fifo)
+{
+    std::atomic<bool> done(false);
+    std::thread watchdog([&] {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done && waited.elapsed() < windowMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        while (!done) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    QElapsedTimer timer;
+    timer.start();
+    call();
+    const qint64 elapsed = timer.elapsed();
+    done = true;
+    watchdog.join();
+    return elapsed;
+}
+
+// The picture readers take a regular file only, a link to one included,
+// and decode a picture only once its header's size is within the limit: a
+// picture over it (one bit a pixel, so that it would decode) and a header
+// claiming a huge size are refused before any decode, a FIFO without a
+// writer is refused at once. The window scales with a normal copy's time.
+TEST_F(ImageTransferTest, PictureReadersTakeRegularFilesWithinTheLimitOnly)
+{
+    const QString screensaver = path("data/photos/screensaver/");
+    ASSERT_TRUE(writeImage(QStringLiteral("in/normal.png"), 64, 32));
+    QImage over(7361, 4912, QImage::Format_Mono);
+    over.fill(0);
+    ASSERT_TRUE(over.save(path("in/over.png")));
+    ASSERT_TRUE(m_root.write(QStringLiteral("in/claims.png"), pngHeaderOnly(65536, 65536)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("in/fifo.png")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(path("in/normal.png"), path("in/link.png")));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(m_transfer.copyFile(path("in/normal.png"), screensaver, QStringLiteral("baseline")));
+    const qint64 windowMs = 100 * qMax<qint64>(timer.elapsed(), 20);
+
+    const struct
+    {
+        const char* name;
+        bool accepted;
+        QSize storedSize;
+    } cases[] = {
+        {"normal", true, QSize(64, 32)},
+        {"link", true, QSize(64, 32)},
+        {"over", false, QSize(0, 0)},
+        {"claims", false, QSize(0, 0)},
+        {"fifo", false, QSize(0, 0)},
+    };
+    const QString fifo = path("in/fifo.png");
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString source = path(QStringLiteral("in/%1.png").arg(QLatin1String(test.name)));
+        bool copied = !test.accepted;
+        bool checked = !test.accepted;
+        QSize size;
+        EXPECT_LT(timedCall([&] { copied = m_transfer.copyFile(source, screensaver, QString()); }, windowMs, fifo),
+                  windowMs);
+        EXPECT_LT(timedCall([&] { checked = m_transfer.checkFileMpxSize(source); }, windowMs, fifo), windowMs);
+        EXPECT_LT(timedCall([&] { size = m_transfer.getFileMpxSize(source); }, windowMs, fifo), windowMs);
+        EXPECT_EQ(copied, test.accepted);
+        EXPECT_EQ(checked, test.accepted);
+        EXPECT_EQ(QImage(screensaver + test.name + ".bmp").size(), test.storedSize);
+        if (QLatin1String(test.name) == QLatin1String("fifo"))
+            EXPECT_EQ(size, QSize(0, 0));
+    }
 }
 
 TEST_F(ImageTransferTest, FreeSpaceOfTheDataVolume)

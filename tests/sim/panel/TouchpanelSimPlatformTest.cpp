@@ -1,3 +1,4 @@
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PanelProcessEnvironment.h"
 #include "tests/support/ProcessSignal.h"
 #include "tests/support/TempDir.h"
@@ -9,9 +10,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <csignal>
 
 // touchpanel-sim, black-box, on a fresh empty root: it lays out its
@@ -92,13 +95,22 @@ protected:
     // program ended or the time passed first.
     static bool waitForLine(QProcess& process, const QByteArray& line, QByteArray& errors)
     {
+        return waitForAnyLine(process, {line}, errors);
+    }
+
+    // The same for the first of several lines.
+    static bool waitForAnyLine(QProcess& process, const QList<QByteArray>& lines, QByteArray& errors)
+    {
+        const auto shown = [&] {
+            return std::any_of(lines.begin(), lines.end(), [&](const QByteArray& line) { return errors.contains(line); });
+        };
         QElapsedTimer timer;
         timer.start();
-        while (!errors.contains(line) && timer.elapsed() < kRunMs && process.state() == QProcess::Running) {
+        while (!shown() && timer.elapsed() < kRunMs && process.state() == QProcess::Running) {
             process.waitForReadyRead(200);
             errors += process.readAllStandardError();
         }
-        return errors.contains(line);
+        return shown();
     }
 
     testsupport::TempDir dir;
@@ -189,6 +201,64 @@ TEST_F(TouchpanelSimPlatformTest, MediaAndClockComeFromTheSimulatedPlatform)
     for (const char* line : {"umount(/media/sda1)", "/usr/sbin/ntpdate pool.ntp.org", "/sbin/hwclock --systohc"})
         EXPECT_TRUE(lines.contains(line)) << line;
     EXPECT_EQ(hostStates(), hostBefore);
+}
+
+// A picture on the stick, named by its path or by its file URL as QML
+// gives it, is read from its header, and copies of it reach every picture
+// and PDF folder of the platform.
+TEST_F(TouchpanelSimPlatformTest, PicturesOnTheStickReachThePictureFolders)
+{
+    QImage picture(100, 100, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(QDir().mkpath(root(QStringLiteral("/media/sda1"))));
+    ASSERT_TRUE(picture.save(root(QStringLiteral("/media/sda1/picture.png"))));
+
+    QProcess process;
+    start(process, QStringLiteral(KILN_PICTURES_MAIN_VIEW));
+    ASSERT_TRUE(process.waitForStarted(kRunMs));
+    QByteArray errors;
+    ASSERT_TRUE(waitForLine(process, "qml: copied: ", errors)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("qml: picture: true 100x100, true 100x100\n")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("qml: copied: true true true true true\n")) << errors.toStdString();
+    ASSERT_TRUE(testsupport::signalProcess(process, SIGTERM));
+    ASSERT_TRUE(process.waitForFinished(kRunMs));
+    EXPECT_EQ(process.exitCode(), 0);
+
+    for (const char* copy : {"/data/photos/picture.png", "/data/photos/background/picture.png",
+                             "/data/pdf/user/picture.png", "/data/pdf/process/picture.png"})
+        EXPECT_EQ(QImage(root(QLatin1String(copy))).size(), QSize(100, 100)) << copy;
+    EXPECT_EQ(QImage(root(QStringLiteral("/data/photos/screensaver/picture.bmp"))).size(), QSize(100, 100));
+}
+
+// An update list and the update file it names, downloaded from a plain
+// HTTP server on loopback, land in the platform's update folder.
+TEST_F(TouchpanelSimPlatformTest, UpdatesDownloadIntoTheUpdateFolder)
+{
+    testsupport::LoopbackHttpServer server;
+    const QByteArray package(20000, 'u');
+    server.setFile("/update-prestiva2.txt", "pkg.tar\n");
+    server.setFile("/pkg.tar", package);
+    QFile view(QStringLiteral(KILN_UPDATE_MAIN_VIEW));
+    ASSERT_TRUE(view.open(QIODevice::ReadOnly));
+    const QString viewPath = dir.filePath(QStringLiteral("UpdateMainView.qml"));
+    ASSERT_TRUE(dir.write(QStringLiteral("UpdateMainView.qml"),
+                          view.readAll().replace("@SERVER@", server.url(QString()).toUtf8())));
+
+    QProcess process;
+    start(process, viewPath);
+    ASSERT_TRUE(process.waitForStarted(kRunMs));
+    QByteArray errors;
+    ASSERT_TRUE(waitForAnyLine(process, {"qml: update file: ", "qml: update failed"}, errors)) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("qml: update list: pkg.tar\n")) << errors.toStdString();
+    EXPECT_FALSE(errors.contains("qml: update failed")) << errors.toStdString();
+    ASSERT_TRUE(testsupport::signalProcess(process, SIGTERM));
+    ASSERT_TRUE(process.waitForFinished(kRunMs));
+    EXPECT_EQ(process.exitCode(), 0);
+
+    QFile downloaded(root(QStringLiteral("/data/downloads/zip/pkg.tar")));
+    ASSERT_TRUE(downloaded.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(downloaded.readAll() == package);
+    EXPECT_FALSE(QFileInfo::exists(root(QStringLiteral("/data/downloads/zip/update-prestiva2.txt"))));
 }
 
 // A root whose layout fails ends the program before anything runs.
