@@ -106,7 +106,8 @@ void SoundManager::setVolume(int level)
         mVolumeLevel = level;
     }
     platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(mcszAmixer)),
-                                 {QStringLiteral("sset"), QStringLiteral("Master"), QString::number(mixerValue(level))});
+                                 {QStringLiteral("sset"), QStringLiteral("Master"), QString::number(mixerValue(level))},
+                                 mciMixerWaitMs);
 }
 
 int SoundManager::getVolume() const

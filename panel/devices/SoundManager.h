@@ -35,8 +35,12 @@ public:
     // unless another is given before the first instance() call.
     static void setOutputFactory(OutputFactory factory);
 
+    // How long setVolume waits for amixer before it kills it.
+    static constexpr int mciMixerWaitMs = 5000;
+
     // Keeps the level and sets the master volume of the mixer to it with
-    // amixer, waiting for it; amixer's failures are ignored.
+    // amixer, waiting for it at most mciMixerWaitMs; amixer's failures are
+    // ignored.
     void setVolume(int level);
     int getVolume() const;
 

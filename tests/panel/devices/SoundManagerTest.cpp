@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 namespace {
 
@@ -53,6 +58,45 @@ TEST_F(SoundManagerTest, VolumeSetsTheMixerValueOfTheLevel)
         EXPECT_EQ(amixerCalls(), expected);
         EXPECT_EQ(sound->getVolume(), test.level);
     }
+}
+
+// An amixer that never ends holds setVolume no longer than its wait: the
+// call returns, amixer is killed and the level is kept. The window above
+// the wait scales with a measured call of the recording amixer.
+TEST_F(SoundManagerTest, HangingMixerIsKilledAfterItsWait)
+{
+    SoundManager* const sound = SoundManager::instance();
+    ASSERT_NE(sound, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    sound->setVolume(50);
+    const qint64 baselineMs = qMax<qint64>(timer.elapsed(), 10);
+
+    const QString pidFile = m_root.filePath("amixer.pid");
+    const QString script = QStringLiteral("#!/bin/sh\necho $$ > '") + pidFile + QStringLiteral("'\nexec sleep 600\n");
+    ASSERT_TRUE(m_root.write("usr/bin/amixer", script.toUtf8()));
+    ASSERT_TRUE(QFile::setPermissions(m_root.filePath("usr/bin/amixer"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    std::atomic<bool> returned(false);
+    timer.restart();
+    std::thread caller([&] {
+        sound->setVolume(80);
+        returned = true;
+    });
+    const qint64 windowMs = SoundManager::mciMixerWaitMs + 50 * baselineMs;
+    while (!returned && timer.elapsed() < windowMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool returnedInTime = returned;
+    const pid_t mixer = pid_t(m_root.read("amixer.pid").trimmed().toLong());
+    if (!returnedInTime && mixer > 0)
+        ::kill(mixer, SIGKILL);
+    caller.join();
+
+    EXPECT_TRUE(returnedInTime) << "setVolume still waited after " << windowMs << " ms";
+    EXPECT_GE(timer.elapsed(), SoundManager::mciMixerWaitMs);
+    ASSERT_GT(mixer, 0);
+    EXPECT_NE(::kill(mixer, 0), 0) << "amixer still runs";
+    EXPECT_EQ(sound->getVolume(), 80);
 }
 
 } // namespace
