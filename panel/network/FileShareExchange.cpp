@@ -47,6 +47,14 @@ FileShareExchange::FileShareExchange(QTcpSocket* socket, const platform::Discove
     });
 }
 
+// An exchange that goes while the file's bytes arrive takes its partial
+// file with it.
+FileShareExchange::~FileShareExchange()
+{
+    if (mPhase == Phase::Receiving)
+        mFile.remove();
+}
+
 void FileShareExchange::start(bool ozriSelected, bool busy, bool desktopNotVisible)
 {
     std::printf("connected!!!\n");
@@ -208,11 +216,13 @@ void FileShareExchange::waitForData()
         mWait.start(mNetwork.shareReadWaitMs);
 }
 
+// A failed transfer leaves no partial file behind.
 void FileShareExchange::finishTransfer(bool failed)
 {
     mFile.close();
     mPhase = Phase::Closing;
     if (failed) {
+        mFile.remove();
         send("sendingFailed\n");
     } else {
         send("sendingSuccessful\n");

@@ -17,7 +17,9 @@ class QTcpSocket;
 // open across the receive cycles. While the file's bytes arrive, Qt's
 // socket only signals them: each receive cycle reads them from the
 // socket's descriptor into one buffer and writes them straight into the
-// file. finished() comes once, after the connection has been closed.
+// file. A transfer that fails, or whose exchange goes before it ends,
+// leaves no partial file. finished() comes once, after the connection has
+// been closed.
 class FileShareExchange : public QObject
 {
     Q_OBJECT
@@ -32,6 +34,7 @@ public:
     // Takes the connection over; shareFolder is the folder's real path.
     FileShareExchange(QTcpSocket* socket, const platform::DiscoveryNetwork& network, const QString& shareFolder,
                       QObject* parent = nullptr);
+    ~FileShareExchange() override;
 
     // Refuses with the first of the set flags, in the order selected,
     // desktop not visible, busy; or starts the exchange.

@@ -26,15 +26,22 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
+        m_network.shareReadWaitMs = 50;
+        m_network.shareWriteWaitMs = 500;
+        connectExchange();
+    }
+    void TearDown() override { platform::VolumeQuery::setFunction({}); }
+
+    // A new connection from the client and a new exchange on it.
+    void connectExchange()
+    {
+        m_client.abort();
         m_client.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
         ASSERT_TRUE(m_client.waitForConnected(kWaitMs));
         ASSERT_TRUE(m_server.waitForNewConnection(kWaitMs));
-        m_network.shareReadWaitMs = 50;
-        m_network.shareWriteWaitMs = 500;
         m_exchange = std::make_unique<FileShareExchange>(m_server.nextPendingConnection(), m_network, share());
         m_finished = std::make_unique<QSignalSpy>(m_exchange.get(), &FileShareExchange::finished);
     }
-    void TearDown() override { platform::VolumeQuery::setFunction({}); }
 
     QString share() const { return m_dir.filePath(QStringLiteral("share")); }
 
@@ -100,15 +107,34 @@ TEST_F(FileShareExchangeTest, RefusalsFollowTheFlagsOrder)
     EXPECT_EQ(linesUntilClosed(), QByteArray("qLum_Ozri_Selected\n"));
 }
 
-TEST_F(FileShareExchangeTest, StalledTransferFailsAndKeepsItsBytes)
+// A transfer that ends before its announced size fails and leaves no
+// partial file, whether the sender stalls with the connection open or cuts
+// it midway; an older file of the name is gone as well.
+TEST_F(FileShareExchangeTest, FailedTransferLeavesNoPartialFile)
 {
-    m_exchange->start(false, false, false);
-    m_client.write("fileInfo;part.bin;1000\n");
-    m_client.write(QByteArray(600, 'p'));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_client.bytesAvailable() >= 31; }, kWaitMs));
-    m_client.readAll();
-    EXPECT_EQ(linesUntilClosed(), QByteArray("sendingFailed\n"));
-    EXPECT_EQ(QFileInfo(share() + "/part.bin").size(), 600);
+    const struct
+    {
+        const char* name;
+        bool cut;
+    } cases[] = {{"stalled", false}, {"cut", true}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        connectExchange();
+        ASSERT_TRUE(m_dir.write(QStringLiteral("share/part.bin"), "older"));
+        m_exchange->start(false, false, false);
+        m_client.write("fileInfo;part.bin;1000\n");
+        m_client.write(QByteArray(600, 'p'));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_client.bytesAvailable() >= 31; }, kWaitMs));
+        m_client.readAll();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QFileInfo(share() + "/part.bin").size() == 600; }, kWaitMs));
+        if (test.cut)
+            m_client.disconnectFromHost();
+        const QByteArray lines = linesUntilClosed();
+        if (!test.cut)
+            EXPECT_EQ(lines, QByteArray("sendingFailed\n"));
+        EXPECT_EQ(m_finished->count(), 1);
+        EXPECT_FALSE(QFileInfo::exists(share() + "/part.bin"));
+    }
 }
 
 TEST_F(FileShareExchangeTest, HostileRequestsAreRefusedBeforeAnyWrite)
