@@ -419,7 +419,8 @@ void CProgram::storeProgress()
 
 // The runner's clocks and phase beside what the control loop, the vacuum
 // and lift modules and the press last gave; no press values on a sintering
-// furnace.
+// furnace, nor when the press front-end answers with a failure (an oven
+// without a press module).
 void CProgram::writeProcessDataRow()
 {
     const ICoreProcessReadings::Readings readings = mProcessReadings.readProcessValues();
@@ -428,8 +429,10 @@ void CProgram::writeProcessDataRow()
     row[CCoreProcessdata::WORD_VACUUM_PERCENT] = readings.vacuumPercent;
     row[CCoreProcessdata::WORD_TEMPERATURE_AVERAGE] = readings.temperatureAverage;
     row[CCoreProcessdata::WORD_TEMPERATURE_LATEST] = readings.temperatureLatest;
-    if (mpCompression && !mbSintering) {
-        row[CCoreProcessdata::WORD_COMPRESSION] = static_cast<std::int32_t>(mpCompression->getCompression());
+    const std::int32_t compression =
+        mpCompression && !mbSintering ? static_cast<std::int32_t>(mpCompression->getCompression()) : -1;
+    if (compression >= 0) {
+        row[CCoreProcessdata::WORD_COMPRESSION] = compression;
         row[CCoreProcessdata::WORD_COMPRESSION_WAY] = mpCompression->getCompressionWay();
     }
     row[CCoreProcessdata::WORD_PROGRAM_SECONDS] = static_cast<std::int32_t>(mElapsedProgramTime.load());

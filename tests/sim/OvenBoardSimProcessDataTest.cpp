@@ -170,6 +170,18 @@ std::pair<int, int> exactly(int value)
     return {value, value};
 }
 
+// The press values of a row beside a push: an oven without a press module
+// pushes the press front-end's failure answer, and its rows carry none.
+int rowCompression(const CoreStatusRecord& push)
+{
+    return int(push.compressionValue) < 0 ? 0 : int(push.compressionValue);
+}
+
+int rowPressWay(const CoreStatusRecord& push)
+{
+    return int(push.compressionValue) < 0 ? 0 : int(push.compressionWay);
+}
+
 const std::vector<PushCheck>& pushChecks()
 {
     using P = const CoreStatusRecord&;
@@ -178,17 +190,14 @@ const std::vector<PushCheck>& pushChecks()
         {"temperature", [](P p) { return p.muffleTemperature; },
          [](S s) { return exactly(s.main[M_TEMPERATURE] * 10); }, kTemperatureStep},
         {"pressure", [](P p) { return int(p.vacuum); }, [](S s) { return exactly(s.main[M_PRESSURE]); }, kVacuumStep},
-        {"compression", [](P p) { return int(p.compressionValue); },
-         [](S s) { return exactly(s.main[M_COMPRESSION]); }, 0},
-        {"press_way", [](P p) { return int(p.compressionWay); }, [](S s) { return exactly(s.main[M_PRESS_WAY]); }, 0},
+        {"compression", rowCompression, [](S s) { return exactly(s.main[M_COMPRESSION]); }, 0},
+        {"press_way", rowPressWay, [](S s) { return exactly(s.main[M_PRESS_WAY]); }, 0},
         {"Tmeas_av x 0.1", [](P p) { return p.muffleTemperature; },
          [](S s) { return exactly(s.extended[E_TEMPERATURE_AVERAGE]); }, kTemperatureStep},
         {"vacuum hPa", [](P p) { return int(p.vacuum); },
          [](S s) { return exactly(vacuumPercent(s.extended[E_VACUUM_HPA])); }, kVacuumStep},
-        {"comp", [](P p) { return int(p.compressionValue); }, [](S s) { return exactly(s.extended[E_COMPRESSION]); },
-         0},
-        {"comp_type", [](P p) { return int(p.compressionWay); },
-         [](S s) { return exactly(s.extended[E_COMPRESSION_WAY]); }, 0},
+        {"comp", rowCompression, [](S s) { return exactly(s.extended[E_COMPRESSION]); }, 0},
+        {"comp_type", rowPressWay, [](S s) { return exactly(s.extended[E_COMPRESSION_WAY]); }, 0},
         // The displayed set temperature is the set point, pulled towards the
         // measurement when the muffle lags behind; in a cooling phase the
         // display follows the program's ramp while the regulator holds the
@@ -252,6 +261,9 @@ struct FiringCase
     std::vector<CProgramPhase> (*phases)();
     // The plunger moves in the hold's place.
     bool pressing;
+    // The oven has a press module; without one every row's press values
+    // are 0.
+    bool pressModule;
 };
 
 // The real board with extended process data, on loopback with a scripted
@@ -325,6 +337,8 @@ TEST_P(OvenBoardSimProcessDataTest, EveryColumnFollowsTheStatusPushes)
         for (const RowCheck& check : rowChecks())
             EXPECT_TRUE(check.holds(row)) << check.column << " in second " << second << ": "
                                           << describe(row.main) << " | " << describe(row.extended);
+        if (!GetParam().pressModule)
+            EXPECT_EQ(describe({row.main[M_COMPRESSION], row.main[M_PRESS_WAY]}), "0;0") << "second " << second;
         if (row.extended[E_PHASE_NUMBER] == ShortVacuumFiring::RAMP)
             rampAction = std::max(rampAction, row.extended[E_ACTION]);
         if (row.extended[E_PHASE_NUMBER] == ShortVacuumFiring::HOLD)
@@ -364,8 +378,8 @@ TEST_P(OvenBoardSimProcessDataTest, EveryColumnFollowsTheStatusPushes)
 }
 
 FiringCase kFirings[] = {
-    {"default", ShortVacuumFiring::phases, false},
-    {"press", ShortVacuumFiring::pressPhases, true},
+    {"default", ShortVacuumFiring::phases, false, false},
+    {"press", ShortVacuumFiring::pressPhases, true, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, OvenBoardSimProcessDataTest, ::testing::ValuesIn(kFirings),
