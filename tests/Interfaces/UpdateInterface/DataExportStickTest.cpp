@@ -112,16 +112,50 @@ TEST_F(DataExportStickTest, DestroyingTheControllerWaitsForTheCopy)
                   block.size());
 }
 
-TEST_F(DataExportStickTest, ArchiveTakesTheFirstFreeName)
+// The stick's archive name of variant n: 0 is the plain name.
+QString stickArchive(int variant)
 {
+    return variant == 0 ? QStringLiteral("/media/sda1/qLumAllData.tar")
+                        : QStringLiteral("/media/sda1/qLumAllData (%1).tar").arg(variant);
+}
+
+struct FreeNameCase
+{
+    const char* name;
+    QList<int> taken;
+    int expected;
+};
+
+class DataExportFreeArchiveName : public DataExportStickTest, public ::testing::WithParamInterface<FreeNameCase>
+{
+};
+
+TEST_P(DataExportFreeArchiveName, IsTheFirstVariantNoFileHas)
+{
+    const FreeNameCase& row = GetParam();
     ASSERT_TRUE(plug());
-    ASSERT_TRUE(bench.write(QStringLiteral("/media/sda1/qLumAllData.tar"), "0"));
-    ASSERT_TRUE(bench.write(QStringLiteral("/media/sda1/qLumAllData (1).tar"), "1"));
+    for (int variant : row.taken)
+        ASSERT_TRUE(bench.write(stickArchive(variant), QByteArray::number(variant)));
     ASSERT_EQ(bench.controller->exportAllData(0), EDR::EDR_Success);
     EXPECT_EQ(bench.waitForArchive().last(), 100);
-    EXPECT_EQ(tarEntries(bench.path(QStringLiteral("/media/sda1/qLumAllData (2).tar"))), QStringList{"DeviceData.txt"});
-    EXPECT_EQ(bench.read(QStringLiteral("/media/sda1/qLumAllData.tar")), "0");
+    EXPECT_EQ(tarEntries(bench.path(stickArchive(row.expected))), QStringList{"DeviceData.txt"});
+    for (int variant : row.taken)
+        EXPECT_EQ(bench.read(stickArchive(variant)), QByteArray::number(variant)) << variant;
 }
+
+QList<int> variantsBelow(int end)
+{
+    QList<int> variants;
+    for (int n = 0; n < end; ++n)
+        variants.append(n);
+    return variants;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DataExportFreeArchiveName,
+                         ::testing::Values(FreeNameCase{"TwoTaken", {0, 1}, 2},
+                                           FreeNameCase{"AGapIsTakenFirst", {0, 2}, 1},
+                                           FreeNameCase{"AllButTheLastTaken", variantsBelow(99), 99}),
+                         [](const ::testing::TestParamInfo<FreeNameCase>& info) { return info.param.name; });
 
 TEST_F(DataExportStickTest, AllNamesTakenStartsNothing)
 {
