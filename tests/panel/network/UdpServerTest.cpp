@@ -471,7 +471,8 @@ class UdpServerShareStops : public UdpServerShareTest, public ::testing::WithPar
 
 // A tool that stops after 600 of 1000 bytes, silent on the open connection
 // or having closed it: twelve empty receive cycles fail the transfer, and
-// the 600 bytes stay. "sendingFailed\n" to a closed connection is lost.
+// its partial file is removed. "sendingFailed\n" to a closed connection is
+// lost.
 TEST_P(UdpServerShareStops, TwelveEmptyCyclesFailTheTransfer)
 {
     m_network.shareReadWaitMs = kShortWaitMs;
@@ -481,7 +482,7 @@ TEST_P(UdpServerShareStops, TwelveEmptyCyclesFailTheTransfer)
     script.stopAfter = 600;
     EXPECT_EQ(exchange(script), GetParam().received);
     EXPECT_EQ(emptyCycles(), 12);
-    EXPECT_EQ(QFileInfo(sharePath(QStringLiteral("part.bin"))).size(), 600);
+    EXPECT_FALSE(QFileInfo::exists(sharePath(QStringLiteral("part.bin"))));
     EXPECT_EQ(m_fileReceived->count(), 0);
 }
 
