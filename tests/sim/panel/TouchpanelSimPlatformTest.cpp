@@ -102,7 +102,8 @@ protected:
     static bool waitForAnyLine(QProcess& process, const QList<QByteArray>& lines, QByteArray& errors)
     {
         const auto shown = [&] {
-            return std::any_of(lines.begin(), lines.end(), [&](const QByteArray& line) { return errors.contains(line); });
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const QByteArray& line) { return errors.contains(line); });
         };
         QElapsedTimer timer;
         timer.start();
