@@ -1,6 +1,6 @@
 #include "DataKeeping/Access/XmlNodeStream.h"
 
-#include <QFile>
+#include "SystemAccess/FSLib/RegularFileRead.h"
 
 #include <algorithm>
 
@@ -8,6 +8,7 @@ namespace {
 
 const char kDoctypeRefused[] = "document type declarations are not accepted";
 const char kFileTooLarge[] = "file too large";
+const char kNotRegularFile[] = "not a regular file";
 const char kNestingTooDeep[] = "nesting too deep";
 
 void setFault(XmlLoadFault& fault, const QString& message, qint64 line, qint64 column)
@@ -21,25 +22,6 @@ void setFault(XmlLoadFault& fault, const QString& message, qint64 line, qint64 c
 qint64 stripCarriageReturns(char* data, qint64 count)
 {
     return std::remove(data, data + count, '\r') - data;
-}
-
-// Reads the file into content and stops as soon as it grows beyond the
-// limit. A regular file is read at once, into a buffer one byte larger than
-// its size; a device or pipe, which reports no size beforehand, in chunks
-// until it ends.
-bool readBounded(QFile& file, QByteArray& content)
-{
-    const qint64 chunkSize = qBound<qint64>(64 * 1024, file.size() + 1, XmlNodeStream::kMaxFileSize + 1);
-    for (;;) {
-        const int offset = content.size();
-        content.resize(offset + static_cast<int>(chunkSize));
-        const qint64 count = qMax<qint64>(file.read(content.data() + offset, chunkSize), 0);
-        content.resize(offset + static_cast<int>(stripCarriageReturns(content.data() + offset, count)));
-        if (content.size() > XmlNodeStream::kMaxFileSize)
-            return false;
-        if (count == 0 || (!file.isSequential() && count < chunkSize))
-            return true;
-    }
 }
 
 // White space as a DOM parser drops it between elements.
@@ -56,21 +38,24 @@ bool isBlank(const QString& text)
 
 XmlNodeStream::Opening XmlNodeStream::readFile(const QString& path, QByteArray& content, XmlLoadFault& fault)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return NotOpenable;
     // Read in binary, with the carriage returns taken out as a read in text
-    // mode (which is slower) would do. The size comes from the file system,
-    // so an oversized file is refused before a byte of it is read.
-    if (file.size() > kMaxFileSize) {
+    // mode (which is slower) would do.
+    switch (RegularFileRead::read(path, kMaxFileSize, content)) {
+    case RegularFileRead::Read:
+        content.resize(static_cast<int>(stripCarriageReturns(content.data(), content.size())));
+        return Opened;
+    case RegularFileRead::NotRegularFile:
+        setFault(fault, QString::fromLatin1(kNotRegularFile), 0, 0);
+        return Refused;
+    case RegularFileRead::TooLarge:
         setFault(fault, QString::fromLatin1(kFileTooLarge), 0, 0);
         return Refused;
+    case RegularFileRead::CannotOpen:
+    case RegularFileRead::Folder:
+    case RegularFileRead::ReadFailed:
+        break;
     }
-    if (!readBounded(file, content)) {
-        setFault(fault, QString::fromLatin1(kFileTooLarge), 0, 0);
-        return Refused;
-    }
-    return Opened;
+    return NotOpenable;
 }
 
 XmlNodeStream::XmlNodeStream(const QByteArray& content)

@@ -18,10 +18,10 @@ struct XmlLoadFault
 // The files come with updates, data exchanges and USB sticks, so the pass
 // refuses what no data file holds and a parser would handle unsafely: any
 // document type declaration (and with it every internal or external
-// entity), a file larger than kMaxFileSize and elements nested deeper than
-// kMaxDepth. Nothing is ever fetched. Names are taken as written (no
-// namespace processing), so they keep their prefixes and an undeclared
-// prefix is no error.
+// entity), anything but a regular file, a file larger than kMaxFileSize
+// and elements nested deeper than kMaxDepth. Nothing is ever fetched.
+// Names are taken as written (no namespace processing), so they keep their
+// prefixes and an undeclared prefix is no error.
 //
 // The content of an element is a chain of nodes as a DOM parser gives it:
 // elements, and text nodes for each run of character data (with its
@@ -42,15 +42,16 @@ public:
     enum Opening
     {
         Opened,      // content holds the whole file
-        NotOpenable, // the file could not be opened; fault is left alone
-        Refused      // the file is too large; see fault
+        NotOpenable, // missing, unreadable or a folder; fault is left alone
+        Refused      // not a regular file, or too large; see fault
     };
 
     static const qint64 kMaxFileSize = qint64(64) * 1024 * 1024;
     static const int kMaxDepth = 256;
 
-    // Reads the whole file at path, refusing it when it grows beyond
-    // kMaxFileSize.
+    // Reads the whole file at path, after its links are followed, refusing
+    // anything but a regular file (a pipe or device is never read) and a
+    // file larger than kMaxFileSize.
     static Opening readFile(const QString& path, QByteArray& content, XmlLoadFault& fault);
 
     // The content must outlive the stream.

@@ -37,6 +37,8 @@ constexpr qint64 kLargestContent = std::numeric_limits<int>::max() / 2;
 
 RegularFileRead::Result judge(const struct stat& status, qint64 limit)
 {
+    if (S_ISDIR(status.st_mode))
+        return RegularFileRead::Folder;
     if (!S_ISREG(status.st_mode))
         return RegularFileRead::NotRegularFile;
     return status.st_size > qMin(limit, kLargestContent) ? RegularFileRead::TooLarge : RegularFileRead::Read;

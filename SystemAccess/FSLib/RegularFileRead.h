@@ -18,7 +18,8 @@ public:
     {
         Read,           // the file's whole content (or, for check, none)
         CannotOpen,     // missing or not readable
-        NotRegularFile, // a folder, pipe, device or socket
+        Folder,         // a folder
+        NotRegularFile, // a pipe, device or socket
         TooLarge,       // larger than the limit
         ReadFailed      // the read itself failed
     };

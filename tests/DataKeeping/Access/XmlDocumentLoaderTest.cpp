@@ -1,5 +1,6 @@
 #include "DataKeeping/Access/XmlDocumentLoader.h"
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <QByteArray>
@@ -10,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::TempDir;
 
@@ -232,5 +236,30 @@ const RefusalCase kRefusalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, XmlDocumentLoaderRefusalTest, ::testing::ValuesIn(kRefusalCases),
                          [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// A pipe in a file's place would hold the reader for good and a link to
+// /dev/zero would fill its memory; neither is read. The loads run in a
+// child, which must end.
+TEST(XmlDocumentLoaderTest, RefusesAnythingButARegularFile)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.localPath("pipe.xml").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", dir.localPath("zero.xml").constData()), 0);
+    ASSERT_EQ(::symlink("pipe.xml", dir.localPath("toPipe.xml").constData()), 0);
+    const platform::ProcessResult child = testsupport::ChildProcess::run(
+        [&dir]() {
+            int failures = 0;
+            for (const char* name : {"pipe.xml", "zero.xml", "toPipe.xml"}) {
+                Loaded loaded = loadTimed(dir.filePath(name));
+                EXPECT_EQ(loaded.result, XmlDocumentLoader::Faulted) << name;
+                EXPECT_EQ(loaded.fault.message, QStringLiteral("not a regular file")) << name;
+                failures += loaded.result != XmlDocumentLoader::Faulted ||
+                            loaded.fault.message != QStringLiteral("not a regular file");
+            }
+            return failures;
+        },
+        60000);
+    EXPECT_TRUE(child.succeeded()) << (child.timedOut ? "timed out" : child.output.constData());
+}
 
 } // namespace

@@ -56,7 +56,7 @@ const Case kCases[] = {
     {"empty", RegularFileRead::Read, 0},
     {"atLimit", RegularFileRead::Read, kLimit},
     {"overLimit", RegularFileRead::TooLarge, 0},
-    {"folder", RegularFileRead::NotRegularFile, 0},
+    {"folder", RegularFileRead::Folder, 0},
     {"pipe", RegularFileRead::NotRegularFile, 0},
     {"toPipe", RegularFileRead::NotRegularFile, 0},
     {"zero", RegularFileRead::NotRegularFile, 0},
