@@ -673,7 +673,7 @@ private:
     bool writeProgramFile(const QString& path, const QJsonObject& material, const QJsonObject& program);
 
     // Import.
-    bool acceptableFileSize(const QString& path, int code);
+    bool acceptableImportFile(const QString& path, int code);
     void reportImport(bool error, int code, int line, const QString& key, const QString& hint);
     bool takeStagedUser(const QString& base, const QString& userRoot, bool replace, QString& code);
     bool enterImportedUser(QJsonObject& userDoc, const QString& node, const QString& code,

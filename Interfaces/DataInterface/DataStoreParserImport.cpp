@@ -13,6 +13,7 @@
 #include "Interfaces/DataInterface/ProgramCurveMembers.h"
 #include "SystemAccess/FSLib/ArchiveListing.h"
 #include "SystemAccess/FSLib/PlainName.h"
+#include "SystemAccess/FSLib/RegularFileRead.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -223,7 +224,7 @@ bool DataStoreParser::importMaterial(QString pathToMaterialXml, QString qsUserCo
         return false;
     }
     QJsonObject material;
-    if (!acceptableFileSize(pathToMaterialXml, kFileCode) ||
+    if (!acceptableImportFile(pathToMaterialXml, kFileCode) ||
         !readImportedMaterial(pathToMaterialXml, material, QStringLiteral("import of new material failed")))
         return false;
     const PresentationProperties* entry = mUserList.find(qsUserCode, true);
@@ -235,13 +236,27 @@ bool DataStoreParser::importMaterial(QString pathToMaterialXml, QString qsUserCo
     return appendImportedMaterial(user, *entry, material, QFileInfo(pathToMaterialXml).fileName());
 }
 
-// A file beyond the per-file limit is refused before it is read.
-bool DataStoreParser::acceptableFileSize(const QString& path, int code)
+// Anything but a regular file (after its links), and a file beyond the
+// per-file limit, is refused before it is read: a pipe or device from a
+// stick would hold the GUI thread or never end. A missing file is left to
+// the read, which finds nothing.
+bool DataStoreParser::acceptableImportFile(const QString& path, int code)
 {
-    if (QFileInfo(path).size() <= ImportLimits::mciFileBytes)
-        return true;
-    reportImport(true, code, __LINE__, path, QStringLiteral("file larger than %1 bytes").arg(ImportLimits::mciFileBytes));
-    return false;
+    switch (RegularFileRead::check(path, ImportLimits::mciFileBytes)) {
+    case RegularFileRead::Folder:
+    case RegularFileRead::NotRegularFile:
+        reportImport(true, code, __LINE__, path, QStringLiteral("no regular file"));
+        return false;
+    case RegularFileRead::TooLarge:
+        reportImport(true, code, __LINE__, path,
+                     QStringLiteral("file larger than %1 bytes").arg(ImportLimits::mciFileBytes));
+        return false;
+    case RegularFileRead::Read:
+    case RegularFileRead::CannotOpen:
+    case RegularFileRead::ReadFailed:
+        break;
+    }
+    return true;
 }
 
 // The file's "Material" member, when it passes the material check.
@@ -343,7 +358,7 @@ bool DataStoreParser::importProgram(QString pathToProgram, QString qsUserCode, Q
     if (!selected && (!userEntry || materialIndex < 0))
         return false;
     QJsonObject material;
-    if (!acceptableFileSize(pathToProgram, kFileCode) ||
+    if (!acceptableImportFile(pathToProgram, kFileCode) ||
         !readImportedMaterial(pathToProgram, material, QStringLiteral("import of new Program failed")))
         return false;
     if (!selected) {

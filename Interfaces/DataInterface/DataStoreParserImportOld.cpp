@@ -3,7 +3,8 @@
 // into a JSON tree and imported by its kind as a new user, a material of
 // the selected user or a program of the selected material, which is then
 // saved. Every intake builds its own conversion, which reads the
-// translation catalogues anew.
+// translation catalogues anew. Only a regular file within the per-file
+// limit is taken in, and an intake that fails leaves no copy behind.
 
 #include "Interfaces/DataInterface/DataStoreParser.h"
 
@@ -11,6 +12,7 @@
 #include "Interfaces/DataInterface/BackwardsCompatibilityImport.h"
 #include "Interfaces/DataInterface/ImportLimits.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
+#include "SystemAccess/FSLib/RegularFileRead.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +45,39 @@ bool matchesAny(const Patterns& patterns, const QString& name)
     return false;
 }
 
+// The re-encoded copy of one intake: unless the intake keeps it, it goes
+// again, and so does the staging folder when the intake made it.
+class StagedCopy
+{
+public:
+    StagedCopy()
+        : mbHadStaging(QFileInfo::exists(DataStoreArchive::stagingRoot()))
+    {
+    }
+    StagedCopy(const StagedCopy&) = delete;
+    StagedCopy& operator=(const StagedCopy&) = delete;
+    ~StagedCopy()
+    {
+        if (mbKept || mqsPath.isEmpty())
+            return;
+        QFile::remove(mqsPath);
+        if (!mbHadStaging)
+            QDir().rmdir(DataStoreArchive::stagingRoot());
+    }
+
+    void setPath(const QString& path) { mqsPath = path; }
+    bool keepOn(bool success)
+    {
+        mbKept = success;
+        return success;
+    }
+
+private:
+    const bool mbHadStaging;
+    QString mqsPath;
+    bool mbKept = false;
+};
+
 } // namespace
 
 bool DataStoreParser::isOldFile(QString qsOldXmlFile)
@@ -62,12 +97,14 @@ bool DataStoreParser::importOldInternal(const QString& oldFile, const QString& u
     static const Patterns material = compiled({"*.kxm"});
     static const Patterns programs = compiled({"*.kxp", "*.kxp2", "*.kxpp", "*.kxps", "*.kxpz"});
     // The file is read whole before any parse.
-    if (!acceptableFileSize(oldFile, kFileCode))
+    if (!acceptableImportFile(oldFile, kFileCode))
         return false;
+    StagedCopy staged;
     const QString copy = reencodeOldFile(oldFile);
+    staged.setPath(copy);
     if (matchesAny(user, copy)) {
         BackwardsCompatibilityImport conversion(this, this, mpEventLog);
-        return conversion.importUser(userRoot, conversion.convert(copy));
+        return staged.keepOn(conversion.importUser(userRoot, conversion.convert(copy)));
     }
     const PresentationProperties* userEntry = mUserList.find(mUserList.mqsSelectedKey, true);
     if (mUserList.mqsSelectedKey.isEmpty() || !userEntry) {
@@ -80,7 +117,7 @@ bool DataStoreParser::importOldInternal(const QString& oldFile, const QString& u
         QJsonObject userDoc = mRootData.value(node).toObject();
         if (!conversion.importMaterial(mMaterialList, userDoc, userRoot, node, conversion.convert(copy), -1))
             return false;
-        return saveOldImport(userDoc, *userEntry);
+        return staged.keepOn(saveOldImport(userDoc, *userEntry));
     }
     const PresentationProperties* materialEntry = mMaterialList.find(mMaterialList.mqsSelectedKey, true);
     if (mMaterialList.mqsSelectedKey.isEmpty() || !materialEntry) {
@@ -93,7 +130,7 @@ bool DataStoreParser::importOldInternal(const QString& oldFile, const QString& u
         if (!conversion.importProgram(mProgramList, userDoc, node, materialEntry->getLevelAIndex(),
                                       conversion.convert(copy), -1))
             return false;
-        return saveOldImport(userDoc, *userEntry);
+        return staged.keepOn(saveOldImport(userDoc, *userEntry));
     }
     report(false, __LINE__, copy, QStringLiteral("invalid file name"));
     return false;
@@ -119,13 +156,15 @@ QString DataStoreParser::reencodeOldFile(const QString& oldFile)
     QDir().mkpath(staging);
     const QString path = staging + QLatin1Char('/') + QStringLiteral("tempUser.") + QFileInfo(oldFile).completeSuffix();
     QFile target(path);
-    QFile source(oldFile);
     if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return path;
     QTextStream out(&target);
     out.setCodec("UTF-8");
-    if (source.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QTextStream in(&source);
+    // Only a regular file within the limit is read; anything else gives a
+    // copy without lines.
+    QByteArray content;
+    if (RegularFileRead::read(oldFile, ImportLimits::mciFileBytes, content) == RegularFileRead::Read) {
+        QTextStream in(&content, QIODevice::ReadOnly | QIODevice::Text);
         in.setCodec("ISO 8859-1");
         QString line;
         while (in.readLineInto(&line))

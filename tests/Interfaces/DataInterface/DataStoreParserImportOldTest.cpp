@@ -9,9 +9,11 @@
 
 #include "Interfaces/DataInterface/PresentationProperties.h"
 #include "Interfaces/DataInterface/UpperAdminInterface.h"
+#include "tests/Interfaces/DataInterface/HostileImportFiles.h"
 #include "tests/Interfaces/DataInterface/SampleStore.h"
 #include "tests/Interfaces/DataInterface/StoreRoot.h"
 #include "tests/Interfaces/DataInterface/TreeEdit.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@
 
 namespace {
 
+using datastoretest::HostileImportFile;
 using datastoretest::SampleStore;
 using datastoretest::StoreRoot;
 using datastoretest::treeValue;
@@ -413,6 +416,75 @@ TEST_F(DataStoreParserImportOldTest, AMaterialOfADesktopsUserGoesToTheSelectedDe
               (QStringList{"MATCERAMIC.xml", "User.xml"}));
     EXPECT_FALSE(QFileInfo::exists(sample.userPath(QStringLiteral("Desk"))));
     store().setUpperAdmin(nullptr);
+}
+
+// A pipe, a link to /dev/zero, a folder or an oversized file in place of an
+// old user, material or program file is refused before anything is read
+// or staged, and nothing changes. A pipe that were opened would hold the
+// intake for good and /dev/zero would fill the memory: the intakes run in
+// a child, which must end.
+TEST_F(DataStoreParserImportOldTest, AnythingButARegularFileWithinTheLimitIsRefused)
+{
+    const testsupport::TempDir stick;
+    std::vector<HostileImportFile> files;
+    for (const char* suffix : {"kxu", "kxm", "kxp"}) {
+        const std::vector<HostileImportFile> some = datastoretest::writeHostileImportFiles(stick, suffix);
+        ASSERT_FALSE(some.empty()) << suffix;
+        files.insert(files.end(), some.begin(), some.end());
+    }
+    ASSERT_TRUE(store().setSelectedUser("Labor"));
+    ASSERT_TRUE(store().setSelectedMaterial("Zirconia"));
+    const QString staging = sample.root.path("data/tmp");
+    const bool hadStaging = QFileInfo::exists(staging);
+    sample.takeEntries();
+
+    const platform::ProcessResult child = testsupport::ChildProcess::run(
+        [&]() {
+            const QStringList users = store().getUserNames();
+            const QStringList materials = store().getMaterialNames();
+            const QStringList programs = store().getProgramNames();
+            int failures = 0;
+            for (const HostileImportFile& file : files) {
+                const bool imported = store().importOld(file.path);
+                const QList<ExpectedEntry> expected{{'E', 28, kStoreSource, file.path, file.hint}};
+                const QList<ExpectedEntry> entries = sample.takeEntries();
+                const bool same = store().getUserNames() == users && store().getMaterialNames() == materials &&
+                                  store().getProgramNames() == programs;
+                const std::string what = QFileInfo(file.path).fileName().toStdString();
+                EXPECT_FALSE(imported) << what;
+                EXPECT_EQ(entries, expected) << what;
+                EXPECT_TRUE(same) << what;
+                EXPECT_EQ(QFileInfo::exists(staging), hadStaging) << what;
+                failures += imported || entries != expected || !same || QFileInfo::exists(staging) != hadStaging;
+            }
+            return failures;
+        },
+        60000);
+    EXPECT_TRUE(child.succeeded()) << (child.timedOut ? "timed out" : child.output.constData());
+}
+
+// An intake that fails takes its copy away again, and the staging folder
+// when it made it; what was staged before stays.
+TEST_F(DataStoreParserImportOldTest, AFailedIntakeLeavesNoCopyBehind)
+{
+    ASSERT_TRUE(sample.root.write("stick/Pkg.xml", "<User/>"));
+    ASSERT_TRUE(sample.root.write("stick/broken.kxm", "no old material"));
+    ASSERT_TRUE(store().setSelectedUser("Labor"));
+    ASSERT_TRUE(store().setSelectedMaterial("Zirconia"));
+    const QString staging = sample.root.path("data/tmp");
+    ASSERT_TRUE(QDir(staging).removeRecursively());
+    const QStringList failing = {sample.root.path("stick/Pkg.xml"), sample.root.path("stick/broken.kxm")};
+    for (const QString& path : failing) {
+        EXPECT_FALSE(store().importOld(path)) << path.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(staging)) << path.toStdString();
+    }
+    ASSERT_TRUE(sample.root.write("data/tmp/Anna/User.xml", "staged before"));
+    for (const QString& path : failing) {
+        EXPECT_FALSE(store().importOld(path)) << path.toStdString();
+        EXPECT_EQ(QDir(staging).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"Anna"})
+            << path.toStdString();
+    }
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 
 #include "Interfaces/DataInterface/ImportLimits.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
+#include "tests/Interfaces/DataInterface/HostileImportFiles.h"
 #include "tests/Interfaces/DataInterface/SampleStore.h"
 #include "tests/Interfaces/DataInterface/StoreRoot.h"
 #include "tests/SystemAccess/FSLib/HostileArchive.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,7 @@
 
 namespace {
 
+using datastoretest::HostileImportFile;
 using datastoretest::SampleStore;
 using datastoretest::storeEntry;
 using datastoretest::StoreRoot;
@@ -295,6 +298,49 @@ TEST_F(DataStoreParserImportTest, ImportsForUnselectedItemsAreRefusedBeforeReadi
               (QList<ExpectedEntry>{storeEntry('E', "OZRI", "can proceed only for a selected user"),
                                     storeEntry('E', "OZRI", "can proceed only for a selected user"),
                                     storeEntry('E', "Zirconia", "can proceed only for a selected material")}));
+}
+
+// A pipe, a link to /dev/zero, a folder or an oversized file in place of a
+// material or program file is refused before it is read, and nothing
+// changes. A pipe that were opened would hold the import for good: the
+// imports run in a child, which must end.
+TEST_F(DataStoreParserImportTest, AnythingButARegularFileWithinTheLimitIsRefused)
+{
+    const testsupport::TempDir stick;
+    const std::vector<HostileImportFile> materials = datastoretest::writeHostileImportFiles(stick, "2kxm");
+    const std::vector<HostileImportFile> programs = datastoretest::writeHostileImportFiles(stick, "2kxp");
+    ASSERT_FALSE(materials.empty() || programs.empty());
+    ASSERT_TRUE(store().setSelectedUser(QStringLiteral("Labor")));
+    ASSERT_TRUE(store().setSelectedMaterial(QStringLiteral("Layering")));
+    sample.takeEntries();
+
+    const platform::ProcessResult child = testsupport::ChildProcess::run(
+        [&]() {
+            const QMap<QString, QString> before = listing();
+            const QStringList materialNames = store().getMaterialNames();
+            const QStringList programNames = store().getProgramNames();
+            int failures = 0;
+            const auto expectRefused = [&](bool imported, const HostileImportFile& file) {
+                const QList<ExpectedEntry> expected{importEntry('E', 28, file.path, file.hint)};
+                const QList<ExpectedEntry> entries = sample.takeEntries();
+                const std::string changed = changes(before, listing());
+                EXPECT_FALSE(imported) << file.what.toStdString();
+                EXPECT_EQ(entries, expected) << file.what.toStdString();
+                EXPECT_EQ(changed, "") << file.what.toStdString();
+                failures += imported || entries != expected || !changed.empty();
+            };
+            for (const HostileImportFile& file : materials)
+                expectRefused(store().importMaterial(file.path, QStringLiteral("Labor")), file);
+            for (const HostileImportFile& file : programs)
+                expectRefused(store().importProgram(file.path, QStringLiteral("Labor"), QStringLiteral("Layering")),
+                              file);
+            EXPECT_EQ(store().getMaterialNames(), materialNames);
+            EXPECT_EQ(store().getProgramNames(), programNames);
+            return failures + (store().getMaterialNames() != materialNames) +
+                   (store().getProgramNames() != programNames);
+        },
+        60000);
+    EXPECT_TRUE(child.succeeded()) << (child.timedOut ? "timed out" : child.output.constData());
 }
 
 // --- Hostile packages -----------------------------------------------------------------
