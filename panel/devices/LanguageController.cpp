@@ -14,6 +14,21 @@ const QString LanguageController::QMFILEPATH = QStringLiteral("/usr/share/ozri/l
 namespace {
 const char* const mcszBaseCatalogue = "ozri.en";
 const char* const mcszCataloguePrefix = "ozri.";
+const int mciMaxCodeLength = 32;
+
+// A language code as the catalogue names carry it ("de", "de_AT"): ASCII
+// letters, digits and '_' only, so that the catalogue name it makes stays
+// a plain name inside the catalogue folder.
+bool isLanguageCode(const QString& code)
+{
+    if (code.isEmpty() || code.size() > mciMaxCodeLength)
+        return false;
+    for (const QChar c : code) {
+        if (c.unicode() > 0x7f || !(c.isLetterOrNumber() || c == QLatin1Char('_')))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 LanguageController::LanguageController(QGuiApplication* app, QQmlEngine* engine, QObject* parent)
@@ -61,6 +76,11 @@ bool LanguageController::loadTranslation(QString code)
 {
     if (!mApplication || !mLanguageTranslator)
         return false;
+    // A code from QML that is none names no catalogue; the language stays.
+    if (!isLanguageCode(code)) {
+        qDebug() << "Language Interface: no language code!";
+        return false;
+    }
     QCoreApplication::removeTranslator(mLanguageTranslator);
     if (!loadCatalogue(mLanguageTranslator, QLatin1String(mcszCataloguePrefix) + code)) {
         qDebug() << "Language Interface: translation file could not be found!";

@@ -28,7 +28,9 @@ public:
     ~LanguageController() override;
 
     // Loads "ozri.<code>" into the language translator and installs it;
-    // false, with the translator left out, when no catalogue is found.
+    // false, with the translator left out, when no catalogue is found. A
+    // code of anything but ASCII letters, digits and '_' is refused, and
+    // the current language stays.
     bool loadTranslation(QString code);
 
     // Always empty: bindings that add it are evaluated again after a switch.

@@ -139,6 +139,48 @@ TEST_F(LanguageControllerTest, MissingCatalogueIsReportedAndLeavesTheBaseCatalog
     EXPECT_EQ(QStringLiteral("Begin"), text->property("text").toString());
 }
 
+// A code from QML that is no language code is refused before the current
+// catalogue is taken out, and no catalogue outside the folder is read (a
+// folder "ozri.x" in the catalogue folder would let "x/../../outside/de"
+// name one); nor does such a code fall back to "ozri.qm".
+TEST_F(LanguageControllerTest, CodesThatAreNoLanguageCodesAreRefusedAndTheLanguageStays)
+{
+    installBaseAndGerman();
+    ASSERT_TRUE(QDir().mkpath(mRoot.filePath(QStringLiteral("usr/share/ozri/outside"))));
+    installCatalogue(QStringLiteral("ozri.de.qm"), QStringLiteral("../outside/de.qm"));
+    ASSERT_TRUE(QDir().mkpath(mRoot.filePath(mcsCatalogueFolder + QStringLiteral("/ozri.x"))));
+    installCatalogue(QStringLiteral("ozri.en.qm"), QStringLiteral("ozri.qm"));
+    QQmlEngine engine;
+    LanguageController controller(application(), &engine);
+    controller.translateTo(QStringLiteral("de"));
+    ASSERT_EQ(QStringLiteral("Starten"), QCoreApplication::translate("LanguageView", "Start"));
+    ASSERT_TRUE(QFile::remove(mRoot.filePath(mcsCatalogueFolder + QStringLiteral("/ozri.de.qm"))));
+
+    QSignalSpy changed(&controller, &LanguageController::languageChanged);
+    const QString hostile[] = {
+        QString(),
+        QStringLiteral("x/../../outside/de"),
+        QStringLiteral("/../up"),
+        QStringLiteral("x/.."),
+        QStringLiteral(".."),
+        QStringLiteral("de/"),
+        QStringLiteral("d\\e"),
+        QStringLiteral("de e"),
+        QStringLiteral("de\n"),
+        QString(QStringLiteral("de")) + QChar(0) + QStringLiteral("x"),
+        QStringLiteral("d\u00e9"),
+        QStringLiteral("d").repeated(33),
+    };
+    for (const QString& code : hostile) {
+        EXPECT_FALSE(controller.loadTranslation(code)) << code.toStdString();
+        controller.translateTo(code);
+        EXPECT_EQ(0, changed.count()) << code.toStdString();
+        EXPECT_EQ(QStringLiteral("Starten"), QCoreApplication::translate("LanguageView", "Start")) << code.toStdString();
+    }
+    EXPECT_TRUE(controller.loadTranslation(QStringLiteral("fr_CA")));
+    EXPECT_TRUE(controller.loadTranslation(QStringLiteral("d").repeated(32)));
+}
+
 TEST_F(LanguageControllerTest, WithoutApplicationNothingIsLoaded)
 {
     installBaseAndGerman();
