@@ -1,5 +1,6 @@
 #include "panel/devices/PDFLoader.h"
 
+#include "SystemAccess/FSLib/RegularFileRead.h"
 #include "panel/DebugHelper.h"
 
 #include <poppler-qt5.h>
@@ -15,10 +16,15 @@ namespace {
 const double mcdRenderDpi = 150.0;
 
 // Loads the document; null when it cannot be loaded or needs a password.
+// Only a regular file within the size bound is read: the path comes from
+// QML, and a pipe or device in its place would hold the caller for good.
 // The lock is tested before anything else of the document is touched.
 std::unique_ptr<Poppler::Document> loadUnlocked(const QString& filePath)
 {
-    std::unique_ptr<Poppler::Document> document(Poppler::Document::load(filePath));
+    QByteArray content;
+    if (RegularFileRead::read(filePath, PDFLoader::mciMaxDocumentBytes, content) != RegularFileRead::Read)
+        return nullptr;
+    std::unique_ptr<Poppler::Document> document(Poppler::Document::loadFromData(content));
     if (!document || document->isLocked())
         return nullptr;
     return document;

@@ -19,6 +19,8 @@ public:
 
     QImage requestImage(const QString& id, QSize* size, const QSize& requestedSize) override;
 
+    // A document file that is larger is not loaded.
+    static constexpr qint64 mciMaxDocumentBytes = qint64(128) << 20;
     // A page whose image would be larger is not rendered.
     static constexpr int mciMaxPageSide = 16384;
     static constexpr qint64 mciMaxPagePixels = 100000000;

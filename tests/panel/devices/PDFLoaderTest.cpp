@@ -1,6 +1,7 @@
 #include "panel/devices/PDFLoader.h"
 
 #include "panel/DebugHelper.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -176,6 +178,41 @@ TEST_F(PDFLoaderTest, FileThatIsNoPdfGivesNothing)
     EXPECT_TRUE(render(path + QStringLiteral("/0")).isNull());
     DebugHelper::instance()->setDebuggingActivated(false);
     EXPECT_TRUE(capture.contains(QStringLiteral("PDF file could not be loaded")));
+}
+
+// Only a regular file within the bound is read, after its links: a pipe
+// would hold the caller for good and a link to /dev/zero never ends. The
+// loads run in a child, which must end; a link to the document still shows
+// it.
+TEST_F(PDFLoaderTest, AnythingButARegularFileWithinTheBoundGivesNothing)
+{
+    ASSERT_EQ(::mkfifo(m_dir.localPath(QStringLiteral("pipe.pdf")).constData(), 0600), 0);
+    ASSERT_EQ(::symlink("pipe.pdf", m_dir.localPath(QStringLiteral("toPipe.pdf")).constData()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", m_dir.localPath(QStringLiteral("zero.pdf")).constData()), 0);
+    ASSERT_EQ(::symlink("doc.pdf", m_dir.localPath(QStringLiteral("toDoc.pdf")).constData()), 0);
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("folder.pdf"))));
+    // The document, then zeros up to one byte beyond the bound.
+    const QString large = m_dir.filePath(QStringLiteral("large.pdf"));
+    ASSERT_TRUE(QFile::copy(m_pdf, large));
+    ASSERT_TRUE(QFile(large).resize(PDFLoader::mciMaxDocumentBytes + 1));
+    const platform::ProcessResult child = testsupport::ChildProcess::run(
+        [this]() {
+            int failures = 0;
+            for (const char* name : {"pipe.pdf", "toPipe.pdf", "zero.pdf", "folder.pdf", "large.pdf"}) {
+                const QString path = m_dir.filePath(QString::fromLatin1(name));
+                const int pages = m_loader.getNumberOfPages(path);
+                const bool rendered = !render(path + QStringLiteral("/0")).isNull();
+                EXPECT_EQ(pages, 0) << name;
+                EXPECT_FALSE(rendered) << name;
+                failures += pages != 0 || rendered;
+            }
+            const QString link = m_dir.filePath(QStringLiteral("toDoc.pdf"));
+            EXPECT_EQ(m_loader.getNumberOfPages(link), 3);
+            EXPECT_FALSE(render(link + QStringLiteral("/1")).isNull());
+            return failures + (m_loader.getNumberOfPages(link) != 3);
+        },
+        120000);
+    EXPECT_TRUE(child.succeeded()) << (child.timedOut ? "timed out" : child.output.constData());
 }
 
 // Touching the page count of a locked document would crash the process, so
