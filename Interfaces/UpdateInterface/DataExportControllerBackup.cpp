@@ -5,6 +5,7 @@
 
 #include "Interfaces/UpdateInterface/PlatformTools.h"
 #include "SystemAccess/FSLib/PlainName.h"
+#include "SystemAccess/FSLib/RegularFileRead.h"
 #include "platform/FileSystemSync.h"
 #include "platform/SystemPaths.h"
 
@@ -22,6 +23,8 @@ const char* const mcszSettingsList = "qLumSystemBackup/qLumSystemSettings.dat";
 const char* const mcszMediaFolders[] = {"screensaver", "profiles", "photos", "background", "desktops", "processdata"};
 const char* const mcszArchivedMediaFolders[] = {"profiles",   "screensaver", "photos",
                                                 "background", "desktops",    "processdata"};
+// The settings list and the mode markers are a few lines each.
+const qint64 mciMaxStickListBytes = 1024 * 1024;
 
 QString onStick(const QString& relative)
 {
@@ -29,14 +32,15 @@ QString onStick(const QString& relative)
 }
 
 // The lines of a text file without their line ends; none when it cannot be
-// read.
+// read. The files come from the stick: only a regular file within the
+// bound is read, as a pipe or device in its place would hold the caller.
 QStringList readLines(const QString& path, const char* codec)
 {
     QStringList lines;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray content;
+    if (RegularFileRead::read(path, mciMaxStickListBytes, content) != RegularFileRead::Read)
         return lines;
-    QTextStream in(&file);
+    QTextStream in(&content, QIODevice::ReadOnly | QIODevice::Text);
     in.setCodec(codec);
     while (!in.atEnd())
         lines.append(in.readLine());

@@ -6,6 +6,7 @@
 #include "SystemAccess/FSLib/ArchiveIn.h"
 #include "SystemAccess/FSLib/DummyArchiveOwner.h"
 #include "tests/Interfaces/UpdateInterface/ExportBench.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +83,36 @@ TEST_F(DataExportBackupTest, ExportReplacesAnEarlierTree)
     ASSERT_TRUE(controller().exportQlumSettings({"b"}));
     EXPECT_FALSE(QFile::exists(bench.path(QStringLiteral("/media/sda1/qLumSystemBackup/photos/p.jpg"))));
     EXPECT_EQ(controller().importQlumSettings(), QStringList{"b"});
+}
+
+// A pipe, a link to /dev/zero or a folder in place of the settings list or
+// the demo marker gives no lines: a pipe that were opened would hold the
+// caller for good. The reads run in a child, which must end.
+TEST_F(DataExportBackupTest, AnythingButARegularFileOnTheStickGivesNoLines)
+{
+    const QString settings = bench.path(QStringLiteral("/media/sda1/qLumSystemBackup/qLumSystemSettings.dat"));
+    const QString demo = bench.path(QStringLiteral("/media/sda1/.demomode.dat"));
+    ASSERT_TRUE(QDir().mkpath(bench.path(QLatin1String(kTree))));
+    const std::function<bool(const QString&)> makers[] = {
+        [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+        [](const QString& path) { return ::symlink("/dev/zero", QFile::encodeName(path).constData()) == 0; },
+        [](const QString& path) { return QDir().mkpath(path); },
+    };
+    for (const auto& make : makers) {
+        ASSERT_TRUE(make(settings) && make(demo));
+        const platform::ProcessResult child = testsupport::ChildProcess::run(
+            [this]() {
+                const QStringList settingsLines = controller().importQlumSettings();
+                const QStringList demoLines = controller().isInDemoMode();
+                EXPECT_EQ(settingsLines, QStringList());
+                EXPECT_EQ(demoLines, QStringList());
+                return settingsLines.isEmpty() && demoLines.isEmpty() ? 0 : 1;
+            },
+            60000);
+        EXPECT_TRUE(child.succeeded()) << (child.timedOut ? "timed out" : child.output.constData());
+        ASSERT_TRUE((QFile::remove(settings) || QDir(settings).removeRecursively()) &&
+                    (QFile::remove(demo) || QDir(demo).removeRecursively()));
+    }
 }
 
 TEST_F(DataExportBackupTest, WithoutStickNothingIsMade)
