@@ -302,6 +302,35 @@ TEST_F(CProgramTest, ProcessDataRowsHoldEveryWord)
     EXPECT_GE(rig.fakes.processReadings.reads.load(), 5);
 }
 
+// The press front-end's failure answers (-1 unopened, -5 failed, the way's
+// byte 255 or 251) are no press values: such a row carries 0 for both, as
+// one without a press front-end.
+TEST_F(CProgramTest, PressFailureAnswersAreNoPressValues)
+{
+    const struct
+    {
+        int compression;
+        int way;
+        const char* written;
+    } cases[] = {{-5, 251, "0;0"}, {-1, 255, "0;0"}, {0, 0, "0;0"}, {7, 3, "7;3"}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.written);
+        QDirIterator files(rig.dir.path(), {"processdata_*"}, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            ASSERT_TRUE(QFile::remove(files.next()));
+        rig.fakes.compression.compression = static_cast<std::uint32_t>(test.compression);
+        rig.fakes.compression.way = static_cast<std::uint8_t>(test.way);
+        makeProgram(false, true);
+        configure(simpleProgram());
+        runToEnd();
+        const QStringList rows =
+            progressRows(rig.dir.path(), "processdata_", "prg_seconds;temperature;pressure;compression;press_way");
+        ASSERT_EQ(rows.size(), 5);
+        for (const QString& row : rows)
+            EXPECT_TRUE(row.endsWith(QLatin1Char(';') + QLatin1String(test.written))) << row.toStdString();
+    }
+}
+
 // Connection events belong to the running program: those reported while
 // no program runs stay out of the next program's file.
 TEST_F(CProgramTest, ConnectionEventsWhileNoProgramRunsAreNotRecorded)
