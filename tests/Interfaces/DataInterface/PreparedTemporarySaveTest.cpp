@@ -26,7 +26,8 @@ class PreparedTemporarySaveTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(desktoptest::writeDesktop(sample.root, "A", "Alpha", 1, {desktoptest::link("L1", 1, "pic", "a.png")}));
+        ASSERT_TRUE(
+            desktoptest::writeDesktop(sample.root, "A", "Alpha", 1, {desktoptest::link("L1", 1, "pic", "a.png")}));
         ASSERT_TRUE(sample.load());
     }
 

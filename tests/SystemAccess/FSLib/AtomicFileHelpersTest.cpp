@@ -389,8 +389,7 @@ TEST_F(AtomicFileHelpersTest, StartUpRepairRemovesLeftoversBesideIntactTargets)
         {"only copy", false, [this](const QByteArray&) { return dir.write("data.xml.tmp", "whole"); }, true},
         {"folder", true, [](const QByteArray& temp) { return QDir().mkdir(QFile::decodeName(temp)); }, true},
         {"link", true,
-         [this](const QByteArray& temp) { return ::symlink(local("other").constData(), temp.constData()) == 0; },
-         true},
+         [this](const QByteArray& temp) { return ::symlink(local("other").constData(), temp.constData()) == 0; }, true},
         {"FIFO", true, [](const QByteArray& temp) { return ::mkfifo(temp.constData(), 0644) == 0; }, true},
     };
     ASSERT_TRUE(dir.write("other", "other"));
