@@ -78,7 +78,7 @@ bool LanguageController::loadTranslation(QString code)
         return false;
     // A code from QML that is none names no catalogue; the language stays.
     if (!isLanguageCode(code)) {
-        qDebug() << "Language Interface: no language code!";
+        qDebug() << "Language Interface: translation file could not be found!";
         return false;
     }
     QCoreApplication::removeTranslator(mLanguageTranslator);

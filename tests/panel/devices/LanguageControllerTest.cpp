@@ -172,7 +172,9 @@ TEST_F(LanguageControllerTest, CodesThatAreNoLanguageCodesAreRefusedAndTheLangua
         QStringLiteral("d").repeated(33),
     };
     for (const QString& code : hostile) {
+        testsupport::QtMessageCapture messages;
         EXPECT_FALSE(controller.loadTranslation(code)) << code.toStdString();
+        EXPECT_TRUE(messages.has(QStringLiteral("Language Interface: translation file could not be found!")));
         controller.translateTo(code);
         EXPECT_EQ(0, changed.count()) << code.toStdString();
         EXPECT_EQ(QStringLiteral("Starten"), QCoreApplication::translate("LanguageView", "Start")) << code.toStdString();
