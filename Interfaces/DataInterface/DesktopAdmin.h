@@ -241,6 +241,7 @@ private:
     bool buildLinkList(const QString& code, const QString& node);
     void deselectDesktop();
     bool isValidFolderCode(const QString& code);
+    QString freeFolderName(const QString& name) const;
     void writeDesktopOrder(const QString& code);
     bool writeDesktopCopy(QJsonObject& document, const QString& folder, const QString& code);
     void followRenamedSelection(const QString& newCode, const QString& oldCode);

@@ -50,35 +50,49 @@ bool DesktopAdmin::createDesktop(QString desktopCode)
     OZRIValidator::makeUniqueKey(mDesktopList, desktopCode);
     if (!isValidFolderCode(desktopCode))
         return false;
-    QString folder = desktopCode;
-    for (int counter = 0; QFileInfo::exists(root.filePath(folder)); ++counter)
-        folder = desktopCode + QString::number(counter);
+    const QString folder = freeFolderName(desktopCode);
+    // Refused before the folder is made, so that the refusal leaves nothing.
+    if (mDesktops.contains(folder)) {
+        mpEventLog->addError(kDesktopCode, kSource, __LINE__, desktopCode,
+                             QStringLiteral("desktop code has already been a JSON key!"));
+        return false;
+    }
     const QString folderPath = root.absoluteFilePath(folder);
     if (!root.mkdir(folder)) {
         mpEventLog->addError(kDesktopCode, kSource, __LINE__, folderPath,
                              QStringLiteral("serious interface error, folder does not exist!"));
         return false;
     }
-    if (mDesktops.contains(folder)) {
-        mpEventLog->addError(kDesktopCode, kSource, __LINE__, desktopCode,
-                             QStringLiteral("desktop code has already been a JSON key!"));
-        return false;
-    }
+    // From here a failure takes the new folder away again.
     QJsonObject document;
     if (!writeNewDesktop(document, folder, folderPath, desktopCode)) {
+        QDir(folderPath).removeRecursively();
         mpEventLog->addError(kDesktopCode, kSource, __LINE__, desktopCode, QStringLiteral("failed to create"));
         return false;
     }
-    mDesktops[folder] = document;
     if (!addDesktopToList(mDesktopList, document, folder)) {
+        QDir(folderPath).removeRecursively();
         mpEventLog->addError(kDesktopCode, kSource, __LINE__, folder, QStringLiteral("failed to add"));
         return false;
     }
+    mDesktops[folder] = document;
     mDesktopList.reorder();
     mDesktopList.mbReorderPending = false;
     emit xDesktopNames();
     emit xRootData();
     return true;
+}
+
+// name, else name followed by 0, 1, ...: the first that nothing in the
+// desktops root has, a dangling link included.
+QString DesktopAdmin::freeFolderName(const QString& name) const
+{
+    const QDir root(mqsDesktopRoot);
+    QString folder = name;
+    for (int counter = 0; QFileInfo::exists(root.filePath(folder)) || QFileInfo(root.filePath(folder)).isSymLink();
+         ++counter)
+        folder = name + QString::number(counter);
+    return folder;
 }
 
 // The preset document of a new desktop, written to its folder.

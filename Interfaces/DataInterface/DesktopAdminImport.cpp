@@ -95,7 +95,9 @@ bool DesktopAdmin::importChangeNameDesktop(QString importDesktopPath, bool untar
 
 // The new desktop folder is complete, "Desktop.xml" included, before the
 // old desktop goes; a failure until then leaves the old desktop as it was
-// and takes away what was copied.
+// and takes away what was copied. The new folder's name is free on disk as
+// well: a folder the list does not hold (a desktop that did not load) is
+// never written into, nor removed.
 bool DesktopAdmin::importReplaceDesktop(QString importDesktopPath)
 {
     StagedPackage staged;
@@ -107,6 +109,7 @@ bool DesktopAdmin::importReplaceDesktop(QString importDesktopPath)
     PresentationProperties* const old = mDesktopList.find(staged.code, true);
     QString folder = staged.base;
     OZRIValidator::makeUniqueNodeKey(mDesktopList, folder);
+    folder = freeFolderName(folder);
     if (old)
         prepareStagedDesktop(staged.document, folder, staged.code, int(old->getOrder()));
     if (!old || !writeStagedDesktop(staged.document, folder, staged.folder) || !removeDesktop(staged.code)) {

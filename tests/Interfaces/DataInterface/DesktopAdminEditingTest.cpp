@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QQmlEngine>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 using datastoretest::loggedEntries;
@@ -119,6 +122,79 @@ INSTANTIATE_TEST_SUITE_P(Codes, DesktopBadCodeTest,
                                            BadCodeCase{"Hidden", QStringLiteral(".x")},
                                            BadCodeCase{"TooLong", QString(101, QLatin1Char('c'))}),
                          [](const ::testing::TestParamInfo<BadCodeCase>& info) { return info.param.name; });
+
+// A new desktop that cannot be made leaves no folder behind.
+struct FailedCreateCase
+{
+    const char* name;
+    // The desktops root of the start-up, prepared.
+    std::function<QString(const StoreRoot&)> prepare;
+    // After the start-up, before the creation.
+    std::function<void(const QString& desktops)> change;
+    QString code;
+    testsupport::ExpectedEntry entry;
+};
+
+void PrintTo(const FailedCreateCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A desktops root so deep that a folder named like the code still fits
+// into a path, but not that folder's "Desktop.xml" while it is written.
+QString deepDesktopsRoot(const StoreRoot& root, int codeLength)
+{
+    const int pathMax = 4096;
+    const int wanted = pathMax - 1 - codeLength - 8;
+    QString folder = root.path(QStringLiteral("deep"));
+    while (folder.size() < wanted)
+        folder += QLatin1Char('/') + QString(std::min(200, wanted - folder.size() - 1), QLatin1Char('d'));
+    return QDir().mkpath(folder) ? folder : QString();
+}
+
+const QString kLongCode(40, QLatin1Char('C'));
+
+class DesktopFailedCreateTest : public ::testing::TestWithParam<FailedCreateCase>
+{
+};
+
+TEST_P(DesktopFailedCreateTest, LeavesNoFolder)
+{
+    const FailedCreateCase& c = GetParam();
+    StoreRoot root;
+    ASSERT_TRUE(root.writeSettings(QString(), QStringLiteral("<GuiType>1</GuiType>")));
+    const QString desktops = c.prepare(root);
+    ASSERT_FALSE(desktops.isEmpty());
+    QQmlEngine engine;
+    DataStoreAccess access(&engine);
+    ASSERT_TRUE(access.init(root.path(StoreRoot::mcqsSchemes), QString(), QString(), root.path(StoreRoot::mcqsSettings),
+                            root.path(StoreRoot::mcqsUsers), desktops, 0));
+    c.change(desktops);
+    const QStringList names = access.getDesktopAdmin()->property("desktopNames").toStringList();
+    const QStringList before = QDir(desktops).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    testsupport::QtMessageCapture messages;
+    EXPECT_FALSE(access.getDesktopAdmin()->createDesktop(c.code));
+    EXPECT_EQ(QDir(desktops).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(access.getDesktopAdmin()->property("desktopNames").toStringList(), names);
+    EXPECT_TRUE(loggedEntries(messages.messages()).contains(c.entry));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, DesktopFailedCreateTest,
+    ::testing::Values(
+        FailedCreateCase{"FileNotWritten",
+                         [](const StoreRoot& root) { return deepDesktopsRoot(root, kLongCode.size()); },
+                         [](const QString&) {}, kLongCode,
+                         desktopEntry('E', 36, kLongCode, "failed to create")},
+        // The desktop of the folder Lab_1 is listed, its folder gone.
+        FailedCreateCase{"FolderNameInTheTree",
+                         [](const StoreRoot& root) {
+                             return writeDesktop(root, "Lab_1", "Lab", 1, {}) ? root.path(kDesktops) : QString();
+                         },
+                         [](const QString& desktops) { QDir(desktops + QStringLiteral("/Lab_1")).removeRecursively(); },
+                         QStringLiteral("Lab"),
+                         desktopEntry('E', 36, "Lab_1", "desktop code has already been a JSON key!")}),
+    [](const ::testing::TestParamInfo<FailedCreateCase>& info) { return std::string(info.param.name); });
 
 // Removing the selected desktop deletes its folder and deselects without
 // writing the deleted file back.

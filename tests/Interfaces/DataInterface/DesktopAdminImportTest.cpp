@@ -27,6 +27,7 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <vector>
 
 // Texts in test messages, as text.
 static void PrintTo(const QString& text, std::ostream* os)
@@ -235,11 +236,67 @@ TEST_F(DesktopImportTest, ReplacingTheSelectedDesktopLeavesNoneSelected)
     EXPECT_EQ(b().property("selectedDesktop").toString(), QString());
 }
 
-// The new folder cannot be made: the old desktop stays as it was.
-TEST_F(DesktopImportTest, FailedCopyOfReplacementKeepsTheOldDesktop)
+// What lies in the desktops root under the name the replacement would take
+// and is no listed desktop: a file, or the folder of a desktop whose
+// "Desktop.xml" did not load.
+struct InTheWay
+{
+    const char* name;
+    QStringList files;
+};
+
+void PrintTo(const InTheWay& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::vector<InTheWay> kInTheWay = {
+    {"file", {QStringLiteral("Lab_1")}},
+    {"unlisted_desktop", {QStringLiteral("Lab_1/Desktop.xml"), QStringLiteral("Lab_1/Notes.txt")}},
+};
+
+class DesktopReplaceInTheWayTest : public DesktopImportTest, public ::testing::WithParamInterface<InTheWay>
+{
+protected:
+    // What was in the way, written, with a checksum listing of it alone.
+    QStringList placeInTheWay()
+    {
+        for (const QString& file : GetParam().files)
+            EXPECT_TRUE(root.write(kDesktopsB + QLatin1Char('/') + file, "not a desktop " + file.toUtf8()));
+        return inTheWay();
+    }
+    QStringList inTheWay() const
+    {
+        QStringList listing;
+        for (const QString& file : GetParam().files)
+            listing << file + QLatin1Char(' ') + QString::fromUtf8(root.dir.read(kDesktopsB + QLatin1Char('/') + file));
+        return listing;
+    }
+};
+
+// The replacement takes a folder name that is free on disk and leaves what
+// was in the way as it was.
+TEST_P(DesktopReplaceInTheWayTest, ReplacementGoesAroundIt)
 {
     ASSERT_TRUE(a().exportDesktop(stick(), QStringLiteral("Lab")));
-    ASSERT_TRUE(root.write(kDesktopsB + QStringLiteral("/Lab_1"), "in the way"));
+    const QStringList before = placeInTheWay();
+    EXPECT_TRUE(b().importReplaceDesktop(package("Lab.2kxd")));
+    EXPECT_EQ(inTheWay(), before);
+    EXPECT_EQ(names(b()), (QStringList{"Start", "Lab"}));
+    EXPECT_EQ(nodeB(QStringLiteral("Lab")), QStringLiteral("Lab_10"));
+    EXPECT_TRUE(QFileInfo::exists(desktopB(QStringLiteral("Lab_10/Desktop.xml"))));
+    EXPECT_FALSE(QFileInfo::exists(desktopB(QStringLiteral("Lab"))));
+}
+
+// The new folder cannot be completed (its "Desktop.xml" cannot be written
+// past the package's folder in the way of the save): the old desktop stays
+// as it was, and so does what was in the way.
+TEST_P(DesktopReplaceInTheWayTest, FailedReplacementKeepsTheOldDesktopAndWhatWasInTheWay)
+{
+    writePackage("Lab.2kxd", {{Kind::File, "Desktop.xml", labDocument(QStringLiteral("Lab")).toStdString()},
+                              {Kind::Folder, "Desktop.xml.tmp/"},
+                              {Kind::File, "Desktop.xml.tmp/keep", "folder"}});
+    placeInTheWay();
     const QStringList before = desktoptest::checksumListing(root.path(kDesktopsB));
     EXPECT_FALSE(b().importReplaceDesktop(package("Lab.2kxd")));
     EXPECT_EQ(desktoptest::checksumListing(root.path(kDesktopsB)), before);
@@ -247,6 +304,9 @@ TEST_F(DesktopImportTest, FailedCopyOfReplacementKeepsTheOldDesktop)
     EXPECT_EQ(nodeB(QStringLiteral("Lab")), QStringLiteral("Lab"));
     EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Things, DesktopReplaceInTheWayTest, ::testing::ValuesIn(kInTheWay),
+                         [](const ::testing::TestParamInfo<InTheWay>& info) { return std::string(info.param.name); });
 
 // --- Users with their desktops -------------------------------------------------------
 
