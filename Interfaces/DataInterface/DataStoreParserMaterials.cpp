@@ -135,6 +135,10 @@ bool DataStoreParser::createMaterial(QString qsUserCode, QString qsNewMaterialCo
             return false;
         for (const QString& language : LocalisationMap::mqslEnum)
             material.setMaterialDescriptionIdentificationLoc(language, code);
+        // The preset template code, the empty text, fails the schema (1 to
+        // 100 characters), and a file without it reads back as that preset:
+        // the new material names itself, as its localised names do.
+        material.setMaterialDescriptionTemplateCode(code);
         if (!material.boxOutOfClassMemberToDataObject())
             return false;
     }

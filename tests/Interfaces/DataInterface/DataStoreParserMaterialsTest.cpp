@@ -80,12 +80,30 @@ TEST_F(DataStoreParserMaterialsTest, CreateMakesCodeAndFileNameUniqueSeparately)
     EXPECT_EQ(names.size(), LocalisationMap::mqslEnum.size());
     for (const QJsonValue& name : names)
         EXPECT_EQ(name.toObject().value("Name"), QJsonValue("Layering_1"));
-    // The preset of the template code, the empty text, which the schema's
-    // length and pattern refuse.
-    EXPECT_EQ(valueAt(created, {"Description", "TemplateCode"}), QJsonValue(""));
+    // Not the preset of the template code, the empty text, which the
+    // schema's length and pattern refuse, but the material's own code.
+    EXPECT_EQ(valueAt(created, {"Description", "TemplateCode"}), QJsonValue("Layering_1"));
+    EXPECT_TRUE(file(QStringLiteral("Labor/Layering_1_1.xml")).contains("TemplateCode=\"Layering_1\""));
     EXPECT_FALSE(created.contains("List"));
     EXPECT_TRUE(file(QStringLiteral("Labor/Layering_1_1.xml")).contains("Code=\"Layering_1\""));
     EXPECT_TRUE(sample.takeEntries().isEmpty());
+}
+
+// A new material, saved with its user, passes the schema check in memory
+// and after a start-up that reads it back.
+TEST_F(DataStoreParserMaterialsTest, CreatedMaterialPassesTheCheckAfterAStartUp)
+{
+    ASSERT_TRUE(store().createMaterial(QStringLiteral("Labor"), QStringLiteral("Glaze")));
+    ASSERT_TRUE(store().saveUser(QStringLiteral("Labor")));
+    EXPECT_TRUE(store().validateData());
+
+    QQmlEngine otherEngine;
+    DataStoreAccess again(&otherEngine);
+    ASSERT_TRUE(sample.root.init(again));
+    DataStoreParser& reloaded = *again.getDataStoreParser();
+    ASSERT_TRUE(reloaded.setSelectedUser(QStringLiteral("Labor")));
+    EXPECT_TRUE(reloaded.getMaterialNames().contains(QStringLiteral("Glaze")));
+    EXPECT_TRUE(reloaded.validateData());
 }
 
 TEST_F(DataStoreParserMaterialsTest, CopyKeepsProgramsAndNamesUnderANewCodeAndFile)
