@@ -62,12 +62,13 @@ int main(int argc, char* argv[])
     assembly = new PanelAssembly(settings);
     PanelAssembly::registerQmlTypes();
 
-    // The web engine shares the OpenGL context of the views; Qt wants that
-    // attribute before the application object exists.
+    // The web engine shares the OpenGL context of the views; Qt wants the
+    // attribute and the engine's initialisation before the application
+    // object exists (the initialisation then runs while it is created).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebEngine::initialize();
     int applicationArgc = 1;
     QGuiApplication application(applicationArgc, argv);
-    QtWebEngine::initialize();
     TerminationSignal::quitOnSignal(&application);
 
     mainWindow = new QQuickviewController();

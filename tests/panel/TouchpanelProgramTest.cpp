@@ -139,6 +139,25 @@ TEST_F(TouchpanelProgramTest, HelpPrintsTheUsageAndEndsWithoutTheApplication)
     EXPECT_TRUE(sim.out.contains("  --sim-port=<port>\n"));
 }
 
+// Both programs read past "version" and unknown words without a word, as
+// their usage text says; "help" before them still ends the program.
+TEST_F(TouchpanelProgramTest, VersionAndUnknownWordsAreIgnoredAsTheUsageTextSays)
+{
+    const QByteArray ignored = "  --version and any word that is not an option are ignored without a message\n";
+    QProcessEnvironment environment = programEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    const QStringList words{QStringLiteral("--help"), QStringLiteral("--version"), QStringLiteral("--no-such-option"),
+                            QStringLiteral("--sim-no-such-option=1")};
+    for (const char* program : {KILN_TOUCHPANEL, KILN_TOUCHPANEL_SIM}) {
+        SCOPED_TRACE(program);
+        const ProgramRun run = this->run(QString::fromLocal8Bit(program), words, environment);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.startsWith(PanelCommandLine::usageText())) << run.out.constData();
+        EXPECT_TRUE(run.out.contains(ignored)) << run.out.constData();
+        EXPECT_EQ(run.err, QByteArray());
+    }
+}
+
 // The production program reads the deprecated option, and the options of
 // the simulated build are unknown words to it.
 TEST_F(TouchpanelProgramTest, ProductionPrintsTheDeprecationAndKnowsNoSimulationOptions)
@@ -285,6 +304,10 @@ TEST_F(TouchpanelProgramTest, SigtermEndsTheEventLoopInOrder)
     EXPECT_EQ(errors.count("DataStoreAccess: messages flushed\n"), 2) << errors.toStdString();
     EXPECT_GT(terminated, flushed);
     EXPECT_EQ(errors.count("TERMINATED FROM CONSOLE"), 1);
+    // The web engine and the shared OpenGL context are set up in the order
+    // Qt asks for.
+    for (const char* warning : {"QtWebEngine::initialize()", "AA_ShareOpenGLContexts"})
+        EXPECT_FALSE(errors.contains(warning)) << errors.toStdString();
 }
 
 // The data store loads the schema files of its default folder at start-up;
