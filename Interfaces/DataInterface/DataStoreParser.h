@@ -141,6 +141,10 @@ public:
     static const char* const mcszProgramStoreLocationFolder;
     static const char* const mcszProgramStoreFileNameFmt;
     static constexpr int mciProgramStoreSize = 4;
+    // The hidden folder of a user root or desktop folder in which a new
+    // user's folder is written before it is moved into place; the loading
+    // of users removes what an interrupted copy left there.
+    static const QString mcqsUserCopyStaging;
 
     DataStoreParser(EventLog* log, QObject* parent);
     ~DataStoreParser() override;
@@ -164,14 +168,20 @@ public:
     // Reads the users of folder into the data root and "ul": keepOthers
     // false as the new user root; keepOthers true as the overlay of a
     // desktop's users, which deselects the user and replaces the users of
-    // the previous overlay. Emits xUserNames and xRootData.
+    // the previous overlay; a desktop's user whose folder name a user of the
+    // data root holds is reported and left out. Emits xUserNames and
+    // xRootData.
     void parseDataFolder(const QString& folder, bool keepOthers);
     // Reads every user folder of folder (or only onlyThisName) into target
-    // and list.
+    // and list. Each XML file the reader refused is reported after the
+    // reader's findings are printed, so that the report stays for the
+    // caller.
     void parseUserFolders(QJsonObject& target, OZRISortedList& list, const QString& folder, const QString& onlyThisName,
                           bool desktop);
-    // Reads the XML files of folder/subFolder into userObject.
-    void parseUserFiles(QJsonObject& userObject, const QString& folder, const QString& subFolder, bool desktop);
+    // Reads the XML files of folder/subFolder into userObject; the paths of
+    // the files the reader refused are appended to refused.
+    void parseUserFiles(QJsonObject& userObject, const QString& folder, const QString& subFolder, bool desktop,
+                        QStringList& refused);
     // Adds the user of userObject, stored under node, to list.
     bool addUserToList(OZRISortedList& list, const QJsonObject& userObject, const QString& node);
     // Puts the user folders back from a recovery snapshot left in the user

@@ -99,6 +99,8 @@ void DataStoreParser::parseDataFolder(const QString& folder, bool keepOthers)
 {
     if (mbDebug)
         qDebug("parseDataFolder('%s', %s)", qUtf8Printable(folder), keepOthers ? "true" : "false");
+    if (!folder.isEmpty())
+        QDir(folder + QLatin1Char('/') + mcqsUserCopyStaging).removeRecursively();
     if (keepOthers) {
         removeOverlayUsers();
     } else {
@@ -136,32 +138,46 @@ void DataStoreParser::parseUserFolders(QJsonObject& target, OZRISortedList& list
 {
     if (mbDebug)
         qDebug("Parsing @ '%s'", qUtf8Printable(folder));
+    QStringList refused;
     for (const QString& name : userFolders(folder)) {
         if (!onlyThisName.isEmpty() && name != onlyThisName)
             continue;
         if (mbDebug)
             qDebug("+ DIR: '%s'", qUtf8Printable(name));
+        // The data root is keyed by folder name: a desktop's user must not
+        // take the place of a user that is there already.
+        if (desktop && target.contains(name)) {
+            report(true, __LINE__, name, QStringLiteral("folder name held by another user"));
+            continue;
+        }
         QJsonObject user{{mqsContextFolder, name}};
-        parseUserFiles(user, folder, name, desktop);
+        parseUserFiles(user, folder, name, desktop, refused);
         target[name] = user;
         if (!addUserToList(list, user, name))
             report(true, __LINE__, name, QStringLiteral("missed to add"));
     }
     printDifficulties(QStringLiteral("'%1'").arg(folder));
+    for (const QString& path : refused)
+        report(true, __LINE__, path, QStringLiteral("file not read"));
 }
 
 void DataStoreParser::parseUserFiles(QJsonObject& userObject, const QString& folder, const QString& subFolder,
-                                     bool desktop)
+                                     bool desktop, QStringList& refused)
 {
     OZRISpecConstraints rule;
     const QRegExp extension(QStringLiteral("\\.xml$"), Qt::CaseInsensitive);
     const QString path = QDir(folder + QLatin1Char('/') + subFolder).absolutePath();
     for (const QFileInfo& file : userFiles(path)) {
         const QString name = file.fileName();
-        if (extension.indexIn(name) >= 0)
-            importXmlFile(userObject, path, name, rule, desktop ? mqsContextDesktop : mqsMarkKey);
-        else if (mbDebug)
-            qDebug("\t.SKIPPED UNEXPECTED EXTENSION: '%s'", qUtf8Printable(name));
+        if (extension.indexIn(name) < 0) {
+            if (mbDebug)
+                qDebug("\t.SKIPPED UNEXPECTED EXTENSION: '%s'", qUtf8Printable(name));
+            continue;
+        }
+        const int offered = rule.offered();
+        importXmlFile(userObject, path, name, rule, desktop ? mqsContextDesktop : mqsMarkKey);
+        if (rule.offered() == offered)
+            refused.append(file.absoluteFilePath());
     }
     if (desktop)
         userObject[mqsContextDesktop] = true;

@@ -1,8 +1,11 @@
 // Users: created as a copy of the reserved user at its presets, copied from
 // a listed user with its materials, into the user root or into a desktop's
-// folder, and renamed. A new user gets a folder of its own; the data root
-// and "ul" take it only when all its files were written, and a failed copy
-// removes the folder it made.
+// folder, and renamed. A new user gets a folder of its own, whose name no
+// user of the data root holds; its files are written into a staging folder
+// that one rename puts in place, so that a copy cut short never leaves a
+// user with part of its materials. The data root and "ul" take the user
+// only when all its files were written, and a failed copy removes the
+// staging folder it made.
 
 #include "Interfaces/DataInterface/DataStoreParser.h"
 
@@ -14,6 +17,22 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QtDebug>
+
+namespace {
+
+// The written user folder into its place with one rename; the emptied
+// staging folder goes.
+bool moveStagedUser(const QString& staging, const QString& folder, const QString& node)
+{
+    if (!QDir().rename(staging + QLatin1Char('/') + node, folder + QLatin1Char('/') + node))
+        return false;
+    QDir().rmdir(staging);
+    return true;
+}
+
+} // namespace
+
+const QString DataStoreParser::mcqsUserCopyStaging = QStringLiteral(".usercopy");
 
 // --- Create and copy -----------------------------------------------------------------
 
@@ -122,6 +141,7 @@ bool DataStoreParser::copyUserInternal(const QString& qsNewUserCode, bool bDeskt
     const QString node = newUserFolder(folder, qsNewUserCode);
     if (node.isEmpty())
         return false;
+    const QString staging = folder + QLatin1Char('/') + mcqsUserCopyStaging;
     QJsonObject user = mRootData.value(sourceNode).toObject();
     user.remove(mqsTemplateCollection);
     user[mqsContextFolder] = node;
@@ -146,12 +166,19 @@ bool DataStoreParser::copyUserInternal(const QString& qsNewUserCode, bool bDeskt
         copy.setUserPresentationOrder(mUserList.mqslOrder.size() + 1);
         copy.setUser_Extended_ContextFile(fileName);
         copy.setUser_Extended_ContextPath(userPath);
-        if (!read || !copy.boxOutOfClassMemberToDataObject() || !copyUserFiles(user, folder, node, bWithMaterials)) {
-            QDir(folder + QLatin1Char('/') + node).removeRecursively();
+        if (!read || !copy.boxOutOfClassMemberToDataObject()) {
+            QDir(staging).removeRecursively();
             report(false, __LINE__, qsNewUserCode, QStringLiteral("serialise failed"));
             return false;
         }
     }
+    relocateUser(user, staging + QLatin1Char('/') + node);
+    if (!copyUserFiles(user, staging, node, bWithMaterials) || !moveStagedUser(staging, folder, node)) {
+        QDir(staging).removeRecursively();
+        report(false, __LINE__, qsNewUserCode, QStringLiteral("serialise failed"));
+        return false;
+    }
+    relocateUser(user, folder + QLatin1Char('/') + node);
     mRootData[node] = user;
     if (!addUserToList(mUserList, user, node))
         report(true, __LINE__, node, QStringLiteral("missed to add"));
@@ -162,20 +189,24 @@ bool DataStoreParser::copyUserInternal(const QString& qsNewUserCode, bool bDeskt
 }
 
 // The folder of a new user: the code, else the code followed by 0, 1, ...,
-// the first name that nothing in the folder has; created here. Empty,
+// the first name that nothing in the folder has and no user of the data
+// root holds (the data root is keyed by folder name, whichever folder the
+// user lies in). Its staging folder below qsFolder's staging folder is made
+// here, the staging folder emptied of what an interrupted copy left. Empty,
 // reported, when no such folder could be made.
 QString DataStoreParser::newUserFolder(const QString& qsFolder, const QString& qsCode)
 {
     QString node = qsCode;
     for (int number = 0; QFileInfo::exists(qsFolder + QLatin1Char('/') + node) ||
-                         QFileInfo(qsFolder + QLatin1Char('/') + node).isSymLink();
+                         QFileInfo(qsFolder + QLatin1Char('/') + node).isSymLink() || mRootData.contains(node);
          ++number)
         node = qsCode + QString::number(number);
     if (!acceptPathName(qsFolder, node))
         return QString();
-    if (!QDir(qsFolder).mkdir(node)) {
-        report(true, __LINE__, qsFolder + QLatin1Char('/') + node,
-               QStringLiteral("serious interface error, folder does not exist!"));
+    QDir staging(qsFolder + QLatin1Char('/') + mcqsUserCopyStaging);
+    staging.removeRecursively();
+    if (!staging.mkpath(node)) {
+        report(true, __LINE__, staging.filePath(node), QStringLiteral("serious interface error, folder does not exist!"));
         return QString();
     }
     return node;

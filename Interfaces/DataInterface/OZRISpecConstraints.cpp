@@ -4,6 +4,7 @@ OZRISpecConstraints::~OZRISpecConstraints() = default;
 
 int OZRISpecConstraints::accept(QJsonObject& object, const QString& rootName, const QString& markKey)
 {
+    ++miOffered;
     const int taken = XConstraintRule::accept(object, rootName, markKey);
     if (taken != 0)
         return taken;

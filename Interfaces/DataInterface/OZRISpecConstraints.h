@@ -22,12 +22,15 @@ public:
 
     int accept(QJsonObject& object, const QString& rootName, const QString& markKey) override;
     void finish(QJsonObject& target) override;
+    // The number of documents offered so far: one per file the reader read.
+    int offered() const { return miOffered; }
 
 private:
     static void gather(QJsonArray& array, QJsonObject& object, const QString& markKey);
 
     QJsonArray mqjaTemplates;
     QJsonArray mqjaMaterials;
+    int miOffered = 0;
     const bool mbWriteEmptyTemplates = false;
     const bool mbWriteEmptyMaterials = true;
 };

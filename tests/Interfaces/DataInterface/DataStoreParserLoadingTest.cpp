@@ -213,6 +213,29 @@ TEST_F(DataStoreParserLoadingTest, OfTwoUserFilesTheOlderWins)
               QDir(root.path(userFile("A", ""))).absolutePath() + "/Old.xml");
 }
 
+// A user package holding a file the reader refuses: the user comes without
+// it, and the report naming the file stays in the log after the import.
+TEST_F(DataStoreParserLoadingTest, RefusedFileOfAUserPackageStaysInTheReports)
+{
+    root.copySampleSystem();
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(root.write(userFile("Labor", "Broken.xml"), "<Material><Description"));
+    ASSERT_TRUE(QDir().mkpath(root.path("stick")));
+    ASSERT_TRUE(store().exportUser(root.path("stick"), "Labor", "Anna"));
+    datastoretest::dumpedEntries(store().getEventLogAsJson());
+
+    ASSERT_TRUE(store().importUser(root.path("stick/Anna.2kxu")));
+
+    const QList<ExpectedEntry> entries = datastoretest::dumpedEntries(store().getEventLogAsJson());
+    bool reported = false;
+    for (const ExpectedEntry& entry : entries)
+        reported = reported || (entry == storeEntry('E', entry.key, "file not read") &&
+                                entry.key.endsWith(QLatin1String("/Anna/Broken.xml")));
+    EXPECT_TRUE(reported) << ::testing::PrintToString(entries);
+    ASSERT_TRUE(store().setSelectedUser(store().getLastUserCode()));
+    EXPECT_EQ(store().getMaterialNames(), (QStringList{"Layering", "Zirconia"}));
+}
+
 // The reserved user's folder gives a read-only entry that cannot be
 // hidden; its code plays no part.
 TEST_F(DataStoreParserLoadingTest, ReservedUserFolderIsReadOnly)

@@ -5,16 +5,27 @@
 
 #include "Interfaces/DataInterface/DataStoreParser.h"
 
+#include "DataKeeping/Access/EventLog.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "tests/Interfaces/DataInterface/SampleStore.h"
 #include "tests/Interfaces/DataInterface/StoreFiles.h"
 #include "tests/Interfaces/DataInterface/StoreSignalRecorder.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QQmlEngine>
+
+#include <algorithm>
+#include <csignal>
+#include <random>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -228,6 +239,92 @@ TEST_F(DataStoreParserUsersTest, AFailedCopyRemovesItsFolder)
     EXPECT_EQ(filesBelow(sample.root.dir.path()), before);
     EXPECT_EQ(store().getUserProperties(QStringLiteral("Copy")), nullptr);
     EXPECT_FALSE(store().getRootData().contains(QStringLiteral("Copy")));
+}
+
+// What a copy cut short left in the staging folder is no user, and the
+// next start-up takes it away.
+TEST_F(DataStoreParserUsersTest, AStartUpRemovesWhatACopyCutShortLeft)
+{
+    const QString staging = StoreRoot::mcqsUsers + QLatin1Char('/') + DataStoreParser::mcqsUserCopyStaging;
+    ASSERT_TRUE(sample.root.writeUser(DataStoreParser::mcqsUserCopyStaging + QStringLiteral("/Half"), "Half"));
+    EXPECT_EQ(reloadedUsers(), (QStringList{"Labor", "OZRI"}));
+    EXPECT_FALSE(QFileInfo::exists(sample.root.path(staging)));
+    ASSERT_TRUE(store().copyUser(QStringLiteral("Copy"), QStringLiteral("Labor")));
+    EXPECT_FALSE(QFileInfo::exists(sample.root.path(staging)));
+}
+
+void discardMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// The copier: a store over the root copies Labor under new codes, one copy
+// after the other; the first copy's time in nanoseconds goes to timing, or
+// -1 when the store could not start or copy.
+int copyOnAndOn(const StoreRoot& root, const QString& prefix, const QString& timing)
+{
+    qInstallMessageHandler(discardMessages);
+    EventLog log(false);
+    DataStoreParser store(&log, nullptr);
+    QElapsedTimer timer;
+    bool copied = store.loadModel(root.path(StoreRoot::mcqsSchemes));
+    if (copied) {
+        store.parseDataFolder(root.path(StoreRoot::mcqsUsers), false);
+        timer.start();
+        copied = store.copyUser(prefix + QLatin1Char('0'), QStringLiteral("Labor"));
+    }
+    const QByteArray elapsed = QByteArray::number(copied ? timer.nsecsElapsed() : -1);
+    SaveFileAtomicHelper(timing, elapsed.constData(), elapsed.size(), false);
+    if (!copied)
+        return 2;
+    for (int number = 1;; ++number) {
+        store.copyUser(prefix + QString::number(number), QStringLiteral("Labor"));
+        log.clear();
+    }
+}
+
+// Copies killed at random moments within a span of some copies: each user
+// a start-up lists has all of Labor's materials.
+TEST_F(DataStoreParserUsersTest, AKilledCopyLeavesTheWholeUserOrNone)
+{
+    ASSERT_TRUE(store().setSelectedUser(QStringLiteral("Labor")));
+    for (int number = 0; number < 10; ++number)
+        ASSERT_TRUE(store().createMaterial(QStringLiteral("Labor"), QStringLiteral("M%1").arg(number)));
+    const int materials = sample.user(QStringLiteral("Labor")).value("_MaterialCollection").toArray().size();
+    const QString timing = sample.root.path(QStringLiteral("copy.timing"));
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QFile::remove(timing);
+        const QString prefix = QStringLiteral("R%1C").arg(round);
+        testsupport::ChildProcess copier([&] { return copyOnAndOn(sample.root, prefix, timing); });
+        // A bound only for a copier that hangs; the wait is for its word.
+        for (int waited = 0; waited < 600000 && !QFile::exists(timing); ++waited)
+            ::usleep(1000);
+        QFile file(timing);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const qint64 oneCopyNs = file.readAll().toLongLong();
+        ASSERT_GE(oneCopyNs, 0);
+        const qint64 oneCopyUs = std::max<qint64>(1, oneCopyNs / 1000);
+        // Within the first ten copies, wherever one of them is.
+        std::uniform_int_distribution<qint64> delayUs(0, 10 * oneCopyUs);
+        ::usleep(static_cast<useconds_t>(delayUs(random)));
+        copier.kill(SIGKILL);
+
+        QQmlEngine otherEngine;
+        DataStoreAccess again(&otherEngine);
+        ASSERT_TRUE(sample.root.init(again));
+        const QJsonObject users = QJsonObject::fromVariantMap(again.getDataStoreParser()->getRootData());
+        for (auto user = users.begin(); user != users.end(); ++user) {
+            if (user.key().startsWith(prefix))
+                EXPECT_EQ(user.value().toObject().value("_MaterialCollection").toArray().size(), materials)
+                    << user.key().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(sample.userPath(DataStoreParser::mcqsUserCopyStaging)));
+        for (const QString& node : users.keys()) {
+            if (node.startsWith(prefix))
+                QDir(sample.userPath(node)).removeRecursively();
+        }
+    }
 }
 
 TEST_F(DataStoreParserUsersTest, RenameKeepsFolderFileAndPlaceAndAStartUpLoadsTheNewCode)

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlEngine>
 
@@ -170,6 +171,58 @@ TEST_F(DesktopUsersTest, UsersMadeInTheSelectedDesktopGoWithIt)
     EXPECT_TRUE(admin().removeDesktop("Lab"));
     EXPECT_FALSE(QFileInfo::exists(root.path(kLab)));
     EXPECT_TRUE(QFileInfo::exists(root.path(StoreRoot::mcqsUsers + "/Labor/User.xml")));
+}
+
+// The user "Main" (formerly "Labor", whose folder it keeps) with its
+// materials, in memory and in its file.
+void expectMainWhole(DataStoreParser& store, const StoreRoot& root)
+{
+    EXPECT_TRUE(store.getUserNames().contains(QStringLiteral("Main")));
+    EXPECT_EQ(store.getUserNode(QStringLiteral("Main")), QStringLiteral("Labor"));
+    const QJsonObject main = store.userDocument(QStringLiteral("Labor"));
+    EXPECT_EQ(main.value("User").toObject().value("Identification").toObject().value("Code"), QJsonValue("Main"));
+    EXPECT_EQ(main.value("_MaterialCollection").toArray().size(), 2);
+    EXPECT_TRUE(root.dir.read(StoreRoot::mcqsUsers + "/Labor/User.xml").contains("Code=\"Main\""));
+}
+
+// A new user of a desktop does not take the folder name of a user outside
+// the desktop: the data root holds both, the other user's saves write its
+// own file, and leaving the desktop keeps it.
+TEST_F(DesktopUsersTest, DesktopUserTakesAFolderNameNoOtherUserHolds)
+{
+    ASSERT_TRUE(store().renameUser("Main", "Labor"));
+    ASSERT_TRUE(admin().setSelectedDesktop("Lab"));
+    EXPECT_TRUE(admin().createUserCurrentDesktop("Labor"));
+    EXPECT_TRUE(fromDesktop("Labor"));
+    EXPECT_EQ(labFolder("Labor"), kLab + "/Labor0");
+    EXPECT_TRUE(store().saveUser("Main"));
+    expectMainWhole(store(), root);
+    ASSERT_TRUE(admin().setSelectedDesktop("Start"));
+    EXPECT_FALSE(store().getUserNames().contains("Labor"));
+    expectMainWhole(store(), root);
+}
+
+// A desktop's user folder named like the folder of a user outside the
+// desktop is reported and left out; the other user stays as it was.
+TEST_F(DesktopUsersTest, DesktopUserInAFolderNameHeldOutsideIsLeftOut)
+{
+    ASSERT_TRUE(store().renameUser("Main", "Labor"));
+    ASSERT_TRUE(admin().setSelectedDesktop("Start"));
+    for (const QString& file : {QStringLiteral("User.xml"), QStringLiteral("Lab_mat.xml")})
+        ASSERT_TRUE(root.write(kLab + "/Labor/" + file, root.dir.read(kLab + "/Lab_user/" + file)
+                                                            .replace("Lab_user", "Guest")
+                                                            .replace("Lab_mat", "Guest_mat")));
+    testsupport::QtMessageCapture messages;
+    ASSERT_TRUE(admin().setSelectedDesktop("Lab"));
+    EXPECT_TRUE(loggedEntries(messages.messages())
+                    .contains(ExpectedEntry{'E', 26, QStringLiteral("Interfaces/DataInterface/DataStoreParser"),
+                                            QStringLiteral("Labor"),
+                                            QStringLiteral("folder name held by another user")}));
+    EXPECT_FALSE(store().getUserNames().contains("Guest"));
+    EXPECT_TRUE(fromDesktop("Lab_user"));
+    expectMainWhole(store(), root);
+    ASSERT_TRUE(admin().setSelectedDesktop("Start"));
+    expectMainWhole(store(), root);
 }
 
 // A user package imported with "Lab" selected lands in Lab's folder under
