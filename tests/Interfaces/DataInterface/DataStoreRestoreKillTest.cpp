@@ -1,9 +1,11 @@
 // Restores of the data store killed at random moments: a child process with
 // a store over a user root repeats three restores in turn (all users of a
 // backup with three users, the factory users, all users of a backup with
-// the sample's two) and is killed with SIGKILL. After every kill the user
-// root's part of the start-up (the repair of interrupted saves, the
-// recovery of an interrupted restore, the load of the user folders) holds
+// the sample's two) and is killed with SIGKILL at a random moment within
+// the time that one whole turn of the three took in a restorer run to its
+// end before. After every kill the user root's part of the start-up (the
+// repair of interrupted saves, the recovery of an interrupted restore, the
+// load of the user folders) holds
 // the complete set of users of the last finished restore or of the one
 // that was running: never a mix, never an empty user root. The child is
 // forked from the test's store, whose schemas are loaded already; the
@@ -20,10 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QQmlEngine>
 
 #include <csignal>
+#include <limits>
 #include <random>
 #include <unistd.h>
 
@@ -85,18 +89,29 @@ int finishedSteps(const QString& finished)
 }
 
 // The restorer: tells that it runs, then restores in turn from the step
-// after the last finished one, recording each finished step.
-int restoreForever(DataStoreParser& store, const Restores& restores, const QString& running, const QString& finished)
+// after the last finished one up to the last step, recording each finished
+// step.
+int restoreUpTo(DataStoreParser& store, const Restores& restores, const QString& running, const QString& finished,
+                int lastStep)
 {
     qInstallMessageHandler(discardMessages);
     QFile(running).open(QIODevice::WriteOnly);
-    for (int step = finishedSteps(finished) + 1;; ++step) {
+    for (int step = finishedSteps(finished) + 1; step <= lastStep; ++step) {
         if (!restores.run(store, step))
             return 3;
         const QByteArray done = QByteArray::number(step);
         SaveFileAtomicHelper(finished, done.constData(), done.size(), false);
         store.cleanupStoredLog(true);
     }
+    return 0;
+}
+
+// Waits until the restorer tells that it runs.
+bool waitUntilRunning(const QString& running)
+{
+    for (int waited = 0; waited < 60000 && !QFile::exists(running); ++waited)
+        ::usleep(1000);
+    return QFile::exists(running);
 }
 
 // The start-up's steps for the user root, on a store with its schemas.
@@ -129,24 +144,37 @@ TEST(DataStoreRestoreKillTest, KilledRestoresLeaveTheOldOrTheNewUsersWhole)
 
     const QString running = sample.root.path("restorer.running");
     const QString finished = sample.root.path("restorer.finished");
-    const unsigned seed = std::random_device()();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayUs(0, 1000000);
+    // One whole turn in a restorer like the killed ones, timed from its
+    // start to its end; it ends with the sample's users, as they began.
+    const int turn = 3;
+    testsupport::ChildProcess timed([&] { return restoreUpTo(store, restores, running, finished, turn); });
+    ASSERT_TRUE(waitUntilRunning(running));
+    QElapsedTimer turnTime;
+    turnTime.start();
+    ASSERT_TRUE(timed.wait(600000).succeeded());
+    const qint64 turnUs = turnTime.nsecsElapsed() / 1000;
+    ASSERT_EQ(finishedSteps(finished), turn);
+    ASSERT_EQ(usersAfterStartUp(store, users), Restores::usersAfter(turn));
 
-    // Eight kills at least; on a slow machine more, until more than half
-    // of them came after a finished restore, so that the kills did not all
-    // hit the start of the loop.
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", turn " + std::to_string(turnUs) + " us");
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<qint64> delayUs(0, turnUs);
+
+    // Eight kills at least; more, until more than half of them came after
+    // a finished restore, so that the kills did not all hit the start of
+    // the loop. A kill comes within one turn's time: on average about one
+    // restore finishes before it.
     const int rounds = 8;
     const int maxRounds = 32;
+    auto killedSteps = [&] { return finishedSteps(finished) - turn; };
     QStringList loaded;
-    for (int round = 0; round < rounds || (finishedSteps(finished) <= rounds / 2 && round < maxRounds); ++round) {
+    for (int round = 0; round < rounds || (killedSteps() <= rounds / 2 && round < maxRounds); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         QFile::remove(running);
-        testsupport::ChildProcess restorer([&] { return restoreForever(store, restores, running, finished); });
-        for (int waited = 0; waited < 60000 && !QFile::exists(running); ++waited)
-            ::usleep(1000);
-        ASSERT_TRUE(QFile::exists(running));
+        testsupport::ChildProcess restorer(
+            [&] { return restoreUpTo(store, restores, running, finished, std::numeric_limits<int>::max()); });
+        ASSERT_TRUE(waitUntilRunning(running));
         ::usleep(static_cast<useconds_t>(delayUs(random)));
         restorer.kill(SIGKILL);
         const int steps = finishedSteps(finished);
@@ -157,7 +185,7 @@ TEST(DataStoreRestoreKillTest, KilledRestoresLeaveTheOldOrTheNewUsersWhole)
             << loaded.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(QFile::exists(sample.userPath(QStringLiteral("@recovery.tar"))));
     }
-    EXPECT_GT(finishedSteps(finished), rounds / 2);
+    EXPECT_GT(killedSteps(), rounds / 2);
 
     DataStoreAccess fresh(&engine);
     ASSERT_TRUE(sample.root.init(fresh));

@@ -2,7 +2,9 @@
 // store over a user root repeats edits and saves (a user file, the selected
 // program's material file, a whole user with its material and template
 // files, a new material, a program copy, a user's new code), each save
-// carrying a higher version, and is killed with SIGKILL. After every kill a
+// carrying a higher version, and is killed with SIGKILL at a random moment
+// within the time of some rounds of saves, as long as one round took in a
+// saver run to its end before. After every kill a
 // fresh store's start-up on the same root loads without an error, its data
 // passes the schema check, every file holds a complete version no older
 // than the last finished save, and the only temporary files left are those
@@ -21,11 +23,13 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QQmlEngine>
 
 #include <csignal>
+#include <limits>
 #include <random>
 #include <unistd.h>
 
@@ -78,8 +82,9 @@ Versions versionsOf(const QJsonObject& root)
 }
 
 // The saver: loads the store over the root, tells that it runs, then edits
-// and saves with ever higher versions, recording each finished round.
-int saveForever(const StoreRoot& root, const QString& running, const QString& finished)
+// and saves with ever higher versions, recording each finished round, for
+// the given number of rounds.
+int saveRounds(const StoreRoot& root, const QString& running, const QString& finished, int rounds)
 {
     qInstallMessageHandler(discardMessages);
     EventLog log(false);
@@ -93,7 +98,7 @@ int saveForever(const StoreRoot& root, const QString& running, const QString& fi
     int version = versionsOf(QJsonObject::fromVariantMap(store.getRootData())).user;
     QString reserved = store.getUserPropertiesByNode(QStringLiteral("Ozri"))->getCode();
     QFile(running).open(QIODevice::WriteOnly);
-    for (;;) {
+    for (int round = 0; round < rounds; ++round) {
         ++version;
         store.getCurrentUser()->setUserPresentationBackground(QString::number(version));
         store.getCurrentUser()->boxOutOfClassMemberToDataObject();
@@ -110,6 +115,21 @@ int saveForever(const StoreRoot& root, const QString& running, const QString& fi
         SaveFileAtomicHelper(finished, done.constData(), done.size(), false);
         log.clear();
     }
+    return 0;
+}
+
+// Waits until the saver tells that it runs.
+bool waitUntilRunning(const QString& running)
+{
+    for (int waited = 0; waited < 60000 && !QFile::exists(running); ++waited)
+        ::usleep(1000);
+    return QFile::exists(running);
+}
+
+int finishedVersion(const QString& finished)
+{
+    QFile done(finished);
+    return done.open(QIODevice::ReadOnly) ? done.readAll().toInt() : 0;
 }
 
 // The tree with a template code for every material that has none. A
@@ -155,26 +175,39 @@ TEST(DataStoreSaveKillTest, KilledSavesLeaveCompleteFilesThatTheStartUpLoads)
     ASSERT_TRUE(QDir().mkpath(sample.root.path("ovendata/log")));
     const QString running = sample.root.path("saver.running");
     const QString finished = sample.root.path("saver.finished");
-    const unsigned seed = std::random_device()();
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayUs(0, 600000);
 
+    // One round of saves in a saver like the killed ones, timed from its
+    // start to its end.
+    testsupport::ChildProcess timed([&] { return saveRounds(sample.root, running, finished, 1); });
+    ASSERT_TRUE(waitUntilRunning(running));
+    QElapsedTimer roundTime;
+    roundTime.start();
+    ASSERT_TRUE(timed.wait(600000).succeeded());
+    const qint64 roundUs = roundTime.nsecsElapsed() / 1000;
+    const int measured = finishedVersion(finished);
+    ASSERT_GT(measured, 0);
+
+    const unsigned seed = std::random_device()();
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", round of saves " + std::to_string(roundUs) + " us");
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<qint64> delayUs(0, 4 * roundUs);
+
+    // Ten kills at least; more, until more rounds of saves finished than
+    // there were kills, so that the kills did not all hit the start of the
+    // loop. A kill comes within four rounds' time: on average about one
+    // and a half rounds finish before it.
     const int rounds = 10;
-    int lastFinished = 0;
+    const int maxRounds = 40;
     int highest = 0;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds || (highest - measured <= rounds && round < maxRounds); ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         QFile::remove(running);
-        testsupport::ChildProcess saver([&] { return saveForever(sample.root, running, finished); });
-        for (int waited = 0; waited < 60000 && !QFile::exists(running); ++waited)
-            ::usleep(1000);
-        ASSERT_TRUE(QFile::exists(running));
+        testsupport::ChildProcess saver(
+            [&] { return saveRounds(sample.root, running, finished, std::numeric_limits<int>::max()); });
+        ASSERT_TRUE(waitUntilRunning(running));
         ::usleep(static_cast<useconds_t>(delayUs(random)));
         saver.kill(SIGKILL);
-        QFile done(finished);
-        if (done.open(QIODevice::ReadOnly))
-            lastFinished = done.readAll().toInt();
+        const int lastFinished = finishedVersion(finished);
 
         DataStoreAccess access(&engine);
         ASSERT_TRUE(sample.root.init(access));
@@ -192,7 +225,7 @@ TEST(DataStoreSaveKillTest, KilledSavesLeaveCompleteFilesThatTheStartUpLoads)
         store.cleanupStoredLog(true);
     }
     // The kills did not all hit the start of the loop.
-    EXPECT_GT(highest, rounds);
+    EXPECT_GT(highest - measured, rounds);
 }
 
 } // namespace
