@@ -373,6 +373,8 @@ QByteArray neededLibraries(const char* program)
 }
 
 // Only the programs link the web engine; the panel library does not bring it.
+// This test executable keeps every library its link names, whether it uses
+// it or not, so its needed libraries show what the panel library brings.
 TEST(TouchpanelLinkTest, OnlyTheProgramsLinkTheWebEngine)
 {
     EXPECT_TRUE(neededLibraries(KILN_TOUCHPANEL).contains("libQt5WebEngine.so"));
