@@ -4,6 +4,7 @@
 #include "Interfaces/UpdateInterface/DataExportController.h"
 
 #include "Interfaces/UpdateInterface/PlatformTools.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "SystemAccess/FSLib/PlainName.h"
 #include "SystemAccess/FSLib/RegularFileRead.h"
 #include "platform/FileSystemSync.h"
@@ -12,6 +13,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 namespace {
@@ -47,10 +49,11 @@ QStringList readLines(const QString& path, const char* codec)
     return lines;
 }
 
+// A new file, whatever stood at the name.
 bool writeSettingsList(const QString& path, const QStringList& settings)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!OpenFreshFile(file))
         return false;
     QTextStream out(&file);
     out.setCodec("UTF-8");
@@ -59,6 +62,14 @@ bool writeSettingsList(const QString& path, const QStringList& settings)
     out.flush();
     file.close();
     return true;
+}
+
+// The stick may hold a link in the tree's place: the link goes, never
+// what it points to.
+bool removeTree(const QString& tree)
+{
+    const QString path = QDir::cleanPath(tree);
+    return QFileInfo(path).isSymLink() ? QFile::remove(path) : QDir(path).removeRecursively();
 }
 
 } // namespace
@@ -84,10 +95,10 @@ bool DataExportController::exportQlumSettings(QStringList settings)
 // An empty tree with its media folders in place of an earlier one.
 bool DataExportController::prepareBackupTree(const QString& tree)
 {
-    QDir folder(tree);
-    if (folder.exists()) {
+    const QFileInfo entry(QDir::cleanPath(tree));
+    if (entry.exists() || entry.isSymLink()) {
         qDebug() << "folder for system Backup does exist";
-        if (!folder.removeRecursively()) {
+        if (!removeTree(tree)) {
             qDebug() << "folder for system Backup could NOT be deleted";
             return false;
         }
@@ -100,6 +111,7 @@ bool DataExportController::prepareBackupTree(const QString& tree)
         return false;
     }
     qDebug() << "folder for system Backup was created";
+    QDir folder(tree);
     for (const char* media : mcszMediaFolders) {
         if (!folder.mkdir(QLatin1String(media)))
             return false;
@@ -131,7 +143,7 @@ bool DataExportController::systemBackupTar(QString name)
     const QString tree = onStick(QLatin1String(mcszBackupTree));
     const int progress = runBackupArchive(archivePath, backupList(tree));
     PlatformTools::runSync();
-    const bool removed = QDir(tree).removeRecursively();
+    const bool removed = removeTree(tree);
     PlatformTools::runSync();
     return progress == 100 && removed;
 }

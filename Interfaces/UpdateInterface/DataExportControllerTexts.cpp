@@ -5,6 +5,7 @@
 
 #include "Interfaces/UpdateInterface/PlatformTools.h"
 #include "Interfaces/UpdateInterface/ServiceDataTables.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "panel/KxUpdater.h"
 #include "platform/SystemPaths.h"
 
@@ -24,10 +25,12 @@ const QStringList mcqslGuiTypeKeys{"Settings", "Current", "GuiType", "@"};
 const QStringList mcqslDeviceTypeKeys{"Settings", "Current", "DeviceType", "@"};
 const QStringList mcqslFirstCommissioningKeys{"Settings", "Current", "ValueText1", "@"};
 
-// Opens the file write-only (truncating) with a UTF-8 stream on it.
+// Opens a new file at the file's name with a UTF-8 stream on it. The names
+// are on the stick and in /tmp: whatever stands there (an earlier file, a
+// link, a FIFO) is replaced, never written through; a folder fails.
 bool openText(QFile& file, QTextStream& out)
 {
-    if (!file.open(QIODevice::WriteOnly))
+    if (!OpenFreshFile(file))
         return false;
     out.setDevice(&file);
     out.setCodec("UTF-8");

@@ -132,6 +132,19 @@ QByteArray numberedLines(int lines)
     return text;
 }
 
+// Removes whatever but a folder has the name; a folder fails with EISDIR.
+bool removeStaleEntry(const QByteArray& path)
+{
+    struct stat info;
+    if (::lstat(path.constData(), &info) != 0)
+        return true;
+    if (S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    return ::unlink(path.constData()) == 0 || errno == ENOENT;
+}
+
 } // namespace
 
 void DumpErrno(int error, const char* unit, unsigned line)
@@ -141,17 +154,38 @@ void DumpErrno(int error, const char* unit, unsigned line)
 
 int CreateFreshFile(const QByteArray& path)
 {
-    struct stat info;
-    if (::lstat(path.constData(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            errno = EISDIR;
-            return -1;
-        }
-        if (::unlink(path.constData()) != 0 && errno != ENOENT)
-            return -1;
-    }
+    if (!removeStaleEntry(path))
+        return -1;
     // O_EXCL never follows a link and never opens what is already there.
     return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+}
+
+bool OpenFreshFile(QFile& file, QIODevice::OpenMode mode)
+{
+    // NewOnly is O_CREAT | O_EXCL.
+    return removeStaleEntry(QFile::encodeName(file.fileName())) &&
+           file.open(mode | QIODevice::WriteOnly | QIODevice::NewOnly);
+}
+
+int OpenAppendFile(const QByteArray& path)
+{
+    const int flags = O_WRONLY | O_APPEND | O_CREAT;
+    const int fd = ::open(path.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kFileMode);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    int error = 0;
+    if (::fstat(fd, &info) != 0)
+        error = errno;
+    else if (!S_ISREG(info.st_mode))
+        error = EINVAL;
+    else if (::fcntl(fd, F_SETFL, O_APPEND) != 0)
+        error = errno;
+    if (error == 0)
+        return fd;
+    ::close(fd);
+    errno = error;
+    return -1;
 }
 
 int OpenAtomicTemporary(const QByteArray& temp, const QByteArray& target, const char* unit)

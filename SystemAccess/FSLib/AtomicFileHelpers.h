@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
+class QFile;
 class QFileDevice;
 
 // Whole-file saving and retrieval in which a file name never points at a
@@ -80,6 +82,17 @@ void DumpErrno(int error, const char* unit, unsigned line);
 // never goes anywhere but into a file of its own; a folder of that name
 // fails with EISDIR. -1 with errno set on failure.
 int CreateFreshFile(const QByteArray& path);
+
+// Opens file write-only, with mode added, on a new empty file of its name,
+// made as by CreateFreshFile. Unlike a QFile opened on a descriptor, file
+// keeps its name.
+bool OpenFreshFile(QFile& file, QIODevice::OpenMode mode = QIODevice::NotOpen);
+
+// Opens path for appending, creating a missing file (mode 0644), for a log
+// at a name that other processes can reach. Only a regular file is
+// written: a link is never followed, a FIFO or device never waited for.
+// -1 with errno set on failure.
+int OpenAppendFile(const QByteArray& path);
 
 // Creates the temporary file of target afresh (CreateFreshFile), reporting a
 // failure.

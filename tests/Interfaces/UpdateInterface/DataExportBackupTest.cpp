@@ -85,6 +85,41 @@ TEST_F(DataExportBackupTest, ExportReplacesAnEarlierTree)
     EXPECT_EQ(controller().importQlumSettings(), QStringList{"b"});
 }
 
+// A stick may hold a link in the backup tree's place, into the panel's own
+// folders. Preparing the tree and removing it after the tar take the link
+// alone: what it points to stays as it was.
+struct TreeLinkCase
+{
+    const char* name;
+    std::function<bool(DataExportController&)> step;
+    bool result;
+};
+
+class DataExportBackupTreeLink : public DataExportBackupTest, public ::testing::WithParamInterface<TreeLinkCase>
+{
+};
+
+TEST_P(DataExportBackupTreeLink, LeavesWhatTheLinkPointsTo)
+{
+    const QString outside = bench.path(QStringLiteral("/data/outside"));
+    ASSERT_TRUE(bench.write(QStringLiteral("/data/outside/photos/p.jpg"), "photo"));
+    ASSERT_TRUE(bench.write(QStringLiteral("/data/outside/kept.xml"), "<kept/>"));
+    ASSERT_TRUE(QFile::link(outside, bench.path(QLatin1String(kTree))));
+    const QStringList before = snapshot(outside);
+
+    EXPECT_EQ(GetParam().step(controller()), GetParam().result);
+    EXPECT_EQ(snapshot(outside), before);
+    EXPECT_FALSE(QFileInfo(bench.path(QLatin1String(kTree))).isSymLink());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, DataExportBackupTreeLink,
+    ::testing::Values(
+        TreeLinkCase{"Export", [](DataExportController& c) { return c.exportQlumSettings({"a"}); }, true},
+        TreeLinkCase{"BackupTar", [](DataExportController& c) { return c.systemBackupTar(QStringLiteral("b.tar")); },
+                     true}),
+    [](const ::testing::TestParamInfo<TreeLinkCase>& info) { return std::string(info.param.name); });
+
 // A pipe, a link to /dev/zero or a folder in place of the settings list or
 // the demo marker gives no lines: a pipe that were opened would hold the
 // caller for good. The reads run in a child, which must end.

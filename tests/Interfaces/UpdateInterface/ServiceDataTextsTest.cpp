@@ -8,6 +8,7 @@
 #include "panel/KxUpdater.h"
 #include "panel/oven/KxOvenStatemachine.h"
 #include "tests/Interfaces/UpdateInterface/ExportBench.h"
+#include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
 
@@ -298,6 +299,19 @@ TEST_F(ServiceDataTextsTest, UserInfoHasFifteenUtf8Lines)
                                                "Receive OZRI offers and news: No\r\n")
                                     .toUtf8();
     EXPECT_EQ(bench.read(QStringLiteral("/tmp/UserInfo.txt")), expected);
+}
+
+// /tmp is open to every process: a FIFO, a link or a second name of another
+// file at the name is replaced by the new text, never written through.
+TEST_F(ServiceDataTextsTest, UserInfoIsANewFileWhateverStoodAtItsName)
+{
+    DataExportController* controller = bench.controller.get();
+    preparedtemporary::expectSafeWrites(bench.path(QStringLiteral("/tmp/UserInfo.txt")),
+                                        bench.path(QStringLiteral("/data/outside")), [controller] {
+                                            return controller->exportUserInfo(
+                                                QStringLiteral("Company"), QString(), QString(), QString(), QString(),
+                                                QString(), QString(), QString(), QString(), QString(), true, QString());
+                                        });
 }
 
 TEST_F(ServiceDataTextsTest, StickExportsNeedTheStickAndAWritableTarget)

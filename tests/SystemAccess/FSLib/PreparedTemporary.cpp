@@ -20,6 +20,7 @@ namespace {
 
 const QByteArray kOld = "<old version of the target/>\n";
 const QByteArray kOutside = "<outside/>\n";
+const QByteArray kStale = "<half of a killed save";
 // A limit for the first save, which nothing can block; the cases' deadline
 // is scaled from the time it took.
 constexpr int kFirstSaveLimitMs = 600000;
@@ -119,7 +120,7 @@ bool prepare(Entry entry, const QString& temp, const QString& outside)
     case Entry::Folder:
         return QDir().mkpath(temp) && writeFile(temp + "/inside", "x");
     case Entry::StaleFile:
-        return writeFile(temp, "<half of a killed save");
+        return writeFile(temp, kStale);
     }
     return false;
 }
@@ -129,7 +130,87 @@ platform::ProcessResult inChild(const std::function<bool()>& save, int deadlineM
     return testsupport::ChildProcess::run([&save] { return save() ? 0 : 1; }, deadlineMs);
 }
 
+// What a case leaves at the name when nothing touched it.
+QString preparedKind(Entry entry)
+{
+    switch (entry) {
+    case Entry::Fifo:
+        return QStringLiteral("FIFO");
+    case Entry::LinkToOutsideFile:
+    case Entry::LinkToMissingFile:
+        return QStringLiteral("link");
+    case Entry::Folder:
+        return QStringLiteral("folder");
+    case Entry::HardLinkToOutsideFile:
+    case Entry::StaleFile:
+        break;
+    }
+    return QStringLiteral("file");
+}
+
+// The content of a regular file at path; never opens anything else.
+QByteArray regularContent(const QString& path)
+{
+    return kindOf(path) == QLatin1String("file") ? readFile(path) : QByteArray();
+}
+
+// A first run at a free name, then each case prepared at target; check
+// gets the case, the run's result and the content of the first run.
+void runCases(const QString& target, const QString& outside, const std::function<bool()>& run,
+              const std::function<void(const Case&, const platform::ProcessResult&, const QByteArray&)>& check)
+{
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(removeEntry(target));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(inChild(run, kFirstSaveLimitMs).succeeded());
+    const int deadlineMs = 5000 + 50 * static_cast<int>(timer.elapsed());
+    const QByteArray first = regularContent(target);
+    ASSERT_FALSE(first.isEmpty());
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& entry : {target, outside + "/victim.xml", outside + "/missing.xml"})
+            ASSERT_TRUE(removeEntry(entry));
+        ASSERT_TRUE(writeFile(outside + "/victim.xml", kOutside));
+        const QMap<QString, QByteArray> before = snapshot(outside);
+        ASSERT_TRUE(prepare(c.entry, target, outside));
+
+        const platform::ProcessResult result = inChild(run, deadlineMs);
+        EXPECT_FALSE(result.timedOut);
+        check(c, result, first);
+        EXPECT_EQ(snapshot(outside), before);
+    }
+    EXPECT_TRUE(removeEntry(target));
+}
+
 } // namespace
+
+void expectSafeWrites(const QString& target, const QString& outside, const std::function<bool()>& write)
+{
+    runCases(target, outside, write,
+             [&target](const Case& c, const platform::ProcessResult& result, const QByteArray& first) {
+                 EXPECT_EQ(result.exitCode, c.saves ? 0 : 1);
+                 EXPECT_EQ(kindOf(target), c.saves ? QStringLiteral("file") : QStringLiteral("folder"));
+                 if (c.saves) {
+                     EXPECT_EQ(regularContent(target), first);
+                 }
+             });
+}
+
+void expectSafeAppends(const QString& target, const QString& outside, const std::function<bool()>& append)
+{
+    runCases(target, outside, append,
+             [&target](const Case& c, const platform::ProcessResult& result, const QByteArray&) {
+                 const bool appends = c.entry == Entry::StaleFile;
+                 EXPECT_EQ(result.exitCode, appends ? 0 : 1);
+                 const QByteArray content = regularContent(target);
+                 if (appends) {
+                     EXPECT_TRUE(content.startsWith(kStale) && content.size() > kStale.size()) << content.constData();
+                 } else {
+                     EXPECT_EQ(kindOf(target), preparedKind(c.entry));
+                 }
+             });
+}
 
 void expectSafeSaves(const QString& target, const QString& outside, const std::function<bool()>& save)
 {

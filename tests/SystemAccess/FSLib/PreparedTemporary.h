@@ -19,4 +19,15 @@ namespace preparedtemporary {
 // old content (a folder took the temporary's name, and the save failed).
 void expectSafeSaves(const QString& target, const QString& outside, const std::function<bool()>& save);
 
+// The same cases at the name of a file that write (true: written) makes
+// anew as a whole, as on a stick, in /tmp or in a download folder. Runs
+// as above; expects target to be a regular file holding what the first
+// write left there, or (a folder in the way) the folder, the write failed.
+void expectSafeWrites(const QString& target, const QString& outside, const std::function<bool()>& write);
+
+// The same cases at the name of a log that append (true: appended) adds to.
+// Expects the stale file to be appended to, and anything else at the name
+// to stay as it is, the append failed.
+void expectSafeAppends(const QString& target, const QString& outside, const std::function<bool()>& append);
+
 } // namespace preparedtemporary
