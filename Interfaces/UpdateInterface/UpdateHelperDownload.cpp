@@ -1,5 +1,6 @@
 #include "Interfaces/UpdateInterface/UpdateHelper.h"
 
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "SystemAccess/FSLib/PlainName.h"
 #include "panel/UpdateFileCheck.h"
 #include "platform/SystemPaths.h"
@@ -62,8 +63,10 @@ void UpdateHelper::startDownload(const QString& url, const QString& targetFile)
     m_aborted = false;
     m_noSpace = false;
     m_fileNotFound = false;
+    // A new file, whatever stood at the name; a target that cannot be made
+    // receives nothing, and the size check ends the download.
     m_targetFile = std::make_unique<QFile>(targetFile);
-    m_targetFile->open(QIODevice::WriteOnly);
+    OpenFreshFile(*m_targetFile);
     resetTransferCounts();
 
     if (m_networkManager)

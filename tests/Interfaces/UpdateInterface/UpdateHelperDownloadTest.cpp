@@ -7,6 +7,7 @@
 #include "Interfaces/UpdateInterface/UpdateHelper.h"
 
 #include "platform/VolumeQuery.h"
+#include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PanelPlatformRoot.h"
 #include "tests/support/PanelPlatformStore.h"
@@ -193,6 +194,21 @@ TEST_F(UpdateHelperDownloadTest, UpdateFileLandsInTheDownloadFolderExecutable)
     EXPECT_EQ(progressValues().first(), 0);
     EXPECT_EQ(progressValues().last(), 100);
     EXPECT_EQ(m_volumePaths, QStringList({m_root.path(QStringLiteral("/data"))}));
+}
+
+// The download folder is open to the update packages' scripts: a FIFO, a
+// link or a second name of another file at the file's name is replaced by
+// the downloaded file, never written through; a folder there fails the
+// download.
+TEST_F(UpdateHelperDownloadTest, UpdateFileIsANewFileWhateverStoodAtItsName)
+{
+    m_server.setFile("/pkg.bin", bodyOf(1000));
+    preparedtemporary::expectSafeWrites(target(QStringLiteral("pkg.bin")), m_root.path(QStringLiteral("/outside")),
+                                        [this] {
+                                            m_helper->startUpdateDownload(m_server.url(QStringLiteral("/")),
+                                                                          QStringLiteral("pkg.bin"));
+                                            return waitForEnd() && m_finished->count() == 1;
+                                        });
 }
 
 // Content-Length 1000 needs more than 1.2 times as much free on "/data".
