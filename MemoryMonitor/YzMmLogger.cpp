@@ -1,6 +1,7 @@
 #include "MemoryMonitor/YzMmLogger.h"
 
 #include "MemoryMonitor/YzMmMemInfo.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "platform/SystemPaths.h"
 
 #include <QDebug>
@@ -102,10 +103,14 @@ void YzMmLogger::writeLogEntry()
 }
 
 // Appends the row of this tick, after the header when the file is new.
+// /tmp is open to every process: only a regular file of its own is
+// appended to, never what a link, FIFO or second name there leads to.
 bool YzMmLogger::appendRow()
 {
-    QFile file(mLogFilePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    QFile file;
+    const int fd = OpenAppendFile(QFile::encodeName(mLogFilePath));
+    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                             QFileDevice::AutoCloseHandle)) {
         logAt(__LINE__, QStringLiteral("exceptional behavior! cannot open ") + mLogFilePath);
         return false;
     }
@@ -120,9 +125,11 @@ bool YzMmLogger::appendRow()
     return true;
 }
 
+// A link in the monitor folder's place is no folder of the log's: the
+// pruning would delete the oldest files of wherever it points.
 bool YzMmLogger::rotateLog()
 {
-    if (!QDir().mkpath(mMonitorPath))
+    if (QFileInfo(mMonitorPath).isSymLink() || !QDir().mkpath(mMonitorPath))
         return false;
     const bool renamed = QFile::rename(mLogFilePath, rotatedFileName());
     if (!renamed)

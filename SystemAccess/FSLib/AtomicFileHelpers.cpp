@@ -177,7 +177,7 @@ int OpenAppendFile(const QByteArray& path)
     int error = 0;
     if (::fstat(fd, &info) != 0)
         error = errno;
-    else if (!S_ISREG(info.st_mode))
+    else if (!S_ISREG(info.st_mode) || info.st_nlink != 1)
         error = EINVAL;
     else if (::fcntl(fd, F_SETFL, O_APPEND) != 0)
         error = errno;

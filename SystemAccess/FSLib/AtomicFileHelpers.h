@@ -89,9 +89,10 @@ int CreateFreshFile(const QByteArray& path);
 bool OpenFreshFile(QFile& file, QIODevice::OpenMode mode = QIODevice::NotOpen);
 
 // Opens path for appending, creating a missing file (mode 0644), for a log
-// at a name that other processes can reach. Only a regular file is
-// written: a link is never followed, a FIFO or device never waited for.
-// -1 with errno set on failure.
+// at a name that other processes can reach. Only a regular file of one
+// name is written: a link is never followed, a FIFO or device never waited
+// for, a second name of another file never appended to. -1 with errno set
+// on failure.
 int OpenAppendFile(const QByteArray& path);
 
 // Creates the temporary file of target afresh (CreateFreshFile), reporting a

@@ -2,6 +2,7 @@
 
 #include "MemoryMonitor/YzMmMemInfo.h"
 #include "platform/SystemPaths.h"
+#include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -13,11 +14,23 @@
 #include <QQuickView>
 #include <QRegularExpression>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString headerLine()
 {
     return QLatin1Char('#') + YzMmMemInfo::hdr;
+}
+
+// The size of a regular file at path, never following a link; -1 for
+// anything else.
+qint64 regularSize(const QString& path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    return info.st_size;
 }
 
 class YzMmLoggerTest : public ::testing::Test
@@ -59,6 +72,38 @@ TEST_F(YzMmLoggerTest, EleventhTickMovesTheFullFileAndStartsANewOne)
     ASSERT_EQ(2, current.size());
     EXPECT_EQ(headerLine(), current.at(0));
     EXPECT_EQ(QStringList{QStringLiteral("00000_000.csv")}, monitorFiles());
+}
+
+// /tmp is open to every process. After the first tick, whatever another
+// process puts at the log's name takes the next row only when it is a
+// regular file of its own: never through a link or a second name, and a
+// FIFO never holds the tick.
+TEST_F(YzMmLoggerTest, RowsGoOnlyIntoARegularFileOfItsOwn)
+{
+    YzMmLogger logger(1000, 10, 10, nullptr);
+    tick(logger, 1);
+    const QString log = mRoot.filePath(QStringLiteral("tmp/mallinfo.csv"));
+    preparedtemporary::expectSafeAppends(log, mRoot.filePath(QStringLiteral("outside")), [&logger, log] {
+        const qint64 before = regularSize(log);
+        tick(logger, 1);
+        return regularSize(log) > before;
+    });
+}
+
+// A link in the monitor folder's place fails the rotation: nothing is moved
+// into, or pruned from, the folder it points to.
+TEST_F(YzMmLoggerTest, ALinkInPlaceOfTheMonitorFolderIsLeftAlone)
+{
+    const QString outside = mRoot.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(mRoot.write(QStringLiteral("outside/0000%1_000.csv").arg(i), "kept"));
+    ASSERT_TRUE(QFile::link(outside, mRoot.filePath(QStringLiteral("tmp/YzMonitor"))));
+    YzMmLogger logger(1000, 1, 1, nullptr);
+    tick(logger, 3);
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files, QDir::Name),
+              (QStringList{"00000_000.csv", "00001_000.csv", "00002_000.csv"}));
+    EXPECT_EQ(lines(QStringLiteral("tmp/mallinfo.csv")).size(), 4);
 }
 
 TEST_F(YzMmLoggerTest, RowsEndWithTheQmlFiguresAndTheTime)
