@@ -49,4 +49,17 @@ QByteArray StdStreamCapture::text()
     return m_text;
 }
 
+bool StdStreamCapture::writeThrough(const QByteArray& text)
+{
+    if (m_saved < 0)
+        return false;
+    for (int done = 0; done < text.size();) {
+        const ssize_t written = ::write(m_saved, text.constData() + done, static_cast<size_t>(text.size() - done));
+        if (written < 0)
+            return false;
+        done += static_cast<int>(written);
+    }
+    return true;
+}
+
 } // namespace testsupport

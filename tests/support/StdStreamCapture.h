@@ -17,6 +17,9 @@ public:
 
     // Restores the descriptor and returns everything written meanwhile.
     QByteArray text();
+    // Writes past the capture to where the descriptor led before; false
+    // when the capture has ended (the descriptor leads there again).
+    bool writeThrough(const QByteArray& text);
 
 private:
     void restore();

@@ -34,12 +34,14 @@ std::vector<OZR_BRX2::CProgramPhase> twoPartVacuumProgram();
 
 // The program runner over the cycle-thread rig: the test drives its cycles,
 // devices are recording fakes, its files live in the rig's temporary root,
-// and stdout is captured (quiet.text() gives the runner's log lines).
+// and stdout is captured (quiet.text() gives the runner's log lines). A
+// failure that gtest writes into the capture is also written past it.
 class ProgramRunnerFixture : public ::testing::Test
 {
 protected:
     static const OZR_BRX2::ByteVector kFinishedCommand;
 
+    ProgramRunnerFixture();
     ~ProgramRunnerFixture() override;
 
     // A new runner; the previous one, if any, is ended first.
@@ -72,6 +74,7 @@ protected:
     CycleThreadRig rig;
     PlainSetPointSource source;
     testsupport::StdStreamCapture quiet{1};
+    ::testing::TestEventListener* failureEcho;
     std::unique_ptr<OZR_BRX2::CProgram> program;
     std::vector<OZR_BRX2::ByteVector> finishedFrames;
     std::map<int, std::pair<int, int>> vacuumClock;
