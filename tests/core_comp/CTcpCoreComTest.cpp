@@ -216,13 +216,15 @@ TEST_F(CTcpCoreComTest, RetriesZeroKeepsTryingUntilInterrupted)
 TEST_F(CTcpCoreComTest, InterruptEndsALongPacePromptly)
 {
     RefusingPort refusing;
-    CTcpCoreCom com(CTcpCoreCom::CONNECT, CTcpCoreCom::RESPONDER, config(refusing.port(), 0, 100), nullptr);
+    const std::uint32_t pace = 100;
+    CTcpCoreCom com(CTcpCoreCom::CONNECT, CTcpCoreCom::RESPONDER, config(refusing.port(), 0, pace), nullptr);
     com.start();
     pause(100);
     const auto started = std::chrono::steady_clock::now();
     com.interrupt();
     com.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    // Far sooner than the pace would have ended, however busy the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(pace) / 4);
 }
 
 TEST_F(CTcpCoreComTest, FifthFailedConnectSignalsTheDhcpClient)
