@@ -14,6 +14,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 const char* const mcszWgetTool = "/usr/bin/wget";
 const char* const mcszUnzipTool = "/usr/bin/unzip";
@@ -43,6 +46,17 @@ QString systemPath(const char* path)
 bool runTool(const char* tool, const QStringList& arguments)
 {
     return platform::ProcessRunner::run(systemPath(tool), arguments).succeeded();
+}
+
+// Whether the file at path opens for reading; a FIFO or device is opened
+// without waiting and a link is not followed.
+bool canBeRead(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 int jffs2Matches(const QString& line)
@@ -159,13 +173,18 @@ bool ImageTransfer::writeLog(QString text)
     return SaveFileAtomicHelper(path, content.constData(), content.size(), false) == 0;
 }
 
+// The path comes from QML and may lead onto a stick: only a regular file of
+// its own is appended to, never what a link or a second name there leads
+// to, and a FIFO never holds the caller.
 bool ImageTransfer::saveScanModuls(QString scanedModuls, QString pathName, QString header)
 {
     QString text = scanedModuls;
-    if (!QFile(pathName).open(QIODevice::ReadOnly))
+    if (!canBeRead(pathName))
         text = header + QLatin1Char('\r') + scanedModuls;
-    QFile file(pathName);
-    const bool opened = file.open(QIODevice::WriteOnly | QIODevice::Append);
+    QFile file;
+    const int fd = OpenAppendFile(QFile::encodeName(pathName));
+    const bool opened =
+        fd >= 0 && file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle);
     if (opened) {
         file.write((text + QLatin1Char('\n')).toUtf8());
         file.close();

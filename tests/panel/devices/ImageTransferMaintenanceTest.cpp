@@ -4,6 +4,7 @@
 #include "platform/MountTable.h"
 #include "platform/NetworkAddresses.h"
 #include "sim/panel/SimPanelPlatform.h"
+#include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/support/PanelPlatformRoot.h"
 #include "tests/support/QtMessageCapture.h"
 
@@ -328,6 +329,17 @@ TEST_F(ImageTransferMaintenanceTest, ScanFileGetsItsHeaderOnce)
     EXPECT_EQ(read(QStringLiteral("scan.txt")), QByteArray("HEADER\rmodules A\nmodules B\n"));
     EXPECT_FALSE(m_transfer.saveScanModuls(QStringLiteral("x"), path("no/folder/scan.txt"), QString()));
     EXPECT_EQ(m_platform.logLines(), (QStringList{"/bin/sync", "/bin/sync", "/bin/sync"}));
+}
+
+// The scan file's path comes from QML and may lead onto a stick: a FIFO, a
+// link or a second name of another file at the name takes nothing and never
+// holds the caller; a regular file there is appended to.
+TEST_F(ImageTransferMaintenanceTest, ScanFileIsAppendedToOnlyAsARegularFileOfItsOwn)
+{
+    const QString file = path("scan.txt");
+    preparedtemporary::expectSafeAppends(file, path("outside"), [this, file] {
+        return m_transfer.saveScanModuls(QStringLiteral("modules"), file, QStringLiteral("HEADER"));
+    });
 }
 
 } // namespace
