@@ -4,7 +4,9 @@
 #include "panel/network/WpaSsid.h"
 #include "platform/ProcessRunner.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -101,6 +103,23 @@ TEST_F(WLanInterfaceDaemonTest, NetworksAreCreatedConfiguredAndRemoved)
     EXPECT_TRUE(configuredSsids().isEmpty());
     EXPECT_FALSE(savedConfig().contains("network="));
     EXPECT_FALSE(mService->removeNetwork(1));
+}
+
+// A folder in the place of the configuration file: the daemon changes its
+// networks, but cannot save them.
+TEST_F(WLanInterfaceDaemonTest, ChangesFailWhenTheDaemonCannotSave)
+{
+    ASSERT_EQ(mService->createNetwork(), 0);
+    ASSERT_TRUE(mService->configureNetwork(0, kSsid, kPassphrase, WLanInfo::KEY_MGMT_WPA_PSK));
+    const QString config = mRoot.path(QStringLiteral("/etc/wpa_supplicant.conf"));
+    ASSERT_TRUE(QFile::remove(config));
+    ASSERT_TRUE(QDir().mkdir(config));
+
+    EXPECT_FALSE(mService->configureNetwork(0, QStringLiteral("Office"), QString(), WLanInfo::KEY_MGMT_NONE));
+    EXPECT_EQ(mService->lastWlanMessage(), WLanInterface::WM_Config_Failed);
+    EXPECT_FALSE(mService->removeNetwork(0));
+    EXPECT_TRUE(configuredSsids().isEmpty());
+    EXPECT_TRUE(QFileInfo(config).isDir());
 }
 
 TEST_F(WLanInterfaceDaemonTest, KeyManagementAndSignalLevelOfTheWiredDaemon)

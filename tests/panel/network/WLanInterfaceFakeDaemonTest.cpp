@@ -1,6 +1,7 @@
 #include "tests/panel/network/WLanServiceBench.h"
 
 #include "panel/network/WpaInterface.h"
+#include "panel/network/WpaSecrets.h"
 #include "tests/support/FakeWpaDaemon.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 namespace {
 const char* const kScanHeader = "bssid / frequency / signal level / flags / ssid\n";
+const char* const kNetworksHeader = "network id / ssid / bssid / flags\n";
 
 // The service switched on against the fake daemon at the control path; the
 // platform's ifup starts no daemon of its own.
@@ -200,5 +202,53 @@ TEST_F(WLanInterfaceFakeDaemonTest, InvalidPassphraseFailsBeforeAnythingIsSent)
     }
     EXPECT_FALSE(mService->configureNetwork(0, QString(), QStringLiteral("secret123"), WLanInfo::KEY_MGMT_WPA_PSK));
     EXPECT_TRUE(mDaemon->commands().isEmpty());
+}
+
+// A call that changes the saved configuration, with the daemon's replies
+// that bring it as far as SAVE_CONFIG.
+struct SavingCall
+{
+    const char* name;
+    QList<QPair<QByteArray, QList<QByteArray>>> replies;
+    bool (*call)(WLanInterface&);
+};
+
+const SavingCall kSavingCalls[] = {
+    {"remove by id", {{"REMOVE_NETWORK 3", {"OK\n"}}}, [](WLanInterface& s) { return s.removeNetwork(3); }},
+    {"configure an open network",
+     {{"SET_NETWORK 0 ssid 4c6162", {"OK\n"}}, {"SET_NETWORK 0 key_mgmt NONE", {"OK\n"}}},
+     [](WLanInterface& s) { return s.configureNetwork(0, QStringLiteral("Lab"), QString(), WLanInfo::KEY_MGMT_NONE); }},
+    {"configure a protected network",
+     {{"SET_NETWORK 0 ssid 4c6162", {"OK\n"}},
+      {"SET_NETWORK 0 psk " + WpaSecrets::derivedKey(QStringLiteral("secret123"), QStringLiteral("Lab")).toLatin1(),
+       {"OK\n"}},
+      {"SET_NETWORK 0 key_mgmt WPA-PSK", {"OK\n"}}},
+     [](WLanInterface& s) {
+         return s.configureNetwork(0, QStringLiteral("Lab"), QStringLiteral("secret123"), WLanInfo::KEY_MGMT_WPA_PSK);
+     }},
+    {"configure over another network with the SSID",
+     {{"LIST_NETWORKS", {QByteArray(kNetworksHeader) + "1\tLab\tany\t\n", kNetworksHeader}},
+      {"REMOVE_NETWORK 1", {"OK\n"}},
+      {"SET_NETWORK 0 ssid 4c6162", {"OK\n"}},
+      {"SET_NETWORK 0 key_mgmt NONE", {"OK\n"}}},
+     [](WLanInterface& s) { return s.configureNetwork(0, QStringLiteral("Lab"), QString(), WLanInfo::KEY_MGMT_NONE); }},
+};
+
+// Each call succeeds while the daemon saves, and reports the failure when
+// the daemon cannot save its configuration.
+TEST_F(WLanInterfaceFakeDaemonTest, ChangesFailWhenTheConfigurationCannotBeSaved)
+{
+    activate();
+    for (const SavingCall& saving : kSavingCalls) {
+        for (const QByteArray& saveReply : {QByteArray("OK\n"), QByteArray("FAIL\n")}) {
+            for (const auto& reply : saving.replies)
+                mDaemon->script(reply.first, reply.second);
+            mDaemon->script("SAVE_CONFIG", saveReply);
+            mDaemon->clearCommands();
+            const bool saved = saveReply.startsWith("OK");
+            EXPECT_EQ(saving.call(*mService), saved) << saving.name << " / " << saveReply.constData();
+            EXPECT_TRUE(mDaemon->commands().contains("SAVE_CONFIG")) << saving.name << " / " << saveReply.constData();
+        }
+    }
 }
 } // namespace
