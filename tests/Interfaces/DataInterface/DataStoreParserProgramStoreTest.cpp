@@ -153,21 +153,29 @@ class DataStoreParserSlotFileTable : public DataStoreParserProgramStoreTest,
 {
 };
 
-// Slot 2 holds a Sinter program when the file of the case is read.
+// Slot 2 holds a Sinter program when the file of the case is read. That
+// program is marked in memory: a slot that keeps it shows the mark, one that
+// read the file again shows the file's value.
 TEST_P(DataStoreParserSlotFileTable, ReadsOrRefusesTheFile)
 {
     const FileCase& c = GetParam();
+    const char* const markedTemperature = "materialListProgramSinterProcessPhase1HeatStartTemp";
+    const int mark = 321;
     ASSERT_TRUE(store(2, ProgramDocument::storedFileText("Sinter", ProgramDocument::sampleCurve(100))));
     ASSERT_TRUE(parser.retrieveProgramStoreAt(2));
     AutoGenIf_Sinter* before = parser.getStoreSinterCurveAt(2);
+    ASSERT_NE(before, nullptr);
+    ASSERT_TRUE(before->setProperty(markedTemperature, mark));
     ASSERT_TRUE(store(2, c.text()));
     EXPECT_EQ(retrieve(2, c.result), c.entries);
     EXPECT_EQ(parser.getStoreCurveNameAt(2), c.curveName);
     EXPECT_EQ(parser.getStoreCurveNameAt(2).isNull(), c.curveName.isNull());
-    if (c.keepsTheProgram)
+    if (c.keepsTheProgram) {
         EXPECT_EQ(parser.getStoreSinterCurveAt(2), before);
-    else
-        EXPECT_FALSE(parser.isStoreSinterCurveAt(2) && parser.getStoreSinterCurveAt(2) == before);
+        EXPECT_EQ(before->property(markedTemperature).toInt(), mark);
+    } else if (parser.isStoreSinterCurveAt(2)) {
+        EXPECT_NE(parser.getStoreSinterCurveAt(2)->property(markedTemperature).toInt(), mark);
+    }
 }
 
 QByteArray sinterText()
