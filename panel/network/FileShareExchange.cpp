@@ -1,5 +1,6 @@
 #include "panel/network/FileShareExchange.h"
 
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "SystemAccess/FSLib/PlainName.h"
 #include "platform/VolumeQuery.h"
 
@@ -117,9 +118,10 @@ bool FileShareExchange::acceptRequest(const QString& request)
         return false;
     }
     send("qLum_Awaiting_Image\n");
+    // A new file, made where the earlier entry of the name was removed: no
+    // link or FIFO put there in between is ever written through.
     mFile.setFileName(QDir(mShareFolder).filePath(name));
-    QFile::remove(mFile.fileName());
-    if (!mFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    if (!OpenFreshFile(mFile, QIODevice::Append | QIODevice::Unbuffered)) {
         qDebug() << "Can't open file for written";
         send("sendingFailed\n");
         return false;
