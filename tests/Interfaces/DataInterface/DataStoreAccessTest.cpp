@@ -173,6 +173,31 @@ TEST_F(DataStoreAccessTest, InterruptedSavesAreRepairedFirst)
     EXPECT_EQ(userCodes(), QStringList{"Labor"});
 }
 
+// The desktops' files and the stored running programs lose a stale
+// temporary file beside them before they are read. A temporary file
+// without its file stays, and so does one beside a file that is not the
+// store's own (a link's picture, another log).
+TEST_F(DataStoreAccessTest, InterruptedDesktopAndProgramSavesAreRepaired)
+{
+    const QString desktops = StoreRoot::mcqsDesktops + QLatin1Char('/');
+    const QString log = QStringLiteral("ovendata/log/");
+    for (const QString& file :
+         {desktops + "DesktopCollection.xml", desktops + "A/Desktop.xml", desktops + "A/pic.png",
+          log + "storedProgram01.json", log + "other.txt"}) {
+        ASSERT_TRUE(root.write(file, "<old/>"));
+        ASSERT_TRUE(root.write(file + ".tmp", "<half"));
+    }
+    ASSERT_TRUE(root.write(desktops + "B/Desktop.xml.tmp", "<only copy/>"));
+    ASSERT_TRUE(root.write(log + "storedProgram02.json.tmp", "{\"only\": \"copy\"}"));
+    ASSERT_TRUE(root.init(access));
+    EXPECT_FALSE(root.dir.exists(desktops + "DesktopCollection.xml.tmp"));
+    EXPECT_FALSE(root.dir.exists(desktops + "A/Desktop.xml.tmp"));
+    EXPECT_FALSE(root.dir.exists(log + "storedProgram01.json.tmp"));
+    for (const QString& kept : {desktops + "A/pic.png.tmp", desktops + "B/Desktop.xml.tmp",
+                                log + "storedProgram02.json.tmp", log + "other.txt.tmp"})
+        EXPECT_TRUE(root.dir.exists(kept)) << kept.toStdString();
+}
+
 // A snapshot left by an interrupted restore replaces every user folder and
 // is deleted; the desktops root's snapshot likewise.
 TEST_F(DataStoreAccessTest, SnapshotsOfInterruptedRestoresArePutBack)
