@@ -109,8 +109,8 @@ bool YzMmLogger::appendRow()
 {
     QFile file;
     const int fd = OpenAppendFile(QFile::encodeName(mLogFilePath));
-    if (fd < 0 || !file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
-                             QFileDevice::AutoCloseHandle)) {
+    if (fd < 0 ||
+        !file.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
         logAt(__LINE__, QStringLiteral("exceptional behavior! cannot open ") + mLogFilePath);
         return false;
     }

@@ -181,9 +181,8 @@ TEST_F(DataStoreAccessTest, InterruptedDesktopAndProgramSavesAreRepaired)
 {
     const QString desktops = StoreRoot::mcqsDesktops + QLatin1Char('/');
     const QString log = QStringLiteral("ovendata/log/");
-    for (const QString& file :
-         {desktops + "DesktopCollection.xml", desktops + "A/Desktop.xml", desktops + "A/pic.png",
-          log + "storedProgram01.json", log + "other.txt"}) {
+    for (const QString& file : {desktops + "DesktopCollection.xml", desktops + "A/Desktop.xml", desktops + "A/pic.png",
+                                log + "storedProgram01.json", log + "other.txt"}) {
         ASSERT_TRUE(root.write(file, "<old/>"));
         ASSERT_TRUE(root.write(file + ".tmp", "<half"));
     }

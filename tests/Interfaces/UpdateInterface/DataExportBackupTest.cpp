@@ -114,10 +114,10 @@ TEST_P(DataExportBackupTreeLink, LeavesWhatTheLinkPointsTo)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, DataExportBackupTreeLink,
-    ::testing::Values(
-        TreeLinkCase{"Export", [](DataExportController& c) { return c.exportQlumSettings({"a"}); }, true},
-        TreeLinkCase{"BackupTar", [](DataExportController& c) { return c.systemBackupTar(QStringLiteral("b.tar")); },
-                     true}),
+    ::testing::Values(TreeLinkCase{"Export", [](DataExportController& c) { return c.exportQlumSettings({"a"}); }, true},
+                      TreeLinkCase{"BackupTar",
+                                   [](DataExportController& c) { return c.systemBackupTar(QStringLiteral("b.tar")); },
+                                   true}),
     [](const ::testing::TestParamInfo<TreeLinkCase>& info) { return std::string(info.param.name); });
 
 // A pipe, a link to /dev/zero or a folder in place of the settings list or

@@ -306,12 +306,11 @@ TEST_F(ServiceDataTextsTest, UserInfoHasFifteenUtf8Lines)
 TEST_F(ServiceDataTextsTest, UserInfoIsANewFileWhateverStoodAtItsName)
 {
     DataExportController* controller = bench.controller.get();
-    preparedtemporary::expectSafeWrites(bench.path(QStringLiteral("/tmp/UserInfo.txt")),
-                                        bench.path(QStringLiteral("/data/outside")), [controller] {
-                                            return controller->exportUserInfo(
-                                                QStringLiteral("Company"), QString(), QString(), QString(), QString(),
-                                                QString(), QString(), QString(), QString(), QString(), true, QString());
-                                        });
+    preparedtemporary::expectSafeWrites(
+        bench.path(QStringLiteral("/tmp/UserInfo.txt")), bench.path(QStringLiteral("/data/outside")), [controller] {
+            return controller->exportUserInfo(QStringLiteral("Company"), QString(), QString(), QString(), QString(),
+                                              QString(), QString(), QString(), QString(), QString(), true, QString());
+        });
 }
 
 TEST_F(ServiceDataTextsTest, StickExportsNeedTheStickAndAWritableTarget)

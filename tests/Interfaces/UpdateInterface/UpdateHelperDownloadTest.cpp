@@ -203,12 +203,11 @@ TEST_F(UpdateHelperDownloadTest, UpdateFileLandsInTheDownloadFolderExecutable)
 TEST_F(UpdateHelperDownloadTest, UpdateFileIsANewFileWhateverStoodAtItsName)
 {
     m_server.setFile("/pkg.bin", bodyOf(1000));
-    preparedtemporary::expectSafeWrites(target(QStringLiteral("pkg.bin")), m_root.path(QStringLiteral("/outside")),
-                                        [this] {
-                                            m_helper->startUpdateDownload(m_server.url(QStringLiteral("/")),
-                                                                          QStringLiteral("pkg.bin"));
-                                            return waitForEnd() && m_finished->count() == 1;
-                                        });
+    preparedtemporary::expectSafeWrites(
+        target(QStringLiteral("pkg.bin")), m_root.path(QStringLiteral("/outside")), [this] {
+            m_helper->startUpdateDownload(m_server.url(QStringLiteral("/")), QStringLiteral("pkg.bin"));
+            return waitForEnd() && m_finished->count() == 1;
+        });
 }
 
 // Content-Length 1000 needs more than 1.2 times as much free on "/data".
