@@ -195,6 +195,8 @@ TEST_F(UpdateHelperDesktopTest, EmptyFolderGivesAnEmptyList)
 
 TEST_F(UpdateHelperDesktopTest, RemovalTakesTheFolderAndEmptiesTheList)
 {
+    // The platform lays the folder out; without it there is nothing to remove.
+    ASSERT_TRUE(QDir(updates()).removeRecursively());
     QSignalSpy changed(&service(), &UpdateHelper::customDesktopUpdateChangesChanged);
     EXPECT_FALSE(service().removeDesktopUpdates());
     EXPECT_EQ(changed.count(), 0);
@@ -214,6 +216,7 @@ TEST_F(UpdateHelperDesktopTest, RemovalOfALinkedFolderKeepsItsTarget)
 {
     const QString outside = bench.platformRoot.dir().filePath(QStringLiteral("outside"));
     ASSERT_TRUE(bench.platformRoot.dir().write(QStringLiteral("outside/kept.2kxd"), "kept"));
+    ASSERT_TRUE(QDir(updates()).removeRecursively());
     ASSERT_TRUE(QDir().mkpath(QFileInfo(updates()).absolutePath()));
     ASSERT_TRUE(QFile::link(outside, updates()));
     EXPECT_TRUE(service().removeDesktopUpdates());
