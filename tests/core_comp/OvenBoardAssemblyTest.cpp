@@ -508,8 +508,10 @@ TEST_F(OvenBoardAssemblyTest, TheFirstStandbyClosesTheLiftAfterFiveMinutes)
         options.timeScale = 120.0;
         SimOvenBoard rig(options);
         startReady(rig);
-        EXPECT_EQ(replyResult(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_STANDBY, {0}))), 0);
+        // Oven time from before the request: the standby counts from a
+        // moment after it, however long the reply takes.
         const std::uint64_t since = rig.ovenMs();
+        EXPECT_EQ(replyResult(rig.exchange(SimOvenBoard::request(OZR_BRX2::D_COMU_CMD_STANDBY, {0}))), 0);
         ASSERT_TRUE(SimOvenBoard::waitUntil(liftAt(rig, kFirstStandbyLift), kWaitMs));
         ASSERT_TRUE(SimOvenBoard::waitUntil(liftAt(rig, 100), kStartUpWaitMs));
         // The standby counts its seconds in control cycles. A cycle never takes
