@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QQmlEngine>
 
+#include <algorithm>
 #include <csignal>
 #include <limits>
 #include <random>
@@ -159,12 +160,17 @@ TEST(DataStoreRestoreKillTest, KilledRestoresLeaveTheOldOrTheNewUsersWhole)
     const unsigned seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed) + ", turn " + std::to_string(turnUs) + " us");
     std::mt19937 random(seed);
-    std::uniform_int_distribution<qint64> delayUs(0, turnUs);
+    // A kill comes within the window, at first one turn's time: on average
+    // about one restore finishes before it. A round in which no restore
+    // finished doubles the window (up to sixteen turns), so that a machine
+    // that has become slower than at the measurement still lets restores
+    // finish between the kills.
+    qint64 windowUs = turnUs;
+    const qint64 maxWindowUs = 16 * turnUs;
 
     // Eight kills at least; more, until more than half of them came after
     // a finished restore, so that the kills did not all hit the start of
-    // the loop. A kill comes within one turn's time: on average about one
-    // restore finishes before it.
+    // the loop.
     const int rounds = 8;
     const int maxRounds = 32;
     auto killedSteps = [&] { return finishedSteps(finished) - turn; };
@@ -174,11 +180,14 @@ TEST(DataStoreRestoreKillTest, KilledRestoresLeaveTheOldOrTheNewUsersWhole)
         QFile::remove(running);
         testsupport::ChildProcess restorer(
             [&] { return restoreUpTo(store, restores, running, finished, std::numeric_limits<int>::max()); });
+        const int stepsBefore = finishedSteps(finished);
         ASSERT_TRUE(waitUntilRunning(running));
-        ::usleep(static_cast<useconds_t>(delayUs(random)));
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<qint64>(0, windowUs)(random)));
         restorer.kill(SIGKILL);
         const int steps = finishedSteps(finished);
-        SCOPED_TRACE("finished steps " + std::to_string(steps));
+        SCOPED_TRACE("finished steps " + std::to_string(steps) + ", window " + std::to_string(windowUs) + " us");
+        if (steps == stepsBefore)
+            windowUs = std::min(2 * windowUs, maxWindowUs);
 
         loaded = usersAfterStartUp(store, users);
         EXPECT_TRUE(loaded == Restores::usersAfter(steps) || loaded == Restores::usersAfter(steps + 1))
