@@ -167,9 +167,8 @@ bool OpenFreshFile(QFile& file, QIODevice::OpenMode mode)
            file.open(mode | QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
-int OpenAppendFile(const QByteArray& path)
+int OpenRegularFileForWriting(const QByteArray& path, int flags, bool truncate, bool singleName)
 {
-    const int flags = O_WRONLY | O_APPEND | O_CREAT;
     const int fd = ::open(path.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kFileMode);
     if (fd < 0)
         return -1;
@@ -177,15 +176,20 @@ int OpenAppendFile(const QByteArray& path)
     int error = 0;
     if (::fstat(fd, &info) != 0)
         error = errno;
-    else if (!S_ISREG(info.st_mode) || info.st_nlink != 1)
+    else if (!S_ISREG(info.st_mode) || (singleName && info.st_nlink != 1))
         error = EINVAL;
-    else if (::fcntl(fd, F_SETFL, O_APPEND) != 0)
+    else if ((truncate && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, flags & O_APPEND) != 0)
         error = errno;
     if (error == 0)
         return fd;
     ::close(fd);
     errno = error;
     return -1;
+}
+
+int OpenAppendFile(const QByteArray& path)
+{
+    return OpenRegularFileForWriting(path, O_WRONLY | O_APPEND | O_CREAT, false, true);
 }
 
 int OpenAtomicTemporary(const QByteArray& temp, const QByteArray& target, const char* unit)

@@ -88,6 +88,13 @@ int CreateFreshFile(const QByteArray& path);
 // keeps its name.
 bool OpenFreshFile(QFile& file, QIODevice::OpenMode mode = QIODevice::NotOpen);
 
+// Opens path with flags (mode 0644 where they create it) and keeps the
+// descriptor only for a regular file, of one name where singleName asks for
+// it: a link is never followed, a FIFO or device never waited for. With
+// truncate the file is emptied after that check. -1 with errno set on
+// failure.
+int OpenRegularFileForWriting(const QByteArray& path, int flags, bool truncate, bool singleName);
+
 // Opens path for appending, creating a missing file (mode 0644), for a log
 // at a name that other processes can reach. Only a regular file of one
 // name is written: a link is never followed, a FIFO or device never waited

@@ -63,23 +63,8 @@ bool writeAll(int fd, const char* data, qint64 size)
 // is never followed and a FIFO or device never waited for or truncated.
 int openInPlace(const QByteArray& target, bool append)
 {
-    const int flags = append ? O_WRONLY | O_APPEND : O_RDWR | O_CREAT;
-    const int fd = ::open(target.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kFileMode);
-    if (fd < 0)
-        return -1;
-    struct stat info;
-    int error = 0;
-    if (::fstat(fd, &info) != 0)
-        error = errno;
-    else if (!S_ISREG(info.st_mode))
-        error = EINVAL;
-    else if ((!append && ::ftruncate(fd, 0) != 0) || ::fcntl(fd, F_SETFL, flags & O_APPEND) != 0)
-        error = errno;
-    if (error == 0)
-        return fd;
-    ::close(fd);
-    errno = error;
-    return -1;
+    return append ? OpenRegularFileForWriting(target, O_WRONLY | O_APPEND, false, false)
+                  : OpenRegularFileForWriting(target, O_RDWR | O_CREAT, true, false);
 }
 
 } // namespace
