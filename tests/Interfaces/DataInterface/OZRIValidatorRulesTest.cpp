@@ -261,9 +261,23 @@ TEST(OZRIValidatorRulesTest, DoubleProgram)
              p.mProcessPhase2HeatVacDuration = 100;
          },
          {twice('E', 39, "Burn Phase2  and Burn Phase1 are not complied with Tempdelta")}},
+        {"SecondBurnCloserThanTempDeltaWithPhaseTwoOff",
+         [](D& p) {
+             p.mProcessPhase2Enabled = false;
+             p.mProcessPhase2BurnTemp = 825;
+             p.mProcessPhase2HeatVacDuration = 100;
+         },
+         {}},
         {"CoolingCloseToTheSecondBurn",
          [](D& p) { p.mProcessCoolTemp = 835; },
          {twice('E', 39, "Burn Phase2  and Cool Temp are not complied with Tempdelta")}},
+        {"CoolingCloseToTheSecondBurnWithPhaseTwoOff",
+         [](D& p) {
+             p.mProcessPhase2Enabled = false;
+             p.mProcessBurnTemp = 860;
+             p.mProcessCoolTemp = 835;
+         },
+         {}},
         {"CoolingCloseToTheBurnWithPhaseTwoOff",
          [](D& p) {
              p.mProcessPhase2Enabled = false;
@@ -279,6 +293,12 @@ TEST(OZRIValidatorRulesTest, DoubleProgram)
         {"SecondVacuumBelowTheFirstBurn",
          [](D& p) { p.mProcessPhase2HeatTemp = 815; },
          {twice('E', 40, "Vacuumtemp Phase 2 is lower then Burntemp")}},
+        {"SecondVacuumBelowTheFirstBurnWithPhaseTwoOff",
+         [](D& p) {
+             p.mProcessPhase2Enabled = false;
+             p.mProcessPhase2HeatTemp = 815;
+         },
+         {}},
         {"SecondVacuumAboveTheSecondBurnWithPhaseTwoOff",
          [](D& p) {
              p.mProcessPhase2Enabled = false;
@@ -318,6 +338,12 @@ TEST(OZRIValidatorRulesTest, DoubleProgram)
           twice('E', 41, "Dynamic Maximum Cooltemp value is overshot"),
           twice('E', 41, "Dynamic Minimum heatTemp value is undershot"),
           twice('E', 41, "Dynamic Minimum phase2 heatTemp value is undershot")}},
+        {"SecondHeatBelowItsDynamicMinimumWithPhaseTwoOff",
+         [](D& p) {
+             p.mProcessPhase2Enabled = false;
+             p.mProcessPhase2HeatTempMin = 900;
+         },
+         {}},
         {"SecondBurnBelowItsDynamicMinimumWithPhaseTwoOff",
          [](D& p) {
              p.mProcessPhase2Enabled = false;
