@@ -2,6 +2,7 @@
 #include "core_comp/CStandbyMarker.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "platform/SystemPaths.h"
+#include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -377,6 +378,38 @@ TEST_F(CProgramFilesTest, LeftoverTemporaryOfAnAbortedSaveIsIgnoredAndReplaced)
     ASSERT_EQ(restarted.storeProgress(CProgramProgress()), 0);
     EXPECT_EQ(read("program").size(), 2 * 48 + 4);
     EXPECT_EQ(entries(), (QStringList{"program", "progress"}));
+}
+
+// The files a resumption after a power failure reads are each saved through
+// a fresh temporary file, whatever stands at its name; the progress is
+// compared without its time stamp, the wall-clock time of its save.
+TEST_F(CProgramFilesTest, RunTimeFilesAreSavedThroughAFreshTemporary)
+{
+    const CProgramFiles files(folder());
+    const std::vector<CProgramPhase> phases{phaseOf(CProgramPhase::PHASE_BRAND_VAC, 930, 930, 60)};
+    const QString outside = dir.filePath("outside");
+    {
+        SCOPED_TRACE("program header");
+        preparedtemporary::expectSafeSaves(dir.filePath("burnprogram/program"), outside,
+                                           [&] { return files.storeProgramHeader(phases, true) == 0; });
+    }
+    {
+        SCOPED_TRACE("task data");
+        preparedtemporary::expectSafeSaves(dir.filePath("burnprogram/taskdata"), outside, [&] {
+            return files.storeTaskData({{"user_name", "Anna"}}) == 0;
+        });
+    }
+    {
+        SCOPED_TRACE("progress");
+        preparedtemporary::expectSafeSaves(
+            dir.filePath("burnprogram/progress"), outside, [&] { return files.storeProgress(sampleProgress()) == 0; },
+            [](const QByteArray& content) { return content.size() == 32 ? content.left(28) : content; });
+    }
+    {
+        SCOPED_TRACE("interface-box marker");
+        preparedtemporary::expectSafeSaves(dir.filePath("burnprogram/ifbox"), outside,
+                                           [&] { return files.storeIfbox() == 0; });
+    }
 }
 
 TEST_F(CProgramFilesTest, WritesIntoAMissingFolderFailWithTheirTexts)

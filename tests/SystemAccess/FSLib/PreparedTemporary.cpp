@@ -214,6 +214,12 @@ void expectSafeAppends(const QString& target, const QString& outside, const std:
 
 void expectSafeSaves(const QString& target, const QString& outside, const std::function<bool()>& save)
 {
+    expectSafeSaves(target, outside, save, [](const QByteArray& content) { return content; });
+}
+
+void expectSafeSaves(const QString& target, const QString& outside, const std::function<bool()>& save,
+                     const std::function<QByteArray(const QByteArray&)>& versionOf)
+{
     const QString temp = target + QStringLiteral(".tmp");
     ASSERT_TRUE(QDir().mkpath(outside));
     QElapsedTimer timer;
@@ -236,7 +242,11 @@ void expectSafeSaves(const QString& target, const QString& outside, const std::f
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, c.saves ? 0 : 1);
         EXPECT_EQ(kindOf(target), QStringLiteral("file"));
-        EXPECT_EQ(readFile(target), c.saves ? saved : kOld);
+        if (c.saves) {
+            EXPECT_EQ(versionOf(readFile(target)), versionOf(saved));
+        } else {
+            EXPECT_EQ(readFile(target), kOld);
+        }
         EXPECT_EQ(kindOf(temp), c.saves ? QStringLiteral("nothing") : QStringLiteral("folder"));
         EXPECT_EQ(snapshot(outside), before);
     }

@@ -18,6 +18,10 @@ namespace preparedtemporary {
 // whole new version (the save succeeded and no temporary is left) or the
 // old content (a folder took the temporary's name, and the save failed).
 void expectSafeSaves(const QString& target, const QString& outside, const std::function<bool()>& save);
+// The same for a save whose content carries the time of the save: a saved
+// version is compared by versionOf(content), which leaves that time out.
+void expectSafeSaves(const QString& target, const QString& outside, const std::function<bool()>& save,
+                     const std::function<QByteArray(const QByteArray&)>& versionOf);
 
 // The same cases at the name of a file that write (true: written) makes
 // anew as a whole, as on a stick, in /tmp or in a download folder. Runs
