@@ -1,5 +1,6 @@
 #include "SystemAccess/FSLib/ArchiveOut.h"
 
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "SystemAccess/FSLib/DebugDump.h"
 #include "SystemAccess/FSLib/IArchiveOwner.h"
 
@@ -38,6 +39,7 @@ ArchiveOut::ArchiveOut(IArchiveOwner* owner, bool gzip)
     , m_bGzip(gzip)
     , mpArchive(nullptr)
     , mpEntry(nullptr)
+    , miFd(-1)
     , m_bFailed(false)
     , m_acCopyBuffer()
 {}
@@ -71,8 +73,13 @@ const char* ArchiveOut::openArchive(const char* archivePath)
         return "archive_write_add_filter_gzip() failed!";
     if (archive_write_set_format_ustar(mpArchive) != ARCHIVE_OK)
         return "archive_write_set_format_ustar() failed!";
-    if (archive_write_open_filename(mpArchive, archivePath) != ARCHIVE_OK)
-        return "archive_write_open_filename() failed!";
+    miFd = CreateFreshFile(QByteArray(archivePath));
+    if (miFd < 0) {
+        DumpErrno(errno, "ArchiveOut", __LINE__);
+        return "CreateFreshFile() failed!";
+    }
+    if (archive_write_open_fd(mpArchive, miFd) != ARCHIVE_OK)
+        return "archive_write_open_fd() failed!";
     mpEntry = archive_entry_new();
     return mpEntry ? nullptr : "archive_entry_new() failed!";
 }
@@ -168,14 +175,30 @@ void ArchiveOut::Destroy()
         archive_entry_free(mpEntry);
         mpEntry = nullptr;
     }
-    if (!mpArchive)
+    if (!mpArchive) {
+        closeFile();
         return;
+    }
     // Freeing writes the end of the archive; when that fails the file is
     // incomplete, so the failure must show in the flag.
     if (archive_write_free(mpArchive) != ARCHIVE_OK)
         fail("archive_write_free() failed!", __LINE__);
     mpArchive = nullptr;
+    closeFile();
     DebugDumpRaw("AOut\tDestroy() %s", m_bFailed ? "ERROR IN PROCESS" : "OK");
+}
+
+// libarchive leaves the descriptor it was given open.
+void ArchiveOut::closeFile()
+{
+    if (miFd < 0)
+        return;
+    const int fd = miFd;
+    miFd = -1;
+    if (::close(fd) != 0) {
+        DumpErrno(errno, "ArchiveOut", __LINE__);
+        fail("close() failed!", __LINE__);
+    }
 }
 
 bool ArchiveOut::fail(const char* text, unsigned line)

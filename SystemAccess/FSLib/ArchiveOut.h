@@ -20,13 +20,15 @@ public:
     ArchiveOut(const ArchiveOut&) = delete;
     ArchiveOut& operator=(const ArchiveOut&) = delete;
 
-    // Closes any open archive and creates a new one at archivePath.
+    // Closes any open archive and creates a new one at archivePath, as a new
+    // file of its own (CreateFreshFile): whatever but a folder had the name
+    // is replaced, a link is never written through.
     bool Create(const char* archivePath);
     // Appends a file or a folder with everything below it under
     // nameInArchive (null or empty: the path itself). Symbolic links and
     // special files are skipped with success.
     bool AppendAs(const char* path, const char* nameInArchive);
-    // Finishes and closes the archive.
+    // Finishes and closes the archive; a failed close sets the failure.
     void Destroy();
 
     // True after any failed step.
@@ -40,12 +42,14 @@ private:
     bool appendChildren(const char* path, const char* name);
     bool appendData(const char* path);
     bool copyData(int fd);
+    void closeFile();
     bool fail(const char* text, unsigned line);
 
     IArchiveOwner* mpOwner;
     bool m_bGzip;
     struct archive* mpArchive;
     struct archive_entry* mpEntry;
+    int miFd;
     bool m_bFailed;
     char m_acCopyBuffer[kCopyBufferSize];
 };

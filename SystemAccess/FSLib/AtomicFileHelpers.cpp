@@ -160,6 +160,18 @@ int CreateFreshFile(const QByteArray& path)
     return ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
 }
 
+bool RenameReplacing(const QString& from, const QString& to)
+{
+    const QByteArray target = QFile::encodeName(to);
+    struct stat info;
+    if (::lstat(target.constData(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    // rename(2) replaces the entry itself, never what a link names.
+    return ::rename(QFile::encodeName(from).constData(), target.constData()) == 0;
+}
+
 bool OpenFreshFile(QFile& file, QIODevice::OpenMode mode)
 {
     // NewOnly is O_CREAT | O_EXCL.

@@ -83,6 +83,14 @@ void DumpErrno(int error, const char* unit, unsigned line);
 // fails with EISDIR. -1 with errno set on failure.
 int CreateFreshFile(const QByteArray& path);
 
+// Renames from to to. Whatever but a folder stands at to (a file, a second
+// name of another file, a link, whether its target exists or not, a FIFO or
+// another special file) is replaced as an entry: a link is never written
+// through. A folder at to fails with EISDIR; a rename across file systems
+// fails with EXDEV, as nothing is copied. False with errno set on failure;
+// from is then left as it was.
+bool RenameReplacing(const QString& from, const QString& to);
+
 // Opens file write-only, with mode added, on a new empty file of its name,
 // made as by CreateFreshFile. Unlike a QFile opened on a descriptor, file
 // keeps its name.

@@ -1,5 +1,8 @@
 #include "SystemAccess/FSLib/ArchiveOut.h"
+#include "tests/SystemAccess/FSLib/FileSizeLimit.h"
+#include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/SystemAccess/FSLib/RecordingArchiveOwner.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -133,7 +136,8 @@ TEST_F(ArchiveOutTest, CreateFailsOnBadPaths)
         const char* text;
     } cases[] = {
         {"", "DD: Create() an invalid argument!"},
-        {dir.localPath("missing/out.tar"), "DD: archive_write_open_filename() failed!"},
+        {dir.localPath("missing/out.tar"), "DD: CreateFreshFile() failed!"},
+        {dir.localPath("tree/sub1"), "DD: CreateFreshFile() failed!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -147,6 +151,43 @@ TEST_F(ArchiveOutTest, CreateFailsOnBadPaths)
         EXPECT_TRUE(owner.entries.isEmpty());
     }
     EXPECT_FALSE(dir.exists("missing"));
+}
+
+// Whatever stands at the archive's name, the archive goes into a new file
+// of its own and nothing a link names is written.
+TEST_F(ArchiveOutTest, ArchiveIsCreatedAfresh)
+{
+    const QByteArray target = archivePath();
+    const QByteArray source = dir.localPath("tree/a.xml");
+    preparedtemporary::expectSafeWrites(dir.filePath("out.tar"), dir.filePath("outside"), [&] {
+        RecordingArchiveOwner recorder;
+        ArchiveOut out(&recorder);
+        if (!out.Create(target) || !out.AppendAs(source, "a.xml"))
+            return false;
+        out.Destroy();
+        return !out.failed();
+    });
+}
+
+// An archive that does not fit on the medium ends as a failure.
+TEST_F(ArchiveOutTest, ArchiveBeyondTheSpaceLeftFails)
+{
+    const QByteArray target = archivePath();
+    const QByteArray source = dir.localPath("tree/a.txt");
+    const platform::ProcessResult child = testsupport::ChildProcess::run(
+        [&] {
+            if (!limitFileSize(4096))
+                return 2;
+            RecordingArchiveOwner recorder;
+            ArchiveOut out(&recorder);
+            if (!out.Create(target))
+                return 3;
+            out.AppendAs(source, "a.txt");
+            out.Destroy();
+            return out.failed() ? 0 : 1;
+        },
+        10000);
+    EXPECT_EQ(child.exitCode, 0) << child.errors.constData();
 }
 
 struct FailingAppend

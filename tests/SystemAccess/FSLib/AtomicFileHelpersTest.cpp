@@ -286,6 +286,32 @@ TEST_F(AtomicFileHelpersTest, SaveCreatesItsTemporaryFileAfresh)
                                        [name] { return SaveFileAtomicHelper(name, "<new/>", 0, false) == 0; });
 }
 
+// The rename replaces whatever but a folder stands at the target as an
+// entry; a link there is never written through.
+TEST_F(AtomicFileHelpersTest, RenameReplacesTheEntryAtTheTarget)
+{
+    const QString staged = path("staged");
+    const QString target = path("final.tar");
+    preparedtemporary::expectSafeWrites(target, path("outside"), [staged, target] {
+        const int fd = CreateFreshFile(QFile::encodeName(staged));
+        const bool written = fd >= 0 && ::write(fd, "<new/>", 6) == 6;
+        return ::close(fd) == 0 && written && RenameReplacing(staged, target);
+    });
+}
+
+TEST_F(AtomicFileHelpersTest, RenameOntoAFolderFailsAndKeepsTheSource)
+{
+    ASSERT_TRUE(dir.write("staged", "new"));
+    ASSERT_TRUE(QDir().mkpath(path("empty")));
+    errno = 0;
+    EXPECT_FALSE(RenameReplacing(path("staged"), path("empty")));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(dir.read("staged"), "new");
+    EXPECT_TRUE(QFileInfo(path("empty")).isDir());
+    EXPECT_FALSE(RenameReplacing(path("missing"), path("target")));
+    EXPECT_EQ(errno, ENOENT);
+}
+
 TEST_F(AtomicFileHelpersTest, SaveIntoAReadOnlyFolderFails)
 {
     ASSERT_TRUE(dir.write("ro/data.xml", "old"));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +80,62 @@ TEST(FileCopyTest, SourceThatIsNoFileGivesNoTarget)
         EXPECT_FALSE(copyToNewFile(dir.filePath(source), dir.filePath("copy")));
         EXPECT_FALSE(dir.exists("copy"));
     }
+}
+
+// A FIFO or a device as source fails at once, without waiting for a
+// writer or reading without end.
+TEST(FileCopyTest, SourceThatIsNoRegularFileFailsAtOnce)
+{
+    testsupport::TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.localPath("fifo").constData(), 0644), 0);
+    for (const QString& source : {dir.filePath("fifo"), QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(source.toStdString());
+        const platform::ProcessResult child =
+            testsupport::ChildProcess::run([&] { return copyToNewFile(source, dir.filePath("copy")) ? 1 : 0; }, 10000);
+        EXPECT_FALSE(child.timedOut);
+        EXPECT_EQ(child.exitCode, 0);
+        EXPECT_FALSE(dir.exists("copy"));
+    }
+}
+
+struct LimitCase
+{
+    const char* label;
+    int size;
+    qint64 limit;
+    bool copies;
+};
+
+// A source up to the limit is copied; a larger one leaves no target.
+TEST(FileCopyTest, SizeLimitIsKept)
+{
+    const LimitCase cases[] = {
+        {"no limit", 300000, -1, true},
+        {"exactly at the limit", 300000, 300000, true},
+        {"one byte beyond", 300001, 300000, false},
+        {"empty file, zero limit", 0, 0, true},
+        {"far beyond", 3 * 1024 * 1024, 1024, false},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        testsupport::TempDir dir;
+        ASSERT_TRUE(dir.write("source", patterned(c.size)));
+        EXPECT_EQ(copyToNewFile(dir.filePath("source"), dir.filePath("copy"), c.limit), c.copies);
+        EXPECT_EQ(dir.exists("copy"), c.copies);
+        if (c.copies) {
+            EXPECT_EQ(dir.read("copy"), patterned(c.size));
+        }
+    }
+}
+
+// A link at the target's name, even to a missing file, is no free name.
+TEST(FileCopyTest, LinkAtTheTargetIsNeverWrittenThrough)
+{
+    testsupport::TempDir dir;
+    ASSERT_TRUE(dir.write("source", "new"));
+    ASSERT_EQ(::symlink(dir.localPath("outside").constData(), dir.localPath("copy").constData()), 0);
+    EXPECT_FALSE(copyToNewFile(dir.filePath("source"), dir.filePath("copy")));
+    EXPECT_FALSE(dir.exists("outside"));
 }
 
 // A copy that cannot be written completely leaves no partial target.
