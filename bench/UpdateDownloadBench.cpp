@@ -113,7 +113,7 @@ void Wget(benchmark::State& state)
     for (auto _ : state) {
         QFile::remove(gBench->target());
         const platform::ProcessResult result = platform::ProcessRunner::run(
-            QString::fromLatin1(kWget), {QStringLiteral("-q"), QStringLiteral("-O"), gBench->target(), url});
+            QString::fromLatin1(kWget), {QStringLiteral("-q"), QStringLiteral("-O"), gBench->target(), url}, 120000);
         if (result.exitCode != 0 || QFileInfo(gBench->target()).size() != kFileSize) {
             state.SkipWithError("wget failed");
             break;

@@ -26,6 +26,8 @@ constexpr int kPressPauseMs = 1000;
 constexpr std::uint8_t kRequestActive = 2;
 const char* const kUpperSwitchMarker = "/data/disableUpperSwitch";
 const char* const kReboot = "/sbin/reboot";
+// reboot only asks the init process to take the system down.
+constexpr int kRebootWaitMs = 10000;
 
 // The vacuum front-end's requests by command.
 struct VacuumRequest
@@ -278,7 +280,7 @@ void CoreOperatingHandlers::disableUpperSwitch(ICoreCommandContext& core, const 
     if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate) || marker.write(" ", 1) != 1)
         ConsolePrintOut::printWarning("//Can't write '%s'\n", kUpperSwitchMarker);
     marker.close();
-    platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(kReboot)), {});
+    platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(kReboot)), {}, kRebootWaitMs);
     replyDone(core, frame);
 }
 

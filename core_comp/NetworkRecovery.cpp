@@ -18,6 +18,8 @@ const char* const kDhcpPidFile = "/var/run/udhcpc.eth0.pid";
 const char* const kIfdown = "/sbin/ifdown";
 const char* const kIfup = "/sbin/ifup";
 const char* const kInterface = "eth0";
+// ifup may wait for the DHCP client's first lease.
+constexpr int kInterfaceToolWaitMs = 60000;
 constexpr ssize_t kPidFileLimit = 64;
 
 // A plain positive decimal number, optionally followed by white space.
@@ -67,8 +69,10 @@ pid_t NetworkRecovery::dhcpClientPid()
 void NetworkRecovery::restartInterface()
 {
     const QStringList arguments{QString::fromLatin1(kInterface)};
-    platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(kIfdown)), arguments);
-    platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(kIfup)), arguments);
+    platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(kIfdown)), arguments,
+                                 kInterfaceToolWaitMs);
+    platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(kIfup)), arguments,
+                                 kInterfaceToolWaitMs);
 }
 
 } // namespace OZR_BRX2

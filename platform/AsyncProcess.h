@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 namespace platform {
 
@@ -14,8 +15,11 @@ namespace platform {
 // through SystemPaths when it is started; program() gives it back as given.
 // A tool that cannot be started is reported like one that did not exit
 // normally: finished(-1, QProcess::CrashExit), also from the event loop.
-// The tool's standard input is empty, its standard output is collected for
-// output(), and its error output goes to this process's.
+// So is a tool that has not ended within its time limit or has written more
+// than ProcessRunner::kOutputLimit to its standard output: it is killed
+// together with every process it started in its process group, and reported
+// once. The tool's standard input is empty, its standard output is collected
+// for output(), and its error output goes to this process's.
 class AsyncProcess : public QObject
 {
     Q_OBJECT
@@ -26,13 +30,15 @@ public:
     // emitted then.
     ~AsyncProcess() override;
 
-    // Starts the tool; false, with nothing started, while the last one has
-    // not been reported yet. A handler of finished() may start the next.
-    bool start(const QString& program, const QStringList& arguments);
+    // Starts the tool, to run for at most timeoutMs; false, with nothing
+    // started, while the last one has not been reported yet. A limit that is
+    // not positive starts nothing and is reported like a tool that cannot be
+    // started. A handler of finished() may start the next.
+    bool start(const QString& program, const QStringList& arguments, int timeoutMs);
     bool isRunning() const { return mRunning; }
 
-    // The last tool started, as given to start(), and its whole standard
-    // output once it has finished.
+    // The last tool started, as given to start(), and its standard output up
+    // to the output limit once it has finished.
     QString program() const { return mProgram; }
     QStringList arguments() const { return mArguments; }
     QByteArray output() const { return mOutput; }
@@ -41,15 +47,27 @@ signals:
     void finished(int exitCode, QProcess::ExitStatus exitStatus);
 
 private:
+    // A QProcess whose tool leads a process group of its own.
+    class GroupProcess : public QProcess
+    {
+    protected:
+        void setupChildProcess() override;
+    };
+
+    void onOutput();
     void onFinished(int exitCode, QProcess::ExitStatus exitStatus);
     void onError(QProcess::ProcessError error);
+    void abandon();
+    void reportFailedStart();
     void reportEnd(int exitCode, QProcess::ExitStatus exitStatus);
 
-    QProcess mProcess;
+    GroupProcess mProcess;
+    QTimer mDeadline;
     QString mProgram;
     QStringList mArguments;
     QByteArray mOutput;
     bool mRunning;
+    bool mAbandoned;
 };
 
 } // namespace platform

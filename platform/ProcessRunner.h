@@ -11,19 +11,28 @@ namespace platform {
 // never through a shell, except by runShell(), which is only for the places
 // whose job is to run a shell command. Tool paths are taken as given; callers
 // pass fixed tool paths through SystemPaths so that tests can put fakes there.
+//
+// Nothing waits for a tool without bounds: every run has a time limit, and
+// what a tool writes is collected up to kOutputLimit bytes per stream. A tool
+// that passes either is killed together with every process it started in its
+// process group, and its run fails (timedOut, outputExceeded).
 class ProcessRunner
 {
 public:
-    // Runs the program to its end or until timeoutMs (negative: no limit)
-    // has passed, then kills it. stdin is /dev/null.
-    static ProcessResult run(const QString& program, const QStringList& arguments, int timeoutMs = -1);
+    // The most kept of each of a tool's standard output and error output.
+    static constexpr int kOutputLimit = 4 * 1024 * 1024;
+
+    // Runs the program to its end or until timeoutMs has passed, then kills
+    // it. A limit that is not positive is refused: nothing is started and the
+    // result says so (started false). stdin is /dev/null.
+    static ProcessResult run(const QString& program, const QStringList& arguments, int timeoutMs);
 
     // Starts the program in the background; nobody waits for it and it
     // leaves no zombie behind. True when it could be started.
     static bool startDetached(const QString& program, const QStringList& arguments);
 
-    // Runs "/bin/sh -c command".
-    static ProcessResult runShell(const QString& command, int timeoutMs = -1);
+    // Runs "/bin/sh -c command" as run() does.
+    static ProcessResult runShell(const QString& command, int timeoutMs);
 };
 
 } // namespace platform

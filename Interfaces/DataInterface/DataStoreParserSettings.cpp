@@ -23,6 +23,8 @@
 namespace {
 
 const char* const kHwclock = "/sbin/hwclock";
+// hwclock waits for the next second of the hardware clock.
+const int kHwclockWaitMs = 10000;
 
 // A value of the settings that survives a reset: where it is in the tree,
 // the value read there, and the text with which it is not kept (none when
@@ -65,7 +67,7 @@ bool writeSettingsFile(const QString& folder, const QString& fileName, const QSt
 void followSystemClock()
 {
     platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(kHwclock)),
-                                 {QStringLiteral("--systohc")});
+                                 {QStringLiteral("--systohc")}, kHwclockWaitMs);
     KxUpdater::instance()->setDateTimeOfAllOvens();
 }
 

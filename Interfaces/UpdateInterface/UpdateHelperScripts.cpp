@@ -16,6 +16,8 @@ namespace {
 const int kNoFileExitCode = 3;
 const QString kPowerOff = QStringLiteral("/sbin/poweroff");
 const QString kReboot = QStringLiteral("/sbin/reboot");
+// Both only ask the init process to take the system down.
+const int kPowerToolWaitMs = 10000;
 
 } // namespace
 
@@ -38,12 +40,12 @@ bool UpdateHelper::checkForSuccessfullUpdate()
 // The results are ignored: the panel goes down, or stays as it is.
 void UpdateHelper::shutdownQLum()
 {
-    platform::ProcessRunner::run(platform::SystemPaths::map(kPowerOff), {});
+    platform::ProcessRunner::run(platform::SystemPaths::map(kPowerOff), {}, kPowerToolWaitMs);
 }
 
 void UpdateHelper::rebootQLum()
 {
-    platform::ProcessRunner::run(platform::SystemPaths::map(kReboot), {});
+    platform::ProcessRunner::run(platform::SystemPaths::map(kReboot), {}, kPowerToolWaitMs);
 }
 
 // The script gets exactly the one argument, empty or not, and the timing's

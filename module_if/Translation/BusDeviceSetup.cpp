@@ -19,6 +19,8 @@ namespace {
 const char* const mcszSourcePath = "module_if/Translation/BusDeviceSetup";
 const char* const mcszStty = "/bin/stty";
 const std::uint64_t mcuSettleMsecs = 50;
+// stty only sets the line of a local device.
+const int mciSttyWaitMs = 10000;
 const unsigned mcuCaptureCreationFault = 289;
 } // namespace
 
@@ -60,7 +62,8 @@ bool BusDeviceSetup::initBusDevice(const char* deviceName)
     const platform::ProcessResult result = platform::ProcessRunner::run(
         platform::SystemPaths::map(QString::fromLatin1(mcszStty)),
         {QStringLiteral("-F"), platform::SystemPaths::map(QString::fromLocal8Bit(deviceName)), QStringLiteral("speed"),
-         QStringLiteral("115200"), QStringLiteral("rs485")});
+         QStringLiteral("115200"), QStringLiteral("rs485")},
+        mciSttyWaitMs);
     platform::Clock::instance().sleepMs(mcuSettleMsecs);
     const bool exited = result.started && !result.timedOut && result.signal == 0;
     const int status = exited ? result.exitCode : -1;

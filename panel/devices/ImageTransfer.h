@@ -130,7 +130,7 @@ private:
     static QString freeSpaceText(const char* systemFolder);
     static bool isMounted(const QString& systemRootPath);
     static void eject(const QString& systemRootPath);
-    platform::AsyncProcess* startTool(const char* systemPath, const QStringList& arguments);
+    platform::AsyncProcess* startTool(const char* systemPath, const QStringList& arguments, int timeoutMs);
 
     QQmlEngine* m_engine;
     QString m_mainViewPath;

@@ -17,6 +17,10 @@ const char* const ImageTransfer::mcszNtpHost = "pool.ntp.org";
 namespace {
 const char* const mcszNtpdateTool = "/usr/sbin/ntpdate";
 const char* const mcszHwclockTool = "/sbin/hwclock";
+// ntpdate asks the pool's servers several times, each with a wait of its own.
+const int mciNtpdateTimeoutMs = 60000;
+// hwclock waits for the next second of the hardware clock.
+const int mciHwclockTimeoutMs = 10000;
 } // namespace
 
 void ImageTransfer::setOvenClock(IOvenClock* ovenClock)
@@ -47,19 +51,19 @@ QString ImageTransfer::getTime(int index, QString format)
 
 // Starts the tool on a process object that goes once its end has been
 // reported; a tool that cannot be started is reported as finished with -1.
-platform::AsyncProcess* ImageTransfer::startTool(const char* systemPath, const QStringList& arguments)
+platform::AsyncProcess* ImageTransfer::startTool(const char* systemPath, const QStringList& arguments, int timeoutMs)
 {
     auto* const process = new platform::AsyncProcess(this);
     connect(process, &platform::AsyncProcess::finished, process, &QObject::deleteLater);
-    process->start(QString::fromLatin1(systemPath), arguments);
+    process->start(QString::fromLatin1(systemPath), arguments, timeoutMs);
     return process;
 }
 
 // An ntpdate that cannot be started ends like a failed one.
 void ImageTransfer::setRemoteTime()
 {
-    connect(startTool(mcszNtpdateTool, {QString::fromLatin1(mcszNtpHost)}), &platform::AsyncProcess::finished, this,
-            &ImageTransfer::setRemoteTimeFinished);
+    connect(startTool(mcszNtpdateTool, {QString::fromLatin1(mcszNtpHost)}, mciNtpdateTimeoutMs),
+            &platform::AsyncProcess::finished, this, &ImageTransfer::setRemoteTimeFinished);
 }
 
 void ImageTransfer::setRemoteTimeFinished(int exitCode, QProcess::ExitStatus exitStatus)
@@ -70,7 +74,7 @@ void ImageTransfer::setRemoteTimeFinished(int exitCode, QProcess::ExitStatus exi
         return;
     }
     platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(mcszHwclockTool)),
-                                 {QStringLiteral("--systohc")});
+                                 {QStringLiteral("--systohc")}, mciHwclockTimeoutMs);
     if (m_ovenClock)
         m_ovenClock->setDateTimeOfAllOvens();
     emit clockSetResultChanged(true);

@@ -23,11 +23,14 @@ const char* const mcszDfTool = "/bin/df";
 const char* const mcszDataFolder = "/data/";
 const char* const mcszOvendataFolder = "/ovendata/";
 const int mciDfTimeoutMs = 30000;
+// sync writes every changed page out to the flash, which may take long.
+const int mciSyncTimeoutMs = 120000;
 const QSize mcScreensaverSize(1280, 800);
 
 void runSync()
 {
-    platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(mcszSyncTool)), QStringList());
+    platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(mcszSyncTool)), QStringList(),
+                                 mciSyncTimeoutMs);
 }
 
 // QML names a file by its path or by its "file:" URL (as a folder model or

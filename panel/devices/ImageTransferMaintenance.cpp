@@ -28,6 +28,13 @@ const char* const mcszCopyBackupScript = "/usr/bin/fixJffs2CopyBackup.sh";
 const char* const mcszDeviceLog = "/ovendata/deviceLog.txt";
 const int mciDeviceLogLines = 1000;
 const int mciJffs2ErrorLimit = 10;
+// A download or an unpacking may be large; the repair of the flash file
+// system copies and rewrites it whole; sync writes every changed page out.
+const int mciDownloadTimeoutMs = 600000;
+const int mciUnzipTimeoutMs = 300000;
+const int mciFixTimeoutMs = 1800000;
+const int mciCopyBackupTimeoutMs = 900000;
+const int mciSyncTimeoutMs = 120000;
 
 const char* const mcaszJffs2Patterns[] = {
     "jffs2: notice: (114) check_node_data: wrong data CRC in data node at",
@@ -43,9 +50,9 @@ QString systemPath(const char* path)
     return platform::SystemPaths::map(QString::fromLatin1(path));
 }
 
-bool runTool(const char* tool, const QStringList& arguments)
+bool runTool(const char* tool, const QStringList& arguments, int timeoutMs)
 {
-    return platform::ProcessRunner::run(systemPath(tool), arguments).succeeded();
+    return platform::ProcessRunner::run(systemPath(tool), arguments, timeoutMs).succeeded();
 }
 
 // Whether the file at path opens for reading; a FIFO or device is opened
@@ -71,8 +78,10 @@ int jffs2Matches(const QString& line)
 // The URL and the destination stay one argument each and can add no option.
 bool ImageTransfer::downloadFile(QString sourceUrl, QString destinationFile)
 {
-    return runTool(mcszWgetTool, {QStringLiteral("-T"), QStringLiteral("10"), QStringLiteral("-O") + destinationFile,
-                                  QStringLiteral("--"), sourceUrl});
+    return runTool(mcszWgetTool,
+                   {QStringLiteral("-T"), QStringLiteral("10"), QStringLiteral("-O") + destinationFile,
+                    QStringLiteral("--"), sourceUrl},
+                   mciDownloadTimeoutMs);
 }
 
 // Unpacks into the process's working folder; a relative name that begins
@@ -80,7 +89,7 @@ bool ImageTransfer::downloadFile(QString sourceUrl, QString destinationFile)
 bool ImageTransfer::unzipFile(QString file)
 {
     const QString argument = file.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + file : file;
-    return runTool(mcszUnzipTool, {argument});
+    return runTool(mcszUnzipTool, {argument}, mciUnzipTimeoutMs);
 }
 
 bool ImageTransfer::checkForJffs2Errors()
@@ -106,8 +115,8 @@ void ImageTransfer::checkForOldJffs2FixBackup()
         emit startJffs2Fix();
         return;
     }
-    connect(startTool(mcszCopyBackupScript, QStringList()), &platform::AsyncProcess::finished, this,
-            &ImageTransfer::setJffs2FixCopyBackupFinished);
+    connect(startTool(mcszCopyBackupScript, QStringList(), mciCopyBackupTimeoutMs), &platform::AsyncProcess::finished,
+            this, &ImageTransfer::setJffs2FixCopyBackupFinished);
     qDebug() << "JFFS2Fix Backup exists!";
 }
 
@@ -123,7 +132,7 @@ void ImageTransfer::setJffs2FixCopyBackupFinished(int exitCode, QProcess::ExitSt
 bool ImageTransfer::fixJffs2()
 {
     qDebug() << "fixJffs2 started";
-    connect(startTool(mcszFixScript, QStringList()), &platform::AsyncProcess::finished, this,
+    connect(startTool(mcszFixScript, QStringList(), mciFixTimeoutMs), &platform::AsyncProcess::finished, this,
             [this](int exitCode, QProcess::ExitStatus exitStatus) {
                 if (exitStatus == QProcess::CrashExit)
                     setJffs2FixErrorOccured(exitCode == -1 ? QProcess::FailedToStart : QProcess::Crashed);
@@ -189,6 +198,6 @@ bool ImageTransfer::saveScanModuls(QString scanedModuls, QString pathName, QStri
         file.write((text + QLatin1Char('\n')).toUtf8());
         file.close();
     }
-    runTool(mcszSyncTool, QStringList());
+    runTool(mcszSyncTool, QStringList(), mciSyncTimeoutMs);
     return opened;
 }

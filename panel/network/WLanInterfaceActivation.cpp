@@ -32,6 +32,9 @@ const char* const kDaemonDown = "Status wpa_supplicant: DOWN";
 const char* const kDaemonKilled = "killing with -9 wpa_supplicant: OK";
 
 const QStringList kInterfaceArguments = {QStringLiteral("-f"), QStringLiteral("wlan0")};
+// ifup and the init scripts start or stop wpa_supplicant and the DHCP
+// client; ifup may wait for the association and the first lease.
+const int kToolTimeoutMs = 60000;
 } // namespace
 
 // The first row that matches the finished tool decides; switching on goes
@@ -87,7 +90,7 @@ bool WLanInterface::deactivateWlan()
 
 bool WLanInterface::startTool(const char* program, const QStringList& arguments)
 {
-    return m_process->start(QString::fromLatin1(program), arguments);
+    return m_process->start(QString::fromLatin1(program), arguments, kToolTimeoutMs);
 }
 
 QString WLanInterface::toolCommand() const

@@ -1,5 +1,6 @@
 #include "platform/AsyncProcess.h"
 
+#include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
 #include "tests/support/TempDir.h"
 
@@ -7,14 +8,19 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
 using platform::AsyncProcess;
 
 namespace {
+
+// Far above what the short tools below need.
+const int kToolWaitMs = 30000;
 
 // Fake tools below a temporary root, which is the root of SystemPaths for
 // the test's life.
@@ -67,7 +73,7 @@ TEST_F(AsyncProcessTest, ReportsExitCodeAndOutputOfTheMappedTool)
     AsyncProcess process;
     End end;
     recordEnds(process, end);
-    ASSERT_TRUE(process.start("/sbin/tool", {"-f", "a b; touch x", "$(id)"}));
+    ASSERT_TRUE(process.start("/sbin/tool", {"-f", "a b; touch x", "$(id)"}, kToolWaitMs));
     EXPECT_TRUE(process.isRunning());
     ASSERT_TRUE(processUntil([&] { return end.count > 0; }));
     EXPECT_EQ(end.count, 1);
@@ -86,7 +92,7 @@ TEST_F(AsyncProcessTest, ToolEndedByASignalDidNotExitNormally)
     AsyncProcess process;
     End end;
     recordEnds(process, end);
-    ASSERT_TRUE(process.start("/sbin/crash", {}));
+    ASSERT_TRUE(process.start("/sbin/crash", {}, kToolWaitMs));
     ASSERT_TRUE(processUntil([&] { return end.count > 0; }));
     EXPECT_EQ(end.status, QProcess::CrashExit);
     EXPECT_EQ(process.output(), QByteArray("before\n"));
@@ -102,7 +108,7 @@ TEST_F(AsyncProcessTest, ToolThatCannotBeStartedIsReportedAsNotExitingNormally)
         AsyncProcess process;
         End end;
         recordEnds(process, end);
-        ASSERT_TRUE(process.start(QLatin1String(program), {"x"}));
+        ASSERT_TRUE(process.start(QLatin1String(program), {"x"}, kToolWaitMs));
         EXPECT_EQ(end.count, 0);
         EXPECT_TRUE(process.isRunning());
         ASSERT_TRUE(processUntil([&] { return end.count > 0; }));
@@ -128,11 +134,11 @@ TEST_F(AsyncProcessTest, RunsOneToolAtATimeAndChainsFromItsHandler)
     QObject::connect(&process, &AsyncProcess::finished, [&](int, QProcess::ExitStatus) {
         outputs.append(process.program().toUtf8() + " " + process.output());
         if (process.program() == "/sbin/first") {
-            EXPECT_TRUE(process.start("/sbin/second", {}));
+            EXPECT_TRUE(process.start("/sbin/second", {}, kToolWaitMs));
         }
     });
-    ASSERT_TRUE(process.start("/sbin/first", {}));
-    EXPECT_FALSE(process.start("/sbin/second", {}));
+    ASSERT_TRUE(process.start("/sbin/first", {}, kToolWaitMs));
+    EXPECT_FALSE(process.start("/sbin/second", {}, kToolWaitMs));
     EXPECT_EQ(process.program(), QStringLiteral("/sbin/first"));
     ASSERT_TRUE(processUntil([&] { return outputs.size() == 2; }));
     EXPECT_EQ(outputs, (QList<QByteArray>{"/sbin/first first:\n", "/sbin/second second\n"}));
@@ -148,7 +154,7 @@ TEST_F(AsyncProcessTest, DestructionEndsARunningTool)
     {
         AsyncProcess process;
         recordEnds(process, end);
-        ASSERT_TRUE(process.start("/sbin/wait", {}));
+        ASSERT_TRUE(process.start("/sbin/wait", {}, kToolWaitMs));
         ASSERT_TRUE(processUntil([&] { return mDir.read("pid").endsWith('\n'); }));
         pid = mDir.read("pid").trimmed().toLongLong();
         ASSERT_GT(pid, 0);
@@ -156,6 +162,109 @@ TEST_F(AsyncProcessTest, DestructionEndsARunningTool)
     QCoreApplication::processEvents();
     EXPECT_EQ(end.count, 0);
     EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/%1").arg(pid)));
+}
+
+// Whether the process has ended: gone, or a zombie that nobody reaped yet.
+bool hasEnded(const QByteArray& pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const int nameEnd = text.lastIndexOf(") ");
+    return nameEnd < 0 || text.mid(nameEnd + 2, 1) == "Z";
+}
+
+// A tool that does not end is killed at its time limit together with what it
+// started, and reported once as not exiting normally, with what it wrote.
+// The limit follows what starting a tool costs here now.
+TEST_F(AsyncProcessTest, ToolThatDoesNotEndIsKilledAtItsLimitAndReportedOnce)
+{
+    writeTool("/sbin/quick", "exit 0\n");
+    writeTool("/sbin/hang", QByteArray("echo started\nsleep 1000 & echo $! > \"") + mDir.localPath("child") +
+                                "\"\nexec sleep 1000\n");
+    QElapsedTimer clock;
+    qint64 startMs = 0;
+    for (int i = 0; i < 3; ++i) {
+        AsyncProcess quick;
+        End quickEnd;
+        recordEnds(quick, quickEnd);
+        clock.start();
+        ASSERT_TRUE(quick.start("/sbin/quick", {}, kToolWaitMs));
+        ASSERT_TRUE(processUntil([&] { return quickEnd.count > 0; }));
+        startMs = std::max(startMs, clock.elapsed());
+    }
+    const int limitMs = static_cast<int>(std::max<qint64>(200, 10 * startMs));
+
+    AsyncProcess process;
+    End end;
+    recordEnds(process, end);
+    clock.start();
+    ASSERT_TRUE(process.start("/sbin/hang", {}, limitMs));
+    const QDeadlineTimer deadline(limitMs + 30000 + 20 * startMs);
+    while (end.count == 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_EQ(end.count, 1) << "not reported within " << elapsed << " ms";
+    EXPECT_GE(elapsed, limitMs);
+    EXPECT_EQ(end.exitCode, -1);
+    EXPECT_EQ(end.status, QProcess::CrashExit);
+    EXPECT_FALSE(process.isRunning());
+    EXPECT_EQ(process.output(), QByteArray("started\n"));
+    const QByteArray child = mDir.read("child").trimmed();
+    ASSERT_FALSE(child.isEmpty()) << "limit " << limitMs << " ms too short for the tool to start";
+    EXPECT_TRUE(processUntil([&] { return hasEnded(child); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(end.count, 1);
+}
+
+// What a tool writes is kept up to the output limit; a tool that writes on
+// is killed and reported as not exiting normally. Exactly the limit is
+// whole.
+TEST_F(AsyncProcessTest, OutputIsCutAtItsLimit)
+{
+    writeTool("/sbin/endless", "exec yes\n");
+    writeTool("/sbin/full", "exec head -c 4194304 /dev/zero\n");
+    struct Case
+    {
+        const char* program;
+        int exitCode;
+        QProcess::ExitStatus status;
+    };
+    for (const Case& row :
+         {Case{"/sbin/endless", -1, QProcess::CrashExit}, Case{"/sbin/full", 0, QProcess::NormalExit}}) {
+        SCOPED_TRACE(row.program);
+        AsyncProcess process;
+        End end;
+        recordEnds(process, end);
+        ASSERT_TRUE(process.start(QLatin1String(row.program), {}, 120000));
+        ASSERT_TRUE(processUntil([&] { return end.count > 0; }));
+        EXPECT_EQ(end.exitCode, row.exitCode);
+        EXPECT_EQ(end.status, row.status);
+        EXPECT_EQ(process.output().size(), platform::ProcessRunner::kOutputLimit);
+    }
+}
+
+// No tool without a bound: a limit that is not positive starts nothing and
+// is reported like a tool that cannot be started, once, from the event loop.
+TEST_F(AsyncProcessTest, LimitThatIsNotPositiveStartsNothing)
+{
+    writeTool("/sbin/mark", QByteArray("touch \"") + mDir.localPath("ran") + "\"\n");
+    for (const int limit : {0, -1}) {
+        SCOPED_TRACE(limit);
+        AsyncProcess process;
+        End end;
+        recordEnds(process, end);
+        ASSERT_TRUE(process.start("/sbin/mark", {}, limit));
+        EXPECT_EQ(end.count, 0);
+        ASSERT_TRUE(processUntil([&] { return end.count > 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(end.count, 1);
+        EXPECT_EQ(end.exitCode, -1);
+        EXPECT_EQ(end.status, QProcess::CrashExit);
+        EXPECT_FALSE(process.isRunning());
+    }
+    EXPECT_FALSE(mDir.exists("ran"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/ProcessRunner.h"
+#include "platform/MonotonicClock.h"
 #include "tests/support/TempDir.h"
 
 #include <QFile>
@@ -6,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+
 using platform::ProcessRunner;
 
 namespace {
+// Far above what the short tools below need.
+const int kToolWaitMs = 30000;
+
 // A fake tool: records its arguments one per line.
 QString writeRecorder(const testsupport::TempDir& dir, const QString& name)
 {
@@ -18,13 +25,45 @@ QString writeRecorder(const testsupport::TempDir& dir, const QString& name)
     QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return dir.filePath(name);
 }
+
+// The longest of a few runs of a shell that does nothing: what starting a
+// tool costs on this machine now.
+std::uint64_t measuredStartMs()
+{
+    const platform::MonotonicClock clock;
+    std::uint64_t longest = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::uint64_t before = clock.nowMs();
+        ProcessRunner::runShell(QStringLiteral("exit 0"), kToolWaitMs);
+        longest = std::max(longest, clock.nowMs() - before);
+    }
+    return longest;
+}
+
+// Whether the process has ended: gone, or a zombie that nobody reaped yet.
+bool hasEnded(const QByteArray& pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const int nameEnd = text.lastIndexOf(") ");
+    return nameEnd < 0 || text.mid(nameEnd + 2, 1) == "Z";
+}
+
+bool endsSoon(const QByteArray& pid)
+{
+    for (int i = 0; i < 500 && !hasEnded(pid); ++i)
+        QThread::msleep(10);
+    return hasEnded(pid);
+}
 } // namespace
 
 TEST(ProcessRunnerTest, ArgumentsReachTheToolUninterpreted)
 {
     testsupport::TempDir dir;
     const QString tool = writeRecorder(dir, "tool");
-    const auto result = ProcessRunner::run(tool, {"-uroot", "a b; touch x", "$(id)"});
+    const auto result = ProcessRunner::run(tool, {"-uroot", "a b; touch x", "$(id)"}, kToolWaitMs);
     ASSERT_TRUE(result.succeeded());
     EXPECT_EQ(result.output, QByteArray("done\n"));
     EXPECT_EQ(dir.read("tool.args"), QByteArray("-uroot\na b; touch x\n$(id)\n"));
@@ -33,7 +72,7 @@ TEST(ProcessRunnerTest, ArgumentsReachTheToolUninterpreted)
 
 TEST(ProcessRunnerTest, ReportsExitCodeAndErrors)
 {
-    const auto result = ProcessRunner::runShell("echo oops >&2; exit 3");
+    const auto result = ProcessRunner::runShell("echo oops >&2; exit 3", kToolWaitMs);
     EXPECT_TRUE(result.started);
     EXPECT_EQ(result.exitCode, 3);
     EXPECT_EQ(result.errors, QByteArray("oops\n"));
@@ -42,15 +81,90 @@ TEST(ProcessRunnerTest, ReportsExitCodeAndErrors)
 
 TEST(ProcessRunnerTest, MissingProgramIsNotStarted)
 {
-    const auto result = ProcessRunner::run("/nonexistent/tool", {});
+    const auto result = ProcessRunner::run("/nonexistent/tool", {}, kToolWaitMs);
     EXPECT_FALSE(result.started);
 }
 
-TEST(ProcessRunnerTest, TimeLimitKillsTheChild)
+// No run without a bound: a limit that is not positive starts nothing.
+TEST(ProcessRunnerTest, LimitThatIsNotPositiveStartsNothing)
 {
-    const auto result = ProcessRunner::run("/bin/sleep", {"10"}, 100);
-    EXPECT_TRUE(result.timedOut);
-    EXPECT_EQ(result.signal, SIGKILL);
+    for (const int limit : {0, -1}) {
+        SCOPED_TRACE(limit);
+        testsupport::TempDir dir;
+        const QString tool = writeRecorder(dir, "tool");
+        const auto result = ProcessRunner::run(tool, {"a"}, limit);
+        EXPECT_FALSE(result.started);
+        EXPECT_FALSE(result.succeeded());
+        EXPECT_FALSE(ProcessRunner::runShell(QStringLiteral("exit 0"), limit).started);
+        QThread::msleep(50);
+        EXPECT_FALSE(dir.exists("tool.args"));
+    }
+}
+
+// A tool that does not end is killed at its bound, together with what it
+// started, also when it has closed its output streams and only runs on.
+TEST(ProcessRunnerTest, ToolThatDoesNotEndIsKilledAtItsBoundWithWhatItStarted)
+{
+    struct Case
+    {
+        const char* name;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"sleeps with its streams open", "sleep 1000 & echo $! > \"$1\"\nexec sleep 1000\n"},
+        {"closed its streams", "exec >/dev/null 2>&1\nsleep 1000 & echo $! > \"$1\"\nexec sleep 1000\n"},
+        {"waits for its child", "sleep 1000 & echo $! > \"$1\"\nwait\n"},
+    };
+    const std::uint64_t startMs = measuredStartMs();
+    const int boundMs = static_cast<int>(std::max<std::uint64_t>(200, 10 * startMs));
+    const platform::MonotonicClock clock;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        testsupport::TempDir dir;
+        dir.write("tool", QByteArray("#!/bin/sh\n") + row.body);
+        QFile::setPermissions(dir.filePath("tool"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const std::uint64_t before = clock.nowMs();
+        const auto result = ProcessRunner::run(dir.filePath("tool"), {dir.filePath("child")}, boundMs);
+        const std::uint64_t elapsed = clock.nowMs() - before;
+        EXPECT_TRUE(result.started);
+        EXPECT_TRUE(result.timedOut);
+        EXPECT_FALSE(result.outputExceeded);
+        EXPECT_EQ(result.signal, SIGKILL);
+        EXPECT_FALSE(result.succeeded());
+        EXPECT_GE(elapsed, static_cast<std::uint64_t>(boundMs));
+        EXPECT_LT(elapsed, boundMs + 30000 + 20 * startMs);
+        const QByteArray child = dir.read("child").trimmed();
+        ASSERT_FALSE(child.isEmpty()) << "bound " << boundMs << " ms too short for the tool to start";
+        EXPECT_TRUE(endsSoon(child));
+    }
+}
+
+// What a tool writes is kept up to the output limit; a tool that writes
+// more, on either stream, is killed and its run fails.
+TEST(ProcessRunnerTest, OutputIsCutAtItsLimit)
+{
+    struct Case
+    {
+        const char* command;
+        bool exceeded;
+        bool onErrors;
+    };
+    const Case cases[] = {
+        {"exec yes", true, false},
+        {"exec yes >&2", true, true},
+        {"exec head -c 4194304 /dev/zero", false, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.command);
+        const auto result = ProcessRunner::runShell(QLatin1String(row.command), 120000);
+        EXPECT_TRUE(result.started);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.outputExceeded, row.exceeded);
+        EXPECT_EQ(result.succeeded(), !row.exceeded);
+        EXPECT_EQ(result.signal, row.exceeded ? SIGKILL : 0);
+        EXPECT_EQ((row.onErrors ? result.errors : result.output).size(), ProcessRunner::kOutputLimit);
+        EXPECT_TRUE((row.onErrors ? result.output : result.errors).isEmpty());
+    }
 }
 
 TEST(ProcessRunnerTest, DetachedToolRunsInTheBackground)

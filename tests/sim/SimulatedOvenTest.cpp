@@ -239,9 +239,10 @@ TEST_F(SimulatedOvenTest, ThePowerModulesMainsPatternFollowsTheClock)
 TEST_F(SimulatedOvenTest, TheSttyStandInRecordsItsArgumentsAndExitsAsTold)
 {
     const QString stty = platform::SystemPaths::map(QStringLiteral("/bin/stty"));
-    EXPECT_TRUE(platform::ProcessRunner::run(stty, {QStringLiteral("-F"), QStringLiteral("/dev/it's")}).succeeded());
+    EXPECT_TRUE(
+        platform::ProcessRunner::run(stty, {QStringLiteral("-F"), QStringLiteral("/dev/it's")}, 30000).succeeded());
     oven.getBoardFiles().setSttyExitCode(3);
-    EXPECT_EQ(platform::ProcessRunner::run(stty, {QStringLiteral("x")}).exitCode, 3);
+    EXPECT_EQ(platform::ProcessRunner::run(stty, {QStringLiteral("x")}, 30000).exitCode, 3);
     const QList<QStringList> expected = {{QStringLiteral("-F"), QStringLiteral("/dev/it's")}, {QStringLiteral("x")}};
     EXPECT_EQ(oven.getBoardFiles().getSttyCalls(), expected);
 }

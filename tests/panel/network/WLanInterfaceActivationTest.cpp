@@ -176,7 +176,9 @@ TEST_F(WLanInterfaceActivationTest, DhcpSignalsReachOnlyTheClient)
     writeBootFile(false);
     ASSERT_TRUE(makeService());
     const QString pidFile = mRoot.path(QStringLiteral("/run/udhcpc.wlan0.pid"));
-    ASSERT_TRUE(platform::ProcessRunner::run(mRoot.path(QStringLiteral("/etc/init.d/udhcp")), {"start"}).exitCode == 0);
+    ASSERT_TRUE(
+        platform::ProcessRunner::run(mRoot.path(QStringLiteral("/etc/init.d/udhcp")), {"start"}, kWaitMs).exitCode ==
+        0);
     const int client = mService->getPidOfDhcpClient();
     ASSERT_GT(client, 0);
     const QStringList received = {QStringLiteral("/sbin/udhcpc received SIGUSR1"),

@@ -18,7 +18,8 @@ using testsupport::PanelPlatformRoot;
 
 int runTool(const char* systemPath, const QStringList& arguments = {})
 {
-    return platform::ProcessRunner::run(platform::SystemPaths::map(QLatin1String(systemPath)), arguments).exitCode;
+    return platform::ProcessRunner::run(platform::SystemPaths::map(QLatin1String(systemPath)), arguments, 30000)
+        .exitCode;
 }
 
 TEST(DeviceStandInsTest, ToolsExitAsTheScenarioSays)
@@ -82,7 +83,7 @@ TEST(DeviceStandInsTest, WgetIsTheHostsWget)
     const PanelPlatformRoot root;
     ASSERT_TRUE(root.isLaidOut());
     const platform::ProcessResult result = platform::ProcessRunner::run(
-        platform::SystemPaths::map(QStringLiteral("/usr/bin/wget")), {QStringLiteral("--version")});
+        platform::SystemPaths::map(QStringLiteral("/usr/bin/wget")), {QStringLiteral("--version")}, 30000);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.output.startsWith("GNU Wget")) << result.output.toStdString();
 }

@@ -25,7 +25,8 @@ TEST(PanelFtpServerTest, BoardUploadLandsInTheServedFolder)
     const platform::ProcessResult upload = platform::ProcessRunner::run(
         board + QStringLiteral("/usr/bin/ftpput"),
         {QStringLiteral("-uroot"), QStringLiteral("127.0.0.1"), QStringLiteral("pd_0001.csv"),
-         board + QStringLiteral("/ovendata/processdata/pd_0001.csv")});
+         board + QStringLiteral("/ovendata/processdata/pd_0001.csv")},
+        30000);
     EXPECT_TRUE(upload.succeeded()) << upload.errors.constData() << server.log().constData();
 
     EXPECT_EQ(server.uploadFolder(), processData);

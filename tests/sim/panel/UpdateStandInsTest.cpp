@@ -21,7 +21,7 @@ const char* const kScripts[] = {"/usr/bin/start-ozri-update.sh", "/usr/bin/start
 
 int runTool(const QString& systemPath, const QStringList& arguments = {})
 {
-    return platform::ProcessRunner::run(platform::SystemPaths::map(systemPath), arguments).exitCode;
+    return platform::ProcessRunner::run(platform::SystemPaths::map(systemPath), arguments, 30000).exitCode;
 }
 
 TEST(UpdateStandInsTest, ScriptsRecordTheirArgumentsAndEndAsTheScenarioSays)

@@ -181,8 +181,8 @@ TEST_F(WlanStandInsTest, WlanScriptReportsAndKillsTheDaemonThatIfupStarted)
 // alone.
 TEST_F(WlanStandInsTest, PidFilesOfOtherProgramsAreNeverSignalled)
 {
-    const ProcessResult stranger =
-        platform::ProcessRunner::runShell(QStringLiteral("sleep 30 </dev/null >/dev/null 2>&1 & echo $!"));
+    const ProcessResult stranger = platform::ProcessRunner::runShell(
+        QStringLiteral("sleep 30 </dev/null >/dev/null 2>&1 & echo $!"), kToolTimeoutMs);
     const QByteArray pid = stranger.output.trimmed();
     ASSERT_FALSE(pid.isEmpty());
     ASSERT_TRUE(mRoot.dir().write(QStringLiteral("root/run/wpa_supplicant.pid"), pid + "\n"));
