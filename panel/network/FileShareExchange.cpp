@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QTcpSocket>
 
 #include <sys/socket.h>
@@ -69,6 +70,8 @@ void FileShareExchange::start(bool ozriSelected, bool busy, bool desktopNotVisib
     mPhase = Phase::AwaitingRequest;
     if (mpSocket->bytesAvailable() > 0)
         takeRequest();
+    else if (mpSocket->state() != QAbstractSocket::ConnectedState)
+        close(); // the tool closed before its turn: no request can come
     else
         mWait.start(mNetwork.shareReadWaitMs);
 }
@@ -108,7 +111,7 @@ bool FileShareExchange::acceptRequest(const QString& request)
     const double size = fields.at(2).trimmed().toDouble(&isNumber);
     const qint64 announced = isNumber && std::isfinite(size) ? qint64(std::trunc(std::min(size, 9.0e18))) : -1;
     const QString name = fields.at(1);
-    if (!isPlainName(name) || announced < 0 || announced > mciMaxFileSize || !QDir().mkpath(mShareFolder)) {
+    if (!isPlainName(name) || announced < 0 || announced > mciMaxFileSize || !makeShareFolder()) {
         send("sendingFailed\n");
         return false;
     }
@@ -133,6 +136,15 @@ bool FileShareExchange::acceptRequest(const QString& request)
     else
         startReceiving();
     return true;
+}
+
+// The share folder, made when missing; a link in its place is no folder of
+// the panel's: nothing is written where it leads.
+bool FileShareExchange::makeShareFolder() const
+{
+    if (QFileInfo(QDir::cleanPath(mShareFolder)).isSymLink())
+        return false;
+    return QDir().mkpath(mShareFolder);
 }
 
 // From here on Qt's socket keeps at most one byte: it only tells that bytes
@@ -247,8 +259,10 @@ void FileShareExchange::close()
     mWait.stop();
     mFile.close();
     mBuffer.clear();
+    // A connection that is closed already ends the exchange from the event
+    // loop, so that a run of them never nests one end in the next.
     if (mpSocket->state() == QAbstractSocket::UnconnectedState) {
-        end();
+        QTimer::singleShot(0, this, &FileShareExchange::end);
         return;
     }
     connect(mpSocket, &QTcpSocket::disconnected, this, &FileShareExchange::end);

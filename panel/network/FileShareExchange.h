@@ -48,6 +48,7 @@ private:
     void onReadyRead();
     void takeRequest();
     bool acceptRequest(const QString& request);
+    bool makeShareFolder() const;
     void startReceiving();
     void receiveCycle();
     qint64 writeWaitingBytes();
@@ -58,7 +59,13 @@ private:
     void close();
     void end();
 
-    enum class Phase { Idle, AwaitingRequest, Receiving, Closing };
+    enum class Phase
+    {
+        Idle,
+        AwaitingRequest,
+        Receiving,
+        Closing
+    };
 
     QTcpSocket* mpSocket;
     const platform::DiscoveryNetwork mNetwork;

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
@@ -33,14 +35,26 @@ void print(const char* text)
 
 QString setting(DataStoreParser* parser, const char* key)
 {
-    return parser->retrieveKeyFromSettingsByList(
-                     {QStringLiteral("Settings"), QStringLiteral("Current"), QString::fromLatin1(key), QStringLiteral("@")})
+    return parser
+        ->retrieveKeyFromSettingsByList(
+            {QStringLiteral("Settings"), QStringLiteral("Current"), QString::fromLatin1(key), QStringLiteral("@")})
         .toString();
 }
 
 QString shareFolder()
 {
     return platform::SystemPaths::map(QString::fromLatin1(mcszShareFolder));
+}
+
+// Removes the share folder with everything in it. A link in its place is
+// removed as an entry: the folder it names, wherever that is, stays whole.
+void emptyShareFolder()
+{
+    const QFileInfo entry(QDir::cleanPath(shareFolder()));
+    if (entry.isSymLink())
+        QFile::remove(entry.filePath());
+    else if (entry.isDir())
+        QDir(entry.filePath()).removeRecursively();
 }
 
 // The responders still running. The global thread pool waits for its
@@ -69,8 +83,7 @@ void registerResponder(const std::shared_ptr<DiscoveryResponder>& responder)
 
 UdpServer::UdpServer(QQmlEngine* engine, DataStoreParser* parser, QObject* parent)
     : UdpServer(engine, parser, platform::DiscoveryNetwork(), parent)
-{
-}
+{}
 
 UdpServer::UdpServer(QQmlEngine* engine, DataStoreParser* parser, const platform::DiscoveryNetwork& network,
                      QObject* parent)
@@ -105,8 +118,7 @@ void UdpServer::backgroundStartUdpServer()
         mbRunning = false;
         return;
     }
-    if (QFileInfo(shareFolder()).isDir())
-        QDir(shareFolder()).removeRecursively();
+    emptyShareFolder();
     print("Starting UDP Server...");
     startFileShareServer();
     mpResponder = std::make_shared<DiscoveryResponder>(mNetwork);

@@ -30,6 +30,10 @@
 
 #include <memory>
 #include <type_traits>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using testsupport::FileShareTool;
@@ -132,8 +136,7 @@ protected:
 };
 
 // A port that no socket of the protocol holds at this moment.
-template <typename Socket>
-quint16 freePort()
+template <typename Socket> quint16 freePort()
 {
     Socket socket;
     if constexpr (std::is_same_v<Socket, QTcpServer>)
@@ -416,16 +419,17 @@ TEST_P(UdpServerShareRequests, TheRequestDecides)
     EXPECT_EQ(m_fileReceived->count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, UdpServerShareRequests,
-    ::testing::Values(RequestCase{"FractionalSize", "fileInfo;a;3.9\n", "012"},
-                      RequestCase{"ExtraBytesAfterTheSize", "fileInfo;a;10\n", "0123456789"},
-                      RequestCase{"HelloThenRequest", "hello\nfileInfo;a;3\n", "012"},
-                      RequestCase{"RequestThenHello", "fileInfo;a;3\nhello\n", ""},
-                      RequestCase{"OtherLetterCase", "FileInfo;a;3\n", ""},
-                      RequestCase{"TwoFields", "fileInfo;a\n", ""},
-                      RequestCase{"SplitLine", "fileInfo;a;3\n", ""}),
-    [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, UdpServerShareRequests,
+                         ::testing::Values(RequestCase{"FractionalSize", "fileInfo;a;3.9\n", "012"},
+                                           RequestCase{"ExtraBytesAfterTheSize", "fileInfo;a;10\n", "0123456789"},
+                                           RequestCase{"HelloThenRequest", "hello\nfileInfo;a;3\n", "012"},
+                                           RequestCase{"RequestThenHello", "fileInfo;a;3\nhello\n", ""},
+                                           RequestCase{"OtherLetterCase", "FileInfo;a;3\n", ""},
+                                           RequestCase{"TwoFields", "fileInfo;a\n", ""},
+                                           RequestCase{"SplitLine", "fileInfo;a;3\n", ""}),
+                         [](const ::testing::TestParamInfo<RequestCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // "1000.9" announces 1000 bytes: the 1000 bytes complete the file.
 TEST_F(UdpServerShareTest, FractionalThousandAnnouncesAThousand)
@@ -486,12 +490,12 @@ TEST_P(UdpServerShareStops, TwelveEmptyCyclesFailTheTransfer)
     EXPECT_EQ(m_fileReceived->count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, UdpServerShareStops,
-    ::testing::Values(StopCase{"Stalling", FileShareTool::Mode::Stalling,
-                               "qLum_Ready\nqLum_Awaiting_Image\nsendingFailed\n"},
-                      StopCase{"Closing", FileShareTool::Mode::Closing, "qLum_Ready\nqLum_Awaiting_Image\n"}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tools, UdpServerShareStops,
+                         ::testing::Values(StopCase{"Stalling", FileShareTool::Mode::Stalling,
+                                                    "qLum_Ready\nqLum_Awaiting_Image\nsendingFailed\n"},
+                                           StopCase{"Closing", FileShareTool::Mode::Closing,
+                                                    "qLum_Ready\nqLum_Awaiting_Image\n"}),
+                         [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 struct HostileCase
 {
@@ -533,9 +537,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HostileCase{"ParentPath", "../x", "3"}, HostileCase{"FolderPart", "a/b", "3"},
                       HostileCase{"DotDot", "..", "3"}, HostileCase{"Dot", ".", "3"},
                       HostileCase{"Hidden", ".hidden", "3"}, HostileCase{"Empty", "", "3"},
-                      HostileCase{"ControlCharacter", "a\x01" "b", "3"}, HostileCase{"Negative", "a", "-5"},
-                      HostileCase{"NotANumber", "a", "abc"}, HostileCase{"AboveTheFreeSpace", "a", "834"},
-                      HostileCase{"AboveTheCap", "a", "2147483649"}),
+                      HostileCase{"ControlCharacter",
+                                  "a\x01"
+                                  "b",
+                                  "3"},
+                      HostileCase{"Negative", "a", "-5"}, HostileCase{"NotANumber", "a", "abc"},
+                      HostileCase{"AboveTheFreeSpace", "a", "834"}, HostileCase{"AboveTheCap", "a", "2147483649"}),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
 
 // The cap holds whatever the volume's free space.
@@ -590,6 +597,108 @@ TEST_F(UdpServerShareTest, ASlowTransferLeavesTheEventLoopFreeAndTheNextToolWait
     EXPECT_EQ(events.last(), QStringLiteral("next.bin"));
     EXPECT_EQ(QFileInfo(sharePath(QStringLiteral("slow.bin"))).size(), 1500);
 }
+
+// Tools that connect and close at once, before the panel has answered:
+// each of their connections is dropped as soon as QML takes it, so that a
+// real transfer queued behind them starts within the time of as many
+// transfers on an idle share, not after a read wait per connection.
+TEST_F(UdpServerShareTest, ConnectionsClosedByTheirToolsAreDroppedAtOnce)
+{
+    const int closedConnections = 40;
+    start();
+    // QML takes each announced connection at once.
+    QObject::connect(m_server.get(), &UdpServer::receivingNewFile, m_server.get(),
+                     [this] { m_server->startDownloadFile(false, false, false); });
+    const auto timedTransfer = [this](const QByteArray& name) {
+        const int received = m_fileReceived->count();
+        QElapsedTimer clock;
+        clock.start();
+        FileShareTool tool(m_server->sharePort());
+        EXPECT_TRUE(tool.isConnected());
+        tool.run(FileShareTool::file(name, "content"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tool.isFinished() && m_fileReceived->count() > received; }, kWaitMs));
+        EXPECT_EQ(tool.received(), QByteArray("qLum_Ready\nqLum_Awaiting_Image\nsendingSuccessful\n"));
+        return clock.elapsed();
+    };
+    qint64 idleMs = 0;
+    for (int i = 0; i < 3; ++i)
+        idleMs = qMax(idleMs, timedTransfer("idle" + QByteArray::number(i)));
+
+    for (int i = 0; i < closedConnections; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(m_server->sharePort());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    const qint64 queuedMs = timedTransfer("queued");
+    EXPECT_LE(queuedMs, (closedConnections + 1) * idleMs) << "idle transfer: " << idleMs << " ms";
+    EXPECT_EQ(m_root.read(QStringLiteral("data/downloads/share/queued")), QByteArray("content"));
+}
+
+struct ShareLinkCase
+{
+    const char* name;
+    // The link names a folder that does not exist.
+    bool dangling;
+    // The link is put in place after the start instead of before it.
+    bool afterStart;
+};
+
+class UdpServerShareLink : public UdpServerShareTest, public ::testing::WithParamInterface<ShareLinkCase>
+{
+};
+
+// A link in the share folder's place, to a folder outside or to nothing:
+// the start removes it as an entry and a file then arrives in a share
+// folder of the panel's own; a link put there later fails the transfer.
+// Either way what the link names stays as it was.
+TEST_P(UdpServerShareLink, WhatTheLinkNamesStaysAsItWas)
+{
+    const QString outside = m_root.filePath(QStringLiteral("outside"));
+    if (!GetParam().dangling) {
+        ASSERT_TRUE(m_root.write(QStringLiteral("outside/kept.png"), "kept"));
+    }
+    ASSERT_TRUE(QDir().mkpath(m_root.filePath(QStringLiteral("data/downloads"))));
+    const auto expectOutsideUnchanged = [&] {
+        if (GetParam().dangling) {
+            EXPECT_FALSE(QFileInfo::exists(outside));
+            return;
+        }
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("kept.png")});
+        EXPECT_EQ(m_root.read(QStringLiteral("outside/kept.png")), QByteArray("kept"));
+    };
+    if (GetParam().afterStart) {
+        start();
+        ASSERT_TRUE(QFile::link(outside, shareFolder()));
+        EXPECT_EQ(exchange(FileShareTool::file("photo.png", "abc")), QByteArray("qLum_Ready\nsendingFailed\n"));
+        EXPECT_EQ(m_fileReceived->count(), 0);
+        expectOutsideUnchanged();
+        return;
+    }
+    ASSERT_TRUE(QFile::link(outside, shareFolder()));
+    start();
+    EXPECT_FALSE(QFileInfo(shareFolder()).isSymLink());
+    expectOutsideUnchanged();
+    EXPECT_EQ(exchange(FileShareTool::file("photo.png", "abc")),
+              QByteArray("qLum_Ready\nqLum_Awaiting_Image\nsendingSuccessful\n"));
+    EXPECT_FALSE(QFileInfo(shareFolder()).isSymLink());
+    EXPECT_EQ(m_root.read(QStringLiteral("data/downloads/share/photo.png")), QByteArray("abc"));
+    expectOutsideUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, UdpServerShareLink,
+                         ::testing::Values(ShareLinkCase{"ToAFolderOutside", false, false},
+                                           ShareLinkCase{"Dangling", true, false},
+                                           ShareLinkCase{"ToAFolderOutsideAfterTheStart", false, true},
+                                           ShareLinkCase{"DanglingAfterTheStart", true, true}),
+                         [](const ::testing::TestParamInfo<ShareLinkCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Without a pending connection the call does nothing.
 TEST_F(UdpServerShareTest, StartWithoutAConnectionDoesNothing)
