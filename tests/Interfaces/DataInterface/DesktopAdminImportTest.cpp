@@ -237,12 +237,14 @@ TEST_F(DesktopImportTest, ReplacingTheSelectedDesktopLeavesNoneSelected)
 }
 
 // What lies in the desktops root under the name the replacement would take
-// and is no listed desktop: a file, or the folder of a desktop whose
-// "Desktop.xml" did not load.
+// and is no listed desktop: a file, the folder of a desktop whose
+// "Desktop.xml" did not load, or a link whose target is missing.
 struct InTheWay
 {
     const char* name;
     QStringList files;
+    // The target of a link "Lab_1", when not null.
+    const char* linkTarget;
 };
 
 void PrintTo(const InTheWay& c, std::ostream* os)
@@ -251,8 +253,9 @@ void PrintTo(const InTheWay& c, std::ostream* os)
 }
 
 const std::vector<InTheWay> kInTheWay = {
-    {"file", {QStringLiteral("Lab_1")}},
-    {"unlisted_desktop", {QStringLiteral("Lab_1/Desktop.xml"), QStringLiteral("Lab_1/Notes.txt")}},
+    {"file", {QStringLiteral("Lab_1")}, nullptr},
+    {"unlisted_desktop", {QStringLiteral("Lab_1/Desktop.xml"), QStringLiteral("Lab_1/Notes.txt")}, nullptr},
+    {"dangling_link", {}, "missing/Desktop"},
 };
 
 class DesktopReplaceInTheWayTest : public DesktopImportTest, public ::testing::WithParamInterface<InTheWay>
@@ -263,6 +266,8 @@ protected:
     {
         for (const QString& file : GetParam().files)
             EXPECT_TRUE(root.write(kDesktopsB + QLatin1Char('/') + file, "not a desktop " + file.toUtf8()));
+        if (GetParam().linkTarget != nullptr)
+            EXPECT_TRUE(QFile::link(QString::fromUtf8(GetParam().linkTarget), link()));
         return inTheWay();
     }
     QStringList inTheWay() const
@@ -270,8 +275,11 @@ protected:
         QStringList listing;
         for (const QString& file : GetParam().files)
             listing << file + QLatin1Char(' ') + QString::fromUtf8(root.dir.read(kDesktopsB + QLatin1Char('/') + file));
+        if (GetParam().linkTarget != nullptr)
+            listing << QStringLiteral("Lab_1 -> ") + QFileInfo(link()).symLinkTarget();
         return listing;
     }
+    QString link() const { return root.path(kDesktopsB + QStringLiteral("/Lab_1")); }
 };
 
 // The replacement takes a folder name that is free on disk and leaves what
