@@ -1,5 +1,5 @@
 // The validator's precalculation on program-kind objects over the generated
-// schema set: the Part's examples with their exact numbers, the thresholds
+// schema set: worked examples with their exact numbers, the thresholds
 // by GUI type, the vacuum adjustments, the pre-drying splits and the Sinter
 // program's fresh selection, stage warnings and limits.
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Double.h"
