@@ -27,6 +27,13 @@ public:
             ::close(mFd);
     }
     int fd() const { return mFd; }
+    // Gives the descriptor up; the object no longer closes it.
+    int release()
+    {
+        const int fd = mFd;
+        mFd = -1;
+        return fd;
+    }
 
 private:
     int mFd;
@@ -107,4 +114,19 @@ RegularFileRead::Result RegularFileRead::read(const QString& path, qint64 limit,
     if (result != Read)
         content.clear();
     return result;
+}
+
+RegularFileRead::Result RegularFileRead::open(const QString& path, qint64 limit, QFile& file)
+{
+    file.close();
+    int fd = -1;
+    qint64 size = 0;
+    const Result result = openChecked(path, limit, fd, size);
+    Descriptor checked(fd);
+    if (result != Read)
+        return result;
+    if (!file.open(checked.fd(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return CannotOpen;
+    checked.release();
+    return Read;
 }

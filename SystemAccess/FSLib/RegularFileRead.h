@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,4 +30,8 @@ public:
     // Reads the whole file into content; anything but Read leaves content
     // empty.
     static Result read(const QString& path, qint64 limit, QByteArray& content);
+    // Opens the file as read does and hands its descriptor to file, open
+    // for reading and closed with it, for a reader that takes only the
+    // parts it needs; anything but Read leaves file closed.
+    static Result open(const QString& path, qint64 limit, QFile& file);
 };

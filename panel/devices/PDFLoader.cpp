@@ -6,6 +6,7 @@
 #include <poppler-qt5.h>
 
 #include <QDebug>
+#include <QFile>
 #include <QSizeF>
 
 #include <cmath>
@@ -15,16 +16,18 @@
 namespace {
 const double mcdRenderDpi = 150.0;
 
-// Loads the document; null when it cannot be loaded or needs a password.
-// Only a regular file within the size bound is read: the path comes from
-// QML, and a pipe or device in its place would hold the caller for good.
+// Loads the document from file, which must outlive it; null when it cannot
+// be loaded or needs a password. Only a regular file within the size bound
+// is opened: the path comes from QML, and a pipe or device in its place
+// would hold the caller for good. The document is read from the open file
+// as the page needs it, not copied into memory: a copy costs each page the
+// document's size in fresh memory.
 // The lock is tested before anything else of the document is touched.
-std::unique_ptr<Poppler::Document> loadUnlocked(const QString& filePath)
+std::unique_ptr<Poppler::Document> loadUnlocked(const QString& filePath, QFile& file)
 {
-    QByteArray content;
-    if (RegularFileRead::read(filePath, PDFLoader::mciMaxDocumentBytes, content) != RegularFileRead::Read)
+    if (RegularFileRead::open(filePath, PDFLoader::mciMaxDocumentBytes, file) != RegularFileRead::Read)
         return nullptr;
-    std::unique_ptr<Poppler::Document> document(Poppler::Document::loadFromData(content));
+    std::unique_ptr<Poppler::Document> document(Poppler::Document::load(&file));
     if (!document || document->isLocked())
         return nullptr;
     return document;
@@ -48,7 +51,8 @@ PDFLoader::PDFLoader()
 
 int PDFLoader::getNumberOfPages(QString filePath)
 {
-    const std::unique_ptr<Poppler::Document> document = loadUnlocked(filePath);
+    QFile file;
+    const std::unique_ptr<Poppler::Document> document = loadUnlocked(filePath, file);
     if (!document) {
         qDebug() << "PDF file could not be loaded";
         return 0;
@@ -71,7 +75,8 @@ QImage PDFLoader::requestImage(const QString& id, QSize* size, const QSize& requ
 
 QImage PDFLoader::renderPage(const QString& filePath, int pageIndex)
 {
-    const std::unique_ptr<Poppler::Document> document = loadUnlocked(filePath);
+    QFile file;
+    const std::unique_ptr<Poppler::Document> document = loadUnlocked(filePath, file);
     if (!document) {
         if (DebugHelper::instance()->isDebuggingActivated())
             qDebug() << "PDF file could not be loaded";

@@ -3,6 +3,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,8 @@ const Case kCases[] = {
 };
 
 // A pipe that were opened or read would hold the caller, /dev/zero would
-// fill its memory: the table runs in a child, which must end.
+// fill its memory: the table runs in a child, which must end. The opened
+// file holds the whole content of a regular file and is closed otherwise.
 TEST_F(RegularFileReadTest, OnlyARegularFileWithinTheLimitIsRead)
 {
     const platform::ProcessResult child = testsupport::ChildProcess::run(
@@ -74,10 +76,17 @@ TEST_F(RegularFileReadTest, OnlyARegularFileWithinTheLimitIsRead)
                 QByteArray content = "left over";
                 const RegularFileRead::Result read = RegularFileRead::read(dir.filePath(c.name), kLimit, content);
                 const RegularFileRead::Result checked = RegularFileRead::check(dir.filePath(c.name), kLimit);
+                QFile file;
+                const RegularFileRead::Result opened = RegularFileRead::open(dir.filePath(c.name), kLimit, file);
+                const qint64 openedSize = file.isOpen() ? file.readAll().size() : -1;
+                const qint64 expectedOpenedSize = c.result == RegularFileRead::Read ? c.size : -1;
                 EXPECT_EQ(read, c.result) << c.name;
                 EXPECT_EQ(checked, c.result) << c.name;
+                EXPECT_EQ(opened, c.result) << c.name;
                 EXPECT_EQ(content.size(), c.size) << c.name;
-                failures += read != c.result || checked != c.result || content.size() != c.size;
+                EXPECT_EQ(openedSize, expectedOpenedSize) << c.name;
+                failures += read != c.result || checked != c.result || opened != c.result || content.size() != c.size ||
+                            openedSize != expectedOpenedSize;
             }
             return failures;
         },
