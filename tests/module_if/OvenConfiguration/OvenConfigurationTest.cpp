@@ -314,7 +314,7 @@ TEST_F(OvenConfigurationTest, ConcurrentSavesOfOneGroupLoseNothing)
 // without a change writes the same text again.
 TEST_F(OvenConfigurationTest, ShippedExampleFilesLoad)
 {
-    for (const char* file : {"system/factory.xml", "etc/cu.xml"}) {
+    for (const char* file : {"system/factory.xml", "etc/cu.xml", "data/firmware/revision.xml"}) {
         QFile shipped(QStringLiteral(KILN_OVENBOARD_DATA "/") + file);
         ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << file;
         ASSERT_TRUE(dir.write(file, shipped.readAll()));
@@ -324,6 +324,7 @@ TEST_F(OvenConfigurationTest, ShippedExampleFilesLoad)
     testsupport::QtMessageCapture capture;
     ASSERT_TRUE(store->retrieveFactoryConfig());
     ASSERT_TRUE(store->retrieveCUConfig());
+    ASSERT_TRUE(store->retrieveRevConfig());
     EXPECT_TRUE(capture.complaints().isEmpty()) << capture.complaints().join('\n').toStdString();
     const AutoGenIf_Factory& factory = store->mFactory;
     EXPECT_EQ(factory.mIdentType.value, 0);
@@ -333,6 +334,8 @@ TEST_F(OvenConfigurationTest, ShippedExampleFilesLoad)
     EXPECT_EQ(factory.mPowerModuleCount.value, 1);
     EXPECT_EQ(store->mCUFilePath, dir.filePath("etc/cu.xml"));
     EXPECT_EQ(store->mCU.mRegCount.value, 3);
+    // The shipped board's software brings no module firmware.
+    EXPECT_EQ(store->mRev.mModuleCount.value, 0);
 
     ASSERT_TRUE(store->saveFactoryConfig());
     EXPECT_EQ(dir.read("system/factory.xml"), factoryText);
