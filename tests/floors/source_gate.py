@@ -1,0 +1,289 @@
+"""The gates of the product code, read from its sources.
+
+Only the file library (SystemAccess/FSLib) creates, opens for writing,
+renames or copies a file, and only the platform's process runners start an
+outside program, each with a time limit. This script reads the C++ sources
+of both programs and names every place that goes around a gate, except the
+places listed in SourceGateExceptions.txt, each with its reason.
+
+Usage: source_gate.py SOURCE_ROOT  (exit status 1 when a place is named)
+"""
+
+import re
+import sys
+from pathlib import Path
+
+# The folders whose code goes into touchpanel or ovenboard.
+PRODUCT_FOLDERS = ["DataKeeping", "DevelopmentLog", "Interfaces", "MemoryMonitor", "SystemAccess", "controlUnit",
+                   "core_comp", "module_if", "panel", "platform"]
+# The folders with C++ that is not product code: the tests, the simulated
+# platform, the benchmarks, the file library's demo and build folders.
+OTHER_FOLDERS = ["tests", "sim", "bench", "demo"]
+
+FILE_LIBRARY = "SystemAccess/FSLib/"
+PROCESS_RUNNERS = ["platform/ProcessRunner.cpp", "platform/AsyncProcess.h", "platform/AsyncProcess.cpp"]
+
+EXCEPTIONS = Path(__file__).resolve().parent / "SourceGateExceptions.txt"
+
+WRITE_MODE = re.compile(r"\b(?:QIODevice|QIODeviceBase|QFile|QFileDevice)::(?:WriteOnly|ReadWrite|Append|Truncate|"
+                        r"NewOnly)\b")
+
+# (rule, gate, what it finds): the patterns of a line, with the gate whose
+# own folder may use them.
+PATTERNS = [
+    ("posix-write-open", "files", re.compile(r"\bO_(?:WRONLY|RDWR|CREAT|TRUNC|APPEND)\b|\bcreat\s*\(")),
+    ("stream-write-open", "files", re.compile(r"\b(?:w?ofstream|w?fstream|basic_ofstream|basic_fstream)\b")),
+    ("save-file-open", "files", re.compile(r"\b(?:QSaveFile|QTemporaryFile|QLockFile)\b")),
+    ("picture-save-by-name", "files", re.compile(r"\bQImageWriter\s*(?:\w+\s*)?\(\s*[^&)\s]")),
+    ("file-copy", "files",
+     re.compile(r"\bQFile::copy\s*\(|\bstd::filesystem::copy(?:_file)?\s*\(|\bcopy_file_range\s*\(|\bsendfile\s*\(")),
+    ("file-rename", "files",
+     re.compile(r"\bQFile::rename\s*\(|(?<![\w.>:])(?:::|std::)?rename(?:at2?)?\s*\(|\bstd::filesystem::rename\s*\(")),
+    ("archive-filename-open", "files",
+     re.compile(r"\barchive_write_open_(?:filename|filename_w|file|FILE)\s*\(|\barchive_write_disk_new\s*\(")),
+    ("program-start", "processes",
+     re.compile(r"\b(?:std::)?system\s*\(|\bpopen\s*\(|\bposix_spawnp?\s*\(|\b(?:v)?fork\s*\(|"
+                r"\bexec(?:l|lp|le|v|vp|vpe|ve)\s*\(|\bQProcess::(?:execute|startDetached)\b|\bnew\s+QProcess\b|"
+                r"\bQProcess\s+[A-Za-z_]\w*\s*[;({=]|\b(?:public|protected|private)\s+QProcess\b|"
+                r"\bwaitForFinished\s*\(")),
+]
+
+# Calls that take a time limit as their last argument, with their count of
+# arguments.
+LIMITED_CALLS = [
+    (re.compile(r"\bProcessRunner::run\s*\("), 3),
+    (re.compile(r"\bProcessRunner::runShell\s*\("), 2),
+]
+ASYNC_START = re.compile(r"(?:\.|->)start\s*\(")
+
+
+def blank(text, keep_strings):
+    """The text with comments, preprocessor lines and (unless kept) the
+    contents of string and character literals blanked out; every character
+    keeps its place."""
+    out = list(text)
+    i = 0
+    n = len(text)
+    line_start = True
+    while i < n:
+        c = text[i]
+        if line_start and c == "#":
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+        elif c == '"' or c == "'":
+            j = i + 1
+            while j < n and text[j] != c and text[j] != "\n":
+                j += 2 if text[j] == "\\" else 1
+            if not keep_strings:
+                for k in range(i + 1, min(j, n)):
+                    out[k] = " "
+            i = j + 1
+            line_start = False
+            continue
+        elif text.startswith("//", i):
+            j = text.find("\n", i)
+            j = n if j < 0 else j
+        elif text.startswith("/*", i):
+            j = text.find("*/", i + 2)
+            j = n if j < 0 else j + 2
+        else:
+            if c == "\n":
+                line_start = True
+            elif not c.isspace():
+                line_start = False
+            i += 1
+            continue
+        for k in range(i, j):
+            if out[k] != "\n":
+                out[k] = " "
+        i = j
+    return "".join(out)
+
+
+def call_arguments(text, open_paren):
+    """The top-level arguments of the call whose "(" is at open_paren."""
+    depth = 0
+    arguments = []
+    start = open_paren + 1
+    for i in range(open_paren, len(text)):
+        c = text[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                arguments.append(text[start:i].strip())
+                return [a for a in arguments if a]
+        elif c == "," and depth == 1:
+            arguments.append(text[start:i].strip())
+            start = i + 1
+    return []
+
+
+def not_positive(argument):
+    return re.fullmatch(r"-?\s*\d+", argument) is not None and int(argument.replace(" ", "")) <= 0
+
+
+def line_of(text, offset):
+    return text.count("\n", 0, offset) + 1
+
+
+def opens_for_writing(text):
+    """(offset, rule) of each open of a named file for writing: open() whose
+    first argument is a write mode (an open of a descriptor from the gate
+    passes the descriptor first), and a picture saved by its name (a
+    picture saved into a file from the gate passes the file's address)."""
+    for match in re.finditer(r"(?:\.|->)open\s*\(", text):
+        arguments = call_arguments(text, match.end() - 1)
+        if arguments and WRITE_MODE.search(arguments[0]):
+            yield match.start(), "named-write-open"
+    for match in re.finditer(r"(?:\.|->)save\s*\(", text):
+        arguments = call_arguments(text, match.end() - 1)
+        if arguments and not arguments[0].startswith("&"):
+            yield match.start(), "picture-save-by-name"
+
+
+def stdio_opens_for_writing(code, literal):
+    """fopen() and its kin with a mode that writes (or a mode that is no
+    literal)."""
+    for match in re.finditer(r"\b(?:fopen|fopen64|freopen)\s*\(", code):
+        arguments = call_arguments(literal, match.end() - 1)
+        mode = arguments[1] if len(arguments) > 1 else ""
+        if not re.fullmatch(r'"[rbe]*"', mode):
+            yield match.start(), "stdio-write-open"
+
+
+def member_copies_and_renames(text):
+    """rename() with two names (QDir's), and copy() and rename() of a QFile
+    object declared in the same file."""
+    for match in re.finditer(r"(?:\.|->)rename\s*\(", text):
+        if len(call_arguments(text, match.end() - 1)) == 2:
+            yield match.start(), "file-rename"
+    names = set(re.findall(r"\bQFile\s+([A-Za-z_]\w*)\s*[;({]", text))
+    names |= set(re.findall(r"\bQFile\s*\*\s*([A-Za-z_]\w*)\s*[;=]", text))
+    for name in names:
+        for match in re.finditer(r"\b" + re.escape(name) + r"\s*(?:\.|->)(copy|rename)\s*\(", text):
+            yield match.start(), "file-" + match.group(1)
+
+
+def limits_not_positive(text, includes_async):
+    """Time limits that are not positive, given as a number."""
+    for pattern, count in LIMITED_CALLS:
+        for match in pattern.finditer(text):
+            arguments = call_arguments(text, match.end() - 1)
+            if len(arguments) < count or not_positive(arguments[-1]):
+                yield match.start(), "unbounded-wait"
+    if includes_async:
+        for match in ASYNC_START.finditer(text):
+            arguments = call_arguments(text, match.end() - 1)
+            if len(arguments) == 3 and not_positive(arguments[-1]):
+                yield match.start(), "unbounded-wait"
+
+
+def gate_of(rule):
+    for name, gate, _ in PATTERNS:
+        if name == rule:
+            return gate
+    return "processes" if rule == "unbounded-wait" else "files"
+
+
+def exempt_by_gate(path, rule):
+    gate = gate_of(rule)
+    if gate == "files":
+        return path.startswith(FILE_LIBRARY)
+    return path in PROCESS_RUNNERS and rule != "unbounded-wait"
+
+
+def scan_text(path, text):
+    """(path, line, rule, line text) of each place in one source text."""
+    clean = blank(text, keep_strings=False)
+    found = list(stdio_opens_for_writing(clean, blank(text, keep_strings=True)))
+    for offset, rule in opens_for_writing(clean):
+        found.append((offset, rule))
+    for offset, rule in member_copies_and_renames(clean):
+        found.append((offset, rule))
+    for offset, rule in limits_not_positive(clean, '#include "platform/AsyncProcess.h"' in text):
+        found.append((offset, rule))
+    for rule, _, pattern in PATTERNS:
+        for match in pattern.finditer(clean):
+            found.append((match.start(), rule))
+    lines = text.splitlines()
+    places = set()
+    for offset, rule in found:
+        if exempt_by_gate(path, rule):
+            continue
+        line = line_of(clean, offset)
+        places.add((path, line, rule, lines[line - 1].strip() if line <= len(lines) else ""))
+    return sorted(places)
+
+
+def read_exceptions(path=EXCEPTIONS):
+    """(path or folder/, rule, reason) of each listed exception."""
+    exceptions = []
+    for number, line in enumerate(path.read_text().splitlines(), 1):
+        if not line.strip() or line.startswith("#"):
+            continue
+        fields = [field.strip() for field in line.split("|")]
+        if len(fields) != 3 or not all(fields):
+            raise ValueError("%s:%d: an exception is: path | rule | reason" % (path.name, number))
+        exceptions.append(tuple(fields))
+    return exceptions
+
+
+def excepted(place, exceptions):
+    path, _, rule, _ = place
+    for where, excepted_rule, _ in exceptions:
+        if excepted_rule == rule and (path == where or (where.endswith("/") and path.startswith(where))):
+            return (where, excepted_rule)
+    return None
+
+
+def source_files(root):
+    for folder in PRODUCT_FOLDERS:
+        for file in sorted((root / folder).rglob("*")):
+            if file.suffix in (".cpp", ".h") and file.is_file():
+                yield file
+
+
+def unknown_folders(root):
+    """Top-level folders with C++ that are neither product nor known others."""
+    known = set(PRODUCT_FOLDERS) | set(OTHER_FOLDERS)
+    unknown = []
+    for folder in sorted(p for p in root.iterdir() if p.is_dir() and not p.name.startswith((".", "build"))):
+        if folder.name not in known and any(f.suffix in (".cpp", ".h") for f in folder.rglob("*")):
+            unknown.append(folder.name)
+    return unknown
+
+
+def scan_tree(root, exceptions):
+    """(places that go around a gate, exceptions that excuse nothing)."""
+    places = []
+    used = set()
+    for file in source_files(root):
+        path = file.relative_to(root).as_posix()
+        for place in scan_text(path, file.read_text(errors="replace")):
+            excuse = excepted(place, exceptions)
+            if excuse:
+                used.add(excuse)
+            else:
+                places.append(place)
+    stale = [e for e in exceptions if (e[0], e[1]) not in used]
+    return places, stale
+
+
+def main(argv):
+    root = Path(argv[1]) if len(argv) > 1 else Path(__file__).resolve().parents[2]
+    failed = False
+    for folder in unknown_folders(root):
+        print("%s/: C++ in a folder that is neither product code nor a known other folder" % folder)
+        failed = True
+    places, stale = scan_tree(root, read_exceptions())
+    for path, line, rule, text in places:
+        print("%s:%d: %s: %s" % (path, line, rule, text))
+    for where, rule, _ in stale:
+        print("SourceGateExceptions.txt: %s | %s excuses nothing" % (where, rule))
+    return 1 if failed or places or stale else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,128 @@
+"""The gates of the product code: each pattern of the source check is shown
+catching a small piece of code (and passing its harmless neighbour), the
+exceptions are checked for their form, and the product's sources pass with
+the listed exceptions alone, none of which excuses nothing."""
+
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+import source_gate
+
+SOURCE = Path(__file__).resolve().parents[2]
+CHECK = Path(__file__).resolve().parent / "source_gate.py"
+ASYNC = '#include "platform/AsyncProcess.h"\n'
+
+# (rule, code that goes around a gate, code of the same kind that does not)
+CASES = [
+    ("named-write-open", 'QFile f(p);\nf.open(QIODevice::WriteOnly | QIODevice::Truncate);',
+     'QFile f;\nf.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);\nf.open(QIODevice::ReadOnly);'),
+    ("named-write-open", "file->open(QFile::Append);", "file->open(QFile::ReadOnly | QFile::Text);"),
+    ("posix-write-open", "int fd = ::open(p, O_WRONLY | O_CREAT, 0644);",
+     "int fd = ::open(p, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);"),
+    ("posix-write-open", "int fd = creat(p, 0644);", "int fd = openat(dir, p, O_RDONLY);"),
+    ("stdio-write-open", 'FILE* f = std::fopen(p, "a");', 'FILE* f = std::fopen(p, "rb");'),
+    ("stdio-write-open", "FILE* f = fopen(p, mode);", 'FILE* f = fdopen(fd, "w");'),
+    ("stream-write-open", "std::ofstream out(p);", "#include <fstream>\nstd::ifstream in(p);"),
+    ("save-file-open", "QSaveFile file(p);", "QFileInfo info(p);"),
+    ("save-file-open", "QTemporaryFile file;", "QTemporaryDir dir;"),
+    ("picture-save-by-name", 'image.save(path, "BMP");', 'image.save(&file, "BMP");'),
+    ("picture-save-by-name", "QImageWriter writer(path);", "QImageWriter writer(&file, \"BMP\");"),
+    ("file-copy", "QFile::copy(a, b);", "std::copy(a.begin(), a.end(), b);\nQImage part = image.copy(rect);"),
+    ("file-copy", "QFile file(a);\nfile.copy(b);", "QString text = other.copy(b);"),
+    ("file-copy", "::copy_file_range(in, nullptr, out, nullptr, n, 0);", "copyToNewFile(a, b, limit);"),
+    ("file-rename", "QFile::rename(a, b);", "RenameReplacing(a, b);"),
+    ("file-rename", "std::rename(a, b);", "void Store::rename(const QString& name);"),
+    ("file-rename", "if (::rename(a, b) != 0) {}", "renameDesktop(a, b);"),
+    ("file-rename", "QDir().rename(a, b);", "model.rename(index);"),
+    ("archive-filename-open", "archive_write_open_filename(a, p);", "archive_write_open_fd(a, fd);"),
+    ("archive-filename-open", "struct archive* disk = archive_write_disk_new();", "archive_read_open_fd(a, fd, n);"),
+    ("program-start", 'std::system("reboot");', 'ProcessRunner::run(kReboot, {}, kRebootWaitMs);'),
+    ("program-start", 'FILE* p = popen("df", "r");', "int fd = ::dup(out);"),
+    ("program-start", "QProcess process;\nprocess.start(tool, args);",
+     "void done(int code, QProcess::ExitStatus status);"),
+    ("program-start", "class Run : public QProcess\n{\n};", "class Run : public QObject\n{\n};"),
+    ("program-start", 'QProcess::execute("sync");', "QProcess::ExitStatus status = QProcess::NormalExit;"),
+    ("program-start", "pid_t pid = fork();", "pid_t pid = ::getpid();"),
+    ("program-start", "execvp(argv[0], argv);", "executeCommand(argv);"),
+    ("program-start", "process.waitForFinished(-1);", "thread.wait(1000);"),
+    ("unbounded-wait", "ProcessRunner::run(tool, {QStringLiteral(\"-f\")}, -1);",
+     "ProcessRunner::run(tool, {QStringLiteral(\"-f\")}, kToolWaitMs);"),
+    ("unbounded-wait", "ProcessRunner::runShell(command, 0);", "ProcessRunner::runShell(command, 5000);"),
+    ("unbounded-wait", ASYNC + "m_process->start(tool, arguments, 0);",
+     ASYNC + "m_process->start(tool, arguments, kToolTimeoutMs);\nm_timer.start(0);"),
+]
+
+
+def rules_found(path, code):
+    return [place[2] for place in source_gate.scan_text(path, code)]
+
+
+class SourceGateTest(unittest.TestCase):
+    def test_each_pattern_catches_its_code(self):
+        for rule, caught, passed in CASES:
+            with self.subTest(rule=rule, code=caught):
+                self.assertIn(rule, rules_found("panel/Example.cpp", caught))
+                self.assertEqual(rules_found("panel/Example.cpp", passed), [])
+
+    def test_comments_and_texts_are_no_code(self):
+        code = ('// QFile::copy(a, b);\n/* std::rename(a, b);\n   fopen(p, "w"); */\n'
+                'qDebug("rename(\'%s\') with O_WRONLY", name);\n')
+        self.assertEqual(rules_found("panel/Example.cpp", code), [])
+
+    def test_a_place_is_named_by_its_line(self):
+        places = source_gate.scan_text("panel/Example.cpp", "int a;\n\n// x\nstd::rename(\n    a, b);\n")
+        self.assertEqual([(p[0], p[1], p[2]) for p in places], [("panel/Example.cpp", 4, "file-rename")])
+
+    def test_the_gates_own_folders_are_theirs_alone(self):
+        writes = "int fd = ::open(p, O_WRONLY | O_CREAT | O_EXCL, 0600);\nQFile::rename(a, b);"
+        self.assertEqual(rules_found("SystemAccess/FSLib/FileCopy.cpp", writes), [])
+        self.assertEqual(sorted(rules_found("platform/ProcessRunner.cpp", writes)),
+                         ["file-rename", "posix-write-open"])
+        spawn = "posix_spawn(&pid, path, &actions, &attributes, argv, environ);"
+        self.assertEqual(rules_found("platform/ProcessRunner.cpp", spawn), [])
+        self.assertEqual(rules_found("SystemAccess/FSLib/FileCopy.cpp", spawn), ["program-start"])
+        self.assertEqual(rules_found("platform/ProcessRunner.cpp", "ProcessRunner::run(tool, {}, -1);"),
+                         ["unbounded-wait"])
+
+    def test_an_exception_needs_its_reason_and_excuses_one_rule(self):
+        with tempfile.TemporaryDirectory() as folder:
+            listing = Path(folder) / "exceptions.txt"
+            listing.write_text("# comment\npanel/Example.cpp | file-rename |\n")
+            with self.assertRaisesRegex(ValueError, "path \\| rule \\| reason"):
+                source_gate.read_exceptions(listing)
+            listing.write_text("panel/devices/ | named-write-open | sysfs files, no regular files\n")
+            exceptions = source_gate.read_exceptions(listing)
+        place = ("panel/devices/Backlight.cpp", 3, "named-write-open", "")
+        self.assertTrue(source_gate.excepted(place, exceptions))
+        self.assertFalse(source_gate.excepted(place[:2] + ("file-rename", ""), exceptions))
+        self.assertFalse(source_gate.excepted(("panel/devicesX/A.cpp",) + place[1:], exceptions))
+
+    def test_a_tree_with_a_place_fails_and_names_it(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root = Path(folder)
+            for name in source_gate.PRODUCT_FOLDERS:
+                (root / name).mkdir()
+            (root / "panel" / "Example.cpp").write_text("void f()\n{\n    QFile::copy(a, b);\n}\n")
+            (root / "sim").mkdir()
+            (root / "sim" / "Stand.cpp").write_text("void f() { std::system(\"x\"); }\n")
+            places, stale = source_gate.scan_tree(root, [("panel/Other.cpp", "file-copy", "a reason")])
+            self.assertEqual([(p[0], p[1], p[2]) for p in places], [("panel/Example.cpp", 3, "file-copy")])
+            self.assertEqual(stale, [("panel/Other.cpp", "file-copy", "a reason")])
+            (root / "newpart").mkdir()
+            (root / "newpart" / "New.cpp").write_text("int x;\n")
+            self.assertEqual(source_gate.unknown_folders(root), ["newpart"])
+            result = subprocess.run([sys.executable, "-B", str(CHECK), str(root)], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("panel/Example.cpp:3: file-copy: QFile::copy(a, b);", result.stdout)
+        self.assertIn("newpart/", result.stdout)
+
+    def test_the_product_passes_its_gates(self):
+        result = subprocess.run([sys.executable, "-B", str(CHECK), str(SOURCE)], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
