@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel/devices/FileCluster.h"
+#include "panel/devices/ImageTransferLimits.h"
 
 #include <QList>
 #include <QObject>
@@ -33,7 +34,8 @@ class ImageTransfer : public QObject
     Q_PROPERTY(QQmlListProperty<FileCluster> possibleFilePaths READ possibleFilePaths NOTIFY possiblePathsChanged)
 
 public:
-    enum PathToStorageArea {
+    enum PathToStorageArea
+    {
         USB = 0,
         SDCard = 1,
         Screensaver = 2,
@@ -74,6 +76,7 @@ public:
 
     // Where a successful network time set sends the new time; not owned.
     void setOvenClock(IOvenClock* ovenClock);
+    void setLimits(const ImageTransferLimits& limits) { m_limits = limits; }
 
     Q_INVOKABLE QString getPathToStorageArea(ImageTransfer::PathToStorageArea pathToStorageArea);
     Q_INVOKABLE void collectAllFilesAndDir(QString path, QStringList filters, bool dotDotDirectoriesAllowed);
@@ -122,9 +125,9 @@ public slots:
 
 private:
     void replaceItems(const QList<FileCluster*>& items);
-    bool convertToScreensaver(const QString& sourceFile, const QString& destinationPath,
-                              const QString& newFileName);
-    static bool copyPlain(const QString& sourceFile, const QString& destinationPath, const QString& newFileName);
+    bool convertToScreensaver(const QString& sourceFile, const QString& destinationPath, const QString& newFileName);
+    static bool copyPlain(const QString& sourceFile, const QString& destinationPath, const QString& newFileName,
+                          qint64 sizeLimit);
     // A picture size read from a header, below the pixel limit.
     static bool isWithinPixelLimit(const QSize& size);
     static QString freeSpaceText(const char* systemFolder);
@@ -137,4 +140,5 @@ private:
     QString m_desktopFolder;
     QList<FileCluster*> m_items;
     IOvenClock* m_ovenClock = nullptr;
+    ImageTransferLimits m_limits;
 };

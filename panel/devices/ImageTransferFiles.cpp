@@ -2,6 +2,8 @@
 // space and picture sizes.
 #include "panel/devices/ImageTransfer.h"
 
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
+#include "SystemAccess/FSLib/FileCopy.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
 #include "platform/VolumeQuery.h"
@@ -26,6 +28,7 @@ const int mciDfTimeoutMs = 30000;
 // sync writes every changed page out to the flash, which may take long.
 const int mciSyncTimeoutMs = 120000;
 const QSize mcScreensaverSize(1280, 800);
+const char* const mcszUnit = "ImageTransfer";
 
 void runSync()
 {
@@ -73,6 +76,24 @@ QSize headerSize(const QString& pathToFile)
     QImageReader reader(&file);
     return headerSize(reader);
 }
+
+// The picture goes into a fresh temporary file that is renamed over its
+// name once it is whole on the medium: whatever stood at either name is
+// replaced, never written through, and a failed save leaves the earlier
+// picture as it was.
+bool saveBitmap(const QImage& image, const QString& target)
+{
+    const QString temp = target + QLatin1String(GetAtomicTmpSuffix());
+    QFile file(temp);
+    if (!OpenFreshFile(file))
+        return false;
+    if (!image.save(&file, "BMP")) {
+        file.close();
+        RemoveAtomicTemporary(QFile::encodeName(temp), mcszUnit);
+        return false;
+    }
+    return CloseAtomicHelper(&file, temp, target) == 0;
+}
 } // namespace
 
 bool ImageTransfer::copyFile(QString sourceFile, QString destinationPath, QString newFileName)
@@ -81,7 +102,7 @@ bool ImageTransfer::copyFile(QString sourceFile, QString destinationPath, QStrin
     const QString destination = localPath(destinationPath);
     if (destination == platform::SystemPaths::map(SCREENSAVER_PATH))
         return convertToScreensaver(source, destination, newFileName);
-    return copyPlain(source, destination, newFileName);
+    return copyPlain(source, destination, newFileName, m_limits.copyBytes);
 }
 
 // The header's size is checked before the picture is decoded: one over the
@@ -102,16 +123,20 @@ bool ImageTransfer::convertToScreensaver(const QString& sourceFile, const QStrin
         image = image.scaled(mcScreensaverSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     image = image.convertToFormat(QImage::Format_ARGB32);
     const QString name = newFileName.isEmpty() ? QFileInfo(sourceFile).baseName() : newFileName;
-    return image.save(destinationPath + QLatin1Char('/') + name + QStringLiteral(".bmp"), "BMP");
+    return saveBitmap(image, destinationPath + QLatin1Char('/') + name + QStringLiteral(".bmp"));
 }
 
-bool ImageTransfer::copyPlain(const QString& sourceFile, const QString& destinationPath, const QString& newFileName)
+// The copy makes a new file: whatever stands at the target's name stays and
+// fails the copy. A source beyond the size bound, or one that is no regular
+// file, is refused before a byte is written.
+bool ImageTransfer::copyPlain(const QString& sourceFile, const QString& destinationPath, const QString& newFileName,
+                              qint64 sizeLimit)
 {
     const QFileInfo source(sourceFile);
     if (!QFileInfo(destinationPath).isDir() || !source.isFile())
         return false;
     const QString name = newFileName.isEmpty() ? source.fileName() : newFileName + QLatin1Char('.') + source.suffix();
-    return QFile::copy(sourceFile, destinationPath + QLatin1Char('/') + name);
+    return copyToNewFile(sourceFile, destinationPath + QLatin1Char('/') + name, sizeLimit);
 }
 
 bool ImageTransfer::copyAllFiles(QString sourcePath, QString destinationPath)
@@ -121,7 +146,7 @@ bool ImageTransfer::copyAllFiles(QString sourcePath, QString destinationPath)
         const QDir source(sourcePath);
         const QStringList names = source.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase);
         for (const QString& name : names) {
-            if (!QFile::copy(source.filePath(name), QDir(destinationPath).filePath(name))) {
+            if (!copyToNewFile(source.filePath(name), QDir(destinationPath).filePath(name), m_limits.copyBytes)) {
                 copied = false;
                 break;
             }
@@ -153,9 +178,8 @@ bool ImageTransfer::changeFilePermissions(QString pathToFile)
 {
     if (!QFileInfo::exists(pathToFile))
         return false;
-    return QFile::setPermissions(pathToFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                 QFileDevice::ExeOwner | QFileDevice::ReadUser |
-                                                 QFileDevice::WriteUser | QFileDevice::ExeUser |
+    return QFile::setPermissions(pathToFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                 QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser |
                                                  QFileDevice::ReadGroup | QFileDevice::ExeGroup |
                                                  QFileDevice::ReadOther | QFileDevice::ExeOther);
 }
@@ -164,10 +188,9 @@ bool ImageTransfer::changeFilePermissions(QString pathToFile)
 // human-readable form.
 QString ImageTransfer::freeSpaceText(const char* systemFolder)
 {
-    const platform::ProcessResult result =
-        platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(mcszDfTool)),
-                                     {QStringLiteral("-ah"), platform::SystemPaths::map(QString::fromLatin1(systemFolder))},
-                                     mciDfTimeoutMs);
+    const platform::ProcessResult result = platform::ProcessRunner::run(
+        platform::SystemPaths::map(QString::fromLatin1(mcszDfTool)),
+        {QStringLiteral("-ah"), platform::SystemPaths::map(QString::fromLatin1(systemFolder))}, mciDfTimeoutMs);
     const QList<QByteArray> lines = result.output.split('\n');
     if (lines.size() < 2)
         return QString();

@@ -1,6 +1,5 @@
-// The maintenance services of ImageTransfer: downloads, unpacking, the flash
-// file system's error scan and repair, the device log and the module scan
-// file.
+// The maintenance services of ImageTransfer: the flash file system's error
+// scan and repair, the device log and the module scan file.
 #include "panel/devices/ImageTransfer.h"
 
 #include "SystemAccess/FSLib/AtomicFileHelpers.h"
@@ -18,8 +17,6 @@
 #include <unistd.h>
 
 namespace {
-const char* const mcszWgetTool = "/usr/bin/wget";
-const char* const mcszUnzipTool = "/usr/bin/unzip";
 const char* const mcszSyncTool = "/bin/sync";
 const char* const mcszMessages = "/tmp/messages";
 const char* const mcszFixMarker = "/data/jffs2FixInProgress";
@@ -28,10 +25,8 @@ const char* const mcszCopyBackupScript = "/usr/bin/fixJffs2CopyBackup.sh";
 const char* const mcszDeviceLog = "/ovendata/deviceLog.txt";
 const int mciDeviceLogLines = 1000;
 const int mciJffs2ErrorLimit = 10;
-// A download or an unpacking may be large; the repair of the flash file
-// system copies and rewrites it whole; sync writes every changed page out.
-const int mciDownloadTimeoutMs = 600000;
-const int mciUnzipTimeoutMs = 300000;
+// The repair of the flash file system copies and rewrites it whole; sync
+// writes every changed page out.
 const int mciFixTimeoutMs = 1800000;
 const int mciCopyBackupTimeoutMs = 900000;
 const int mciSyncTimeoutMs = 120000;
@@ -74,23 +69,6 @@ int jffs2Matches(const QString& line)
     return matches;
 }
 } // namespace
-
-// The URL and the destination stay one argument each and can add no option.
-bool ImageTransfer::downloadFile(QString sourceUrl, QString destinationFile)
-{
-    return runTool(mcszWgetTool,
-                   {QStringLiteral("-T"), QStringLiteral("10"), QStringLiteral("-O") + destinationFile,
-                    QStringLiteral("--"), sourceUrl},
-                   mciDownloadTimeoutMs);
-}
-
-// Unpacks into the process's working folder; a relative name that begins
-// with '-' is no option.
-bool ImageTransfer::unzipFile(QString file)
-{
-    const QString argument = file.startsWith(QLatin1Char('-')) ? QStringLiteral("./") + file : file;
-    return runTool(mcszUnzipTool, {argument}, mciUnzipTimeoutMs);
-}
 
 bool ImageTransfer::checkForJffs2Errors()
 {
@@ -176,8 +154,8 @@ bool ImageTransfer::writeLog(QString text)
     qDebug() << "logFileLength: " << lines.size();
     while (lines.size() >= mciDeviceLogLines)
         lines.removeFirst();
-    lines.append(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")) +
-                 QStringLiteral("  ") + text);
+    lines.append(QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy  hh:mm:ss")) + QStringLiteral("  ") +
+                 text);
     const QByteArray content = (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
     return SaveFileAtomicHelper(path, content.constData(), content.size(), false) == 0;
 }

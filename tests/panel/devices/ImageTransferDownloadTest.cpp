@@ -1,19 +1,109 @@
 #include "panel/devices/ImageTransfer.h"
 
+#include "tests/SystemAccess/FSLib/PreparedTemporary.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PanelPlatformRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QQmlEngine>
 #include <QRegularExpression>
 
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
+using testsupport::HttpScript;
+
 const char* const kPython = "/usr/bin/python3";
+
+// An entry of a zip archive: a file with its content, a symbolic link with
+// its target, or a file of that many zero bytes.
+struct ZipEntry
+{
+    enum Kind
+    {
+        File,
+        Link,
+        Zeros,
+    };
+    QString name;
+    QString content;
+    Kind kind = File;
+};
+
+// The archive maker: its arguments are the archive, then kind, name and
+// content of each entry.
+const char* const kZipScript = R"(import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED)
+a = sys.argv[2:]
+for i in range(0, len(a), 3):
+    kind, name, content = a[i:i + 3]
+    info = zipfile.ZipInfo(name)
+    info.compress_type = zipfile.ZIP_DEFLATED
+    info.create_system = 3
+    mode = 0o120777 if kind == 'link' else 0o100644
+    info.external_attr = mode << 16
+    z.writestr(info, bytes(int(content)) if kind == 'zeros' else content.encode())
+z.close()
+)";
+
+QByteArray bodyOf(qint64 size)
+{
+    QByteArray body(int(size), '\0');
+    for (int i = 0; i < body.size(); ++i)
+        body[i] = char('a' + i % 26);
+    return body;
+}
+
+// What stands at a name, never following a link.
+QString kindAt(const QString& path)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("nothing");
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("link");
+    if (S_ISFIFO(status.st_mode))
+        return QStringLiteral("FIFO");
+    return S_ISDIR(status.st_mode) ? QStringLiteral("folder") : QStringLiteral("file");
+}
+
+// Every entry below folder with its kind and, for files, its content.
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QByteArray content = kindAt(path).toUtf8();
+        QFile file(path);
+        if (content == "file" && file.open(QIODevice::ReadOnly))
+            content += ':' + file.readAll();
+        entries.insert(QDir(folder).relativeFilePath(path), content);
+    }
+    return entries;
+}
+
+// Runs the call in a child process under the deadline: exit code 0 for
+// true, 1 for false.
+platform::ProcessResult inChild(const std::function<bool()>& call, qint64 deadlineMs)
+{
+    return testsupport::ChildProcess::run([&call] { return call() ? 0 : 1; }, int(deadlineMs));
+}
 
 // The real wget against python3's http.server on loopback, and the real
 // unzip, as the simulated panel's platform has them below its root; the
@@ -64,22 +154,51 @@ protected:
         return 0;
     }
 
-    // A zip archive made with python3's zipfile: entry name and content.
-    bool makeZip(const QString& zipPath, const QList<QPair<QString, QString>>& entries) const
+    // A zip archive made with python3's zipfile.
+    bool makeZip(const QString& zipPath, const QList<ZipEntry>& entries) const
     {
-        QString script = QStringLiteral("import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1], 'w')\n");
-        for (const auto& entry : entries)
-            script += QStringLiteral("z.writestr(%1, %2)\n").arg(quoted(entry.first), quoted(entry.second));
-        script += QStringLiteral("z.close()\n");
-        return QProcess::execute(QString::fromLatin1(kPython), {QStringLiteral("-c"), script, zipPath}) == 0;
+        QStringList arguments{QStringLiteral("-c"), QString::fromLatin1(kZipScript), zipPath};
+        for (const ZipEntry& entry : entries) {
+            const char* const kinds[] = {"file", "link", "zeros"};
+            arguments << QString::fromLatin1(kinds[entry.kind]) << entry.name << entry.content;
+        }
+        return QProcess::execute(QString::fromLatin1(kPython), arguments) == 0;
     }
 
-    static QString quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
+    // A fresh working folder below the root, made the current one.
+    bool enterWorkingFolder(const QString& relative) const
+    {
+        return QDir().mkpath(rootPath(relative)) && QDir::setCurrent(rootPath(relative));
+    }
+
+    // The time of a first download from the scripted server, which nothing
+    // can slow but the machine: the windows of the bounds scale with it.
+    qint64 measuredDownloadMs()
+    {
+        m_http.setFile("/measure.bin", bodyOf(1000));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(m_transfer.downloadFile(m_http.url(QStringLiteral("/measure.bin")), rootPath("measure.bin")));
+        return qMax<qint64>(timer.elapsed(), 20);
+    }
+
+    qint64 measuredUnzipMs()
+    {
+        EXPECT_TRUE(enterWorkingFolder(QStringLiteral("measure")));
+        EXPECT_TRUE(makeZip(rootPath(QStringLiteral("measure.zip")), {{"m.txt", "measure"}}));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(m_transfer.unzipFile(rootPath(QStringLiteral("measure.zip"))));
+        return qMax<qint64>(timer.elapsed(), 20);
+    }
+
+    QString outside() const { return m_platform.dir().filePath(QStringLiteral("outside")); }
 
     testsupport::PanelPlatformRoot m_platform;
     QQmlEngine m_engine;
     ImageTransfer m_transfer{&m_engine, QStringLiteral("/views/main/MainView.qml"), QStringLiteral("/data/desktop")};
     QProcess m_server;
+    testsupport::LoopbackHttpServer m_http;
     QString m_previousFolder;
 };
 
@@ -106,6 +225,204 @@ TEST_F(ImageTransferDownloadTest, UrlCannotAddOptions)
     EXPECT_FALSE(QFileInfo::exists(evil));
     EXPECT_FALSE(m_transfer.downloadFile(QStringLiteral("-O") + evil, rootPath(QStringLiteral("out"))));
     EXPECT_FALSE(QFileInfo::exists(evil));
+}
+
+// A FIFO, a link or a second name of another file at the destination is
+// replaced by the downloaded file, never written through; a folder there
+// fails the download.
+TEST_F(ImageTransferDownloadTest, DownloadedFileReplacesWhateverStoodAtItsName)
+{
+    m_http.setFile("/pkg.bin", bodyOf(1000));
+    const QString target = rootPath(QStringLiteral("data/downloads/pkg.bin"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(target).path()));
+    preparedtemporary::expectSafeWrites(target, outside(), [this, target] {
+        return m_transfer.downloadFile(m_http.url(QStringLiteral("/pkg.bin")), target);
+    });
+}
+
+// A failed download leaves the destination as it was and nothing beside it.
+TEST_F(ImageTransferDownloadTest, FailedDownloadLeavesTheEarlierFile)
+{
+    ASSERT_TRUE(write(QStringLiteral("dl/f.txt"), "earlier"));
+    EXPECT_FALSE(m_transfer.downloadFile(m_http.url(QStringLiteral("/missing.txt")), rootPath("dl/f.txt")));
+    EXPECT_EQ(snapshot(rootPath(QStringLiteral("dl"))), (QMap<QString, QByteArray>{{"f.txt", "file:earlier"}}));
+}
+
+// A download ends within its time bound and its file within its size
+// bound: a server trickling one byte every 5 s and a body beyond the bound
+// without a length end in failure, with no file and nothing left beside
+// it; a file of exactly the bound arrives whole.
+TEST_F(ImageTransferDownloadTest, DownloadsEndAtTheirTimeAndSizeBounds)
+{
+    const qint64 normalMs = measuredDownloadMs();
+    ImageTransferLimits limits;
+    limits.downloadMs = int(2000 + 20 * normalMs);
+    limits.downloadBytes = 64 << 10;
+    m_transfer.setLimits(limits);
+    HttpScript trickle;
+    trickle.pieceBytes = 1;
+    trickle.pieceDelayMs = 5000;
+    HttpScript withoutLength;
+    withoutLength.sendContentLength = false;
+    const struct
+    {
+        const char* name;
+        qint64 size;
+        HttpScript script;
+        bool arrives;
+    } cases[] = {
+        {"exactly the size bound", limits.downloadBytes, HttpScript(), true},
+        {"one byte over the size bound", limits.downloadBytes + 1, HttpScript(), false},
+        {"far beyond the size bound without a length", 16 * limits.downloadBytes, withoutLength, false},
+        {"one byte every 5 s", 1000, trickle, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QByteArray body = bodyOf(test.size);
+        m_http.setFile("/f.bin", body);
+        m_http.pushScript(test.script);
+        ASSERT_TRUE(QDir(rootPath(QStringLiteral("dl"))).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(rootPath(QStringLiteral("dl"))));
+        const platform::ProcessResult result =
+            inChild([&] { return m_transfer.downloadFile(m_http.url(QStringLiteral("/f.bin")), rootPath("dl/f.bin")); },
+                    limits.downloadMs + 5000 + 50 * normalMs);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, test.arrives ? 0 : 1);
+        const QMap<QString, QByteArray> expected =
+            test.arrives ? QMap<QString, QByteArray>{{"f.bin", "file:" + body}} : QMap<QString, QByteArray>();
+        EXPECT_EQ(snapshot(rootPath(QStringLiteral("dl"))), expected);
+    }
+}
+
+// An archive that is no regular file is refused before unzip starts, so a
+// FIFO without a writer never holds the caller.
+TEST_F(ImageTransferDownloadTest, ArchiveThatIsNoRegularFileIsRefusedAtOnce)
+{
+    const qint64 normalMs = measuredUnzipMs();
+    ASSERT_TRUE(enterWorkingFolder(QStringLiteral("work")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(rootPath(QStringLiteral("fifo.zip"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), rootPath(QStringLiteral("zero.zip"))));
+    ASSERT_TRUE(QDir().mkpath(rootPath(QStringLiteral("folder.zip"))));
+    for (const char* archive : {"fifo.zip", "zero.zip", "folder.zip"}) {
+        SCOPED_TRACE(archive);
+        const platform::ProcessResult result =
+            inChild([&] { return m_transfer.unzipFile(rootPath(QString::fromLatin1(archive))); }, 5000 + 50 * normalMs);
+        EXPECT_FALSE(result.timedOut);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(snapshot(rootPath(QStringLiteral("work"))).isEmpty());
+    }
+}
+
+// unzip ends within its time bound: a stand-in that never ends is killed
+// there and nothing is unpacked.
+TEST_F(ImageTransferDownloadTest, UnzipEndsAtItsTimeBound)
+{
+    const qint64 normalMs = measuredUnzipMs();
+    const QString tool = rootPath(QStringLiteral("usr/bin/unzip"));
+    ASSERT_TRUE(QFile::remove(tool));
+    ASSERT_TRUE(write(QStringLiteral("usr/bin/unzip"), "#!/bin/sh\nexec sleep 600\n"));
+    ASSERT_TRUE(QFile::setPermissions(tool, QFile::permissions(tool) | QFileDevice::ExeOwner));
+    ImageTransferLimits limits;
+    limits.unzipMs = int(1000 + 10 * normalMs);
+    m_transfer.setLimits(limits);
+    ASSERT_TRUE(enterWorkingFolder(QStringLiteral("work")));
+    const platform::ProcessResult result =
+        inChild([&] { return m_transfer.unzipFile(rootPath(QStringLiteral("measure.zip"))); },
+                limits.unzipMs + 5000 + 50 * normalMs);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(snapshot(rootPath(QStringLiteral("work"))).isEmpty());
+}
+
+// Each unpacked file stays within the size bound: an archive with a file
+// beyond it fails and unpacks nothing.
+TEST_F(ImageTransferDownloadTest, UnpackedFilesStayWithinTheSizeBound)
+{
+    ImageTransferLimits limits;
+    limits.unzipFileBytes = 64 << 10;
+    m_transfer.setLimits(limits);
+    const QString zip = rootPath(QStringLiteral("bomb.zip"));
+    ASSERT_TRUE(makeZip(zip, {{"small.txt", "small"}, {"big.bin", QString::number(1 << 20), ZipEntry::Zeros}}));
+    EXPECT_FALSE(m_transfer.unzipFile(zip));
+    EXPECT_TRUE(snapshot(rootPath(QStringLiteral("home/panel"))).isEmpty());
+    const QString fits = rootPath(QStringLiteral("fits.zip"));
+    ASSERT_TRUE(makeZip(fits, {{"exact.bin", QString::number(limits.unzipFileBytes), ZipEntry::Zeros}}));
+    EXPECT_TRUE(m_transfer.unzipFile(fits));
+    EXPECT_EQ(QFileInfo(rootPath(QStringLiteral("home/panel/exact.bin"))).size(), limits.unzipFileBytes);
+}
+
+// A link entry is not restored, so that a later archive cannot write
+// through it: the archive's files arrive, the call says false, and the
+// entry of the next archive below the link's name lands in a folder of the
+// working folder.
+TEST_F(ImageTransferDownloadTest, LinkEntriesAreNotRestored)
+{
+    ASSERT_TRUE(QDir().mkpath(outside()));
+    const QString first = rootPath(QStringLiteral("first.zip"));
+    ASSERT_TRUE(makeZip(first, {{"ziplink", outside(), ZipEntry::Link}, {"a.txt", "alpha"}}));
+    EXPECT_FALSE(m_transfer.unzipFile(first));
+    EXPECT_EQ(read(QStringLiteral("home/panel/a.txt")), QByteArray("alpha"));
+    EXPECT_EQ(kindAt(rootPath(QStringLiteral("home/panel/ziplink"))), QStringLiteral("nothing"));
+    const QString second = rootPath(QStringLiteral("second.zip"));
+    ASSERT_TRUE(makeZip(second, {{"ziplink/evil.txt", "evil"}}));
+    EXPECT_TRUE(m_transfer.unzipFile(second));
+    EXPECT_EQ(read(QStringLiteral("home/panel/ziplink/evil.txt")), QByteArray("evil"));
+    EXPECT_TRUE(snapshot(outside()).isEmpty());
+}
+
+// What already stands in the working folder at an entry's name stays as it
+// is and is never written through, as unzip leaves an existing entry when
+// nobody answers its question; the call says false and the other entries
+// arrive.
+TEST_F(ImageTransferDownloadTest, EntriesNeverGoThroughWhatStandsInTheWorkingFolder)
+{
+    const QString victim = outside() + "/victim.txt";
+    const auto local = [](const QString& path) { return QFile::encodeName(path); };
+    const struct
+    {
+        const char* name;
+        const char* entry;
+        std::function<bool(const QString&)> prepare;
+        const char* kind;
+    } cases[] = {
+        {"link to a folder outside", "ziplink/evil.txt",
+         [&](const QString& at) { return QFile::link(outside(), at + "/ziplink"); }, "link"},
+        {"link to a file outside", "a.txt", [&](const QString& at) { return QFile::link(victim, at + "/a.txt"); },
+         "link"},
+        {"link to a missing file", "a.txt",
+         [&](const QString& at) { return QFile::link(outside() + "/missing.txt", at + "/a.txt"); }, "link"},
+        {"second name of a file outside", "a.txt",
+         [&](const QString& at) { return ::link(local(victim).constData(), local(at + "/a.txt").constData()) == 0; },
+         "file"},
+        {"FIFO", "a.txt", [&](const QString& at) { return ::mkfifo(local(at + "/a.txt").constData(), 0600) == 0; },
+         "FIFO"},
+        {"earlier file", "a.txt",
+         [](const QString& at) {
+             QFile file(at + "/a.txt");
+             return file.open(QIODevice::WriteOnly) && file.write("earlier") == 7;
+         },
+         "file"},
+    };
+    int number = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString work = QStringLiteral("work/%1").arg(++number);
+        ASSERT_TRUE(enterWorkingFolder(work));
+        ASSERT_TRUE(QDir(outside()).removeRecursively());
+        ASSERT_TRUE(m_platform.dir().write(QStringLiteral("outside/victim.txt"), "outside"));
+        const QMap<QString, QByteArray> before = snapshot(outside());
+        const QString at = rootPath(work);
+        ASSERT_TRUE(test.prepare(at));
+        const QString first = QString::fromLatin1(test.entry).section(QLatin1Char('/'), 0, 0);
+        const QByteArray standing = snapshot(at).value(first);
+        const QString zip = rootPath(work + ".zip");
+        ASSERT_TRUE(makeZip(zip, {{test.entry, "from the archive"}, {"fresh.txt", "fresh"}}));
+        EXPECT_FALSE(m_transfer.unzipFile(zip));
+        EXPECT_EQ(kindAt(at + "/" + first), QLatin1String(test.kind));
+        EXPECT_EQ(snapshot(at).value(first), standing);
+        EXPECT_EQ(read(work + "/fresh.txt"), QByteArray("fresh"));
+        EXPECT_EQ(snapshot(outside()), before);
+    }
 }
 
 TEST_F(ImageTransferDownloadTest, UnzipsIntoTheWorkingFolder)

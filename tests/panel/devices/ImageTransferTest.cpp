@@ -1,6 +1,7 @@
 #include "panel/devices/ImageTransfer.h"
 
 #include "platform/SystemPaths.h"
+#include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <thread>
@@ -103,12 +105,18 @@ TEST_F(ImageTransferTest, NamesTheStorageAreas)
         int area;
         QString path;
     } cases[] = {
-        {0, path("media/sda1/")},          {1, path("media/mmc/")},
-        {2, path("data/photos/screensaver/")}, {3, path("data/photos/background/")},
-        {4, path("data/photos/")},          {5, path("data/pdf/user/")},
-        {6, path("data/pdf/process/")},     {7, QStringLiteral("/views/quadrell/")},
-        {8, QString::fromLatin1(kDesktop)}, {9, path("media/sdb1/")},
-        {10, QStringLiteral("wifi")},       {11, QString()},
+        {0, path("media/sda1/")},
+        {1, path("media/mmc/")},
+        {2, path("data/photos/screensaver/")},
+        {3, path("data/photos/background/")},
+        {4, path("data/photos/")},
+        {5, path("data/pdf/user/")},
+        {6, path("data/pdf/process/")},
+        {7, QStringLiteral("/views/quadrell/")},
+        {8, QString::fromLatin1(kDesktop)},
+        {9, path("media/sdb1/")},
+        {10, QStringLiteral("wifi")},
+        {11, QString()},
         {-1, QString()},
     };
     for (const auto& test : cases) {
@@ -205,8 +213,8 @@ TEST_F(ImageTransferTest, CopiesAllFilesOfAFolderAndSyncs)
         ASSERT_TRUE(m_root.write(QString::fromLatin1(file), file));
     ASSERT_TRUE(QDir().mkpath(path("dst")));
     EXPECT_TRUE(m_transfer.copyAllFiles(path("src"), path("dst")));
-    EXPECT_EQ(QDir(path("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                                          QDir::Name | QDir::IgnoreCase),
+    EXPECT_EQ(QDir(path("dst"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase),
               QStringList({"a.txt", "B.txt"}));
     EXPECT_FALSE(m_transfer.copyAllFiles(path("src"), path("dst")));
     EXPECT_TRUE(m_transfer.copyAllFiles(path("missing"), path("dst")));
@@ -238,10 +246,12 @@ TEST_F(ImageTransferTest, PermissionsAreSetTo0755)
 {
     EXPECT_FALSE(m_transfer.changeFilePermissions(path("missing")));
     ASSERT_TRUE(m_root.write(QStringLiteral("tool.sh"), "#!/bin/sh\n"));
-    ASSERT_TRUE(QFile::setPermissions(path("tool.sh"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                         QFileDevice::WriteOther));
+    ASSERT_TRUE(QFile::setPermissions(path("tool.sh"),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther));
     EXPECT_TRUE(m_transfer.changeFilePermissions(path("tool.sh")));
-    struct stat status {};
+    struct stat status
+    {
+    };
     ASSERT_EQ(::stat(m_root.localPath(QStringLiteral("tool.sh")).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0755u);
 }
@@ -325,11 +335,8 @@ TEST_F(ImageTransferTest, PictureReadersTakeRegularFilesWithinTheLimitOnly)
         bool accepted;
         QSize storedSize;
     } cases[] = {
-        {"normal", true, QSize(64, 32)},
-        {"link", true, QSize(64, 32)},
-        {"over", false, QSize(0, 0)},
-        {"claims", false, QSize(0, 0)},
-        {"fifo", false, QSize(0, 0)},
+        {"normal", true, QSize(64, 32)}, {"link", true, QSize(64, 32)}, {"over", false, QSize(0, 0)},
+        {"claims", false, QSize(0, 0)},  {"fifo", false, QSize(0, 0)},
     };
     const QString fifo = path("in/fifo.png");
     for (const auto& test : cases) {
@@ -350,6 +357,124 @@ TEST_F(ImageTransferTest, PictureReadersTakeRegularFilesWithinTheLimitOnly)
     }
 }
 
+// The conversion saves through a temporary file that is renamed over the
+// picture's name: whatever stood at either name (a FIFO, a link, a second
+// name of a file outside) is replaced, never written through; a folder
+// there fails the conversion and an earlier picture stays whole.
+TEST_F(ImageTransferTest, ScreensaverPictureReplacesWhateverStoodAtItsName)
+{
+    ASSERT_TRUE(writeImage(QStringLiteral("in/sea.png"), 64, 32));
+    const QString target = path("data/photos/screensaver/sea.bmp");
+    const auto convert = [this] {
+        return m_transfer.copyFile(path("in/sea.png"), path("data/photos/screensaver/"), QString());
+    };
+    preparedtemporary::expectSafeWrites(target, path("outside"), convert);
+    preparedtemporary::expectSafeSaves(target, path("outside"), convert);
+}
+
+// What stands at a kind of entry's name, never following a link.
+QString kindAt(const QString& path)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("nothing");
+    if (S_ISLNK(status.st_mode))
+        return QStringLiteral("link");
+    if (S_ISFIFO(status.st_mode))
+        return QStringLiteral("FIFO");
+    return S_ISDIR(status.st_mode) ? QStringLiteral("folder") : QStringLiteral("file");
+}
+
+// A plain copy never replaces what stands at its name: a FIFO, a link to a
+// file outside or to a missing one, a second name of a file outside or a
+// folder there fails the copy at once, stays as it was, and nothing outside
+// changes. The window scales with a normal copy's time.
+TEST_F(ImageTransferTest, PlainCopiesLeaveWhateverStandsAtTheirNames)
+{
+    const QString background = path("data/photos/background");
+    const QString target = background + "/b.jpg";
+    const QString victim = path("outside/victim.jpg");
+    const QString missing = path("outside/missing.jpg");
+    ASSERT_TRUE(m_root.write(QStringLiteral("in/b.jpg"), "picture bytes"));
+    ASSERT_TRUE(m_root.write(QStringLiteral("outside/victim.jpg"), "outside"));
+    ASSERT_TRUE(QDir().mkpath(background));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(m_transfer.copyFile(path("in/b.jpg"), background, QString()));
+    const qint64 windowMs = 100 * qMax<qint64>(timer.elapsed(), 20);
+    ASSERT_TRUE(QFile::remove(target));
+
+    const struct
+    {
+        const char* name;
+        std::function<bool()> prepare;
+        const char* kind;
+    } cases[] = {
+        {"FIFO", [&] { return ::mkfifo(QFile::encodeName(target).constData(), 0600) == 0; }, "FIFO"},
+        {"link to a file outside", [&] { return QFile::link(victim, target); }, "link"},
+        {"link to a missing file", [&] { return QFile::link(missing, target); }, "link"},
+        {"second name of a file outside",
+         [&] { return ::link(QFile::encodeName(victim).constData(), QFile::encodeName(target).constData()) == 0; },
+         "file"},
+        {"folder", [&] { return QDir().mkpath(target); }, "folder"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(test.prepare());
+        QElapsedTimer call;
+        call.start();
+        EXPECT_FALSE(m_transfer.copyFile(path("in/b.jpg"), background, QString()));
+        EXPECT_FALSE(m_transfer.copyAllFiles(path("in"), background));
+        EXPECT_LT(call.elapsed(), windowMs);
+        EXPECT_EQ(kindAt(target), QLatin1String(test.kind));
+        EXPECT_EQ(m_root.read(QStringLiteral("outside/victim.jpg")), QByteArray("outside"));
+        EXPECT_EQ(kindAt(missing), QStringLiteral("nothing"));
+        ASSERT_TRUE(kindAt(target) == QLatin1String("folder") ? QDir(target).removeRecursively()
+                                                              : QFile::remove(target));
+    }
+}
+
+// A source beyond the copies' size bound, an 8 GiB sparse picture from the
+// stick, is refused at once without a byte at the target; so is a FIFO, with
+// no writer to wait for.
+TEST_F(ImageTransferTest, CopiesRefuseHugeAndSpecialSourcesAtOnce)
+{
+    const QString background = path("data/photos/background");
+    ASSERT_TRUE(QDir().mkpath(background));
+    ASSERT_TRUE(m_root.write(QStringLiteral("small/s.jpg"), "picture bytes"));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(m_transfer.copyAllFiles(path("small"), background));
+    const qint64 windowMs = 100 * qMax<qint64>(timer.elapsed(), 20);
+
+    ASSERT_TRUE(QDir().mkpath(path("huge")));
+    QFile huge(path("huge/huge.jpg"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(qint64(8) << 30));
+    huge.close();
+    ASSERT_TRUE(QDir().mkpath(path("fifo")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo/fifo.jpg")).constData(), 0600), 0);
+    for (const char* source : {"huge/huge.jpg", "fifo/fifo.jpg"}) {
+        SCOPED_TRACE(source);
+        const QFileInfo info(path(source));
+        const QString target = background + QLatin1Char('/') + info.fileName();
+        QElapsedTimer call;
+        call.start();
+        EXPECT_FALSE(m_transfer.copyFile(info.filePath(), background, QString()));
+        EXPECT_EQ(kindAt(target), QStringLiteral("nothing"));
+        EXPECT_FALSE(m_transfer.copyFile(info.filePath(), background, QStringLiteral("named")));
+        EXPECT_EQ(kindAt(background + "/named.jpg"), QStringLiteral("nothing"));
+        EXPECT_LT(call.elapsed(), windowMs);
+    }
+    QElapsedTimer call;
+    call.start();
+    EXPECT_FALSE(m_transfer.copyAllFiles(path("huge"), background));
+    EXPECT_LT(call.elapsed(), windowMs);
+    EXPECT_EQ(kindAt(background + "/huge.jpg"), QStringLiteral("nothing"));
+}
+
 TEST_F(ImageTransferTest, FreeSpaceOfTheDataVolume)
 {
     ASSERT_TRUE(QFile::link(QStringLiteral("/bin/df"), path("bin/df")));
@@ -358,7 +483,9 @@ TEST_F(ImageTransferTest, FreeSpaceOfTheDataVolume)
                     .hasMatch())
         << m_transfer.checkSizeOfData().toStdString();
     EXPECT_EQ(m_transfer.checkSizeOfOvendata(), QString());
-    struct statvfs before {};
+    struct statvfs before
+    {
+    };
     ASSERT_EQ(::statvfs("/", &before), 0);
     const qint64 bytes = m_transfer.checkSizeOfDataBytes(QStringLiteral("/")).toLongLong();
     const qint64 expected = qint64(before.f_bfree) * qint64(before.f_frsize);

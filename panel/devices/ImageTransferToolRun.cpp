@@ -1,0 +1,65 @@
+#include "panel/devices/ImageTransferToolRun.h"
+
+#include "platform/SystemPaths.h"
+
+#include <QElapsedTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+// How long the end of a killed group may take to be reported.
+const int mciKilledEndMs = 10000;
+} // namespace
+
+ImageTransferToolRun::ImageTransferToolRun(qint64 fileSizeLimit)
+    : m_fileSizeLimit(fileSizeLimit)
+{
+    setStandardInputFile(QProcess::nullDevice());
+    setStandardOutputFile(QProcess::nullDevice());
+    setStandardErrorFile(QProcess::nullDevice());
+}
+
+ImageTransferToolRun::~ImageTransferToolRun()
+{
+    if (state() != QProcess::NotRunning) {
+        killGroup();
+        waitForFinished(mciKilledEndMs);
+    }
+}
+
+int ImageTransferToolRun::run(const char* systemPath, const QStringList& arguments, const QString& folder,
+                              int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    setWorkingDirectory(folder);
+    start(platform::SystemPaths::map(QString::fromLatin1(systemPath)), arguments, QIODevice::ReadOnly);
+    if (!waitForStarted(timeoutMs))
+        return -1;
+    const qint64 leftMs = qint64(timeoutMs) - timer.elapsed();
+    if (leftMs <= 0 || !waitForFinished(int(leftMs))) {
+        killGroup();
+        waitForFinished(mciKilledEndMs);
+        return -1;
+    }
+    return exitStatus() == QProcess::NormalExit ? exitCode() : -1;
+}
+
+// Runs in the child between fork and exec: only calls that are safe there.
+void ImageTransferToolRun::setupChildProcess()
+{
+    ::setpgid(0, 0);
+    const rlimit limit = {rlim_t(m_fileSizeLimit), rlim_t(m_fileSizeLimit)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    // A write beyond the bound ends the tool, whatever this process ignores.
+    ::signal(SIGXFSZ, SIG_DFL);
+}
+
+void ImageTransferToolRun::killGroup()
+{
+    const qint64 pid = processId();
+    if (pid > 0)
+        ::kill(-pid_t(pid), SIGKILL);
+}
