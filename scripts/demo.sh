@@ -34,6 +34,9 @@
 # oven link and UDP 1501 for the discovery answer; when another program
 # holds one of them, the script says so and ends with status 1 at once,
 # before it installs or builds anything.
+#
+# A build folder that is configured already with the demo's options is only
+# built, without configuring CMake again.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -109,7 +112,23 @@ fi
 
 ./scripts/install-deps.sh
 
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKILN_BUILD_TESTS=OFF
+# True when the build folder is configured already for this source tree with
+# the demo's generator and options; its build configures again by itself
+# when a CMake file has changed since.
+is_configured() {
+    cache=$BUILD/CMakeCache.txt
+    [ -f "$BUILD/build.ninja" ] && [ -f "$cache" ] &&
+        grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$(pwd -P)" "$cache" &&
+        grep -qxF 'CMAKE_GENERATOR:INTERNAL=Ninja' "$cache" &&
+        grep -qxF 'CMAKE_BUILD_TYPE:STRING=Release' "$cache" &&
+        grep -qxF 'KILN_BUILD_TESTS:BOOL=OFF' "$cache"
+}
+
+if is_configured; then
+    say "$BUILD is configured already; building"
+else
+    cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKILN_BUILD_TESTS=OFF
+fi
 cmake --build "$BUILD" -j "$(nproc)" --target touchpanel touchpanel-sim ovenboard-sim
 
 # Once more: another program may have taken a port while the build ran.
@@ -193,14 +212,15 @@ show_log_tail() {
 }
 
 # prepare_board <folder> <factory file> <type code> <position> <name> <serial number>
-# The board's folders with the shipped factory and control-unit files, the
-# oven's identity in the factory file and its name and position in the user
-# file.
+# The board's folders with the shipped factory, control-unit and module
+# firmware files, the oven's identity in the factory file and its name and
+# position in the user file.
 prepare_board() {
-    mkdir -p "$1/system" "$1/etc" "$1/ovendata" "$1/data"
+    mkdir -p "$1/system" "$1/etc" "$1/ovendata" "$1/data/firmware"
     sed "s|<Ident [^>]*/>|<Ident Rev=\"0\" SN=\"$6\" Type=\"$3\" />|" \
         "data/ovenboard/system/$2" > "$1/system/factory.xml"
     cp data/ovenboard/etc/cu.xml data/ovenboard/etc/cu.plorinax.xml "$1/etc/"
+    cp data/ovenboard/data/firmware/revision.xml "$1/data/firmware/"
     printf '<?xml version="1.0" encoding="utf-8"?>\n<ns:User>\n\t<Config Name="%s" Pos="%s" />\n</ns:User>\n' \
         "$5" "$4" > "$1/system/user.xml"
 }
