@@ -43,13 +43,28 @@ class DesktopAdmin : public QObject, private OZRISpecFixed, private XParseWorkTa
     Q_PROPERTY(QStringList allowedLocKeys READ getAllowedLocKeys CONSTANT)
     Q_PROPERTY(QStringList allowedResourceTypes READ getAllowedResourceTypes CONSTANT)
     Q_PROPERTY(QStringList desktopLinkNames READ getDesktopLinkNames WRITE setDesktopLinkNames NOTIFY xDesktopLinkNames)
-    Q_PROPERTY(QString selectedDesktopLink READ getSelectedDesktopLink WRITE setSelectedDesktopLink NOTIFY xSelectedDesktopLink)
+    Q_PROPERTY(QString selectedDesktopLink READ getSelectedDesktopLink WRITE setSelectedDesktopLink NOTIFY
+                   xSelectedDesktopLink)
     Q_PROPERTY(AutoGenIf_Link* currentDesktopLinkAccess READ getCurrentDesktopLink CONSTANT)
 
 public:
-    enum LinkType { LT_Pictures = 0, LT_Pdf = 1, LT_Html = 2, LT_User = 3, LT_Material = 4, LT_Program = 5 };
+    enum LinkType
+    {
+        LT_Pictures = 0,
+        LT_Pdf = 1,
+        LT_Html = 2,
+        LT_User = 3,
+        LT_Material = 4,
+        LT_Program = 5
+    };
     Q_ENUM(LinkType)
-    enum OvenImportResult { OIR_Success = 0, OIR_FileExists = 1, OIR_Failed = 2, OIR_DesktopElementExists = 3 };
+    enum OvenImportResult
+    {
+        OIR_Success = 0,
+        OIR_FileExists = 1,
+        OIR_Failed = 2,
+        OIR_DesktopElementExists = 3
+    };
     Q_ENUM(OvenImportResult)
 
     // Registers collectResourceLinkTypes with the data store's validator.
@@ -156,8 +171,7 @@ public:
     Q_INVOKABLE bool exportDesktop2(QString qsRootFolder, QString qsDesktopCode, QString qsExportName = QString());
     // The ".2kxud" package of the user's package and one ".2kxd" package
     // per desktop of the user's desktop list.
-    Q_INVOKABLE bool exportUserAndDesktops(QString qsRootFolder, QString qsUserCode,
-                                           QString qsExportName = QString());
+    Q_INVOKABLE bool exportUserAndDesktops(QString qsRootFolder, QString qsUserCode, QString qsExportName = QString());
     // Desktop packages read back: as a new desktop (OIR_FileExists when its
     // code is taken), under a free code, or in place of the desktop of its
     // code. untarDeletion removes the staging root after a success or a
@@ -186,8 +200,8 @@ public:
     Q_INVOKABLE bool removeDesktopLink(QString qsDesktopLinkCode);
     Q_INVOKABLE bool removeSelectedDesktopLink();
     Q_INVOKABLE bool setSelectedDesktopLink(QString qsDesktopLinkCode);
-    Q_INVOKABLE bool createDesktopLink(QString qsDesktopCode, QString qsDesktopLinkCode, DesktopAdmin::LinkType typeOfLink,
-                                       QString qsLink);
+    Q_INVOKABLE bool createDesktopLink(QString qsDesktopCode, QString qsDesktopLinkCode,
+                                       DesktopAdmin::LinkType typeOfLink, QString qsLink);
     Q_INVOKABLE bool copyDesktopLink(QString qsDesktopCode, QString qsExistingDesktopLinkCode,
                                      QString qsNewDesktopLinkCode);
     Q_INVOKABLE bool copyDesktopLinkAtLocation(QString qsDesktopCode, QString qsExistingDesktopLinkCode,
@@ -242,6 +256,7 @@ private:
     void deselectDesktop();
     bool isValidFolderCode(const QString& code);
     QString freeFolderName(const QString& name) const;
+    QString newDesktopFolder(const QString& name);
     void writeDesktopOrder(const QString& code);
     bool writeDesktopCopy(QJsonObject& document, const QString& folder, const QString& code);
     void followRenamedSelection(const QString& newCode, const QString& oldCode);
@@ -252,8 +267,7 @@ private:
     void writeLinkOrder(const QString& desktopCode, const QString& code);
     bool linkCopyChecked(const QString& existingLinkCode, const QString& newLinkCode);
     static void appendLink(QJsonObject& document, QJsonArray& links, const QJsonValue& element);
-    bool writeNewDesktop(QJsonObject& document, const QString& folder, const QString& folderPath,
-                         const QString& code);
+    bool writeNewDesktop(QJsonObject& document, const QString& folder, const QString& folderPath, const QString& code);
     bool knownObject(AutoGenCommonBase* object, const QString& operation);
     void registerUpperAdmin();
     void printDifficulties(const QString& what);
@@ -294,8 +308,7 @@ private:
     };
     // The source of the service's reports.
     static const QString mcqsReportSource;
-    bool stagePackage(const QString& path, PackageKind kind, QString& folder,
-                      const QString& source = mcqsReportSource);
+    bool stagePackage(const QString& path, PackageKind kind, QString& folder, const QString& source = mcqsReportSource);
     bool stagedBaseAccepted(const QString& path, const QString& source = mcqsReportSource);
     StageResult stageDesktopPackage(const QString& path, PackageKind kind, StagedPackage& staged,
                                     const QString& source = mcqsReportSource);
@@ -309,6 +322,7 @@ private:
     void forEachLink(QJsonObject& document, QString& node, const std::function<void(AutoGenIf_Link&)>& visit);
     bool enterStagedDesktop(QJsonObject& document, const QString& folder);
     bool writeStagedDesktop(QJsonObject& document, const QString& folder, const QString& staging);
+    void withdrawStagedDesktop(const QString& code, const QString& folder);
     void selectAroundImport(const QString& code);
     void renameOwnUserAndMaterial(const QString& code, const QString& newCode);
     bool importPackagedDesktops(const QString& staging, QStringList& desktops);

@@ -27,7 +27,8 @@ const int kMaximalDesktops = 1000;
 // one plain path component.
 bool DesktopAdmin::isValidFolderCode(const QString& code)
 {
-    const QRegularExpression pattern(QRegularExpression::anchoredPattern(mDesktop.getDesktopDescriptionIdentificationCode_RegExp()));
+    const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(mDesktop.getDesktopDescriptionIdentificationCode_RegExp()));
     if (pattern.match(code).hasMatch() && isPlainName(code))
         return true;
     mpEventLog->addError(kInterfaceCode, kSource, __LINE__, code, QStringLiteral("invalid file or folder name"));
@@ -95,6 +96,16 @@ QString DesktopAdmin::freeFolderName(const QString& name) const
     return folder;
 }
 
+// The folder of a new desktop: name, made unique among the folders of the
+// listed desktops, and free on disk, so that nothing of a folder the list
+// does not hold is written into or taken away with it.
+QString DesktopAdmin::newDesktopFolder(const QString& name)
+{
+    QString folder = name;
+    OZRIValidator::makeUniqueNodeKey(mDesktopList, folder);
+    return freeFolderName(folder);
+}
+
 // The preset document of a new desktop, written to its folder.
 bool DesktopAdmin::writeNewDesktop(QJsonObject& document, const QString& folder, const QString& folderPath,
                                    const QString& code)
@@ -137,7 +148,8 @@ void DesktopAdmin::writeDesktopOrder(const QString& code)
 {
     PresentationProperties* const entry = mDesktopList.find(code, true);
     if (!entry) {
-        mpEventLog->addWarning(kDesktopCode, kSource, __LINE__, code, QStringLiteral("failed to find in a desktop list"));
+        mpEventLog->addWarning(kDesktopCode, kSource, __LINE__, code,
+                               QStringLiteral("failed to find in a desktop list"));
         return;
     }
     QString node = entry->getNode();
@@ -176,17 +188,20 @@ bool DesktopAdmin::copyDesktop(QString qsNewDesktopCode, QString qsExistingDeskt
         return false;
     }
     PerformanceDumper timer("@@@ copyDesktop");
-    QString folder = qsNewDesktopCode;
-    OZRIValidator::makeUniqueNodeKey(mDesktopList, folder);
+    // The new folder is free on disk: a failed copy takes it away again.
+    const QString folder = newDesktopFolder(qsNewDesktopCode);
+    const QString folderPath = mqsDesktopRoot + QLatin1Char('/') + folder;
     const QString sourceNode = source->getNode();
-    if (!mpDataStore->getDataStoreArchive()->copyFolder(mqsDesktopRoot + QLatin1Char('/') + sourceNode,
-                                                        mqsDesktopRoot + QLatin1Char('/') + folder, false)) {
+    if (!mpDataStore->getDataStoreArchive()->copyFolder(mqsDesktopRoot + QLatin1Char('/') + sourceNode, folderPath,
+                                                        false)) {
+        QDir(folderPath).removeRecursively();
         mpEventLog->addError(kInterfaceCode, kSource, __LINE__, folder,
                              QStringLiteral("serious interface error, folder does not exist!"));
         return false;
     }
     QJsonObject document = mDesktops.value(sourceNode).toObject();
     if (!mDesktops.contains(sourceNode) || !writeDesktopCopy(document, folder, qsNewDesktopCode)) {
+        QDir(folderPath).removeRecursively();
         mpEventLog->addWarning(kInterfaceCode, kSource, __LINE__, qsNewDesktopCode, QStringLiteral("serialise failed"));
         return false;
     }
@@ -213,8 +228,8 @@ bool DesktopAdmin::writeDesktopCopy(QJsonObject& document, const QString& folder
     desktop.setDesktopDescriptionAccessReadOnly(false);
     desktop.setDesktopDescriptionPresentationOrder(mDesktopList.mqslOrder.size());
     desktop.setDesktop_Extended_ContextFile(mcqsWellKnownDesktopXml);
-    desktop.setDesktop_Extended_ContextPath(mqsDesktopRoot + QLatin1Char('/') + folder + QLatin1Char('/')
-                                            + mcqsWellKnownDesktopXml);
+    desktop.setDesktop_Extended_ContextPath(mqsDesktopRoot + QLatin1Char('/') + folder + QLatin1Char('/') +
+                                            mcqsWellKnownDesktopXml);
     desktop.boxOutOfClassMemberToDataObject();
     return saveDesktop(desktop);
 }
@@ -304,12 +319,13 @@ bool DesktopAdmin::removeDesktopInternal(const QString& qsDesktopCode, bool noti
 {
     PresentationProperties* const entry = mDesktopList.find(qsDesktopCode, true);
     if (!entry) {
-        mpEventLog->addWarning(kDesktopCode, kSource, __LINE__, qsDesktopCode, QStringLiteral("removing desktop failed"));
+        mpEventLog->addWarning(kDesktopCode, kSource, __LINE__, qsDesktopCode,
+                               QStringLiteral("removing desktop failed"));
         return false;
     }
     const QString node = entry->getNode();
-    const bool plain = !node.isEmpty() && node != QLatin1String(".") && node != QLatin1String("..")
-        && !node.contains(QLatin1Char('/'));
+    const bool plain = !node.isEmpty() && node != QLatin1String(".") && node != QLatin1String("..") &&
+                       !node.contains(QLatin1Char('/'));
     if (entry->getReadOnly() || !mDesktops.contains(node) || !plain) {
         mpEventLog->addWarning(kDesktopCode, kSource, __LINE__, qsDesktopCode, QStringLiteral("cannot remove desktop"));
         return false;

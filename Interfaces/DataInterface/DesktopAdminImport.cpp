@@ -1,7 +1,8 @@
 // Desktop packages and user-and-desktops packages read back. A desktop
-// package becomes a new desktop folder named after its base (made unique),
-// holding the staged files and a "Desktop.xml" with the desktop's new code,
-// order and paths.
+// package becomes a new desktop folder named after its base (made unique
+// among the listed desktops and free on disk), holding the staged files
+// and a "Desktop.xml" with the desktop's new code, order and paths. An
+// import that fails takes away the folder and the list entry it made.
 
 #include "Interfaces/DataInterface/DesktopAdmin.h"
 
@@ -40,8 +41,7 @@ DesktopAdmin::OvenImportResult DesktopAdmin::importDesktop(QString importDesktop
         refuseStaged(result, kImportFailed, staged.base);
         return OIR_Failed;
     }
-    QString folder = staged.base;
-    OZRIValidator::makeUniqueNodeKey(mDesktopList, folder);
+    const QString folder = newDesktopFolder(staged.base);
     if (mDesktopList.find(staged.code, true)) {
         report(true, kInterfaceCode, __LINE__, staged.code, QStringLiteral("duplicate folder ") + staged.code);
         if (untarDeletion)
@@ -50,6 +50,7 @@ DesktopAdmin::OvenImportResult DesktopAdmin::importDesktop(QString importDesktop
     }
     prepareStagedDesktop(staged.document, folder, staged.code, mDesktopList.mqslOrder.size() + 1);
     if (!enterStagedDesktop(staged.document, folder) || !writeStagedDesktop(staged.document, folder, staged.folder)) {
+        withdrawStagedDesktop(staged.code, folder);
         refuseStaged(StageResult::NotAcceptable, kImportFailed, staged.base);
         return OIR_Failed;
     }
@@ -69,13 +70,13 @@ bool DesktopAdmin::importChangeNameDesktop(QString importDesktopPath, bool untar
         refuseStaged(result, kImportFailed, staged.base);
         return false;
     }
-    QString folder = staged.base;
-    OZRIValidator::makeUniqueNodeKey(mDesktopList, folder);
+    const QString folder = newDesktopFolder(staged.base);
     QString newCode = staged.code;
     OZRIValidator::makeUniqueKey(mDesktopList, newCode);
     prepareStagedDesktop(staged.document, folder, newCode, mDesktopList.mqslOrder.size() + 1);
     followChangedCode(staged.document, folder, newCode);
     if (!enterStagedDesktop(staged.document, folder) || !writeStagedDesktop(staged.document, folder, staged.folder)) {
+        withdrawStagedDesktop(newCode, folder);
         refuseStaged(StageResult::NotAcceptable, kImportFailed, staged.base);
         return false;
     }
@@ -107,9 +108,7 @@ bool DesktopAdmin::importReplaceDesktop(QString importDesktopPath)
         return false;
     }
     PresentationProperties* const old = mDesktopList.find(staged.code, true);
-    QString folder = staged.base;
-    OZRIValidator::makeUniqueNodeKey(mDesktopList, folder);
-    folder = freeFolderName(folder);
+    const QString folder = newDesktopFolder(staged.base);
     if (old)
         prepareStagedDesktop(staged.document, folder, staged.code, int(old->getOrder()));
     if (!old || !writeStagedDesktop(staged.document, folder, staged.folder) || !removeDesktop(staged.code)) {
@@ -242,6 +241,21 @@ bool DesktopAdmin::writeStagedDesktop(QJsonObject& document, const QString& fold
     AutoGenIf_Desktop desktop(&document, mpDataStore->engine(), mpEventLog, &node, nullptr, false, 0);
     desktop.boxIntoClassMemberFromDataObject();
     return saveDesktop(desktop);
+}
+
+// A failed import takes away what it made: the new folder, which was free
+// on disk, and the document and list entry of the new code. The list and
+// the desktops root are as they were before the import.
+void DesktopAdmin::withdrawStagedDesktop(const QString& code, const QString& folder)
+{
+    QDir(mqsDesktopRoot + QLatin1Char('/') + folder).removeRecursively();
+    mDesktops.remove(folder);
+    emit xRootData();
+    const PresentationProperties* const entry = mDesktopList.find(code, true);
+    if (entry && entry->getNode() == folder) {
+        mDesktopList.remove(code, true, true);
+        mLinkListMap.removeDesktopCode(code);
+    }
 }
 
 // The imported desktop is entered once, then the selection goes back.

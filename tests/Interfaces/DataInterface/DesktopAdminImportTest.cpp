@@ -348,12 +348,23 @@ TEST_F(DesktopImportTest, FailedNameChangeRemovesTheNewUser)
 {
     ASSERT_TRUE(a().addDesktopToUser(QStringLiteral("Labor"), QStringLiteral("Lab")));
     ASSERT_TRUE(a().exportUserAndDesktops(stick(), QStringLiteral("Labor")));
-    ASSERT_TRUE(root.write(kDesktopsB + QStringLiteral("/Lab_1"), "in the way"));
+    // The desktop's "Desktop.xml" cannot be saved past the folder in the way.
+    testsupport::HostilePackage outer;
+    ASSERT_TRUE(outer.read(package("Labor.2kxud")));
+    testsupport::HostilePackage::Member* const inner = outer.member(QStringLiteral("Lab.2kxd"));
+    ASSERT_NE(inner, nullptr);
+    inner->content = hostilearchive::tarOf({{Kind::File, "Desktop.xml", labDocument("Lab").toStdString()},
+                                            {Kind::Folder, "Desktop.xml.tmp/"},
+                                            {Kind::File, "Desktop.xml.tmp/keep", "folder"}},
+                                           std::string());
+    ASSERT_TRUE(outer.write(package("Labor.2kxud")));
     const QStringList users = storeB().getUserNames();
+    const QStringList before = desktoptest::checksumListing(root.path(kDesktopsB));
     EXPECT_EQ(b().importUserAndDesktops(package("Labor.2kxud")), DesktopAdmin::OIR_Failed);
     EXPECT_EQ(storeB().getUserNames(), users);
-    // As for any failed import, the desktop stays listed.
-    EXPECT_EQ(names(b()), (QStringList{"Start", "Lab", "Lab_1"}));
+    // The failed desktop import takes away what it made.
+    EXPECT_EQ(names(b()), (QStringList{"Start", "Lab"}));
+    EXPECT_EQ(desktoptest::checksumListing(root.path(kDesktopsB)), before);
     EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
 }
 
@@ -581,17 +592,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Start", "Lab", "Lab_0", "Lab_0_1"},
                  false,
                  {}},
-        // The copy into the new folder fails where a file stands: nothing is
-        // written below the desktops root, and the desktop stays listed as
-        // any failed import leaves it.
+        // A file stands where the new folder would be, and the import fails
+        // (its "Desktop.xml" cannot be saved past the package's folder):
+        // nothing below the desktops root changes, and the list stays as it
+        // was.
         EdgeCase{"desktop_folder_blocked_by_a_file",
                  [](DesktopImportTest& t) {
                      ASSERT_TRUE(t.root.write(kDesktopsB + QStringLiteral("/Mine"), "in the way"));
-                     t.writePackage("Mine.2kxd", {{Kind::File, "Desktop.xml", t.labDocument("Mine").toStdString()}});
+                     t.writePackage("Mine.2kxd", {{Kind::File, "Desktop.xml", t.labDocument("Mine").toStdString()},
+                                                  {Kind::Folder, "Desktop.xml.tmp/"},
+                                                  {Kind::File, "Desktop.xml.tmp/keep", "folder"}});
                  },
                  [](DesktopAdmin& b, const QString& s) { return importing(b, s, "Mine.2kxd"); },
                  DesktopAdmin::OIR_Failed,
-                 {"Start", "Lab", "Mine"},
+                 kSample,
                  false,
                  {desktopEntry('E', 27, kTmp, QStringLiteral("import failed Mine"))},
                  [](DesktopImportTest& t) {
