@@ -37,6 +37,7 @@ UpdateHelper::UpdateHelper(QQmlEngine* engine, DataStoreParser* dataStore, Deskt
     , m_noSpace(false)
     , m_fileNotFound(false)
     , m_timedOut(false)
+    , m_tooLarge(false)
     , m_engine(engine)
     , m_dataStore(dataStore)
     , m_desktopAdmin(desktopAdmin)

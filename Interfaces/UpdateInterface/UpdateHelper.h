@@ -59,6 +59,10 @@ public:
     static const QString SUCCESSFULL_UPDATE_FILE;
     static const QString USER_UPDATE_FILE;
     static const QString DESKTOP_UPDATE_DIRECTORY;
+    // The most the update list may hold, on disk and in memory. Its entries
+    // are plain file names of at most 255 bytes, of the few update packages
+    // on the server: the bound holds 256 names of the longest length.
+    static constexpr qint64 MAX_UPDATE_LIST_SIZE = 64 * 1024;
     static const int UpdateMessages_QTypeId;
     static const int UpdateResult_QmlTypeId;
 
@@ -131,6 +135,8 @@ private:
     bool isCurrentReply() const;
     bool deliversContent() const;
     bool endedEarly() const;
+    qint64 sizeLimit() const;
+    bool writeReceivedData();
     void connectReply();
     void detachReply();
     void resetTransferCounts();
@@ -182,6 +188,8 @@ private:
     bool m_noSpace;
     bool m_fileNotFound;
     bool m_timedOut;
+    // The abort was for more data than the download may hold.
+    bool m_tooLarge;
     QQmlEngine* m_engine;
     DataStoreParser* m_dataStore;
     DesktopAdmin* m_desktopAdmin;

@@ -2,10 +2,12 @@
 
 #include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "SystemAccess/FSLib/PlainName.h"
+#include "SystemAccess/FSLib/RegularFileRead.h"
 #include "panel/UpdateFileCheck.h"
 #include "platform/SystemPaths.h"
 #include "platform/VolumeQuery.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -63,6 +65,7 @@ void UpdateHelper::startDownload(const QString& url, const QString& targetFile)
     m_aborted = false;
     m_noSpace = false;
     m_fileNotFound = false;
+    m_tooLarge = false;
     // A new file, whatever stood at the name; a target that cannot be made
     // receives nothing, and the size check ends the download.
     m_targetFile = std::make_unique<QFile>(targetFile);
@@ -110,7 +113,8 @@ void UpdateHelper::updateDownloadProgress(qlonglong bytesReceived, qlonglong byt
 
 // The first reply that delivers data announces the total, and the free
 // space is tested against it once per download. The body of a reply that
-// is no success (an error page) never reaches the file.
+// is no success (an error page) never reaches the file; data past what the
+// download may hold ends it as failed.
 void UpdateHelper::httpReadyRead()
 {
     if (!isCurrentReply())
@@ -119,10 +123,14 @@ void UpdateHelper::httpReadyRead()
         m_reply->readAll();
         return;
     }
-    const QByteArray data = m_reply->readAll();
-    m_replyBytes += data.size();
-    if (m_targetFile->isOpen())
-        m_targetFile->write(data);
+    if (!writeReceivedData()) {
+        qDebug() << (m_listMode ? "update list too large" : "more data than announced");
+        m_watchdog->stop();
+        m_aborted = true;
+        m_tooLarge = true;
+        m_reply->abort();
+        return;
+    }
     m_watchdog->start(m_watchdogInterval);
     if (m_totalSize != 0)
         return;
@@ -145,6 +153,36 @@ void UpdateHelper::httpReadyRead()
         m_noSpace = true;
         m_reply->abort();
     }
+}
+
+// The most bytes the download may hold: the update list's bound, or the
+// length the first reply announced; -1 while no length is known (outside
+// list mode such a reply fails as soon as it is seen).
+qint64 UpdateHelper::sizeLimit() const
+{
+    if (m_listMode)
+        return MAX_UPDATE_LIST_SIZE;
+    if (m_totalSize != 0)
+        return m_totalSize;
+    const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    return announced > 0 ? announced : -1;
+}
+
+// Takes what the reply holds into the target file, but never more than the
+// download may hold: false, with nothing written, when the reply brings
+// more. Only one byte past the limit is read, the rest stays in the
+// reply's bounded buffer.
+bool UpdateHelper::writeReceivedData()
+{
+    const qint64 limit = sizeLimit();
+    const qint64 held = m_resumeOffset + m_replyBytes;
+    const QByteArray data = limit < 0 ? m_reply->readAll() : m_reply->read(qMax<qint64>(limit - held, 0) + 1);
+    if (limit >= 0 && held + data.size() > limit)
+        return false;
+    m_replyBytes += data.size();
+    if (m_targetFile->isOpen())
+        m_targetFile->write(data);
+    return true;
 }
 
 // A network error, a time-out, an error status or a reply that ended before
@@ -292,7 +330,7 @@ void UpdateHelper::finishAborted()
     discardTarget();
     if (m_noSpace)
         emit notEnoughSpace();
-    else if (m_fileNotFound)
+    else if (m_fileNotFound || m_tooLarge)
         emit downloadFailed();
     else
         emit downloadCanceled();
@@ -332,17 +370,28 @@ void UpdateHelper::finishListDownload()
     readUpdateList();
 }
 
+// The list is read again within its bound, from a regular file only: what
+// was put in its place meanwhile is neither waited for nor read without end.
 void UpdateHelper::readUpdateList()
 {
     const std::unique_ptr<QFile> list = std::move(m_targetFile);
-    if (!list->open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray content;
+    const RegularFileRead::Result read = RegularFileRead::read(list->fileName(), MAX_UPDATE_LIST_SIZE, content);
+    if (read == RegularFileRead::CannotOpen)
         return;
+    if (read != RegularFileRead::Read) {
+        qDebug().noquote() << QStringLiteral("update list refused: ") + list->fileName();
+        list->remove();
+        emit downloadFailed();
+        return;
+    }
     qDebug() << "file opened";
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
     QStringList entries;
-    QTextStream in(list.get());
+    QTextStream in(&buffer);
     while (!in.atEnd())
         entries.append(in.readLine());
-    list->close();
     emit updateListDownloaded(entries);
     list->remove();
 }

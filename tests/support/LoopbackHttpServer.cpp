@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <limits>
+
 namespace testsupport {
 
 namespace {
@@ -150,10 +152,13 @@ private:
             }
         }
         const qint64 length = m_body.size() - m_start;
-        if (m_script.sendContentLength)
+        if (m_script.chunked)
+            head += "Transfer-Encoding: chunked\r\n";
+        else if (m_script.sendContentLength)
             head += "Content-Length: " + QByteArray::number(length) + "\r\n";
-        m_end =
-            m_script.stopAfter >= 0 ? qMin(qint64(m_body.size()), m_start + m_script.stopAfter) : qint64(m_body.size());
+        const qint64 whole =
+            m_script.endless && !m_body.isEmpty() ? std::numeric_limits<qint64>::max() : qint64(m_body.size());
+        m_end = m_script.stopAfter >= 0 ? qMin(whole, m_start + m_script.stopAfter) : whole;
         m_sent = m_start;
         m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n" + head +
                         "Content-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
@@ -170,9 +175,12 @@ private:
             return;
         }
         const qint64 piece = m_script.pieceBytes > 0 ? m_script.pieceBytes : kSendPiece;
-        const qint64 count = qMin(piece, m_end - m_sent);
-        m_socket->write(m_body.constData() + m_sent, count);
-        m_sent += count;
+        // An endless body starts over at the file's end.
+        const qint64 offset = m_sent % m_body.size();
+        const QByteArray bytes =
+            m_body.mid(int(offset), int(qMin(piece, qMin(m_end - m_sent, m_body.size() - offset))));
+        m_socket->write(m_script.chunked ? QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n" : bytes);
+        m_sent += bytes.size();
         if (m_script.pieceDelayMs > 0) {
             m_waiting = true;
             QTimer::singleShot(m_script.pieceDelayMs, this, [this] {
@@ -189,6 +197,8 @@ private:
         m_finished = true;
         if (m_sent < m_body.size() && m_script.atStop == HttpScript::AtStop::Stall)
             return;
+        if (m_script.chunked && m_sent >= m_body.size())
+            m_socket->write("0\r\n\r\n");
         m_socket->disconnectFromHost();
     }
 

@@ -24,6 +24,11 @@ struct HttpScript
     // page instead of the file.
     int status = 200;
     bool sendContentLength = true;
+    // The body in the chunked transfer coding, without a Content-Length; a
+    // complete body ends with the last chunk.
+    bool chunked = false;
+    // The file's body repeated without end (a file must be set).
+    bool endless = false;
     // "Range: bytes=N-" is answered with 206, Content-Range and the rest of
     // the file; otherwise the whole file comes with 200.
     bool honourRange = true;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QQmlEngine>
@@ -168,6 +169,87 @@ TEST_F(UpdateHelperDownloadTest, UpdateListThatFailsGivesDownloadFailed)
         EXPECT_EQ(ends(), 1);
         EXPECT_EQ(m_failed->count(), 1);
         EXPECT_FALSE(QFileInfo::exists(m_root.path(UpdateHelper::ONLINE_UPDATE_LIST)));
+    }
+}
+
+// A list of names up to the list's bound: its lines one after the other.
+QByteArray listOf(qint64 size)
+{
+    QByteArray list;
+    for (int i = 0; list.size() < size; ++i)
+        list += "update-package-" + QByteArray::number(i) + ".tar\n";
+    list.truncate(int(size));
+    list.back() = '\n';
+    return list;
+}
+
+// The update list has a bound on disk and in memory whatever the server
+// announces: a list past it, sent endless, chunked or with its length, ends
+// as a failed download within a few times what a list of the bound's size
+// takes to arrive whole; its file never grows past the bound and is gone afterwards.
+TEST_F(UpdateHelperDownloadTest, UpdateListPastItsBoundFails)
+{
+    const qint64 bound = UpdateHelper::MAX_UPDATE_LIST_SIZE;
+    const QString listPath = m_root.path(UpdateHelper::ONLINE_UPDATE_LIST);
+    qint64 largestFile = 0;
+    const auto waitWatchingTheFile = [&](int ms) {
+        return QTest::qWaitFor(
+            [&] {
+                largestFile = qMax(largestFile, QFileInfo(listPath).size());
+                return ends() > 0;
+            },
+            ms);
+    };
+    // The time a list of the bound's size takes, the slowest of three.
+    m_server.setFile("/full.txt", listOf(bound));
+    qint64 fullListMs = 0;
+    for (int i = 0; i < 3; ++i) {
+        m_list->clear();
+        QElapsedTimer clock;
+        clock.start();
+        m_helper->checkForOnlineUpdate(m_server.url(QStringLiteral("/full.txt")));
+        ASSERT_TRUE(waitWatchingTheFile(kWaitMs));
+        fullListMs = qMax(fullListMs, clock.elapsed());
+        ASSERT_EQ(m_list->count(), 1);
+        EXPECT_EQ(m_list->at(0).at(0).toStringList().size(), listOf(bound).count('\n'));
+    }
+    EXPECT_LE(largestFile, bound);
+
+    struct Case
+    {
+        const char* label;
+        bool chunked;
+        bool endless;
+        qint64 size;
+    };
+    m_server.setFile("/list.txt", listOf(bound));
+    for (const Case& c :
+         {Case{"endless chunked", true, true, 0}, Case{"endless without length", false, true, 0},
+          Case{"one byte more, with length", false, false, bound + 1},
+          Case{"large, with length", false, false, 64 * bound}, Case{"large, chunked", true, false, 64 * bound}}) {
+        SCOPED_TRACE(c.label);
+        m_list->clear();
+        m_failed->clear();
+        largestFile = 0;
+        HttpScript script;
+        script.chunked = c.chunked;
+        script.endless = c.endless;
+        script.sendContentLength = !c.endless;
+        m_server.pushScript(script);
+        if (!c.endless)
+            m_server.setFile("/list.txt", listOf(c.size));
+        QElapsedTimer clock;
+        clock.start();
+        m_helper->checkForOnlineUpdate(m_server.url(QStringLiteral("/list.txt")));
+        ASSERT_TRUE(waitWatchingTheFile(kWaitMs));
+        EXPECT_LE(clock.elapsed(), 5 * fullListMs) << "full list: " << fullListMs << " ms";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ends(), 1);
+        EXPECT_EQ(m_failed->count(), 1);
+        EXPECT_EQ(m_list->count(), 0);
+        EXPECT_LE(largestFile, bound);
+        EXPECT_FALSE(QFileInfo::exists(listPath));
+        m_server.setFile("/list.txt", listOf(bound));
     }
 }
 
@@ -341,6 +423,38 @@ TEST_F(UpdateHelperDownloadTest, WrongFinalSizeFailsAndDeletesTheFile)
     }
     EXPECT_GE(resumes, 1);
     EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("pkg.bin"))));
+}
+
+// A resume answered with an endless body, chunked or without a length,
+// fails as soon as the file would pass the first reply's length; the file
+// never grows past it and is deleted.
+TEST_F(UpdateHelperDownloadTest, ResumedReplyPastTheAnnouncedLengthFails)
+{
+    for (bool chunked : {true, false}) {
+        SCOPED_TRACE(chunked);
+        m_failed->clear();
+        m_server.pushScript(closeAfter(400));
+        HttpScript endless;
+        endless.honourRange = false;
+        endless.endless = true;
+        endless.chunked = chunked;
+        endless.sendContentLength = false;
+        m_server.pushScript(endless);
+        m_server.setFile("/pkg.bin", bodyOf(1000));
+        qint64 largestFile = 0;
+        m_helper->startUpdateDownload(m_server.url(QStringLiteral("/")), QStringLiteral("pkg.bin"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                largestFile = qMax(largestFile, QFileInfo(target(QStringLiteral("pkg.bin"))).size());
+                return ends() > 0;
+            },
+            kWaitMs));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ends(), 1);
+        EXPECT_EQ(m_failed->count(), 1);
+        EXPECT_LE(largestFile, 1000);
+        EXPECT_FALSE(QFileInfo::exists(target(QStringLiteral("pkg.bin"))));
+    }
 }
 
 // Cancel during a transfer and during the pause before a resume.
