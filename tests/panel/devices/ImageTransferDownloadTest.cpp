@@ -370,6 +370,22 @@ TEST_F(ImageTransferDownloadTest, LinkEntriesAreNotRestored)
     EXPECT_TRUE(snapshot(outside()).isEmpty());
 }
 
+// A folder of the archive is merged into a real folder of its name in the
+// working folder, as unzip does.
+TEST_F(ImageTransferDownloadTest, FoldersAreMergedIntoTheWorkingFolder)
+{
+    ASSERT_TRUE(write(QStringLiteral("home/panel/sub/old.txt"), "old"));
+    const QString zip = rootPath(QStringLiteral("merge.zip"));
+    ASSERT_TRUE(makeZip(zip, {{"sub/new.txt", "new"}, {"sub/deeper/d.txt", "deep"}}));
+    EXPECT_TRUE(m_transfer.unzipFile(zip));
+    EXPECT_EQ(snapshot(rootPath(QStringLiteral("home/panel"))),
+              (QMap<QString, QByteArray>{{"sub", "folder"},
+                                         {"sub/old.txt", "file:old"},
+                                         {"sub/new.txt", "file:new"},
+                                         {"sub/deeper", "folder"},
+                                         {"sub/deeper/d.txt", "file:deep"}}));
+}
+
 // What already stands in the working folder at an entry's name stays as it
 // is and is never written through, as unzip leaves an existing entry when
 // nobody answers its question; the call says false and the other entries

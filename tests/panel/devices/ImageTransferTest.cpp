@@ -370,6 +370,14 @@ TEST_F(ImageTransferTest, ScreensaverPictureReplacesWhateverStoodAtItsName)
     };
     preparedtemporary::expectSafeWrites(target, path("outside"), convert);
     preparedtemporary::expectSafeSaves(target, path("outside"), convert);
+    // A failed save leaves no temporary file behind.
+    ASSERT_TRUE(QFile::remove(target));
+    ASSERT_TRUE(QDir().mkpath(target));
+    EXPECT_FALSE(convert());
+    EXPECT_EQ(QDir(path("data/photos/screensaver"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({"sea.bmp"}));
+    EXPECT_TRUE(QFileInfo(target).isDir());
 }
 
 // What stands at a kind of entry's name, never following a link.
