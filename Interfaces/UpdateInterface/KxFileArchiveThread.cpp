@@ -1,12 +1,27 @@
 #include "Interfaces/UpdateInterface/KxFileArchiveThread.h"
 
 #include "SystemAccess/FSLib/ArchiveOut.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "SystemAccess/FSLib/DummyArchiveOwner.h"
 #include "platform/FileSystemSync.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace {
+
+// A regular file (of any number of names) stands at path; a link is not
+// followed.
+bool holdsFile(const QString& path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+} // namespace
 
 const QString KxFileArchiveThread::s_tmpExt = QStringLiteral(".tmp");
 
@@ -58,7 +73,9 @@ bool KxFileArchiveThread::writeItems(ArchiveOut& archive)
 
 // Removes the temporary file of a failed archive, or gives the complete one
 // its final name; true when the archive stands under its final name. The
-// rename replaces nothing: a taken final path leaves the temporary file.
+// rename replaces no file: a file or a folder at the final path leaves the
+// temporary file. A link or a special file there is replaced as an entry,
+// never written through.
 bool KxFileArchiveThread::finishArchive(const QString& temporaryPath, bool failed)
 {
     bool complete = false;
@@ -66,7 +83,7 @@ bool KxFileArchiveThread::finishArchive(const QString& temporaryPath, bool faile
         if (!QFile::remove(temporaryPath))
             qDebug().noquote() << QStringLiteral("Error while removing '%1'").arg(temporaryPath);
     } else {
-        complete = QFile::rename(temporaryPath, m_archivePath);
+        complete = !holdsFile(m_archivePath) && RenameReplacing(temporaryPath, m_archivePath);
         if (!complete)
             qDebug().noquote() << QStringLiteral("Error while renaming '%1' to '%2'").arg(temporaryPath, m_archivePath);
     }

@@ -11,11 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -172,6 +177,96 @@ TEST(KxFileArchiveThreadTest, TakenFinalPathKeepsTheOldFileAndFails)
     EXPECT_EQ(tarEntries(archive + QStringLiteral(".tmp")), QStringList{"a.txt"});
     EXPECT_TRUE(messages.has(QStringLiteral("Error while renaming '%1.tmp' to '%1'").arg(archive)));
 }
+
+enum class Place
+{
+    Temporary,
+    Final,
+};
+
+enum class Stand
+{
+    Fifo,
+    LinkToOutsideFile,
+    LinkToMissingFile,
+};
+
+struct EntryCase
+{
+    const char* name;
+    Place place;
+    Stand stand;
+};
+
+bool prepareEntry(const QByteArray& at, Stand stand, const TempDir& outside)
+{
+    switch (stand) {
+    case Stand::Fifo:
+        return ::mkfifo(at.constData(), 0644) == 0;
+    case Stand::LinkToOutsideFile:
+        return ::symlink(outside.localPath(QStringLiteral("victim.xml")).constData(), at.constData()) == 0;
+    case Stand::LinkToMissingFile:
+        return ::symlink(outside.localPath(QStringLiteral("missing.xml")).constData(), at.constData()) == 0;
+    }
+    return false;
+}
+
+bool isRegularFile(const QByteArray& path)
+{
+    struct stat status;
+    return ::lstat(path.constData(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+class ArchiveNameEntry : public ::testing::TestWithParam<EntryCase>
+{
+};
+
+// Whatever another process or the stick put at the temporary or the final
+// name, the archive ends as a file of its own under its final name and
+// nothing a link names changes. The job runs in a child, under a deadline
+// scaled from an unhindered job, as a FIFO could hold it.
+TEST_P(ArchiveNameEntry, ArchiveEndsUnderItsNameAndNothingOutsideChanges)
+{
+    const EntryCase& row = GetParam();
+    TempDir dir;
+    TempDir outside;
+    ASSERT_TRUE(dir.write(QStringLiteral("a.txt"), "a"));
+    ASSERT_TRUE(outside.write(QStringLiteral("victim.xml"), "<victim/>"));
+    const QString archive = dir.filePath(QStringLiteral("out.tar"));
+    const T_TAR_LIST list{qMakePair(dir.filePath(QStringLiteral("a.txt")), QStringLiteral("a.txt"))};
+    const auto job = [&] {
+        KxFileArchiveThread thread;
+        return runJob(thread, archive, list) == QList<int>{50, 100} ? 0 : 1;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(testsupport::ChildProcess::run(job, 600000).exitCode, 0);
+    const int deadlineMs = 5000 + 50 * static_cast<int>(timer.elapsed());
+    ASSERT_TRUE(QFile::remove(archive));
+    const QString at = row.place == Place::Final ? archive : archive + KxFileArchiveThread::s_tmpExt;
+    ASSERT_TRUE(prepareEntry(QFile::encodeName(at), row.stand, outside));
+
+    const platform::ProcessResult child = testsupport::ChildProcess::run(job, deadlineMs);
+
+    EXPECT_FALSE(child.timedOut);
+    EXPECT_EQ(child.exitCode, 0) << child.errors.toStdString();
+    EXPECT_TRUE(isRegularFile(QFile::encodeName(archive)));
+    EXPECT_EQ(tarEntries(archive), QStringList{"a.txt"});
+    EXPECT_FALSE(QFileInfo::exists(archive + KxFileArchiveThread::s_tmpExt));
+    EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"victim.xml"});
+    EXPECT_EQ(outside.read(QStringLiteral("victim.xml")), "<victim/>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ArchiveNameEntry,
+    ::testing::Values(EntryCase{"FifoAtTheTemporaryName", Place::Temporary, Stand::Fifo},
+                      EntryCase{"LinkToAFileOutsideAtTheTemporaryName", Place::Temporary, Stand::LinkToOutsideFile},
+                      EntryCase{"LinkToAMissingFileAtTheTemporaryName", Place::Temporary, Stand::LinkToMissingFile},
+                      EntryCase{"FifoAtTheFinalName", Place::Final, Stand::Fifo},
+                      EntryCase{"LinkToAFileOutsideAtTheFinalName", Place::Final, Stand::LinkToOutsideFile},
+                      EntryCase{"LinkToAMissingFileAtTheFinalName", Place::Final, Stand::LinkToMissingFile}),
+    [](const ::testing::TestParamInfo<EntryCase>& info) { return info.param.name; });
 
 // The first job is held in its first progress report while the second
 // start comes.
