@@ -16,6 +16,7 @@
 #include "platform/SystemPaths.h"
 #include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PanelPlatformRoot.h"
 #include "tests/support/PanelPlatformStore.h"
 
@@ -43,7 +44,7 @@ const char* const kStick = "/media/sda1";
 const char* const kScreensaver = "/data/photos/screensaver/";
 const char* const kBackground = "/data/photos/background/";
 // The folders that hold the data store's files and the pictures.
-const char* const kPanelFolders[] = {"/system", "/data/desktop", "/data/photos"};
+const char* const kPanelFolders[] = {"/system", "/data/desktop", "/data/photos", "/home/panel"};
 // A limit for the first, plain call, which nothing can block; the cases'
 // deadline is scaled from the time it took.
 constexpr int kFirstCallLimitMs = 600000;
@@ -190,6 +191,7 @@ public:
         ASSERT_TRUE(QDir().mkpath(outside()));
         ASSERT_TRUE(QDir().mkpath(path(kScreensaver)));
         ASSERT_TRUE(QDir().mkpath(path(kBackground)));
+        ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("/home/panel"))));
     }
 
     QString path(const QString& systemPath) const { return root.path(systemPath); }
@@ -290,6 +292,18 @@ TEST_F(PanelEdgeTest, PicturesIntoThePanelsFolders)
                                         });
 }
 
+// A download into the panel's folders is made anew at its name.
+TEST_F(PanelEdgeTest, DownloadIntoThePanelsFolders)
+{
+    testsupport::LoopbackHttpServer server;
+    server.setFile("/pictures/holiday.png", picture());
+    const QString url = server.url(QStringLiteral("/pictures/holiday.png"));
+    const QString target = path(QLatin1String(kBackground)) + QStringLiteral("holiday.png");
+    preparedtemporary::expectSafeWrites(target, outside(), [this, &url, &target] {
+        return images.downloadFile(url, target);
+    });
+}
+
 // Every file a stick or a package hands to a read.
 TEST_F(PanelEdgeTest, FilesReadFromTheStick)
 {
@@ -328,7 +342,11 @@ TEST_F(PanelEdgeTest, FilesReadFromTheStick)
          [](PanelEdgeTest& t, const QString& file) {
              return t.images.copyFile(file, t.path(QLatin1String(kBackground)), QStringLiteral("read"));
          }},
-        {"zip archive", "bundle.zip", [](PanelEdgeTest& t, const QString& file) { return t.images.unzipFile(file); }},
+        {"zip archive", "bundle.zip",
+         [](PanelEdgeTest& t, const QString& file) {
+             // unzip unpacks into the working folder, the panel's home.
+             return QDir::setCurrent(t.path(QStringLiteral("/home/panel"))) && t.images.unzipFile(file);
+         }},
     };
     for (const auto& site : sites) {
         SCOPED_TRACE(site.name);
