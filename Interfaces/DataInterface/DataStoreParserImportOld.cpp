@@ -12,6 +12,7 @@
 #include "Interfaces/DataInterface/BackwardsCompatibilityImport.h"
 #include "Interfaces/DataInterface/ImportLimits.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "SystemAccess/FSLib/RegularFileRead.h"
 
 #include <QDir>
@@ -52,8 +53,7 @@ class StagedCopy
 public:
     StagedCopy()
         : mbHadStaging(QFileInfo::exists(DataStoreArchive::stagingRoot()))
-    {
-    }
+    {}
     StagedCopy(const StagedCopy&) = delete;
     StagedCopy& operator=(const StagedCopy&) = delete;
     ~StagedCopy()
@@ -155,8 +155,10 @@ QString DataStoreParser::reencodeOldFile(const QString& oldFile)
     const QString staging = DataStoreArchive::stagingRoot();
     QDir().mkpath(staging);
     const QString path = staging + QLatin1Char('/') + QStringLiteral("tempUser.") + QFileInfo(oldFile).completeSuffix();
+    // A new file of its own: whatever stood at the name (an earlier copy,
+    // a link, a pipe) is replaced as an entry, never written through.
     QFile target(path);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    if (!OpenFreshFile(target, QIODevice::Text))
         return path;
     QTextStream out(&target);
     out.setCodec("UTF-8");

@@ -24,6 +24,11 @@
 #include <QQmlEngine>
 #include <QTextCodec>
 
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using datastoretest::HostileImportFile;
@@ -227,8 +232,8 @@ protected:
         for (const char* language : {"en.tr", "de.tr"}) {
             QFile catalogue(QStringLiteral(KILN_SAMPLE_DATA_DIR "/localisation_old/") + language);
             ASSERT_TRUE(catalogue.open(QIODevice::ReadOnly));
-            ASSERT_TRUE(sample.root.write(QStringLiteral("usr/share/ozri/localisation_old/") + language,
-                                          catalogue.readAll()));
+            ASSERT_TRUE(
+                sample.root.write(QStringLiteral("usr/share/ozri/localisation_old/") + language, catalogue.readAll()));
         }
         ASSERT_TRUE(sample.load());
     }
@@ -271,8 +276,8 @@ protected:
 TEST_F(DataStoreParserImportOldTest, OldFileNamesAreKnownByTheirExactExtension)
 {
     const std::pair<const char*, bool> names[] = {
-        {"a.kxu", true},  {"m.kxm", true},   {"p.kxp", true},    {"b.kxp2", true},  {"p.kxpp", true},
-        {"p.kxps", true}, {"c.kxpz", true},  {"d.KXU", false},   {"e.2kxu", false}, {"f.kxp3", false},
+        {"a.kxu", true},  {"m.kxm", true},    {"p.kxp", true},    {"b.kxp2", true},  {"p.kxpp", true},
+        {"p.kxps", true}, {"c.kxpz", true},   {"d.KXU", false},   {"e.2kxu", false}, {"f.kxp3", false},
         {"kxu", false},   {"g.kxu.x", false}, {"/a/h.kxm", true},
     };
     for (const auto& name : names)
@@ -315,9 +320,8 @@ TEST_F(DataStoreParserImportOldTest, AnOldUserConvertsWithEveryFieldMapped)
         const QJsonValue kind = program(user, derived.program, derived.kind);
         EXPECT_TRUE(treeValue(kind, QString::fromLatin1(derived.key).split(QLatin1Char('/'))).isDouble());
     }
-    EXPECT_EQ(loadedAfterRestart(),
-              (QStringList{"JxxrgenOst:MATCERAMIC,MATPRESS,ZirkonOxidZrO2", "Labor:Layering,Zirconia",
-                           "OZRI:Ceramic,Metal"}));
+    EXPECT_EQ(loadedAfterRestart(), (QStringList{"JxxrgenOst:MATCERAMIC,MATPRESS,ZirkonOxidZrO2",
+                                                 "Labor:Layering,Zirconia", "OZRI:Ceramic,Metal"}));
 }
 
 // A second import gives a unique node and code; a user whose cleaned name
@@ -486,5 +490,69 @@ TEST_F(DataStoreParserImportOldTest, AFailedIntakeLeavesNoCopyBehind)
             << path.toStdString();
     }
 }
+
+// What stands at the name of the re-encoded copy before an intake: a link
+// to a file outside, a link to a missing file outside, a second name of a
+// file outside or a pipe. The copy is made anew in its place: nothing
+// outside is written or made, and the intake does not wait for a reader of
+// the pipe (it runs in a child, which must end).
+struct InPlaceOfTheCopy
+{
+    const char* name;
+    std::function<int(const QByteArray& copy, const QByteArray& outside)> make;
+};
+
+void PrintTo(const InPlaceOfTheCopy& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DataStoreParserImportOldCopyTest : public DataStoreParserImportOldTest,
+                                         public ::testing::WithParamInterface<InPlaceOfTheCopy>
+{
+};
+
+TEST_P(DataStoreParserImportOldCopyTest, IsReplacedAndNothingOutsideIsWritten)
+{
+    ASSERT_TRUE(sample.root.write("outside/file.txt", "outside"));
+    ASSERT_TRUE(QDir().mkpath(sample.root.path("data/tmp")));
+    const QString copy = sample.root.path("data/tmp/tempUser.kxm");
+    ASSERT_EQ(GetParam().make(QFile::encodeName(copy), QFile::encodeName(sample.root.path("outside/file.txt"))), 0);
+    ASSERT_TRUE(store().setSelectedUser("Labor"));
+    const int materials = store().getMaterialNames().size();
+
+    const platform::ProcessResult child = testsupport::ChildProcess::run(
+        [&]() {
+            const bool imported = store().importOld(oldFile("material.kxm"));
+            EXPECT_TRUE(imported);
+            EXPECT_EQ(store().getMaterialNames().size(), materials + 1);
+            return int(!imported) + int(store().getMaterialNames().size() != materials + 1);
+        },
+        60000);
+    EXPECT_TRUE(child.succeeded()) << (child.timedOut ? "timed out" : child.output.constData());
+    EXPECT_EQ(sample.root.dir.read("outside/file.txt"), QByteArray("outside"));
+    EXPECT_EQ(QDir(sample.root.path("outside")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"file.txt"});
+    const QFileInfo written(copy);
+    EXPECT_TRUE(written.isFile() && !written.isSymLink());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, DataStoreParserImportOldCopyTest,
+    ::testing::Values(InPlaceOfTheCopy{"link_to_a_file_outside",
+                                       [](const QByteArray& copy, const QByteArray& outside) {
+                                           return ::symlink(outside.constData(), copy.constData());
+                                       }},
+                      InPlaceOfTheCopy{"link_to_a_missing_file_outside",
+                                       [](const QByteArray& copy, const QByteArray& outside) {
+                                           return ::symlink((outside + ".missing").constData(), copy.constData());
+                                       }},
+                      InPlaceOfTheCopy{"second_name_of_a_file_outside",
+                                       [](const QByteArray& copy, const QByteArray& outside) {
+                                           return ::link(outside.constData(), copy.constData());
+                                       }},
+                      InPlaceOfTheCopy{"pipe", [](const QByteArray& copy,
+                                                  const QByteArray&) { return ::mkfifo(copy.constData(), 0600); }}),
+    [](const ::testing::TestParamInfo<InPlaceOfTheCopy>& info) { return std::string(info.param.name); });
 
 } // namespace
