@@ -14,10 +14,12 @@
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Material.h"
 #include "Interfaces/DataInterface/Generated/AutoGenIf_Program.h"
+#include "Interfaces/DataInterface/ImportLimits.h"
 #include "Interfaces/DataInterface/OZRISortedList.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
 #include "Interfaces/DataInterface/ProgramCurveMembers.h"
 #include "Interfaces/UpdateInterface/CustomerUpdateInfo.h"
+#include "SystemAccess/FSLib/FileCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,8 +108,7 @@ bool UpdateHelper::applyNewMaterial(const QString& materialCode, const QString& 
     return m_dataStore->copyMaterialToUserInternal(kFactoryUser, materialCode, choosenUser, materialCode, QString());
 }
 
-bool UpdateHelper::applyNewProgram(const QString& materialCode, const QString& programCode,
-                                   const QString& choosenUser)
+bool UpdateHelper::applyNewProgram(const QString& materialCode, const QString& programCode, const QString& choosenUser)
 {
     return m_dataStore->copyProgramToUser(kFactoryUser, materialCode, programCode, choosenUser, materialCode,
                                           programCode, QString(), QString(), false);
@@ -142,13 +143,15 @@ void UpdateHelper::replaceFactoryUser(const QString& packagePath)
 
 // The saved copy is imported from a copy of it named like the package, so
 // that the saved copy stays until the factory user is back. The staging
-// root starts empty: a failed import may have left its files there.
+// root starts empty: a failed import may have left its files there. Only a
+// regular file within the package limit is copied: anything else in the
+// saved copy's place is never waited for.
 void UpdateHelper::importSavedFactoryUser(const QString& savedCopy)
 {
     const QString staged = DataStoreArchive::stagingRoot() + QLatin1Char('/') + USER_UPDATE_FILE;
     m_dataStore->getDataStoreArchive()->clearUnTarUserDestination();
     QDir().mkpath(DataStoreArchive::stagingRoot());
-    if (QFile::copy(savedCopy, staged))
+    if (copyToNewFile(savedCopy, staged, ImportLimits::mciPackageBytes))
         m_dataStore->importUserReplace(staged, true);
 }
 
@@ -180,8 +183,8 @@ void UpdateHelper::identifyMaterial(QJsonObject& packageUser, const QString& nod
 {
     QString nodeRef = node;
     int materialIndex = index;
-    AutoGenIf_Material material(&packageUser, m_dataStore->engine(), m_dataStore->eventLog(), &nodeRef,
-                                &materialIndex, nullptr, false, 0);
+    AutoGenIf_Material material(&packageUser, m_dataStore->engine(), m_dataStore->eventLog(), &nodeRef, &materialIndex,
+                                nullptr, false, 0);
     material.boxIntoClassMemberFromDataObject();
     const QString materialCode = material.getMaterialDescriptionIdentificationCode();
     if (!m_dataStore->materialList().find(materialCode, true)) {
@@ -194,8 +197,8 @@ void UpdateHelper::identifyMaterial(QJsonObject& packageUser, const QString& nod
         identifyProgram(packageUser, node, index, program, materialCode);
 }
 
-void UpdateHelper::identifyProgram(QJsonObject& packageUser, const QString& node, int materialIndex,
-                                   int programIndex, const QString& materialCode)
+void UpdateHelper::identifyProgram(QJsonObject& packageUser, const QString& node, int materialIndex, int programIndex,
+                                   const QString& materialCode)
 {
     QString nodeRef = node;
     int material = materialIndex;

@@ -7,16 +7,20 @@
 #include "Interfaces/UpdateInterface/CustomerUpdateInfo.h"
 #include "tests/Interfaces/DataInterface/TreeEdit.h"
 #include "tests/Interfaces/UpdateInterface/FactoryUserBench.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQmlComponent>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -175,6 +179,36 @@ TEST_F(FactoryUserUpdateTest, InterruptedReplacementsAreRepairedAndTheUpdateRuns
         EXPECT_FALSE(QFile::exists(bench.usersPath("Ozri_old.2kxu")));
         EXPECT_FALSE(QFile::exists(bench.usersPath("Ozri.2kxu")));
     }
+}
+
+// A FIFO in the saved copy's place, with the factory user gone, is no saved
+// copy: the start-up neither waits for a writer nor imports anything, and
+// ends within the time of a start-up that repairs from a real saved copy.
+TEST_F(FactoryUserUpdateTest, SavedCopyThatIsAFifoDoesNotHoldTheStartUp)
+{
+    const auto removeFactoryUser = [this] {
+        ASSERT_TRUE(bench.store().renameUser("OZRI_old", "OZRI"));
+        ASSERT_TRUE(bench.store().removeUserForced("OZRI_old", true));
+        bench.helper.reset();
+        bench.access.reset();
+    };
+    bench.access = std::make_unique<DataStoreAccess>(&bench.engine);
+    ASSERT_TRUE(bench.root.init(*bench.access));
+    ASSERT_TRUE(bench.store().exportUser(bench.usersPath(), "OZRI", "Ozri_old"));
+    removeFactoryUser();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(bench.startUp());
+    const qint64 repairMs = clock.elapsed();
+    ASSERT_TRUE(bench.store().getUserNames().contains("OZRI"));
+
+    removeFactoryUser();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(bench.usersPath("Ozri_old.2kxu")).constData(), 0600), 0);
+    const platform::ProcessResult child = testsupport::ChildProcess::run(
+        [this] { return bench.startUp() && !bench.store().getUserNames().contains("OZRI") ? 0 : 1; },
+        int(10 * repairMs));
+    EXPECT_FALSE(child.timedOut) << "repair: " << repairMs << " ms";
+    EXPECT_TRUE(child.succeeded());
 }
 
 // The import of the package fails after the installed factory user was
