@@ -3,6 +3,7 @@
 #include "DataKeeping/Access/EventLog.h"
 #include "SystemAccess/FSLib/ArchiveIn.h"
 #include "SystemAccess/FSLib/ArchiveOut.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "SystemAccess/FSLib/DebugDump.h"
 #include "SystemAccess/FSLib/GenericProtectedSection.h"
 #include "SystemAccess/FSLib/PerformanceDumper.h"
@@ -186,13 +187,14 @@ void DataStoreArchive::removeTemporary(const QByteArray& temporary) const
     }
 }
 
-// After a failed rename the temporary file stays.
+// A link or special entry at the archive's name is replaced, never written
+// through; after a failed rename the temporary file stays.
 bool DataStoreArchive::renameTemporary(const QByteArray& temporary) const
 {
     const QByteArray archive = local(mqsCurrentArchive);
     if (mbDebug)
         DebugDumpRaw("renaming: '%s' --> '%s'", temporary.constData(), archive.constData());
-    if (std::rename(temporary.constData(), archive.constData()) == 0)
+    if (RenameReplacing(mqsCurrentArchive + mcqsTmpExt, mqsCurrentArchive))
         return true;
     const int error = errno;
     DebugDumpRaw("errno %d ('%s') @ rename('%s', '%s')", error, std::strerror(error), temporary.constData(),

@@ -6,6 +6,7 @@
 #include "Interfaces/DataInterface/DataStoreParser.h"
 
 #include "tests/Interfaces/DataInterface/SampleStore.h"
+#include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,8 @@ ProgramFile readProgramFile(const QString& path)
                 result.root = reader.name().toString();
             if (stack == QStringList{result.root, "Description"} && reader.name() == QLatin1String("Identification"))
                 result.materialCode = reader.attributes().value("Code").toString();
-            if (stack.size() == 4 && stack.at(1) == QLatin1String("List") && reader.name() == QLatin1String("Identification"))
+            if (stack.size() == 4 && stack.at(1) == QLatin1String("List") &&
+                reader.name() == QLatin1String("Identification"))
                 result.programs.append({stack.at(3), reader.attributes().value("Code").toString()});
             stack.append(reader.name().toString());
         } else if (reader.isEndElement()) {
@@ -99,6 +101,15 @@ protected:
     }
 
     DataStoreParser& store() { return sample.store(); }
+    // Name and content of each file of a user's folder.
+    QStringList userFiles(const QString& user) const
+    {
+        QStringList files;
+        const QDir folder(sample.userPath(user));
+        for (const QString& name : folder.entryList(QDir::Files, QDir::Name))
+            files << name + ':' + QString::fromUtf8(fileBytes(folder.filePath(name)).toBase64());
+        return files;
+    }
     QString exportFolder() const { return sample.root.path("export"); }
     QString exported(const QString& name) const { return exportFolder() + QLatin1Char('/') + name; }
 
@@ -148,6 +159,18 @@ TEST_F(DataStoreParserExportTest, SecondUserExportToTheSameNameReplaces)
     EXPECT_TRUE(sample.takeEntries().isEmpty());
 }
 
+// Whatever a stick holds at the package's temporary name, the package goes
+// into a file of its own: the user's files stay as they are.
+TEST_F(DataStoreParserExportTest, UserPackageIsWrittenToAFreshTemporaryFile)
+{
+    DataStoreParser* parser = &store();
+    const QString folder = exportFolder();
+    const QStringList before = userFiles("Labor");
+    preparedtemporary::expectSafeSaves(exported("Labor.2kxu"), sample.root.path("outside"),
+                                       [parser, folder] { return parser->exportUser(folder, "Labor"); });
+    EXPECT_EQ(userFiles("Labor"), before);
+}
+
 // A material file is a byte copy; a second export to the same name fails
 // and keeps the first.
 TEST_F(DataStoreParserExportTest, MaterialExportCopiesTheFileAndNeverReplaces)
@@ -166,7 +189,7 @@ TEST_F(DataStoreParserExportTest, MaterialExportCopiesTheFileAndNeverReplaces)
 TEST_F(DataStoreParserExportTest, ProgramFileOfEachKindHoldsItsMaterialWithThatProgramAlone)
 {
     const QList<QPair<QString, QString>> cases = {
-        {"Glaze", "Glaze.2kxp"},     {"Dentin", "Dentin.2kxp2"}, {"Drying", "Drying.2kxps"},
+        {"Glaze", "Glaze.2kxp"},        {"Dentin", "Dentin.2kxp2"},     {"Drying", "Drying.2kxps"},
         {"Pressing", "Pressing.2kxpp"}, {"Zirconia", "Zirconia.2kxpz"},
     };
     for (const auto& test : cases) {
@@ -202,7 +225,8 @@ TEST_F(DataStoreParserExportTest, RefusedExportsReportWhy)
         QList<ExpectedEntry> reports;
     };
     const std::vector<Case> cases = {
-        {"emptyMaterialCode", [](DataStoreParser& s, const QString& f) { return s.exportMaterial(f, "Labor", ""); },
+        {"emptyMaterialCode",
+         [](DataStoreParser& s, const QString& f) { return s.exportMaterial(f, "Labor", ""); },
          {storeEntry('E', "invalid", "Materialcode is empty")}},
         {"materialOfAnUnknownUser",
          [](DataStoreParser& s, const QString& f) { return s.exportMaterial(f, "Nobody", "Zirconia"); },
@@ -222,7 +246,8 @@ TEST_F(DataStoreParserExportTest, RefusedExportsReportWhy)
         {"programTheMaterialLacks",
          [](DataStoreParser& s, const QString& f) { return s.exportProgram(f, "Labor", "Zirconia", "Glaze"); },
          {}},
-        {"unknownUser", [](DataStoreParser& s, const QString& f) { return s.exportUser(f, "Nobody"); },
+        {"unknownUser",
+         [](DataStoreParser& s, const QString& f) { return s.exportUser(f, "Nobody"); },
          {datastoretest::missingKeyEntry("Nobody"), storeEntry('W', "Nobody", "serialise failed")}},
     };
     for (const Case& test : cases) {
