@@ -21,10 +21,11 @@
 namespace {
 
 // The written user folder into its place with one rename; the emptied
-// staging folder goes.
+// staging folder goes. A folder takes no name that anything else holds: a
+// file or link that came into its place meanwhile fails the rename.
 bool moveStagedUser(const QString& staging, const QString& folder, const QString& node)
 {
-    if (!QDir().rename(staging + QLatin1Char('/') + node, folder + QLatin1Char('/') + node))
+    if (!RenameReplacing(staging + QLatin1Char('/') + node, folder + QLatin1Char('/') + node))
         return false;
     QDir().rmdir(staging);
     return true;
@@ -206,7 +207,8 @@ QString DataStoreParser::newUserFolder(const QString& qsFolder, const QString& q
     QDir staging(qsFolder + QLatin1Char('/') + mcqsUserCopyStaging);
     staging.removeRecursively();
     if (!staging.mkpath(node)) {
-        report(true, __LINE__, staging.filePath(node), QStringLiteral("serious interface error, folder does not exist!"));
+        report(true, __LINE__, staging.filePath(node),
+               QStringLiteral("serious interface error, folder does not exist!"));
         return QString();
     }
     return node;
