@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MonotonicClock.h"
+#include "platform/Clock.h"
 
 #include <mutex>
 
@@ -10,7 +10,9 @@ namespace platform {
 // of oven time pass in seconds in the simulation and in tests. Its time line
 // starts at the real monotonic time of its construction. The scale may be
 // changed while the clock runs (from any thread); the time line goes on
-// from where it stands, at the new pace.
+// from where it stands, at the new pace. It reads the real clock to the
+// nanosecond, so that its own milliseconds are exact at any scale and a
+// sleep never ends before its scaled time has passed.
 class ScaledClock : public Clock
 {
 public:
@@ -24,15 +26,16 @@ public:
     void setScale(double scale);
 
 private:
-    // The scaled time at a real time since the last change; m_lock held.
-    std::uint64_t scaledAt(std::uint64_t realMs) const;
+    // The scaled time in (fractional) milliseconds at a real time in
+    // nanoseconds; m_lock held.
+    double scaledAt(std::uint64_t realNs) const;
 
-    MonotonicClock m_real;
     mutable std::mutex m_lock;
     double m_scale;
-    // The real and the scaled time of the last change of the scale.
-    std::uint64_t m_realBase;
-    std::uint64_t m_scaledBase;
+    // The real time (ns) and the scaled time (ms) of the last change of the
+    // scale.
+    std::uint64_t m_realBaseNs;
+    double m_scaledBaseMs;
 };
 
 } // namespace platform

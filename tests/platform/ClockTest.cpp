@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <set>
+
 TEST(ClockTest, MonotonicSleepTakesRealTime)
 {
     platform::MonotonicClock clock;
@@ -57,4 +61,37 @@ TEST(ClockTest, ScaledClockChangesItsScaleWithoutAJump)
     EXPECT_GE(realEnd - realStart, 30u);
     EXPECT_GE(scaledEnd - after, 30u);
     EXPECT_LE(scaledEnd - after, realEnd - realStart + 1);
+}
+
+// At a high scale a millisecond of the scaled clock is a fraction of a real
+// one: every sleep lasts its whole scaled time, however little real time
+// that is.
+TEST(ClockTest, ScaledSleepIsNeverShorterThanAsked)
+{
+    platform::ScaledClock scaled(1000.0);
+    const auto realBefore = std::chrono::steady_clock::now();
+    const auto scaledBefore = scaled.nowMs();
+    for (int sleep = 0; sleep < 10; ++sleep)
+        scaled.sleepMs(1999); // just under 2 ms of real time
+    const auto realElapsed = std::chrono::steady_clock::now() - realBefore;
+    EXPECT_GE(scaled.nowMs() - scaledBefore, 19990u);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::microseconds>(realElapsed).count(), 19990);
+}
+
+// The scaled clock counts its own milliseconds, not whole real milliseconds
+// times the scale.
+TEST(ClockTest, ScaledClockCountsItsOwnMilliseconds)
+{
+    platform::ScaledClock scaled(1000.0);
+    std::set<std::uint64_t> steps;
+    std::uint64_t last = scaled.nowMs();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::uint64_t now = scaled.nowMs();
+        if (now != last)
+            steps.insert(now - last);
+        last = now;
+    }
+    ASSERT_FALSE(steps.empty());
+    EXPECT_LT(*steps.begin(), 1000u);
 }
