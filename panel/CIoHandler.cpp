@@ -145,16 +145,19 @@ void CIoHandler::run()
     std::printf("I/O handler exited");
 }
 
-// A timed wait that an interruption cuts short; false when interrupted.
+// A timed wait that an interruption cuts short; false when interrupted. The
+// clock counts whole milliseconds, so its reading at the start may lie up to
+// a millisecond before the real start: the whole pause has passed only once
+// the clock is past its end.
 bool CIoHandler::pause()
 {
     platform::Clock& clock = platform::Clock::instance();
     const std::uint64_t end = clock.nowMs() + static_cast<std::uint64_t>(std::max(miPauseMs, 0));
     while (!isInterrupted()) {
         const std::uint64_t now = clock.nowMs();
-        if (now >= end)
+        if (now > end)
             return true;
-        sleepMilliseconds(static_cast<unsigned>(std::min(end - now, kPauseSliceMs)));
+        sleepMilliseconds(static_cast<unsigned>(std::min(end + 1 - now, kPauseSliceMs)));
     }
     return false;
 }

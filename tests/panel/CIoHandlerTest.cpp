@@ -7,6 +7,8 @@
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreProtocol.h"
 #include "core_comp/TransferChecksum.h"
+#include "platform/Clock.h"
+#include "platform/MonotonicClock.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
 #include "tests/support/StdStreamCapture.h"
@@ -413,6 +415,76 @@ TEST_F(CIoHandlerTest, TheFakeBoardRecordsTheExecuteTextWithoutRunningIt)
     ASSERT_TRUE(mBoard.waitForFrames(OZR_BRX2::D_COMU_CMD_EXECUTE, 1, 10000));
     EXPECT_EQ(mBoard.executeTexts(), std::vector<std::string>{command});
     EXPECT_FALSE(mLocal.exists(QStringLiteral("ran")));
+}
+
+// A clock that reads the real monotonic time in whole ticks of its own, as
+// a clock may count in any unit: a reading lies up to a tick before the
+// moment it is taken.
+class TickingClock : public platform::Clock
+{
+public:
+    explicit TickingClock(std::uint64_t tickMs)
+        : mTickMs(tickMs)
+    {}
+
+    std::uint64_t nowMs() const override { return mReal.nowMs() / mTickMs * mTickMs; }
+    void sleepMs(std::uint64_t ms) const override { mReal.sleepMs(ms); }
+
+    // Returns half a tick after the next tick, when the reading is half a
+    // tick old.
+    void waitForMidTick() const
+    {
+        const std::uint64_t reading = nowMs();
+        while (nowMs() == reading)
+            mReal.sleepMs(1);
+        mReal.sleepMs(mTickMs / 2);
+    }
+
+private:
+    const std::uint64_t mTickMs;
+    platform::MonotonicClock mReal;
+};
+
+// A pause of one tick on a clock that counts whole ticks.
+const int kTickMs = 400;
+
+// The ticking clock is the process clock during the test. It is never
+// destroyed: the connection's threads may still read it as they end.
+class CIoHandlerTickingClockTest : public CIoHandlerTest
+{
+protected:
+    CIoHandlerTickingClockTest()
+        : CIoHandlerTest(kTickMs)
+    {}
+
+    void TearDown() override { platform::Clock::setInstance(nullptr); }
+
+    static TickingClock& clock()
+    {
+        static TickingClock* const ticking = new TickingClock(kTickMs);
+        return *ticking;
+    }
+};
+
+// The pause counts from a clock reading taken after the transfer starts,
+// half a tick into the tick: it lasts its whole length in real time all the
+// same.
+TEST_F(CIoHandlerTickingClockTest, ThePauseIsNeverShorterThanItsLength)
+{
+    const QString path = source(QStringLiteral("ticking.bin"), 100);
+    StdStreamCapture out(STDOUT_FILENO);
+    platform::Clock::setInstance(&clock());
+    clock().waitForMidTick();
+    const auto started = std::chrono::steady_clock::now();
+    const int progress = transfer(path.toStdString(), "/tmp");
+    out.text();
+    ASSERT_EQ(progress, 1000);
+    const auto received = mBoard.received();
+    const auto firstOpen =
+        std::find_if(received.begin(), received.end(), [](const auto& frame) { return frame.bytes[0] == kOpen; });
+    ASSERT_NE(firstOpen, received.end());
+    const auto pausedMs = std::chrono::duration_cast<std::chrono::milliseconds>(firstOpen->at - started).count();
+    EXPECT_GE(pausedMs, kTickMs);
 }
 
 class CIoHandlerLongPauseTest : public CIoHandlerTest
