@@ -191,14 +191,19 @@ TEST_F(SystemTimeTest, SetTimePrintsTheSetTimeAndTheCurrentTime)
 TEST_F(SystemTimeTest, DateAloneKeepsTheTimeOfDay)
 {
     StdStreamCapture out(STDOUT_FILENO);
-    const time_t before = time(nullptr);
+    // The bounds come from the clock the setter reads; time() may lag it by
+    // a tick across a second boundary.
+    timeval before{};
+    gettimeofday(&before, nullptr);
     ASSERT_TRUE(SystemTime::SetTime("2021-05-05"));
-    const time_t after = time(nullptr);
+    timeval after{};
+    gettimeofday(&after, nullptr);
     ASSERT_EQ(mCalls.size(), 1u);
     const time_t timeOfDay = mCalls[0].time.tv_sec - mcMay5th2021;
-    const time_t low = before % 86400;
-    const time_t high = after % 86400;
-    EXPECT_TRUE(low <= high ? timeOfDay >= low && timeOfDay <= high : timeOfDay >= low || timeOfDay <= high);
+    const time_t low = before.tv_sec % 86400;
+    const time_t high = after.tv_sec % 86400;
+    EXPECT_TRUE(low <= high ? timeOfDay >= low && timeOfDay <= high : timeOfDay >= low || timeOfDay <= high)
+        << "time of day " << timeOfDay << " s, expected from " << low << " s to " << high << " s";
 }
 
 TEST_F(SystemTimeTest, SetDateTimeChecksTheValues)

@@ -1,15 +1,45 @@
 #include "tests/support/StdStreamCapture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 namespace testsupport {
 
+namespace {
+
+// Writes each failure past the capture of stdout, where gtest's own report
+// of it goes, in gtest's form.
+class FailureEcho : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit FailureEcho(StdStreamCapture& capture)
+        : m_capture(capture)
+    {}
+
+    void OnTestPartResult(const ::testing::TestPartResult& result) override
+    {
+        if (!result.failed())
+            return;
+        const QByteArray place =
+            result.file_name() ? QByteArray(result.file_name()) + ':' + QByteArray::number(result.line_number()) + ": "
+                               : QByteArray("unknown file: ");
+        m_capture.writeThrough(place + "Failure\n" + result.message() + '\n');
+    }
+
+private:
+    StdStreamCapture& m_capture;
+};
+
+} // namespace
+
 StdStreamCapture::StdStreamCapture(int fd)
     : m_fd(fd)
     , m_saved(-1)
     , m_file(-1)
+    , m_failureEcho(nullptr)
 {
     std::fflush(nullptr);
     FILE* file = std::tmpfile();
@@ -19,6 +49,10 @@ StdStreamCapture::StdStreamCapture(int fd)
     std::fclose(file);
     m_saved = ::dup(fd);
     ::dup2(m_file, fd);
+    if (fd == STDOUT_FILENO) {
+        m_failureEcho = new FailureEcho(*this);
+        ::testing::UnitTest::GetInstance()->listeners().Append(m_failureEcho);
+    }
 }
 
 StdStreamCapture::~StdStreamCapture()
@@ -30,6 +64,9 @@ void StdStreamCapture::restore()
 {
     if (m_saved < 0)
         return;
+    if (m_failureEcho)
+        delete ::testing::UnitTest::GetInstance()->listeners().Release(m_failureEcho);
+    m_failureEcho = nullptr;
     std::fflush(nullptr);
     ::dup2(m_saved, m_fd);
     ::close(m_saved);

@@ -2,10 +2,16 @@
 
 #include <QByteArray>
 
+namespace testing {
+class TestEventListener;
+}
+
 namespace testsupport {
 
 // Redirects a file descriptor (stdout or stderr) into a temporary file for
-// as long as the capture exists or until text() is called.
+// as long as the capture exists or until text() is called. gtest reports a
+// failure on stdout: while stdout is captured, each failure is written past
+// the capture as well, so that its report is never lost.
 class StdStreamCapture
 {
 public:
@@ -28,6 +34,7 @@ private:
     int m_saved;
     int m_file;
     QByteArray m_text;
+    ::testing::TestEventListener* m_failureEcho;
 };
 
 } // namespace testsupport

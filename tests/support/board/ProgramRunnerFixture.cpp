@@ -12,30 +12,6 @@ namespace coretest {
 namespace {
 // How long a program that waits for no cycle may take to end.
 constexpr std::chrono::seconds kEndLimit(5);
-
-// Writes each failure past the capture of stdout, where gtest's own report
-// of it goes, in gtest's form.
-class FailureEcho : public ::testing::EmptyTestEventListener
-{
-public:
-    explicit FailureEcho(testsupport::StdStreamCapture& capture)
-        : m_capture(capture)
-    {
-    }
-
-    void OnTestPartResult(const ::testing::TestPartResult& result) override
-    {
-        if (!result.failed())
-            return;
-        const QByteArray place = result.file_name() ? QByteArray(result.file_name()) + ':'
-                                                          + QByteArray::number(result.line_number()) + ": "
-                                                    : QByteArray("unknown file: ");
-        m_capture.writeThrough(place + "Failure\n" + result.message() + '\n');
-    }
-
-private:
-    testsupport::StdStreamCapture& m_capture;
-};
 } // namespace
 
 CProgramPhase makePhase(std::int32_t type, int start, int stop, std::uint16_t seconds, std::uint8_t vacuum,
@@ -72,17 +48,12 @@ std::vector<CProgramPhase> twoPartVacuumProgram()
 
 const OZR_BRX2::ByteVector ProgramRunnerFixture::kFinishedCommand{52, 0x0F, 0x00, 0x04};
 
-ProgramRunnerFixture::ProgramRunnerFixture()
-    : failureEcho(new FailureEcho(quiet))
-{
-    ::testing::UnitTest::GetInstance()->listeners().Append(failureEcho);
-}
+ProgramRunnerFixture::ProgramRunnerFixture() = default;
 
 ProgramRunnerFixture::~ProgramRunnerFixture()
 {
     if (program)
         endProgram();
-    delete ::testing::UnitTest::GetInstance()->listeners().Release(failureEcho);
 }
 
 void ProgramRunnerFixture::makeProgram(bool withPressure, bool withPress)
@@ -90,11 +61,10 @@ void ProgramRunnerFixture::makeProgram(bool withPressure, bool withPress)
     if (program)
         endProgram();
     program.reset();
-    program = std::make_unique<OZR_BRX2::CProgram>(
-        OZR_BRX2::CProgram::Parts{rig.errorSetter(), rig.cycles, rig.fakes.controlUnit, source, rig.fakes.lift,
-                                  withPressure ? &rig.fakes.pressure : nullptr,
-                                  withPress ? &rig.fakes.compression : nullptr, rig.fakes.processReadings,
-                                  *rig.sysConfig, nullptr});
+    program = std::make_unique<OZR_BRX2::CProgram>(OZR_BRX2::CProgram::Parts{
+        rig.errorSetter(), rig.cycles, rig.fakes.controlUnit, source, rig.fakes.lift,
+        withPressure ? &rig.fakes.pressure : nullptr, withPress ? &rig.fakes.compression : nullptr,
+        rig.fakes.processReadings, *rig.sysConfig, nullptr});
 }
 
 void ProgramRunnerFixture::configure(const std::vector<CProgramPhase>& phases, bool fastCoolDown)

@@ -74,7 +74,6 @@ protected:
     CycleThreadRig rig;
     PlainSetPointSource source;
     testsupport::StdStreamCapture quiet{1};
-    ::testing::TestEventListener* failureEcho;
     std::unique_ptr<OZR_BRX2::CProgram> program;
     std::vector<OZR_BRX2::ByteVector> finishedFrames;
     std::map<int, std::pair<int, int>> vacuumClock;
