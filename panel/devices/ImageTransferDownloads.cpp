@@ -8,6 +8,7 @@
 #include "panel/devices/ImageTransferToolRun.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -65,6 +66,18 @@ bool isRegularFile(const QString& path)
     const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     ::close(fd);
     return regular;
+}
+
+// The bytes of the regular files below folder; links are not followed.
+qint64 folderBytes(const QString& folder)
+{
+    qint64 bytes = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        bytes += it.fileInfo().size();
+    }
+    return bytes;
 }
 
 bool takeOver(const QString& from, const QString& to);
@@ -133,7 +146,7 @@ bool ImageTransfer::downloadFile(QString sourceUrl, QString destinationFile)
 // '-' is no option, and must be a regular file. unzip unpacks it into a
 // fresh folder inside the working folder, where no earlier entry can be in
 // the way; what it unpacked goes on into the working folder only when it
-// has gone through the whole archive.
+// has gone through the whole archive within the bounds.
 bool ImageTransfer::unzipFile(QString file)
 {
     const QString archive = QFileInfo(file).absoluteFilePath();
@@ -143,9 +156,10 @@ bool ImageTransfer::unzipFile(QString file)
     const QTemporaryDir unpacked(workingFolder + QLatin1String(mcszUnzipFolder));
     if (!unpacked.isValid())
         return false;
-    ImageTransferToolRun unzip(m_limits.unzipFileBytes);
-    const int exitCode = unzip.run(mcszUnzipTool, {archive}, unpacked.path(), m_limits.unzipMs);
-    if (exitCode != mciUnzipComplete && exitCode != mciUnzipWarning)
+    const auto withinBounds = [&unpacked, this] { return folderBytes(unpacked.path()) <= m_limits.unzipBytes; };
+    ImageTransferToolRun unzip(m_limits.unzipBytes);
+    const int exitCode = unzip.run(mcszUnzipTool, {archive}, unpacked.path(), m_limits.unzipMs, withinBounds);
+    if ((exitCode != mciUnzipComplete && exitCode != mciUnzipWarning) || !withinBounds())
         return false;
     return takeOver(unpacked.path(), workingFolder) && exitCode == mciUnzipComplete;
 }

@@ -15,8 +15,8 @@ struct ImageTransferLimits
     int downloadMs = 300000;
     // The largest file a download may give.
     qint64 downloadBytes = qint64(256) << 20;
-    // How long unpacking an archive may take, and how large each file it
-    // unpacks may grow.
+    // How long unpacking an archive may take, and how much it may unpack,
+    // in all and so in each file.
     int unzipMs = 300000;
-    qint64 unzipFileBytes = qint64(256) << 20;
+    qint64 unzipBytes = qint64(256) << 20;
 };

@@ -11,6 +11,8 @@
 namespace {
 // How long the end of a killed group may take to be reported.
 const int mciKilledEndMs = 10000;
+// How often the caller's bounds are checked while the tool runs.
+const int mciCheckMs = 100;
 } // namespace
 
 ImageTransferToolRun::ImageTransferToolRun(qint64 fileSizeLimit)
@@ -30,7 +32,7 @@ ImageTransferToolRun::~ImageTransferToolRun()
 }
 
 int ImageTransferToolRun::run(const char* systemPath, const QStringList& arguments, const QString& folder,
-                              int timeoutMs)
+                              int timeoutMs, const std::function<bool()>& withinBounds)
 {
     QElapsedTimer timer;
     timer.start();
@@ -38,13 +40,16 @@ int ImageTransferToolRun::run(const char* systemPath, const QStringList& argumen
     start(platform::SystemPaths::map(QString::fromLatin1(systemPath)), arguments, QIODevice::ReadOnly);
     if (!waitForStarted(timeoutMs))
         return -1;
-    const qint64 leftMs = qint64(timeoutMs) - timer.elapsed();
-    if (leftMs <= 0 || !waitForFinished(int(leftMs))) {
-        killGroup();
-        waitForFinished(mciKilledEndMs);
-        return -1;
+    for (;;) {
+        const qint64 leftMs = qint64(timeoutMs) - timer.elapsed();
+        if (leftMs <= 0 || (withinBounds && !withinBounds())) {
+            killGroup();
+            waitForFinished(mciKilledEndMs);
+            return -1;
+        }
+        if (waitForFinished(int(qMin<qint64>(leftMs, mciCheckMs))))
+            return exitStatus() == QProcess::NormalExit ? exitCode() : -1;
     }
-    return exitStatus() == QProcess::NormalExit ? exitCode() : -1;
 }
 
 // Runs in the child between fork and exec: only calls that are safe there.

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // One run of a platform tool that writes files for ImageTransfer (wget,
 // unzip): the tool runs in a given folder, every file it writes is bounded
 // in size (a write beyond the bound ends it), it leads a process group of
@@ -16,11 +18,13 @@ public:
     ~ImageTransferToolRun() override;
 
     // Runs the tool (a system path, through SystemPaths) in folder (empty:
-    // this process's working folder). The exit code when the tool exited by
-    // itself within timeoutMs; -1 when it could not be started, was killed
-    // at the time limit or ended by a signal, such as the one for a file
-    // beyond the size bound.
-    int run(const char* systemPath, const QStringList& arguments, const QString& folder, int timeoutMs);
+    // this process's working folder). While it runs, withinBounds (when
+    // given) is asked every 100 ms; false kills it. The exit code when the
+    // tool exited by itself within timeoutMs; -1 when it could not be
+    // started, was killed at the time limit or out of bounds, or ended by a
+    // signal, such as the one for a file beyond the size bound.
+    int run(const char* systemPath, const QStringList& arguments, const QString& folder, int timeoutMs,
+            const std::function<bool()>& withinBounds = {});
 
 protected:
     void setupChildProcess() override;

@@ -334,21 +334,54 @@ TEST_F(ImageTransferDownloadTest, UnzipEndsAtItsTimeBound)
     EXPECT_TRUE(snapshot(rootPath(QStringLiteral("work"))).isEmpty());
 }
 
-// Each unpacked file stays within the size bound: an archive with a file
-// beyond it fails and unpacks nothing.
+// What an archive unpacks stays within the size bound, in one file and in
+// all: an archive beyond it fails and unpacks nothing; one of exactly the
+// bound arrives whole.
 TEST_F(ImageTransferDownloadTest, UnpackedFilesStayWithinTheSizeBound)
 {
     ImageTransferLimits limits;
-    limits.unzipFileBytes = 64 << 10;
+    limits.unzipBytes = 64 << 10;
     m_transfer.setLimits(limits);
-    const QString zip = rootPath(QStringLiteral("bomb.zip"));
-    ASSERT_TRUE(makeZip(zip, {{"small.txt", "small"}, {"big.bin", QString::number(1 << 20), ZipEntry::Zeros}}));
-    EXPECT_FALSE(m_transfer.unzipFile(zip));
-    EXPECT_TRUE(snapshot(rootPath(QStringLiteral("home/panel"))).isEmpty());
-    const QString fits = rootPath(QStringLiteral("fits.zip"));
-    ASSERT_TRUE(makeZip(fits, {{"exact.bin", QString::number(limits.unzipFileBytes), ZipEntry::Zeros}}));
-    EXPECT_TRUE(m_transfer.unzipFile(fits));
-    EXPECT_EQ(QFileInfo(rootPath(QStringLiteral("home/panel/exact.bin"))).size(), limits.unzipFileBytes);
+    const QString quarter = QString::number(limits.unzipBytes / 4);
+    const struct
+    {
+        const char* name;
+        QList<ZipEntry> entries;
+        bool fits;
+    } cases[] = {
+        {"one file beyond the bound",
+         {{"small.txt", "small"}, {"big.bin", QString::number(1 << 20), ZipEntry::Zeros}},
+         false},
+        {"files below the bound each, beyond it in all",
+         {{"a.bin", quarter, ZipEntry::Zeros},
+          {"sub/b.bin", quarter, ZipEntry::Zeros},
+          {"sub/c.bin", quarter, ZipEntry::Zeros},
+          {"sub/deeper/d.bin", quarter, ZipEntry::Zeros},
+          {"sub/deeper/e.txt", "one byte too many"}},
+         false},
+        {"files of exactly the bound in all",
+         {{"a.bin", quarter, ZipEntry::Zeros},
+          {"sub/b.bin", quarter, ZipEntry::Zeros},
+          {"sub/c.bin", quarter, ZipEntry::Zeros},
+          {"sub/deeper/d.bin", quarter, ZipEntry::Zeros}},
+         true},
+    };
+    int number = 0;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QString work = QStringLiteral("work/%1").arg(++number);
+        ASSERT_TRUE(enterWorkingFolder(work));
+        const QString zip = rootPath(work + ".zip");
+        ASSERT_TRUE(makeZip(zip, test.entries));
+        EXPECT_EQ(m_transfer.unzipFile(zip), test.fits);
+        const QMap<QString, QByteArray> unpacked = snapshot(rootPath(work));
+        if (test.fits) {
+            EXPECT_EQ(unpacked.size(), 6);
+            EXPECT_EQ(unpacked.value("sub/deeper/d.bin"), "file:" + QByteArray(limits.unzipBytes / 4, '\0'));
+        } else {
+            EXPECT_TRUE(unpacked.isEmpty());
+        }
+    }
 }
 
 // A link entry is not restored, so that a later archive cannot write
