@@ -12,6 +12,8 @@
 #include <QQuickView>
 #include <QTextStream>
 
+#include <sys/stat.h>
+
 namespace {
 const char* const mcszSource = "MemoryMonitor/YzMmLogger.cpp";
 
@@ -131,12 +133,23 @@ bool YzMmLogger::rotateLog()
 {
     if (QFileInfo(mMonitorPath).isSymLink() || !QDir().mkpath(mMonitorPath))
         return false;
-    const bool renamed = QFile::rename(mLogFilePath, rotatedFileName());
+    const bool renamed = moveLogTo(rotatedFileName());
     if (!renamed)
         qDebug() << "cannot rename file";
     advanceCounters();
     pruneMonitorFolder();
     return renamed;
+}
+
+// Renames the log to target when no entry of that name exists; a link
+// there, whether it leads anywhere or not, is such an entry, so nothing is
+// ever written where it leads.
+bool YzMmLogger::moveLogTo(const QString& target) const
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(target).constData(), &info) == 0)
+        return false;
+    return RenameReplacing(mLogFilePath, target);
 }
 
 // Deletes the oldest names beyond the kept count.

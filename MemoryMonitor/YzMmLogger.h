@@ -41,6 +41,7 @@ public slots:
 private:
     void registerContextProperty();
     bool appendRow();
+    bool moveLogTo(const QString& target) const;
     void pruneMonitorFolder() const;
 
     static const int mciDefaultInterval = 1000;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMetaMethod>
 #include <QQmlContext>
 #include <QQuickView>
@@ -106,6 +107,47 @@ TEST_F(YzMmLoggerTest, ALinkInPlaceOfTheMonitorFolderIsLeftAlone)
     EXPECT_EQ(lines(QStringLiteral("tmp/mallinfo.csv")).size(), 4);
 }
 
+// /tmp is open to every process: an entry at the rotated file's name, a
+// link to a file outside, a link to a missing file or a file of its own,
+// fails the rotation ("cannot rename file"). Nothing is written where a
+// link leads; the rows go on in the log.
+TEST_F(YzMmLoggerTest, AnEntryAtTheRotatedNameFailsTheRotation)
+{
+    struct Case
+    {
+        const char* label;
+        const char* linkTarget; // nullptr: a regular file of its own
+    };
+    const QString outside = mRoot.filePath(QStringLiteral("outside"));
+    for (const Case& c : {Case{"link to a file outside", "kept.csv"}, Case{"link to a missing file", "missing.csv"},
+                          Case{"regular file", nullptr}}) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(QDir(mRoot.filePath(QStringLiteral("tmp"))).removeRecursively());
+        ASSERT_TRUE(QDir(outside).removeRecursively());
+        ASSERT_TRUE(mRoot.write(QStringLiteral("outside/kept.csv"), "kept"));
+        ASSERT_TRUE(QDir().mkpath(mRoot.filePath(QStringLiteral("tmp/YzMonitor"))));
+        YzMmLogger logger(1000, 1, 10, nullptr);
+        tick(logger, 1);
+        const QString rotated = mRoot.filePath(QStringLiteral("tmp/YzMonitor/00000_000.csv"));
+        if (c.linkTarget) {
+            ASSERT_TRUE(QFile::link(outside + QLatin1Char('/') + QLatin1String(c.linkTarget), rotated));
+        } else {
+            ASSERT_TRUE(mRoot.write(QStringLiteral("tmp/YzMonitor/00000_000.csv"), "older"));
+        }
+        testsupport::QtMessageCapture log;
+        tick(logger, 2);
+        EXPECT_TRUE(log.contains(QStringLiteral("cannot rename file")));
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("kept.csv")});
+        EXPECT_EQ(mRoot.read(QStringLiteral("outside/kept.csv")), QByteArray("kept"));
+        EXPECT_EQ(QFileInfo(rotated).isSymLink(), c.linkTarget != nullptr);
+        if (!c.linkTarget) {
+            EXPECT_EQ(mRoot.read(QStringLiteral("tmp/YzMonitor/00000_000.csv")), QByteArray("older"));
+        }
+        EXPECT_EQ(lines(QStringLiteral("tmp/mallinfo.csv")).size(), 4);
+    }
+}
+
 TEST_F(YzMmLoggerTest, RowsEndWithTheQmlFiguresAndTheTime)
 {
     QQuickView view;
@@ -183,8 +225,9 @@ TEST_F(YzMmLoggerTest, FolderNeverHoldsMoreThanTheKeptCountAfterARotation)
         tick(logger, 1);
         EXPECT_LE(monitorFiles().size(), 3);
     }
-    EXPECT_EQ((QStringList{QStringLiteral("00002_000.csv"), QStringLiteral("00002_001.csv"), QStringLiteral("notes.txt")}),
-              monitorFiles());
+    EXPECT_EQ(
+        (QStringList{QStringLiteral("00002_000.csv"), QStringLiteral("00002_001.csv"), QStringLiteral("notes.txt")}),
+        monitorFiles());
 }
 
 TEST_F(YzMmLoggerTest, FileInTheFolderPlaceRestartsTheBlockInTheSameLog)
