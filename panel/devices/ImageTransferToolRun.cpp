@@ -47,7 +47,8 @@ int ImageTransferToolRun::run(const char* systemPath, const QStringList& argumen
             waitForFinished(mciKilledEndMs);
             return -1;
         }
-        if (waitForFinished(int(qMin<qint64>(leftMs, mciCheckMs))))
+        // A tool whose end has been seen already is not waited for again.
+        if (state() == QProcess::NotRunning || waitForFinished(int(qMin<qint64>(leftMs, mciCheckMs))))
             return exitStatus() == QProcess::NormalExit ? exitCode() : -1;
     }
 }
