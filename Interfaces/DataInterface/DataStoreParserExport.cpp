@@ -6,6 +6,7 @@
 #include "DataKeeping/Access/EventLog.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
 #include "Interfaces/DataInterface/UpperAdminInterface.h"
+#include "SystemAccess/FSLib/FileCopy.h"
 #include "SystemAccess/FSLib/PerformanceDumper.h"
 
 #include <QDir>
@@ -114,8 +115,8 @@ bool DataStoreParser::exportUserPackage(const QString& rootFolder, const Present
         report(true, __LINE__, entry.getCode(), QStringLiteral("something went wrong!?"));
         source = mqsUserFolder;
     }
-    return mArchive.exportFolder(rootFolder + QLatin1Char('/') + name + kUserPackageExtension, entry.getNode(),
-                                 false, source);
+    return mArchive.exportFolder(rootFolder + QLatin1Char('/') + name + kUserPackageExtension, entry.getNode(), false,
+                                 source);
 }
 
 // --- Exchange files ------------------------------------------------------------------
@@ -134,8 +135,8 @@ bool DataStoreParser::exportUserList(QString qsRootFolder)
     return all;
 }
 
-// A byte copy of the material's file; an existing target is never
-// replaced.
+// A byte copy of the material's file; an existing target, a link of any
+// kind among them, is never replaced or written through.
 bool DataStoreParser::exportMaterial(QString qsRootFolder, QString qsUserCode, QString qsMaterialCode,
                                      QString qsExportFileName)
 {
@@ -161,7 +162,7 @@ bool DataStoreParser::exportMaterial(QString qsRootFolder, QString qsUserCode, Q
         if (elementCode(element, true) != qsMaterialCode)
             continue;
         const QString source = element.value(mqsContextPath).toString();
-        if (QFile::copy(source, qsRootFolder + QLatin1Char('/') + name + kMaterialFileExtension))
+        if (copyToNewFile(source, qsRootFolder + QLatin1Char('/') + name + kMaterialFileExtension))
             return true;
         report(true, __LINE__, QStringLiteral("copy Failed"), QStringLiteral("could not copy Material File"));
         return false;
@@ -198,10 +199,8 @@ bool DataStoreParser::exportProgram(QString qsRootFolder, QString qsUserCode, QS
     }
     const QJsonObject material =
         user.value(mqsMaterialCollection).toArray().at(materialEntry->getLevelAIndex()).toObject();
-    const QJsonArray programs = material.value(mqsWellKnownProgramListNode)
-                                   .toObject()
-                                   .value(mqsWellKnownProgramNode)
-                                   .toArray();
+    const QJsonArray programs =
+        material.value(mqsWellKnownProgramListNode).toObject().value(mqsWellKnownProgramNode).toArray();
     const QString name = qsExportFileName.isEmpty() ? qsProgramCode : qsExportFileName;
     for (const QJsonValue& value : programs) {
         const QJsonObject program = value.toObject();

@@ -7,10 +7,12 @@
 
 #include "tests/Interfaces/DataInterface/SampleStore.h"
 #include "tests/SystemAccess/FSLib/PreparedTemporary.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPair>
@@ -18,6 +20,8 @@
 #include <QXmlStreamReader>
 
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -182,6 +186,45 @@ TEST_F(DataStoreParserExportTest, MaterialExportCopiesTheFileAndNeverReplaces)
     EXPECT_EQ(fileBytes(exported("Zirconia.2kxm")), fileBytes(sample.userPath("Labor/Zirconia.xml")));
     EXPECT_EQ(sample.takeEntries(),
               QList<ExpectedEntry>{storeEntry('E', "copy Failed", "could not copy Material File")});
+}
+
+// A link at the material file's name, also one to a missing file, is
+// never written through.
+TEST_F(DataStoreParserExportTest, MaterialExportNeverWritesThroughALink)
+{
+    ASSERT_TRUE(QDir().mkpath(sample.root.path("outside")));
+    const QString missing = sample.root.path("outside/missing.xml");
+    ASSERT_TRUE(QFile::link(missing, exported("Zirconia.2kxm")));
+    EXPECT_FALSE(store().exportMaterial(exportFolder(), "Labor", "Zirconia"));
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_TRUE(QFileInfo(exported("Zirconia.2kxm")).isSymLink());
+    EXPECT_EQ(sample.takeEntries(),
+              QList<ExpectedEntry>{storeEntry('E', "copy Failed", "could not copy Material File")});
+}
+
+// A FIFO in place of the material's file fails the export at once instead
+// of waiting for a writer; the export runs in a child under a deadline
+// scaled from an ordinary one.
+TEST_F(DataStoreParserExportTest, MaterialExportOfAFifoFailsAtOnce)
+{
+    DataStoreParser* parser = &store();
+    const QString folder = exportFolder();
+    const auto exportZirconia = [parser, folder] {
+        return parser->exportMaterial(folder, "Labor", "Zirconia") ? 0 : 1;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(testsupport::ChildProcess::run(exportZirconia, 600000).exitCode, 0);
+    const int deadlineMs = 5000 + 50 * static_cast<int>(timer.elapsed());
+    ASSERT_TRUE(QFile::remove(exported("Zirconia.2kxm")));
+    const QByteArray material = QFile::encodeName(sample.userPath("Labor/Zirconia.xml"));
+    ASSERT_EQ(::unlink(material.constData()), 0);
+    ASSERT_EQ(::mkfifo(material.constData(), 0644), 0);
+
+    const platform::ProcessResult child = testsupport::ChildProcess::run(exportZirconia, deadlineMs);
+    EXPECT_FALSE(child.timedOut);
+    EXPECT_EQ(child.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(exported("Zirconia.2kxm")));
 }
 
 // Each kind's program file: the kind's extension, a "Material" document of
