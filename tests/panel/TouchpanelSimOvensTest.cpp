@@ -21,28 +21,31 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string>
-
 
 using testsupport::BoardSim;
 using testsupport::TempDir;
 
 namespace {
 
-// Real-time bounds, generous for a loaded machine; the test goes on as soon
-// as its condition holds.
+// Real-time bounds for a quiet machine; each grows with the panel's
+// measured start-up (below). The test goes on as soon as its condition
+// holds.
 const int kStartMs = 60000;
 const int kReadyMs = 60000;
 const int kStopMs = 20000;
-// The board starts at this scale; one three times faster went into ERROR
-// during its start-up on a loaded machine.
-const double kTimeScale = 90.0;
-// The sample firing (pre-drying, a ramp to 960 degC, its hold) lasts about
-// half an oven hour: about five seconds at the scale the board switches to
-// once the panel shows it running.
+// The panel's start-up on a quiet machine, with room: a slower start stretches
+// every bound by the same factor.
+const qint64 kQuietStartMs = 4000;
+// The board starts at the demo's scale, which a starved machine keeps
+// during the board's start-up; once the oven is READY it switches to a scale
+// at which the sample firing (pre-drying, a ramp to 960 degC, its hold, about
+// half an oven hour) lasts about five seconds.
+const double kTimeScale = 15.0;
 const double kFiringTimeScale = 360.0;
 // A free port may be taken by another process before the panel binds it.
 const int kPortAttempts = 3;
@@ -117,8 +120,20 @@ protected:
                     {QStringLiteral("--sim-root=") + dir.filePath(QStringLiteral("root")),
                      QStringLiteral("--sim-port=") + QString::number(port), QStringLiteral("--mainview=") + view,
                      QStringLiteral("--quadrellview=") + view, QStringLiteral("--guiTyp2View=") + view});
-        return panel.waitForStarted(kStartMs) &&
-               readPanelUntil([](const QByteArray& errors) { return errors.contains("qml: ovens: ["); }, kStartMs);
+        QElapsedTimer timer;
+        timer.start();
+        const bool started =
+            panel.waitForStarted(kStartMs) &&
+            readPanelUntil([](const QByteArray& errors) { return errors.contains("qml: ovens: ["); }, kStartMs);
+        startMs = timer.elapsed();
+        return started;
+    }
+
+    // A real-time bound stretched by how much slower than on a quiet machine
+    // the panel started.
+    int bound(int quietMs) const
+    {
+        return static_cast<int>(quietMs * std::max<qint64>(startMs, kQuietStartMs) / kQuietStartMs);
     }
 
     // Tries free ports until the panel listens on one of them.
@@ -130,7 +145,7 @@ protected:
                 return port;
             if (!panelErrors.contains(kBindFailure))
                 return 0;
-            panel.waitForFinished(kStopMs);
+            panel.waitForFinished(bound(kStopMs));
         }
         return 0;
     }
@@ -149,10 +164,17 @@ protected:
         return holds(panelErrors);
     }
 
+    // The panel's last lines, the board's errors and its last lines.
     std::string consoles() const
     {
-        return "touchpanel-sim:\n" + panelErrors.right(3000).toStdString() + "\nposition 0:\n" +
-               oven.console().right(2000).toStdString();
+        const QByteArray board = oven.console();
+        QByteArray errors;
+        for (const QByteArray& line : board.split('\n'))
+            if (line.contains("CORE ERROR") || line.contains("FATAL ERROR"))
+                errors += line + '\n';
+        return "touchpanel-sim (started in " + std::to_string(startMs) + " ms):\n" +
+               panelErrors.right(3000).toStdString() + "\nposition 0, errors:\n" + errors.toStdString() +
+               "position 0:\n" + board.right(2000).toStdString();
     }
 
     // The panel's lines from the firing on.
@@ -165,6 +187,7 @@ protected:
     TempDir dir;
     QProcess panel;
     QByteArray panelErrors;
+    qint64 startMs = 0;
     BoardSim oven{dir.filePath(QStringLiteral("oven0"))};
 };
 
@@ -175,29 +198,26 @@ TEST_F(TouchpanelSimOvensTest, FiresAProgramOfLaborOnTheOvenAndEndsOnSigterm)
     ASSERT_TRUE(oven.start(ovenSetup(0, 0, "default", "Oven"), port));
 
     ASSERT_TRUE(readPanelUntil(
-        [](const QByteArray& errors) { return kReady.match(QString::fromUtf8(errors)).hasMatch(); }, kReadyMs))
+        [](const QByteArray& errors) { return kReady.match(QString::fromUtf8(errors)).hasMatch(); }, bound(kReadyMs)))
         << consoles();
+    ASSERT_TRUE(oven.switchTimeScale(bound(kReadyMs))) << consoles();
     const QRegularExpressionMatch ready = kReady.match(QString::fromUtf8(panelErrors));
     EXPECT_GE(ready.captured(1).toInt(), kRoomLowest) << ready.captured(0).toStdString();
     EXPECT_LE(ready.captured(1).toInt(), kRoomHighest) << ready.captured(0).toStdString();
 
-    ASSERT_TRUE(readPanelUntil([](const QByteArray& errors) { return errors.contains(kFiring); }, kReadyMs))
+    ASSERT_TRUE(readPanelUntil([](const QByteArray& errors) { return errors.contains(kFiring); }, bound(kReadyMs)))
         << consoles();
-    ASSERT_TRUE(readPanelUntil(
-        [this](const QByteArray&) { return kRunning.match(afterFiring()).hasMatch(); }, kFiringMs))
-        << consoles();
-    ASSERT_TRUE(oven.switchTimeScale(kFiringMs)) << consoles();
     ASSERT_TRUE(readPanelUntil(
         [this](const QByteArray&) {
             const QString after = afterFiring();
             const QRegularExpressionMatch running = kRunning.match(after);
             return running.hasMatch() && kReady.match(after, running.capturedEnd()).hasMatch();
         },
-        kFiringMs))
+        bound(kFiringMs)))
         << consoles();
 
     ASSERT_TRUE(testsupport::signalProcess(panel, SIGTERM)) << consoles();
-    ASSERT_TRUE(panel.waitForFinished(kStopMs)) << consoles();
+    ASSERT_TRUE(panel.waitForFinished(bound(kStopMs))) << consoles();
     panelErrors += panel.readAllStandardError();
     EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(panel.exitCode(), 0) << consoles();
@@ -206,7 +226,7 @@ TEST_F(TouchpanelSimOvensTest, FiresAProgramOfLaborOnTheOvenAndEndsOnSigterm)
     EXPECT_GT(panelErrors.indexOf("TERMINATED FROM CONSOLE\n"), flushed);
     EXPECT_EQ(panelErrors.count(kFiring.constData()), 1) << consoles();
 
-    EXPECT_EQ(oven.stop(kStopMs), 0) << consoles();
+    EXPECT_EQ(oven.stop(bound(kStopMs)), 0) << consoles();
 }
 
 } // namespace
