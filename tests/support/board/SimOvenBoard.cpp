@@ -14,6 +14,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace boardtest {
@@ -22,6 +23,13 @@ namespace {
 
 // The lift module's bus address in the default oven.
 const int mcuLiftAddress = 0x40;
+
+// The board starts at a scale that a starved machine keeps: the lift's
+// reference run is sampled once an oven second and must be seen driving,
+// which the simulated lift does for a few oven seconds only.
+const double mcdStartUpTimeScale = 15.0;
+// How long (real time) the session may take to switch its scale.
+const int mciSwitchMs = 10000;
 
 QByteArray shippedFile(const char* path)
 {
@@ -32,7 +40,8 @@ QByteArray shippedFile(const char* path)
 } // namespace
 
 SimOvenBoard::SimOvenBoard(const Options& options)
-    : mConfigure(options.configure)
+    : mTimeScale(options.timeScale)
+    , mConfigure(options.configure)
     , mRunnerFactory(options.runnerFactory)
 {
     if (!mRunnerFactory)
@@ -44,7 +53,9 @@ SimOvenBoard::SimOvenBoard(const Options& options)
     sim::SimOptions simOptions;
     simOptions.root = dir.path();
     simOptions.scenario = options.scenario;
-    simOptions.timeScale = options.timeScale;
+    simOptions.timeScale = std::min(options.timeScale, mcdStartUpTimeScale);
+    if (options.timeScale > simOptions.timeScale)
+        simOptions.usr1TimeScale = options.timeScale;
     session = sim::SimulationSession::create(simOptions, &mError);
     if (session && options.prepareOven)
         options.prepareOven(session->getOven());
@@ -97,12 +108,21 @@ bool SimOvenBoard::connect()
 
 bool SimOvenBoard::waitForState(OZR_BRX2::CoreStates state, int waitMs)
 {
-    return waitUntil(
+    const bool reached = waitUntil(
         [&] {
             const OZR_BRX2::ByteVector status = lastStatus();
             return status.size() > mcuStateOffset && status[mcuStateOffset] == state;
         },
         waitMs);
+    return reached && (state != OZR_BRX2::ST_READY || speedUp());
+}
+
+bool SimOvenBoard::speedUp()
+{
+    if (!session || session->getClock().scale() == mTimeScale)
+        return true;
+    sim::SimulationSession::requestTimeScaleSwitch();
+    return waitUntil([&] { return session->getClock().scale() == mTimeScale; }, mciSwitchMs);
 }
 
 bool SimOvenBoard::waitForPushes(std::size_t count, int waitMs)

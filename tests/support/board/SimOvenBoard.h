@@ -35,7 +35,8 @@ public:
     struct Options
     {
         std::string scenario = "default";
-        // Oven time runs this many times faster than real time.
+        // Oven time runs this many times faster than real time once the
+        // board is READY; up to then at most at the start-up scale.
         double timeScale = 20.0;
         // Changes the board's files (below the root) before the board starts.
         std::function<void(testsupport::TempDir&)> prepareFiles;
@@ -67,6 +68,7 @@ public:
     bool connect();
 
     // Waits (real time) for a status push of the state; false after waitMs.
+    // Once READY is pushed, oven time goes on at the options' scale.
     bool waitForState(OZR_BRX2::CoreStates state, int waitMs);
     // Waits until count status pushes arrived since the frames were last
     // cleared.
@@ -104,7 +106,10 @@ public:
 
 private:
     void prepareFolders(const Options& options);
+    // Switches the clock from the start-up scale to the options' scale.
+    bool speedUp();
 
+    double mTimeScale;
     std::function<void(OvenConfiguration&)> mConfigure;
     OZR_BRX2::OvenBoardRunnerFactory mRunnerFactory;
     std::string mError;
