@@ -49,7 +49,8 @@ QStringList readLines(const QString& path, const char* codec)
     return lines;
 }
 
-// A new file, whatever stood at the name.
+// A new file, whatever stood at the name; false, with no file left, when
+// it could not be written whole.
 bool writeSettingsList(const QString& path, const QStringList& settings)
 {
     QFile file(path);
@@ -60,8 +61,7 @@ bool writeSettingsList(const QString& path, const QStringList& settings)
     for (const QString& item : settings)
         out << item << "\r\n";
     out.flush();
-    file.close();
-    return true;
+    return CloseFreshFile(file, out.status() == QTextStream::Ok);
 }
 
 // The stick may hold a link in the tree's place: the link goes, never

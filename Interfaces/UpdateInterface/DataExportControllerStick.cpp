@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const char* const mcszLocalAllDataFile = "/data/downloads/qLumAllDataLocal.tar";
@@ -29,6 +32,22 @@ QString mapped(const char* systemPath)
     return platform::SystemPaths::map(QLatin1String(systemPath));
 }
 
+// The stick's process-data folder as a folder of its own. A link in its
+// place goes, never what it names, and a folder is made; anything else of
+// that name fails.
+bool makeProcessDataFolder(const QString& folder)
+{
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    struct stat status;
+    if (::lstat(path.constData(), &status) == 0) {
+        if (S_ISDIR(status.st_mode))
+            return true;
+        if (!S_ISLNK(status.st_mode) || ::unlink(path.constData()) != 0)
+            return false;
+    }
+    return ::mkdir(path.constData(), 0755) == 0;
+}
+
 } // namespace
 
 DataExportController::ExportDataResult DataExportController::exportProcessingData()
@@ -38,7 +57,7 @@ DataExportController::ExportDataResult DataExportController::exportProcessingDat
     if (!hasStick())
         return EDR_NoStick;
     const QString target = platform::SystemPaths::map(PROCESS_DATA_DIRECTORY);
-    if (!QFileInfo(target).isDir() && !QDir(platform::SystemPaths::map(USB_PATH)).mkdir(QStringLiteral("processdata")))
+    if (!makeProcessDataFolder(target))
         return EDR_FileError;
     m_copyThread->start(platform::SystemPaths::map(PROCESS_OVEN_DIRECTORY), target, QStringList());
     return EDR_Success;

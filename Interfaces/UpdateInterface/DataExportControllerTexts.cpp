@@ -37,11 +37,14 @@ bool openText(QFile& file, QTextStream& out)
     return true;
 }
 
-void closeText(QFile& file, QTextStream& out)
+// False, with the file removed, when a write, the flush or the close
+// failed, as on a full stick.
+bool closeText(QFile& file, QTextStream& out)
 {
     out.flush();
-    file.close();
+    const bool closed = CloseFreshFile(file, out.status() == QTextStream::Ok);
     PlatformTools::runSync();
+    return closed;
 }
 
 QString slotText(int oven)
@@ -61,8 +64,7 @@ DataExportController::ExportDataResult DataExportController::writeDeviceData(QSt
     for (int oven = 0; oven < mciOvenSlots; ++oven)
         writeOvenBlock(out, oven);
     writePanelBlock(out, revision);
-    closeText(file, out);
-    return EDR_Success;
+    return closeText(file, out) ? EDR_Success : EDR_FileError;
 }
 
 // The figures the panel last received from the oven; the configuration is
@@ -109,8 +111,7 @@ DataExportController::ExportDataResult DataExportController::writeWorkData(QStri
         return EDR_FileError;
     for (int oven = 0; oven < mciOvenSlots; ++oven)
         writeWorkBlock(out, oven);
-    closeText(file, out);
-    return EDR_Success;
+    return closeText(file, out) ? EDR_Success : EDR_FileError;
 }
 
 // The figures held when the request for the oven's configuration is sent;
@@ -175,6 +176,5 @@ bool DataExportController::exportUserInfo(QString company, QString street, QStri
                                 QLatin1String(receiveOffers ? "Yes" : "No")};
     for (const QString& line : lines)
         out << line << mcszLineEnd;
-    closeText(file, out);
-    return true;
+    return closeText(file, out);
 }

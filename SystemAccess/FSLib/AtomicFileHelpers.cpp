@@ -179,6 +179,16 @@ bool OpenFreshFile(QFile& file, QIODevice::OpenMode mode)
            file.open(mode | QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
+bool CloseFreshFile(QFile& file, bool complete)
+{
+    const bool flushed = file.flush() && file.error() == QFileDevice::NoError;
+    file.close();
+    if (complete && flushed && file.error() == QFileDevice::NoError)
+        return true;
+    file.remove();
+    return false;
+}
+
 int OpenRegularFileForWriting(const QByteArray& path, int flags, bool truncate, bool singleName)
 {
     const int fd = ::open(path.constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kFileMode);

@@ -96,6 +96,12 @@ bool RenameReplacing(const QString& from, const QString& to);
 // keeps its name.
 bool OpenFreshFile(QFile& file, QIODevice::OpenMode mode = QIODevice::NotOpen);
 
+// Flushes and closes a file written from its start, as one opened by
+// OpenFreshFile. complete false tells that a write into it already failed.
+// False when anything failed (a full medium, a failed close); the
+// incomplete file is then removed, so that no empty or cut-off file stays.
+bool CloseFreshFile(QFile& file, bool complete = true);
+
 // Opens path with flags (mode 0644 where they create it) and keeps the
 // descriptor only for a regular file, of one name where singleName asks for
 // it: a link is never followed, a FIFO or device never waited for. With

@@ -6,6 +6,7 @@
 #include "SystemAccess/FSLib/ArchiveIn.h"
 #include "SystemAccess/FSLib/DummyArchiveOwner.h"
 #include "tests/Interfaces/UpdateInterface/ExportBench.h"
+#include "tests/SystemAccess/FSLib/FileSizeLimit.h"
 #include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,29 @@ TEST_F(DataExportBackupTest, EmptyListAndUtf8ItemsRoundTrip)
 }
 
 // A second export starts from an empty tree.
+// A full stick: the settings list fails and leaves no empty or cut-off
+// file. The limit holds for a whole process, so the export runs in a child.
+TEST_F(DataExportBackupTest, SettingsListThatDoesNotFitFailsAndLeavesNoFile)
+{
+    const QString list = bench.path(QStringLiteral("/media/sda1/qLumSystemBackup/qLumSystemSettings.dat"));
+    QStringList settings;
+    for (int item = 0; item < 200; ++item)
+        settings.append(QStringLiteral("Settings/Current/Item%1=a value of some length").arg(item));
+    DataExportController* exporter = bench.controller.get();
+    for (const rlim_t limit : {rlim_t(0), rlim_t(4096)}) {
+        SCOPED_TRACE(limit);
+        const platform::ProcessResult child = testsupport::ChildProcess::run(
+            [&] {
+                if (!limitFileSize(limit))
+                    return 2;
+                return exporter->exportQlumSettings(settings) ? 1 : 0;
+            },
+            60000);
+        EXPECT_EQ(child.exitCode, 0) << child.errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(list));
+    }
+}
+
 TEST_F(DataExportBackupTest, ExportReplacesAnEarlierTree)
 {
     ASSERT_TRUE(controller().exportQlumSettings({"a"}));

@@ -95,6 +95,32 @@ TEST_F(DataExportStickTest, CopyNeedsTheStickAndItsFolder)
     EXPECT_EQ(bench.controller->exportProcessingData(), EDR::EDR_FileError);
 }
 
+// A link at the stick's process-data folder, to a folder outside or to
+// nothing, is replaced by a folder of its own: what the link names stays
+// as it was.
+TEST_F(DataExportStickTest, CopyNeverFollowsALinkAtTheFolder)
+{
+    ASSERT_TRUE(plug());
+    writeProcessData(2);
+    const QString folder = bench.path(QStringLiteral("/media/sda1/processdata"));
+    const QString outside = bench.path(QStringLiteral("/data/outside"));
+    for (const QString& linked : {outside, bench.path(QStringLiteral("/data/missing"))}) {
+        SCOPED_TRACE(linked.toStdString());
+        ASSERT_TRUE(bench.write(QStringLiteral("/data/outside/p0.dat"), "outside"));
+        ASSERT_TRUE(QFile::link(linked, folder));
+        bench.progressSpy->clear();
+        ASSERT_EQ(bench.controller->exportProcessingData(), EDR::EDR_Success);
+        EXPECT_EQ(bench.waitForProgress(3), (QList<int>{50, 100, 100}));
+        EXPECT_FALSE(QFileInfo(folder).isSymLink());
+        EXPECT_EQ(bench.read(QStringLiteral("/media/sda1/processdata/p0.dat")), "process data 0");
+        EXPECT_EQ(QDir(outside).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{"p0.dat"});
+        EXPECT_EQ(bench.read(QStringLiteral("/data/outside/p0.dat")), "outside");
+        EXPECT_FALSE(QFileInfo::exists(bench.path(QStringLiteral("/data/missing"))));
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+}
+
 // The destructor waits for a running copy: once it has returned, the job
 // has run to its end (its sync comes after the last file).
 TEST_F(DataExportStickTest, DestroyingTheControllerWaitsForTheCopy)

@@ -8,8 +8,10 @@
 #include "panel/KxUpdater.h"
 #include "panel/oven/KxOvenStatemachine.h"
 #include "tests/Interfaces/UpdateInterface/ExportBench.h"
+#include "tests/SystemAccess/FSLib/FileSizeLimit.h"
 #include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/panel/LinkBench.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/FakeOvenBoard.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,8 @@
 #include <QTextCodec>
 
 #include <cstring>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -311,6 +315,47 @@ TEST_F(ServiceDataTextsTest, UserInfoIsANewFileWhateverStoodAtItsName)
             return controller->exportUserInfo(QStringLiteral("Company"), QString(), QString(), QString(), QString(),
                                               QString(), QString(), QString(), QString(), QString(), true, QString());
         });
+}
+
+struct FullMediumCase
+{
+    const char* name;
+    const char* file;
+    std::function<bool(DataExportController&)> write;
+};
+
+// On a full medium (no byte, or 64 bytes, may be written) each text fails
+// and leaves no file behind. The limit holds for a whole process, so each
+// write runs in a child.
+TEST_F(ServiceDataTextsTest, TextsThatDoNotFitFailAndLeaveNoFile)
+{
+    ASSERT_TRUE(bench.platformRoot.platform().plugStick());
+    const FullMediumCase cases[] = {
+        {"DeviceData.txt", "/media/sda1/DeviceData.txt",
+         [](DataExportController& c) { return c.exportDeviceData(0) == DataExportController::EDR_Success; }},
+        {"WorkData.txt", "/media/sda1/WorkData.txt",
+         [](DataExportController& c) { return c.exportWorkingData(0) == DataExportController::EDR_Success; }},
+        {"UserInfo.txt", "/tmp/UserInfo.txt",
+         [](DataExportController& c) {
+             return c.exportUserInfo(QStringLiteral("Company"), QString(), QString(), QString(), QString(), QString(),
+                                     QString(), QString(), QString(), QString(), true, QString());
+         }},
+    };
+    DataExportController* controller = bench.controller.get();
+    for (const FullMediumCase& c : cases) {
+        for (const rlim_t limit : {rlim_t(0), rlim_t(64)}) {
+            SCOPED_TRACE(std::string(c.name) + " within " + std::to_string(limit));
+            const platform::ProcessResult child = testsupport::ChildProcess::run(
+                [&] {
+                    if (!limitFileSize(limit))
+                        return 2;
+                    return c.write(*controller) ? 1 : 0;
+                },
+                60000);
+            EXPECT_EQ(child.exitCode, 0) << child.errors.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(bench.path(QLatin1String(c.file))));
+        }
+    }
 }
 
 TEST_F(ServiceDataTextsTest, StickExportsNeedTheStickAndAWritableTarget)
