@@ -281,8 +281,8 @@ public:
     // rootFolder, or where its context path points when rootFolder is
     // empty) and, unless userFileOnly, the user's material and template
     // files. The user is found in list, its document in data.
-    bool exportUserInternal(const QString& rootFolder, const QString& userCode, QJsonObject& data,
-                            OZRISortedList& list, bool userFileOnly, bool exportArchive, const QString& exportName);
+    bool exportUserInternal(const QString& rootFolder, const QString& userCode, QJsonObject& data, OZRISortedList& list,
+                            bool userFileOnly, bool exportArchive, const QString& exportName);
 
     // The import of a user package into userRoot: its base name becomes
     // the folder name, and unless replace the folder name and code are made
@@ -292,9 +292,10 @@ public:
     bool importUserReplace(const QString& path, bool replace);
     bool importUserWithOptions(const QString& path, bool replace, bool cleanup);
     bool importUserInternal(const QString& path, const QString& userRoot, bool replace, bool cleanup);
-    // The check of a user package before anything is extracted (flat
-    // regular files within the limits); a refusal is reported.
-    bool acceptablePackage(const QString& path);
+    // A user package copied in once and extracted from that copy after its
+    // check (flat regular files within the limits); a refusal is reported.
+    bool stageUserPackage(const QString& path);
+    bool acceptablePackage(const QString& copy, const QString& path);
     // Whether the name ends with one of the five program-file extensions.
     static bool isProgramFile(const QString& name);
     QString getLastMaterialCode() const { return mqsLastImportedMaterialCode; }
@@ -668,8 +669,7 @@ private:
     bool removeEntryFile(const QString& path);
     QString userFolderPath(const QString& qsRootFolder, const QString& qsUserNode) const;
     bool plainNames(const QStringList& names);
-    bool saveCollection(const QString& qsRootFolder, const QString& qsUserNode, const QJsonObject& user,
-                        bool material);
+    bool saveCollection(const QString& qsRootFolder, const QString& qsUserNode, const QJsonObject& user, bool material);
     QString materialSaveRoot(const PresentationProperties* entry, const QString& key);
     bool selectedUserEntry(const QString& code, bool material, QJsonArray& entries, int& index);
     bool listedUser(const QString& qsUserCode, PresentationProperties*& entry, QJsonObject& user);
@@ -678,16 +678,14 @@ private:
     bool saveUserArray(const QString& qsUserCode, bool material);
     bool saveSelectedMaterialFile(const QString& key);
     bool writeUserFile(const QString& rootFolder, const PresentationProperties& entry, QJsonObject& data);
-    bool exportUserPackage(const QString& rootFolder, const PresentationProperties& entry,
-                           const QString& exportName);
+    bool exportUserPackage(const QString& rootFolder, const PresentationProperties& entry, const QString& exportName);
     bool writeProgramFile(const QString& path, const QJsonObject& material, const QJsonObject& program);
 
     // Import.
     bool acceptableImportFile(const QString& path, int code);
     void reportImport(bool error, int code, int line, const QString& key, const QString& hint);
     bool takeStagedUser(const QString& base, const QString& userRoot, bool replace, QString& code);
-    bool enterImportedUser(QJsonObject& userDoc, const QString& node, const QString& code,
-                           const QString& userRoot);
+    bool enterImportedUser(QJsonObject& userDoc, const QString& node, const QString& code, const QString& userRoot);
     bool readImportedMaterial(const QString& path, QJsonObject& material, const QString& hint);
     bool appendImportedMaterial(QJsonObject& user, const PresentationProperties& entry, const QJsonObject& material,
                                 const QString& fileName);

@@ -9,6 +9,7 @@
 #include "DataKeeping/Access/EventLog.h"
 #include "DataKeeping/Access/XConstraintRule.h"
 #include "Interfaces/DataInterface/ImportLimits.h"
+#include "Interfaces/DataInterface/PackageCopy.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
 #include "Interfaces/DataInterface/ProgramCurveMembers.h"
 #include "SystemAccess/FSLib/ArchiveListing.h"
@@ -74,7 +75,7 @@ bool DataStoreParser::importUserWithOptions(const QString& path, bool replace, b
 
 bool DataStoreParser::importUserInternal(const QString& path, const QString& userRoot, bool replace, bool cleanup)
 {
-    if (!acceptablePackage(path) || !mArchive.handleUserImport(path, false, QString(), false, false, false)) {
+    if (!stageUserPackage(path)) {
         reportImport(false, kUserImportCode, __LINE__, path, QStringLiteral("import failed - not able to import file"));
         return false;
     }
@@ -106,18 +107,29 @@ bool DataStoreParser::importUserInternal(const QString& path, const QString& use
     return true;
 }
 
-// A package is surveyed before anything is extracted: only flat regular
-// files, within the limits. A file that is missing or of another kind is
-// left to the archive, which reports it.
-bool DataStoreParser::acceptablePackage(const QString& path)
+// The package is copied in once, from one descriptor, and the copy is
+// surveyed and extracted, so that what was surveyed is what is extracted.
+// A package of another suffix goes to the archive as it is, which refuses
+// it by its suffix without opening it.
+bool DataStoreParser::stageUserPackage(const QString& path)
 {
-    const QFileInfo file(path);
-    if (!file.isFile() || suffixOf(file.fileName()) != kUserPackageSuffix)
-        return true;
+    if (suffixOf(QFileInfo(path).fileName()) != kUserPackageSuffix)
+        return mArchive.handleUserImport(path, false, QString(), false, false, false);
+    const PackageCopy copy(path,
+                           PackageCopy::fileLimit(ImportLimits::mciPackageBytes, ImportLimits::mciPackageEntries));
+    return acceptablePackage(copy.path(), path) &&
+           mArchive.handleUserImport(copy.path(), false, QString(), false, false, false);
+}
+
+// The copy of the package at path is surveyed before anything is extracted:
+// only flat regular files, within the limits. Without a copy (the package
+// is no regular file within the limit) it cannot be read.
+bool DataStoreParser::acceptablePackage(const QString& copy, const QString& path)
+{
     ArchiveListing listing;
     QString refusal;
     QString foreign;
-    if (!listing.read(path, ImportLimits::mciPackageEntries))
+    if (copy.isEmpty() || !listing.read(copy, ImportLimits::mciPackageEntries))
         refusal = QStringLiteral("package cannot be read");
     else if (!(foreign = firstForeignEntry(listing)).isEmpty())
         refusal = QStringLiteral("package entry is no plain file: ") + foreign;
@@ -128,7 +140,9 @@ bool DataStoreParser::acceptablePackage(const QString& path)
     if (refusal.isEmpty())
         return true;
     reportImport(true, kUserImportCode, __LINE__, path, refusal);
-    QDir(DataStoreArchive::stagingRoot() + QLatin1Char('/') + file.fileName().section(QLatin1Char('.'), 0, 0)).removeRecursively();
+    QDir(DataStoreArchive::stagingRoot() + QLatin1Char('/') +
+         QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0))
+        .removeRecursively();
     return false;
 }
 
@@ -349,7 +363,8 @@ bool DataStoreParser::importProgram(QString pathToProgram, QString qsUserCode, Q
     }
     if (qsUserCode.isEmpty() || qsMaterialCode.isEmpty()) {
         report(true, __LINE__, QStringLiteral("invalid"),
-               qsUserCode.isEmpty() ? QStringLiteral("qsUserCode is empty") : QStringLiteral("qsMaterialCode is empty"));
+               qsUserCode.isEmpty() ? QStringLiteral("qsUserCode is empty")
+                                    : QStringLiteral("qsMaterialCode is empty"));
         return false;
     }
     PresentationProperties* userEntry = nullptr;

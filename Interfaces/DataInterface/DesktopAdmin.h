@@ -312,7 +312,9 @@ private:
     bool stagedBaseAccepted(const QString& path, const QString& source = mcqsReportSource);
     StageResult stageDesktopPackage(const QString& path, PackageKind kind, StagedPackage& staged,
                                     const QString& source = mcqsReportSource);
-    bool packageListingAccepted(const QString& path, const QString& source);
+    bool packageListingAccepted(const QString& copy, const QString& path, const QString& source);
+    static QStringList packageSuffixes(PackageKind kind);
+    bool extractPackage(const QString& package, PackageKind kind, const QString& destination);
     bool parseStagedDesktop(StagedPackage& staged, const QString& source);
     void refuseStaged(StageResult result, const QString& hint, const QString& base);
     void prepareStagedDesktop(QJsonObject& document, const QString& folder, const QString& code, int order);

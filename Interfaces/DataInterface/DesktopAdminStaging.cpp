@@ -1,7 +1,8 @@
 // Staging and parsing of the exchange packages read back: the package is
-// listed and refused before anything is extracted when it holds a link, a
-// special entry, a path leaving its folder or more than the limits allow;
-// it is then extracted into an emptied folder named after its base, below a
+// copied in once, from one descriptor (PackageCopy); the copy is listed and
+// refused before anything is extracted when it holds a link, a special
+// entry, a path leaving its folder or more than the limits allow; it is
+// then extracted into an emptied folder named after its base, below a
 // folder of its kind inside the staging root, and its "Desktop.xml" is read
 // and validated.
 
@@ -11,6 +12,7 @@
 #include "DataKeeping/Access/XConstraintRule.h"
 #include "Interfaces/DataInterface/DataStoreArchive.h"
 #include "Interfaces/DataInterface/DataStoreParser.h"
+#include "Interfaces/DataInterface/PackageCopy.h"
 #include "SystemAccess/FSLib/ArchiveListing.h"
 #include "SystemAccess/FSLib/PlainName.h"
 
@@ -39,19 +41,47 @@ QString baseOf(const QString& path)
 
 } // namespace
 
-// Step S1: a package that is refused on its listing or cannot be extracted
-// stages nothing.
+// Step S1: a package that cannot be copied in, is refused on its listing or
+// cannot be extracted stages nothing. The listing and the extraction read
+// the one copy of the package. A package of another kind goes to the
+// archive service as it is, which refuses it by its suffix without opening
+// it.
 bool DesktopAdmin::stagePackage(const QString& path, PackageKind kind, QString& folder, const QString& source)
 {
     const QString destination = kindFolder(static_cast<int>(kind));
     folder = destination + QLatin1Char('/') + baseOf(path);
-    if (packageListingAccepted(path, source) &&
-        mpDataStore->getDataStoreArchive()->handleUserImport(path, kind == PackageKind::Desktop, destination,
-                                                             kind == PackageKind::DesktopLink, false,
-                                                             kind == PackageKind::UserAndDesktops))
-        return true;
-    reportAs(source, false, kImportCode, __LINE__, path, QStringLiteral("import failed - not able to import file"));
-    return false;
+    bool staged = false;
+    if (!packageSuffixes(kind).contains(QFileInfo(path).suffix())) {
+        staged = extractPackage(path, kind, destination);
+    } else {
+        const PackageCopy copy(path, PackageCopy::fileLimit(DataStoreArchive::mciPackageByteLimit,
+                                                            DataStoreArchive::mciPackageEntryLimit));
+        staged = packageListingAccepted(copy.path(), path, source) && extractPackage(copy.path(), kind, destination);
+    }
+    if (!staged)
+        reportAs(source, false, kImportCode, __LINE__, path, QStringLiteral("import failed - not able to import file"));
+    return staged;
+}
+
+// The suffixes, after the last dot of the file name, of the package kind.
+QStringList DesktopAdmin::packageSuffixes(PackageKind kind)
+{
+    switch (kind) {
+    case PackageKind::Desktop:
+        return {QStringLiteral("2kxd"), QStringLiteral("2kxd2")};
+    case PackageKind::DesktopLink:
+        return {QStringLiteral("2kxdl")};
+    case PackageKind::UserAndDesktops:
+        return {QStringLiteral("2kxud")};
+    }
+    return {};
+}
+
+bool DesktopAdmin::extractPackage(const QString& package, PackageKind kind, const QString& destination)
+{
+    return mpDataStore->getDataStoreArchive()->handleUserImport(package, kind == PackageKind::Desktop, destination,
+                                                                kind == PackageKind::DesktopLink, false,
+                                                                kind == PackageKind::UserAndDesktops);
 }
 
 // Step S2: a base that is not one plain path component counts as empty;
@@ -66,16 +96,16 @@ bool DesktopAdmin::stagedBaseAccepted(const QString& path, const QString& source
     return false;
 }
 
-// A path that is no file is left to the archive service, which reports it.
-bool DesktopAdmin::packageListingAccepted(const QString& path, const QString& source)
+// The copy of the package at path; none (a package that is no regular
+// file within the limit) cannot be read.
+bool DesktopAdmin::packageListingAccepted(const QString& copy, const QString& path, const QString& source)
 {
-    if (!QFileInfo(path).isFile())
-        return true;
     const ArchiveListing::Limits limits{DataStoreArchive::mciPackageEntryLimit, DataStoreArchive::mciPackageByteLimit,
                                         DataStoreArchive::mciPackageMemberLimit};
     ArchiveListing listing;
-    const QString refusal =
-        listing.read(path, limits.entries) ? listing.refusal(limits) : QStringLiteral("package cannot be read");
+    const QString refusal = !copy.isEmpty() && listing.read(copy, limits.entries)
+                                ? listing.refusal(limits)
+                                : QStringLiteral("package cannot be read");
     if (refusal.isEmpty())
         return true;
     reportAs(source, false, kImportCode, __LINE__, path, refusal);

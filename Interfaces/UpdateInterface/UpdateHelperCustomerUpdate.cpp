@@ -76,8 +76,7 @@ void UpdateHelper::checkCustomerUpdate()
 bool UpdateHelper::identifyCustomerUpdate(const QString& packagePath)
 {
     const QString rememberedUser = m_dataStore->getSelectedUser();
-    if (!m_dataStore->acceptablePackage(packagePath) ||
-        !m_dataStore->getDataStoreArchive()->handleUserImport(packagePath, false, QString(), false, false, false)) {
+    if (!m_dataStore->stageUserPackage(packagePath)) {
         m_dataStore->eventLog()->addWarning(kReportCode, kSource, kIdentifyLine, packagePath,
                                             QStringLiteral("identify failed"));
         return false;

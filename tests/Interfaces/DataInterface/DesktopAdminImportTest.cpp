@@ -537,7 +537,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  kSample,
                  false,
-                 {archiveEntry(QStringLiteral("@/Gone.2kxd"), QStringLiteral("no such file")),
+                 {desktopEntry('W', 27, QStringLiteral("@/Gone.2kxd"), QStringLiteral("package cannot be read")),
                   desktopEntry('W', 27, QStringLiteral("@/Gone.2kxd"),
                                QStringLiteral("import failed - not able to import file"))}},
         EdgeCase{"user_and_desktops_without_a_user",

@@ -221,7 +221,8 @@ TEST_F(FactoryUserUpdateTest, FailedImportBringsTheSavedFactoryUserBack)
     bench.access = std::make_unique<DataStoreAccess>(&bench.engine);
     ASSERT_TRUE(bench.root.init(*bench.access));
     bool injected = false;
-    QObject::connect(bench.store().getDataStoreArchive(), &DataStoreArchive::xRunning, [&] {
+    // Spoiled once the factory user is gone, before the package is read again.
+    QObject::connect(&bench.store(), &DataStoreParser::xUserNames, [&] {
         const QStringList users = bench.store().getUserNames();
         if (injected || users.contains("OZRI") || users.contains("OZRI_old"))
             return;
