@@ -231,6 +231,20 @@ TEST_F(DataExportBackupTest, ExistingBackupIsReplaced)
     EXPECT_EQ(tarEntries(bench.path(QStringLiteral("/media/sda1/b.tar"))), QStringList{kSettingsEntry});
 }
 
+// A link at the backup's name, to a missing file, is replaced by the
+// backup; nothing is written where it points.
+TEST_F(DataExportBackupTest, LinkAtTheBackupNameIsReplaced)
+{
+    const QString backup = bench.path(QStringLiteral("/media/sda1/Backup.tar"));
+    const QString missing = bench.path(QStringLiteral("/data/outside/missing.tar"));
+    ASSERT_TRUE(QFile::link(missing, backup));
+    ASSERT_TRUE(controller().exportQlumSettings({"a"}));
+    ASSERT_TRUE(controller().systemBackupTar(QStringLiteral("Backup.tar")));
+    EXPECT_FALSE(QFileInfo(backup).isSymLink());
+    EXPECT_EQ(tarEntries(backup), QStringList{kSettingsEntry});
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
 // A running all-data job is left alone: no backup, the tree stays.
 TEST_F(DataExportBackupTest, BackupIsRefusedWhileAnArchiveJobRuns)
 {

@@ -305,6 +305,21 @@ TEST_F(DataExportStickTest, SecondExportWhileTheFirstRunsIsRefused)
     EXPECT_EQ(tarEntryBytes(bench.path(QStringLiteral("/media/sda1/qLumAllData.tar")), entries.last()), block);
 }
 
+// A link to a missing file counts as a free name: the archive replaces the
+// link and is written nowhere else.
+TEST_F(DataExportStickTest, LinkToAMissingFileAtTheArchiveNameIsReplaced)
+{
+    ASSERT_TRUE(plug());
+    const QString archive = bench.path(QStringLiteral("/media/sda1/qLumAllData.tar"));
+    const QString missing = bench.path(QStringLiteral("/data/outside/missing.tar"));
+    ASSERT_TRUE(QFile::link(missing, archive));
+    ASSERT_EQ(bench.controller->exportAllData(0), EDR::EDR_Success);
+    ASSERT_EQ(bench.waitForArchive().last(), 100);
+    EXPECT_FALSE(QFileInfo(archive).isSymLink());
+    EXPECT_EQ(tarEntries(archive), QStringList{"DeviceData.txt"});
+    EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
 TEST_F(DataExportStickTest, LocalArchiveReplacesAnOlderOne)
 {
     ASSERT_TRUE(plug());
