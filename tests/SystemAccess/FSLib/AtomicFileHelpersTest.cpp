@@ -312,6 +312,31 @@ TEST_F(AtomicFileHelpersTest, RenameOntoAFolderFailsAndKeepsTheSource)
     EXPECT_EQ(errno, ENOENT);
 }
 
+// A file that could not be written whole does not stay: neither after a
+// write that already failed nor after a flush beyond the space left.
+TEST_F(AtomicFileHelpersTest, FreshFileThatCouldNotBeWrittenWholeIsRemoved)
+{
+    const QString name = path("text.txt");
+    const auto result = testsupport::ChildProcess::run(
+        [name] {
+            if (!limitFileSize(4096))
+                return 1;
+            QFile full(name);
+            if (!OpenFreshFile(full) || full.write(QByteArray(10000, 'x')) != 10000 || CloseFreshFile(full) ||
+                QFile::exists(name))
+                return 2;
+            QFile failed(name);
+            if (!OpenFreshFile(failed) || failed.write("short") != 5 || CloseFreshFile(failed, false) ||
+                QFile::exists(name))
+                return 3;
+            QFile whole(name);
+            return OpenFreshFile(whole) && whole.write("whole") == 5 && CloseFreshFile(whole) ? 0 : 4;
+        },
+        10000);
+    EXPECT_EQ(result.exitCode, 0) << result.errors.constData();
+    EXPECT_EQ(dir.read("text.txt"), "whole");
+}
+
 TEST_F(AtomicFileHelpersTest, SaveIntoAReadOnlyFolderFails)
 {
     ASSERT_TRUE(dir.write("ro/data.xml", "old"));
