@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -16,9 +18,11 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QRandomGenerator>
 #include <QTest>
 
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,6 +82,12 @@ bool isDark(const QImage& image, QPointF points)
 bool isWhite(const QImage& image, QPointF points)
 {
     return qGray(image.pixel((points * kScale).toPoint())) > 240;
+}
+
+qint64 peakResidentBytes()
+{
+    struct rusage usage;
+    return ::getrusage(RUSAGE_SELF, &usage) == 0 ? qint64(usage.ru_maxrss) * 1024 : 0;
 }
 
 class PDFLoaderTest : public ::testing::Test
@@ -230,6 +240,42 @@ TEST_F(PDFLoaderTest, EncryptedDocumentGivesNoPagesAndNoImages)
     EXPECT_EQ(m_loader.getNumberOfPages(m_pdf), 3);
 }
 
+// A page is read from the document as it needs it: a document of 64 MiB,
+// nearly all of it an attachment that no page shows, leaves the peak memory
+// of a page image and a page count far below its size. The loads run in a
+// child, whose peak is its own.
+TEST_F(PDFLoaderTest, APageDoesNotTakeItsDocumentIntoMemory)
+{
+    const qint64 attachmentBytes = qint64(64) << 20;
+    const QString attachment = m_dir.filePath(QStringLiteral("noise.bin"));
+    QFile noise(attachment);
+    ASSERT_TRUE(noise.open(QIODevice::WriteOnly));
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (qint64 written = 0; written < attachmentBytes; written += block.size()) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
+        ASSERT_EQ(noise.write(block), block.size());
+    }
+    noise.close();
+    const QString attached = m_dir.filePath(QStringLiteral("attached.pdf"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("qpdf"), {m_pdf, QStringLiteral("--add-attachment"), attachment,
+                                                         QStringLiteral("--"), attached}),
+              0);
+    ASSERT_GT(QFileInfo(attached).size(), attachmentBytes);
+    const platform::ProcessResult child = testsupport::ChildProcess::run(
+        [this, &attached, attachmentBytes]() {
+            const qint64 before = peakResidentBytes();
+            const int pages = m_loader.getNumberOfPages(attached);
+            const bool rendered = !render(attached + QStringLiteral("/0")).isNull();
+            const qint64 growth = peakResidentBytes() - before;
+            EXPECT_EQ(pages, 3);
+            EXPECT_TRUE(rendered);
+            EXPECT_LT(growth, attachmentBytes / 4);
+            return pages != 3 || !rendered || growth >= attachmentBytes / 4;
+        },
+        120000);
+    EXPECT_TRUE(child.succeeded()) << (child.timedOut ? "timed out" : child.output.constData());
+}
+
 TEST_F(PDFLoaderTest, HugePageIsNotRendered)
 {
     const QString huge = m_dir.filePath(QStringLiteral("huge.pdf"));
@@ -248,8 +294,7 @@ TEST(PDFLoaderQmlTest, ImageSourceShowsThePage)
     QQmlEngine engine;
     engine.addImageProvider(QStringLiteral("pdfReader"), new PDFLoader);
     QQmlComponent component(&engine);
-    component.setData("import QtQuick 2.15\nImage { source: \"image://pdfReader/" + pdf.toUtf8() + "/0\" }\n",
-                      QUrl());
+    component.setData("import QtQuick 2.15\nImage { source: \"image://pdfReader/" + pdf.toUtf8() + "/0\" }\n", QUrl());
     std::unique_ptr<QObject> image(component.create());
     ASSERT_TRUE(image) << component.errorString().toStdString();
     const int ready = 1; // Image.Ready
