@@ -122,6 +122,26 @@ TEST_P(PackageOpenedOnceTest, ThePackageIsOpenedOnce)
     EXPECT_FALSE(QFileInfo::exists(DataStoreArchive::stagingRoot() + QStringLiteral("/package.copy")));
 }
 
+// What stands at the name of the copies' folder (a link to a folder
+// outside, a file) is removed as an entry: nothing outside is emptied or
+// written, and the package is still copied in and imported.
+TEST_P(PackageOpenedOnceTest, WhatStandsAtTheCopysFolderIsRemovedAlone)
+{
+    const QString package = QString::fromLatin1(GetParam().package);
+    const QString copies = DataStoreArchive::stagingRoot() + QStringLiteral("/package.copy");
+    ASSERT_TRUE(root.write(QStringLiteral("outside/keep.txt"), "outside"));
+    ASSERT_TRUE(QDir().mkpath(DataStoreArchive::stagingRoot()));
+    ASSERT_TRUE(QFile::link(root.path(QStringLiteral("outside")), copies));
+
+    GetParam().run(access, stick() + QLatin1Char('/') + package);
+
+    EXPECT_EQ(
+        QDir(root.path(QStringLiteral("outside"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"keep.txt"});
+    EXPECT_EQ(root.dir.read(QStringLiteral("outside/keep.txt")), QByteArray("outside"));
+    EXPECT_FALSE(QFileInfo(copies).isSymLink());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Imports, PackageOpenedOnceTest,
     ::testing::Values(
