@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 
@@ -22,11 +23,15 @@
 
 namespace {
 
-// Real-time bounds, generous for a loaded machine; the test goes on as soon
-// as its condition holds.
+// Real-time bounds for a quiet machine; the line's and the stop's grow with
+// the panel's measured start-up (below). The test goes on as soon as its
+// condition holds.
 const int kStartMs = 60000;
 const int kLineMs = 30000;
 const int kStopMs = 20000;
+// The panel's start-up on a quiet machine, with room: a slower start stretches
+// the later bounds by the same factor.
+const qint64 kQuietStartMs = 4000;
 // A free port may be taken by another process before the panel binds it.
 const int kPortAttempts = 3;
 
@@ -73,15 +78,23 @@ protected:
                     {QStringLiteral("--sim-root=") + dir.filePath(QStringLiteral("root")),
                      QStringLiteral("--sim-port=") + QString::number(port),
                      QStringLiteral("--mainview=" KILN_STANDIN_MAIN_VIEW)});
-        if (!panel.waitForStarted(kStartMs))
-            return false;
         QElapsedTimer timer;
         timer.start();
+        if (!panel.waitForStarted(kStartMs))
+            return false;
         while (!errors.contains("qml: ovens: ") && panel.state() == QProcess::Running && timer.elapsed() < kStartMs) {
             panel.waitForReadyRead(100);
             errors += panel.readAllStandardError();
         }
+        startMs = timer.elapsed();
         return errors.contains("qml: ovens: ") && panel.state() == QProcess::Running;
+    }
+
+    // A real-time bound stretched by how much slower than on a quiet machine
+    // the panel started.
+    int bound(int quietMs) const
+    {
+        return static_cast<int>(quietMs * std::max<qint64>(startMs, kQuietStartMs) / kQuietStartMs);
     }
 
     // Starts the panel on a free port, again on another one when the port
@@ -94,7 +107,7 @@ protected:
                 return port;
             if (!errors.contains(kBindFailure))
                 return 0;
-            panel.waitForFinished(kStopMs);
+            panel.waitForFinished(bound(kStopMs));
         }
         return 0;
     }
@@ -105,7 +118,7 @@ protected:
     {
         QElapsedTimer timer;
         timer.start();
-        while (!output.contains(text) && panel.state() == QProcess::Running && timer.elapsed() < kLineMs) {
+        while (!output.contains(text) && panel.state() == QProcess::Running && timer.elapsed() < bound(kLineMs)) {
             panel.waitForReadyRead(100);
             output += panel.readAllStandardOutput();
             errors += panel.readAllStandardError();
@@ -117,6 +130,7 @@ protected:
     QProcess panel;
     QByteArray output;
     QByteArray errors;
+    qint64 startMs = 0;
     int board = -1;
 };
 
@@ -125,13 +139,13 @@ protected:
 TEST_F(TouchpanelConsoleTest, ConsoleLineArrivesThroughThePipeWhileThePanelRuns)
 {
     const std::uint16_t port = startPanelOnFreePort();
-    ASSERT_NE(port, 0) << errors.toStdString();
+    ASSERT_NE(port, 0) << panel.errorString().toStdString() << "\n" << errors.toStdString();
     board = OZR_BRX2::LoopbackSocket::connectTo(port);
     ASSERT_GE(board, 0);
     EXPECT_TRUE(waitForOutput(kConnectionLine))
         << "output: " << output.toStdString() << "\nerrors: " << errors.right(3000).toStdString();
     ASSERT_TRUE(testsupport::signalProcess(panel, SIGTERM));
-    ASSERT_TRUE(panel.waitForFinished(kStopMs));
+    ASSERT_TRUE(panel.waitForFinished(bound(kStopMs))) << "started in " << startMs << " ms";
     EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(panel.exitCode(), 0) << errors.right(3000).toStdString();
 }

@@ -194,7 +194,7 @@ protected:
 TEST_F(TouchpanelSimOvensTest, FiresAProgramOfLaborOnTheOvenAndEndsOnSigterm)
 {
     const std::uint16_t port = startPanelOnFreePort();
-    ASSERT_NE(port, 0) << panelErrors.toStdString();
+    ASSERT_NE(port, 0) << panel.errorString().toStdString() << "\n" << panelErrors.toStdString();
     ASSERT_TRUE(oven.start(ovenSetup(0, 0, "default", "Oven"), port));
 
     ASSERT_TRUE(readPanelUntil(
