@@ -4,6 +4,7 @@
 
 #include "SystemAccess/FSLib/DebugDump.h"
 #include "SystemAccess/FSLib/FileCopy.h"
+#include "SystemAccess/FSLib/TreeRemoval.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -112,15 +113,14 @@ bool DataStoreArchive::handleUserImport(const QString& path, bool isDesktop, con
     // The staging folder starts empty, so that no file of an earlier
     // package joins this one, and a failed extraction leaves none behind.
     const QString staging = joined(destFolder.isEmpty() ? DataStoreArchive::stagingRoot() : destFolder, baseNameOf(fileName));
-    QDir stagingDir(staging);
-    if (stagingDir.exists() && !stagingDir.removeRecursively()) {
+    if (!RemoveTree(staging)) {
         reportError(__LINE__, staging, QStringLiteral("staging folder not emptied"));
         return false;
     }
     QDir().mkpath(staging);
     if (runExtraction(staging))
         return true;
-    stagingDir.removeRecursively();
+    RemoveTree(staging);
     return false;
 }
 
@@ -133,8 +133,8 @@ bool DataStoreArchive::handleBackupImport(const QString& path, const QString& de
 
 bool DataStoreArchive::clearUnTarUserDestination()
 {
-    QDir staging(DataStoreArchive::stagingRoot());
-    return staging.exists() && staging.removeRecursively();
+    const QString staging = DataStoreArchive::stagingRoot();
+    return QFileInfo::exists(staging) && RemoveTree(staging);
 }
 
 bool DataStoreArchive::exportFolder(const QString& archivePath, const QString& subFolder, bool includeFiles,

@@ -147,6 +147,21 @@ TEST_F(ArchiveTest, ClearingTheStagingRootRemovesItWithoutFollowingLinks)
     EXPECT_EQ(dir.read("keep/file.txt"), QByteArray("keep"));
 }
 
+// Another process may leave a link in the staging root's place: the link
+// goes, the folder it names stays whole.
+TEST_F(ArchiveTest, ClearingAStagingRootThatIsALinkRemovesTheLinkAlone)
+{
+    ASSERT_TRUE(dir.write("keep/file.txt", "keep"));
+    ASSERT_TRUE(dir.write("keep/Lab/Lab.xml", "<User/>"));
+    ASSERT_TRUE(QDir().mkpath(path("system/data")));
+    ASSERT_TRUE(symLink(path("keep"), "system/data/tmp"));
+    EXPECT_TRUE(archive.clearUnTarUserDestination());
+    EXPECT_FALSE(QFileInfo(stagingRoot()).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(stagingRoot()));
+    EXPECT_EQ(dir.read("keep/file.txt"), QByteArray("keep"));
+    EXPECT_EQ(dir.read("keep/Lab/Lab.xml"), QByteArray("<User/>"));
+}
+
 // A user root with what every listing leaves out: hidden entries and
 // symbolic links, and a settings folder beside it.
 class ExportTest : public ArchiveTest
