@@ -14,6 +14,7 @@
 #include "tests/Interfaces/DataInterface/PackageMembers.h"
 #include "tests/Interfaces/DataInterface/SampleDesktops.h"
 #include "tests/Interfaces/DataInterface/StoreRoot.h"
+#include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/support/QtMessageCapture.h"
 
 #include <gtest/gtest.h>
@@ -589,6 +590,16 @@ TEST_F(DesktopExportTest, ExportNamesThatAreNoPlainNamesAreRefused)
         }
     }
     EXPECT_EQ(desktoptest::checksumListing(root.dir.path()), before);
+}
+
+// Whatever the stick holds at the package's temporary name, the package
+// goes into a file of its own and nothing outside the stick changes.
+TEST_F(DesktopExportTest, DesktopPackageIsWrittenToAFreshTemporaryFile)
+{
+    DesktopAdmin* desktops = admin();
+    const QString folder = stick();
+    preparedtemporary::expectSafeSaves(folder + "/Start.2kxd", root.path("outside"),
+                                       [desktops, folder] { return desktops->exportDesktop(folder, "Start"); });
 }
 
 // A failed export leaves a package of the same name as it was.
