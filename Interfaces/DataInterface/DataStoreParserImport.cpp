@@ -15,6 +15,7 @@
 #include "SystemAccess/FSLib/ArchiveListing.h"
 #include "SystemAccess/FSLib/PlainName.h"
 #include "SystemAccess/FSLib/RegularFileRead.h"
+#include "SystemAccess/FSLib/TreeRemoval.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -140,9 +141,8 @@ bool DataStoreParser::acceptablePackage(const QString& copy, const QString& path
     if (refusal.isEmpty())
         return true;
     reportImport(true, kUserImportCode, __LINE__, path, refusal);
-    QDir(DataStoreArchive::stagingRoot() + QLatin1Char('/') +
-         QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0))
-        .removeRecursively();
+    RemoveTree(DataStoreArchive::stagingRoot() + QLatin1Char('/') +
+               QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0));
     return false;
 }
 
@@ -209,7 +209,7 @@ bool DataStoreParser::enterImportedUser(QJsonObject& userDoc, const QString& nod
     if (added && !hadEntry)
         mUserList.remove(code, true, true);
     if (!hadFolder)
-        QDir(folder).removeRecursively();
+        RemoveTree(folder);
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include "DataKeeping/Access/XConstraintRule.h"
 #include "Interfaces/DataInterface/OZRISpecConstraints.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
+#include "SystemAccess/FSLib/TreeRemoval.h"
 #include "panel/devices/BacklightHelper.h"
 #include "panel/devices/SoundManager.h"
 
@@ -100,7 +101,7 @@ void DataStoreParser::parseDataFolder(const QString& folder, bool keepOthers)
     if (mbDebug)
         qDebug("parseDataFolder('%s', %s)", qUtf8Printable(folder), keepOthers ? "true" : "false");
     if (!folder.isEmpty())
-        QDir(folder + QLatin1Char('/') + mcqsUserCopyStaging).removeRecursively();
+        RemoveTree(folder + QLatin1Char('/') + mcqsUserCopyStaging);
     if (keepOthers) {
         removeOverlayUsers();
     } else {

@@ -10,6 +10,7 @@
 #include "Interfaces/DataInterface/DataStoreParser.h"
 
 #include "Interfaces/DataInterface/PresentationProperties.h"
+#include "SystemAccess/FSLib/TreeRemoval.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -229,6 +230,6 @@ bool DataStoreParser::enterRestoredUser(const QString& qsRootFolder, const QStri
     if (replace)
         rollBackUserRoot();
     else if (!hadFolder)
-        QDir(folder).removeRecursively();
+        RemoveTree(folder);
     return false;
 }

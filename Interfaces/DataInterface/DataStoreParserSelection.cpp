@@ -7,6 +7,7 @@
 #include "DataKeeping/Access/EventLog.h"
 #include "Interfaces/DataInterface/Generated/AutoGenKeyTable.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
+#include "SystemAccess/FSLib/TreeRemoval.h"
 
 #include <QDir>
 #include <QFile>
@@ -417,9 +418,7 @@ bool DataStoreParser::removeUserInternal(const QString& qsUserCode, bool bNotify
     }
     if (QFileInfo(file).isFile())
         QFile::remove(file);
-    QDir directory(folder);
-    if (directory.exists())
-        directory.removeRecursively();
+    RemoveTree(folder);
     mRootData.remove(node);
     emit xRootData();
     mUserList.remove(qsUserCode, bNotify, bForce);

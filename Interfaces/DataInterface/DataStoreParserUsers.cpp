@@ -12,6 +12,7 @@
 #include "Interfaces/DataInterface/PresentationProperties.h"
 #include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "SystemAccess/FSLib/PerformanceDumper.h"
+#include "SystemAccess/FSLib/TreeRemoval.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -168,14 +169,14 @@ bool DataStoreParser::copyUserInternal(const QString& qsNewUserCode, bool bDeskt
         copy.setUser_Extended_ContextFile(fileName);
         copy.setUser_Extended_ContextPath(userPath);
         if (!read || !copy.boxOutOfClassMemberToDataObject()) {
-            QDir(staging).removeRecursively();
+            RemoveTree(staging);
             report(false, __LINE__, qsNewUserCode, QStringLiteral("serialise failed"));
             return false;
         }
     }
     relocateUser(user, staging + QLatin1Char('/') + node);
     if (!copyUserFiles(user, staging, node, bWithMaterials) || !moveStagedUser(staging, folder, node)) {
-        QDir(staging).removeRecursively();
+        RemoveTree(staging);
         report(false, __LINE__, qsNewUserCode, QStringLiteral("serialise failed"));
         return false;
     }
@@ -205,7 +206,7 @@ QString DataStoreParser::newUserFolder(const QString& qsFolder, const QString& q
     if (!acceptPathName(qsFolder, node))
         return QString();
     QDir staging(qsFolder + QLatin1Char('/') + mcqsUserCopyStaging);
-    staging.removeRecursively();
+    RemoveTree(staging.path());
     if (!staging.mkpath(node)) {
         report(true, __LINE__, staging.filePath(node),
                QStringLiteral("serious interface error, folder does not exist!"));

@@ -9,6 +9,7 @@
 #include "Interfaces/DataInterface/PresentationProperties.h"
 #include "SystemAccess/FSLib/PerformanceDumper.h"
 #include "SystemAccess/FSLib/PlainName.h"
+#include "SystemAccess/FSLib/TreeRemoval.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -67,12 +68,12 @@ bool DesktopAdmin::createDesktop(QString desktopCode)
     // From here a failure takes the new folder away again.
     QJsonObject document;
     if (!writeNewDesktop(document, folder, folderPath, desktopCode)) {
-        QDir(folderPath).removeRecursively();
+        RemoveTree(folderPath);
         mpEventLog->addError(kDesktopCode, kSource, __LINE__, desktopCode, QStringLiteral("failed to create"));
         return false;
     }
     if (!addDesktopToList(mDesktopList, document, folder)) {
-        QDir(folderPath).removeRecursively();
+        RemoveTree(folderPath);
         mpEventLog->addError(kDesktopCode, kSource, __LINE__, folder, QStringLiteral("failed to add"));
         return false;
     }
@@ -194,14 +195,14 @@ bool DesktopAdmin::copyDesktop(QString qsNewDesktopCode, QString qsExistingDeskt
     const QString sourceNode = source->getNode();
     if (!mpDataStore->getDataStoreArchive()->copyFolder(mqsDesktopRoot + QLatin1Char('/') + sourceNode, folderPath,
                                                         false)) {
-        QDir(folderPath).removeRecursively();
+        RemoveTree(folderPath);
         mpEventLog->addError(kInterfaceCode, kSource, __LINE__, folder,
                              QStringLiteral("serious interface error, folder does not exist!"));
         return false;
     }
     QJsonObject document = mDesktops.value(sourceNode).toObject();
     if (!mDesktops.contains(sourceNode) || !writeDesktopCopy(document, folder, qsNewDesktopCode)) {
-        QDir(folderPath).removeRecursively();
+        RemoveTree(folderPath);
         mpEventLog->addWarning(kInterfaceCode, kSource, __LINE__, qsNewDesktopCode, QStringLiteral("serialise failed"));
         return false;
     }
@@ -335,7 +336,7 @@ bool DesktopAdmin::removeDesktopInternal(const QString& qsDesktopCode, bool noti
     if (!folderInfo.isSymLink()) {
         QFile::remove(folder + QLatin1Char('/') + mcqsWellKnownDesktopXml);
         if (folderInfo.isDir())
-            QDir(folder).removeRecursively();
+            RemoveTree(folder);
     }
     mDesktops.remove(node);
     emit xRootData();

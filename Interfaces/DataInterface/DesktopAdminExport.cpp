@@ -13,12 +13,9 @@
 #include "Interfaces/DataInterface/PresentationProperties.h"
 #include "SystemAccess/FSLib/FileCopy.h"
 #include "SystemAccess/FSLib/PlainName.h"
+#include "SystemAccess/FSLib/TreeRemoval.h"
 
 #include <QDir>
-#include <QFile>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -39,15 +36,7 @@ const QString kExportedLinkDesktopCode = QStringLiteral("ExportToDesktopLink");
 // that no file of an earlier export joins the package.
 bool freshFolder(const QString& path)
 {
-    const QByteArray local = QFile::encodeName(path);
-    struct stat status;
-    if (::lstat(local.constData(), &status) == 0) {
-        const bool removed =
-            S_ISDIR(status.st_mode) ? QDir(path).removeRecursively() : ::unlink(local.constData()) == 0;
-        if (!removed)
-            return false;
-    }
-    return QDir().mkpath(path);
+    return RemoveTree(path) && QDir().mkpath(path);
 }
 
 } // namespace

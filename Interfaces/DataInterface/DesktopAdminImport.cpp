@@ -11,6 +11,7 @@
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/OZRIValidator.h"
 #include "Interfaces/DataInterface/PresentationProperties.h"
+#include "SystemAccess/FSLib/TreeRemoval.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -113,7 +114,7 @@ bool DesktopAdmin::importReplaceDesktop(QString importDesktopPath)
         prepareStagedDesktop(staged.document, folder, staged.code, int(old->getOrder()));
     if (!old || !writeStagedDesktop(staged.document, folder, staged.folder) || !removeDesktop(staged.code)) {
         if (old)
-            QDir(mqsDesktopRoot + QLatin1Char('/') + folder).removeRecursively();
+            RemoveTree(mqsDesktopRoot + QLatin1Char('/') + folder);
         refuseStaged(StageResult::NotAcceptable, kReplaceFailed, staged.base);
         return false;
     }
@@ -248,7 +249,7 @@ bool DesktopAdmin::writeStagedDesktop(QJsonObject& document, const QString& fold
 // the desktops root are as they were before the import.
 void DesktopAdmin::withdrawStagedDesktop(const QString& code, const QString& folder)
 {
-    QDir(mqsDesktopRoot + QLatin1Char('/') + folder).removeRecursively();
+    RemoveTree(mqsDesktopRoot + QLatin1Char('/') + folder);
     mDesktops.remove(folder);
     emit xRootData();
     const PresentationProperties* const entry = mDesktopList.find(code, true);

@@ -2,6 +2,7 @@
 
 #include "Interfaces/DataInterface/DataStoreArchive.h"
 #include "SystemAccess/FSLib/FileCopy.h"
+#include "SystemAccess/FSLib/TreeRemoval.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,12 +21,7 @@ constexpr qint64 kArchiveEnd = 64 * 1024;
 // link is removed as an entry, never followed.
 bool emptied(const QString& folder)
 {
-    const QFileInfo info(folder);
-    if (info.isSymLink() || (info.exists() && !info.isDir()))
-        QFile::remove(folder);
-    else
-        QDir(folder).removeRecursively();
-    return QDir().mkpath(folder);
+    return RemoveTree(folder) && QDir().mkpath(folder);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "SystemAccess/FSLib/PlainName.h"
 #include "SystemAccess/FSLib/RegularFileRead.h"
+#include "SystemAccess/FSLib/TreeRemoval.h"
 #include "platform/FileSystemSync.h"
 #include "platform/SystemPaths.h"
 
@@ -68,8 +69,7 @@ bool writeSettingsList(const QString& path, const QStringList& settings)
 // what it points to.
 bool removeTree(const QString& tree)
 {
-    const QString path = QDir::cleanPath(tree);
-    return QFileInfo(path).isSymLink() ? QFile::remove(path) : QDir(path).removeRecursively();
+    return RemoveTree(tree);
 }
 
 } // namespace

@@ -11,10 +11,10 @@
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/DataInterface/DesktopAdmin.h"
 #include "Interfaces/UpdateInterface/CustomerDesktopUpdateInfo.h"
+#include "SystemAccess/FSLib/TreeRemoval.h"
 #include "platform/SystemPaths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -48,7 +48,7 @@ bool UpdateHelper::removeDesktopUpdates()
     const QFileInfo folder(path);
     if (!folder.exists() && !folder.isSymLink())
         return false;
-    const bool removed = folder.isSymLink() ? QFile::remove(path) : QDir(path).removeRecursively();
+    const bool removed = RemoveTree(path);
     clearDesktopUpdateItems();
     emit customDesktopUpdateChangesChanged();
     return removed;

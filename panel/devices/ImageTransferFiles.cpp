@@ -4,6 +4,7 @@
 
 #include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "SystemAccess/FSLib/FileCopy.h"
+#include "SystemAccess/FSLib/TreeRemoval.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
 #include "platform/VolumeQuery.h"
@@ -165,7 +166,7 @@ bool ImageTransfer::deleteFolder(QString pathToFile)
 {
     if (!QFileInfo(pathToFile).isDir())
         return !QFileInfo::exists(pathToFile) || QFileInfo(pathToFile).isFile();
-    return QDir(pathToFile).removeRecursively();
+    return RemoveTree(pathToFile);
 }
 
 bool ImageTransfer::createFolder(QString pathToFile)

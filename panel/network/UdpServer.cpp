@@ -1,15 +1,13 @@
 #include "panel/network/UdpServer.h"
 
 #include "Interfaces/DataInterface/DataStoreParser.h"
+#include "SystemAccess/FSLib/TreeRemoval.h"
 #include "panel/network/DiscoveryResponder.h"
 #include "panel/network/FileShareExchange.h"
 #include "platform/SystemPaths.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHostAddress>
 #include <QMutex>
 #include <QMutexLocker>
@@ -50,11 +48,7 @@ QString shareFolder()
 // removed as an entry: the folder it names, wherever that is, stays whole.
 void emptyShareFolder()
 {
-    const QFileInfo entry(QDir::cleanPath(shareFolder()));
-    if (entry.isSymLink())
-        QFile::remove(entry.filePath());
-    else if (entry.isDir())
-        QDir(entry.filePath()).removeRecursively();
+    RemoveTree(shareFolder());
 }
 
 // The responders still running. The global thread pool waits for its
