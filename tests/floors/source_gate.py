@@ -1,10 +1,11 @@
 """The gates of the product code, read from its sources.
 
 Only the file library (SystemAccess/FSLib) creates, opens for writing,
-renames or copies a file, and only the platform's process runners start an
-outside program, each with a time limit. This script reads the C++ sources
-of both programs and names every place that goes around a gate, except the
-places listed in SourceGateExceptions.txt, each with its reason.
+renames or copies a file or removes a tree by name, and only the platform's
+process runners start an outside program, each with a time limit. This
+script reads the C++ sources of both programs and names every place that
+goes around a gate, except the places listed in SourceGateExceptions.txt,
+each with its reason.
 
 Usage: source_gate.py SOURCE_ROOT  (exit status 1 when a place is named)
 """
@@ -41,6 +42,7 @@ PATTERNS = [
      re.compile(r"\bQFile::rename\s*\(|(?<![\w.>:])(?:::|std::)?rename(?:at2?)?\s*\(|\bstd::filesystem::rename\s*\(")),
     ("archive-filename-open", "files",
      re.compile(r"\barchive_write_open_(?:filename|filename_w|file|FILE)\s*\(|\barchive_write_disk_new\s*\(")),
+    ("tree-removal-by-name", "files", re.compile(r"\bremoveRecursively\s*\(")),
     ("program-start", "processes",
      re.compile(r"\b(?:std::)?system\s*\(|\bpopen\s*\(|\bposix_spawnp?\s*\(|\b(?:v)?fork\s*\(|"
                 r"\bexec(?:l|lp|le|v|vp|vpe|ve)\s*\(|\bQProcess::(?:execute|startDetached)\b|\bnew\s+QProcess\b|"

@@ -39,6 +39,7 @@ CASES = [
     ("file-rename", "QDir().rename(a, b);", "model.rename(index);"),
     ("archive-filename-open", "archive_write_open_filename(a, p);", "archive_write_open_fd(a, fd);"),
     ("archive-filename-open", "struct archive* disk = archive_write_disk_new();", "archive_read_open_fd(a, fd, n);"),
+    ("tree-removal-by-name", "QDir(path).removeRecursively();", "RemoveTree(path);\nQDir(path).remove(name);"),
     ("program-start", 'std::system("reboot");', 'ProcessRunner::run(kReboot, {}, kRebootWaitMs);'),
     ("program-start", 'FILE* p = popen("df", "r");', "int fd = ::dup(out);"),
     ("program-start", "QProcess process;\nprocess.start(tool, args);",
