@@ -133,6 +133,7 @@ void startReady(ScriptedPanel& panel)
     ASSERT_TRUE(panel.startBoard(kTimeScale, kStartMs));
     ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, kStartMs))
         << panel.board().output().right(3000).constData();
+    ASSERT_TRUE(panel.board().goOnAtTimeScale(kStartMs)) << panel.board().output().right(3000).constData();
 }
 
 // A board that has run the short firing to READY, with the pushes from
@@ -166,8 +167,8 @@ protected:
         ASSERT_EQ(panel.download(ShortVacuumFiring::phases(), ShortVacuumFiring::taskData()),
                   (ByteVector{OZR_BRX2::D_COMU_CMD_INIT_BURN, 0xFF, 0x00, 0x05, 0x00}));
         ASSERT_EQ(panel.startProgram(), (ByteVector{OZR_BRX2::D_COMU_CMD_START_PROGRAM, 0xFF, 0x00, 0x05, 0x00}));
-        ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_RUN, kStartMs));
-        ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, kFiringMs))
+        ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_RUN, panel.board().bound(kStartMs)));
+        ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, panel.board().bound(kFiringMs)))
             << describe(panel.pushes()) << panel.board().output().right(3000).constData();
         firing->run = fromFirst(panel.pushes(), OZR_BRX2::ST_RUN);
         sFiring = std::move(firing);
@@ -188,7 +189,7 @@ protected:
         EXPECT_EQ(states.back(), OZR_BRX2::ST_READY);
         for (std::size_t index = 1; index + 1 < states.size(); ++index)
             EXPECT_EQ(states[index], OZR_BRX2::ST_COOLING) << describe(run());
-        EXPECT_EQ(panel().endBoard(kExitMs), 0);
+        EXPECT_EQ(panel().endBoard(panel().board().bound(kExitMs)), 0);
         const QByteArray output = panel().board().output();
         const int running = output.indexOf("=== CoreApplication::processEvent @ NEW [RUN]");
         const int cooling = output.indexOf("=== CoreApplication::processEvent @ NEW [COOLING]", running);
@@ -257,7 +258,8 @@ TEST_F(OvenBoardSimFiringTest, AFiringLeavesItsProcessDataOnTheBoardAndTheFtpSer
     const QStringList files = panel().processDataFiles();
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].endsWith("_1"));
-    ASSERT_TRUE(panel().waitForProcessDataUpload(files[0], kUploadMs)) << panel().ftp().log().constData();
+    ASSERT_TRUE(panel().waitForProcessDataUpload(files[0], panel().board().bound(kUploadMs)))
+        << panel().ftp().log().constData();
     const QByteArray content = panel().processDataFile(files[0]);
 
     const QList<QByteArray> lines = content.split('\n');

@@ -40,13 +40,14 @@ protected:
         , exchange(peer)
     {}
 
-    // At this time scale the minute that the update loads lasts three
-    // seconds, long enough for the board to connect meanwhile.
+    // The update runs in the board's start-up, at its start-up scale: the
+    // minute that the update loads lasts four seconds, long enough for the
+    // board to connect meanwhile.
     void start(const char* scenario)
     {
         SimBoardProcess::Options options;
         options.scenario = scenario;
-        options.timeScale = 20.0;
+        options.timeScale = SimBoardProcess::mcdStartUpTimeScale;
         ASSERT_TRUE(board.start(options, peer.port()));
         ASSERT_TRUE(peer.acceptBoard(kStartMs)) << tail();
     }
@@ -117,7 +118,8 @@ TEST_F(OvenBoardSimModuleUpdateTest, AModuleThatKeepsAskingEndsInTheModuleUpdate
     ASSERT_NO_FATAL_FAILURE(start("module-update-failing"));
     ASSERT_TRUE(exchange.waitForStatus(
         [](const OZR_BRX2::CoreStatusRecord& status) {
-            return status.coreState == OZR_BRX2::ST_ERROR && status.lastError == OZR_BRX2::USR_ERROR_MODULE_UPDATE_FAILED;
+            return status.coreState == OZR_BRX2::ST_ERROR &&
+                   status.lastError == OZR_BRX2::USR_ERROR_MODULE_UPDATE_FAILED;
         },
         kReadyMs))
         << tail();

@@ -25,6 +25,8 @@ using OZR_BRX2::CoreStatusRecord;
 namespace {
 
 const double kTimeScale = 30.0;
+// A restarted board runs at its start-up scale until it is READY again.
+const double kRestartTimeScale = boardtest::SimBoardProcess::mcdStartUpTimeScale;
 const int kStartMs = 60000;
 const int kFiringMs = 60000;
 const int kUploadMs = 10000;
@@ -91,6 +93,7 @@ void runIntoTheHold(ScriptedPanel& panel)
     ASSERT_TRUE(panel.prepare(&problem)) << problem;
     ASSERT_TRUE(panel.startBoard(kTimeScale, kStartMs));
     ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, kStartMs));
+    ASSERT_TRUE(panel.board().goOnAtTimeScale(kStartMs)) << panel.board().output().right(3000).constData();
     ASSERT_EQ(panel.download(ShortVacuumFiring::phases(), ShortVacuumFiring::taskData()),
               CoreFrame::standardReply(OZR_BRX2::D_COMU_CMD_INIT_BURN, 0));
     ASSERT_EQ(panel.startProgram(), CoreFrame::standardReply(OZR_BRX2::D_COMU_CMD_START_PROGRAM, 0));
@@ -99,7 +102,7 @@ void runIntoTheHold(ScriptedPanel& panel)
             return push.coreState == OZR_BRX2::ST_RUN && push.phaseNumber == ShortVacuumFiring::HOLD &&
                    push.phaseTimeElapsed >= ShortVacuumFiring::mcuHoldSeconds / 2;
         },
-        kFiringMs))
+        panel.board().bound(kFiringMs)))
         << panel.board().output().right(3000).constData();
 }
 
@@ -137,18 +140,20 @@ TEST(OvenBoardSimPowerFailureTest, AProgramKilledInItsHoldResumesAfterTheRestart
     const std::size_t pushesBefore = panel.pushes().size();
 
     const double restartedAt = wallSeconds();
-    ASSERT_TRUE(panel.startBoard(kTimeScale, kStartMs));
-    ASSERT_TRUE(panel.board().waitForOutput(kBanner, kStartMs)) << panel.board().output().right(3000).constData();
+    ASSERT_TRUE(panel.startBoard(kTimeScale, panel.board().bound(kStartMs)));
+    ASSERT_TRUE(panel.board().waitForOutput(kBanner, panel.board().bound(kStartMs)))
+        << panel.board().output().right(3000).constData();
     const double bannerAt = wallSeconds();
-    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, kFiringMs))
+    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, panel.board().bound(kFiringMs)))
         << panel.board().output().right(5000).constData();
+    ASSERT_TRUE(panel.board().goOnAtTimeScale(kStartMs)) << panel.board().output().right(3000).constData();
 
     // The muffle cooled from its saved state for the wall time in between
-    // times the time scale.
+    // times the time scale the board restarted at.
     const std::optional<Restored> restored = restoredState(panel.board().output());
     ASSERT_TRUE(restored);
-    EXPECT_GE(restored->ovenSeconds, (restartedAt - killed->stampSeconds) * kTimeScale - 1.0);
-    EXPECT_LE(restored->ovenSeconds, (bannerAt - killed->stampSeconds) * kTimeScale + 1.0);
+    EXPECT_GE(restored->ovenSeconds, (restartedAt - killed->stampSeconds) * kRestartTimeScale - 1.0);
+    EXPECT_LE(restored->ovenSeconds, (bannerAt - killed->stampSeconds) * kRestartTimeScale + 1.0);
     sim::SimThermalModel model(sim::SimScenario::getThermalParameters("default"));
     model.restore(killed->muffleCelsius, killed->wallSensorCelsius, restored->ovenSeconds);
     EXPECT_NEAR(restored->muffleCelsius, model.getMuffleCelsius(), 0.1);
@@ -178,7 +183,8 @@ TEST(OvenBoardSimPowerFailureTest, AProgramKilledInItsHoldResumesAfterTheRestart
     EXPECT_LE(firstResumed->programTimeElapsed, stored->elapsed + 3);
     EXPECT_EQ(firstResumed->programTimeElapsed + firstResumed->programTimeRemaining, ShortVacuumFiring::totalSeconds());
     EXPECT_FALSE(panel.sentFrameWithCode(OZR_BRX2::D_COMU_CMD_PROGRAM_FINISHED));
-    EXPECT_TRUE(testsupport::PanelExchange::waitUntil([&panel] { return !programFilesExist(panel); }, kUploadMs));
+    EXPECT_TRUE(testsupport::PanelExchange::waitUntil([&panel] { return !programFilesExist(panel); },
+                                                      panel.board().bound(kUploadMs)));
 
     // The file of the first part went up when the program resumed, before
     // the resumed file, which keeps the number.
@@ -189,7 +195,7 @@ TEST(OvenBoardSimPowerFailureTest, AProgramKilledInItsHoldResumesAfterTheRestart
     EXPECT_TRUE(panel.processDataFile(files[0]).contains("\nrecover;no\n"));
     EXPECT_TRUE(panel.processDataFile(files[1]).contains("\nrecover;yes\n"));
     for (const QString& name : files)
-        EXPECT_TRUE(panel.waitForProcessDataUpload(name, kUploadMs)) << name.toStdString();
+        EXPECT_TRUE(panel.waitForProcessDataUpload(name, panel.board().bound(kUploadMs))) << name.toStdString();
     // The server logs a transfer once it has completed.
     QByteArray ftpLog;
     EXPECT_TRUE(testsupport::PanelExchange::waitUntil(
@@ -197,10 +203,10 @@ TEST(OvenBoardSimPowerFailureTest, AProgramKilledInItsHoldResumesAfterTheRestart
             ftpLog = panel.ftp().log();
             return ftpLog.contains(files[1].toUtf8());
         },
-        kUploadMs));
+        panel.board().bound(kUploadMs)));
     EXPECT_LT(ftpLog.indexOf(files[0].toUtf8()), ftpLog.indexOf(files[1].toUtf8())) << ftpLog.constData();
 
-    EXPECT_EQ(panel.endBoard(kExitMs), 0);
+    EXPECT_EQ(panel.endBoard(panel.board().bound(kExitMs)), 0);
     const QByteArray output = panel.board().output();
     const int resumed = output.indexOf("//Resume burn program after power failure");
     const int cooling = output.indexOf("=== CoreApplication::processEvent @ NEW [COOLING]", resumed);
@@ -224,12 +230,13 @@ TEST(OvenBoardSimPowerFailureTest, AnOutageThatCoolsTheMuffleTooFarEndsInError90
     std::string problem;
     std::optional<sim::SimOvenState> state = stateFile.load(&problem);
     ASSERT_TRUE(state) << problem;
-    state->stampSeconds -= kLongOutageOvenSeconds / kTimeScale;
+    state->stampSeconds -= kLongOutageOvenSeconds / kRestartTimeScale;
     ASSERT_TRUE(stateFile.save(*state));
     ASSERT_TRUE(programFilesExist(panel));
 
-    ASSERT_TRUE(panel.startBoard(kTimeScale, kStartMs));
-    ASSERT_TRUE(panel.board().waitForOutput(kBanner, kStartMs)) << panel.board().output().right(3000).constData();
+    ASSERT_TRUE(panel.startBoard(kTimeScale, panel.board().bound(kStartMs)));
+    ASSERT_TRUE(panel.board().waitForOutput(kBanner, panel.board().bound(kStartMs)))
+        << panel.board().output().right(3000).constData();
     const std::optional<Restored> restored = restoredState(panel.board().output());
     ASSERT_TRUE(restored);
     EXPECT_LT(restored->muffleCelsius, ShortVacuumFiring::mciHoldCelsius - 50);
@@ -237,7 +244,8 @@ TEST(OvenBoardSimPowerFailureTest, AnOutageThatCoolsTheMuffleTooFarEndsInError90
         [](const CoreStatusRecord& push) {
             return push.coreState == OZR_BRX2::ST_ERROR && push.lastError == OZR_BRX2::USR_ERROR_RECOVER_FAILED;
         },
-        kFiringMs))
+        panel.board().bound(kFiringMs)))
         << panel.board().output().right(5000).constData();
-    EXPECT_TRUE(testsupport::PanelExchange::waitUntil([&panel] { return !programFilesExist(panel); }, kUploadMs));
+    EXPECT_TRUE(testsupport::PanelExchange::waitUntil([&panel] { return !programFilesExist(panel); },
+                                                      panel.board().bound(kUploadMs)));
 }

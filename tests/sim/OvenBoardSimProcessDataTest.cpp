@@ -202,8 +202,7 @@ const std::vector<PushCheck>& pushChecks()
         // measurement when the muffle lags behind; in a cooling phase the
         // display follows the program's ramp while the regulator holds the
         // standby, so the row's set point is not compared there.
-        {"Tset x 0.1",
-         [](P p) { return p.phaseType == CProgramPhase::PHASE_COOLDOWN ? 0 : p.setTemperature; },
+        {"Tset x 0.1", [](P p) { return p.phaseType == CProgramPhase::PHASE_COOLDOWN ? 0 : p.setTemperature; },
          [](S s) {
              const int set = s.extended[E_SET_POINT];
              const int measured = s.extended[E_TEMPERATURE_AVERAGE];
@@ -212,8 +211,8 @@ const std::vector<PushCheck>& pushChecks()
                         : std::make_pair(std::min(set, measured), std::max(set, measured));
          },
          kRampStep},
-        {"Tmeas x 0.1", [](P p) { return p.muffleTemperature; },
-         [](S s) { return exactly(s.extended[E_TEMPERATURE]); }, kTemperatureStep},
+        {"Tmeas x 0.1", [](P p) { return p.muffleTemperature; }, [](S s) { return exactly(s.extended[E_TEMPERATURE]); },
+         kTemperatureStep},
         {"phase type", [](P p) { return int(p.phaseType); }, [](S s) { return exactly(s.extended[E_PHASE_TYPE]); }, 0},
         {"phase number", [](P p) { return int(p.phaseNumber); },
          [](S s) { return exactly(s.extended[E_PHASE_NUMBER]); }, 0},
@@ -233,7 +232,8 @@ const std::vector<RowCheck>& rowChecks()
         {"comp", [](const Second& s) { return s.extended[E_COMPRESSION] == s.main[M_COMPRESSION]; }},
         {"comp_type", [](const Second& s) { return s.extended[E_COMPRESSION_WAY] == s.main[M_PRESS_WAY]; }},
         {"action [0..100]", [](const Second& s) { return s.extended[E_ACTION] >= 0 && s.extended[E_ACTION] <= 100; }},
-        {"controller", [](const Second& s) { return s.extended[E_CONTROLLER] == regulatorOf(s.extended[E_PHASE_TYPE]); }},
+        {"controller",
+         [](const Second& s) { return s.extended[E_CONTROLLER] == regulatorOf(s.extended[E_PHASE_TYPE]); }},
         {"Tmod x 0.1",
          [](const Second& s) {
              return near(s.extended[E_SET_POINT_REGULATED], s.extended[E_SET_POINT], kCompensationLimit);
@@ -282,6 +282,7 @@ protected:
         ASSERT_TRUE(panel.startBoard(options, kStartMs));
         ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, kStartMs))
             << panel.board().output().right(3000).constData();
+        ASSERT_TRUE(panel.board().goOnAtTimeScale(kStartMs)) << panel.board().output().right(3000).constData();
     }
 
     // Downloads and starts the firing and waits until the board runs it.
@@ -290,7 +291,7 @@ protected:
         ASSERT_EQ(panel.download(phases, ShortVacuumFiring::taskData()),
                   (ByteVector{OZR_BRX2::D_COMU_CMD_INIT_BURN, 0xFF, 0x00, 0x05, 0x00}));
         ASSERT_EQ(panel.startProgram(), (ByteVector{OZR_BRX2::D_COMU_CMD_START_PROGRAM, 0xFF, 0x00, 0x05, 0x00}));
-        ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_RUN, kStartMs));
+        ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_RUN, panel.board().bound(kStartMs)));
     }
 
     // The rows of the only file of the prefix, once the board has uploaded
@@ -299,7 +300,7 @@ protected:
     {
         const QStringList files = panel.processDataFiles(prefix);
         EXPECT_EQ(files.size(), 1) << prefix;
-        if (files.isEmpty() || !panel.waitForProcessDataUpload(files.last(), kUploadMs))
+        if (files.isEmpty() || !panel.waitForProcessDataUpload(files.last(), panel.board().bound(kUploadMs)))
             return Rows();
         return progressRows(panel.processDataFile(files.last()), columns, count);
     }
@@ -323,7 +324,7 @@ TEST_P(OvenBoardSimProcessDataTest, EveryColumnFollowsTheStatusPushes)
     startFiring(phases);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, kFiringMs))
+    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, panel.board().bound(kFiringMs)))
         << panel.board().output().right(3000).constData();
     const Rows main = uploadedRows("processdata_", kMainColumns, MAIN_COLUMNS);
     const Rows extended = uploadedRows("ext_processdata_", kExtendedColumns, EXTENDED_COLUMNS);
@@ -335,8 +336,8 @@ TEST_P(OvenBoardSimProcessDataTest, EveryColumnFollowsTheStatusPushes)
         ASSERT_TRUE(main.count(second) && extended.count(second)) << "second " << second;
         const Second row{main.at(second), extended.at(second)};
         for (const RowCheck& check : rowChecks())
-            EXPECT_TRUE(check.holds(row)) << check.column << " in second " << second << ": "
-                                          << describe(row.main) << " | " << describe(row.extended);
+            EXPECT_TRUE(check.holds(row)) << check.column << " in second " << second << ": " << describe(row.main)
+                                          << " | " << describe(row.extended);
         if (!GetParam().pressModule)
             EXPECT_EQ(describe({row.main[M_COMPRESSION], row.main[M_PRESS_WAY]}), "0;0") << "second " << second;
         if (row.extended[E_PHASE_NUMBER] == ShortVacuumFiring::RAMP)
@@ -405,17 +406,18 @@ TEST_F(ProcessDataFiringTest, AnEmptyDownloadDuringTheRunEndsItWithError133)
             return !pushes.empty() && pushes.back().coreState == OZR_BRX2::ST_RUN &&
                    pushes.back().programTimeElapsed >= 1;
         },
-        kFiringMs));
+        panel.board().bound(kFiringMs)));
 
     EXPECT_EQ(panel.download({}, ShortVacuumFiring::taskData()),
               (ByteVector{OZR_BRX2::D_COMU_CMD_INIT_BURN, 0xFF, 0x00, 0x05, 0x00}));
-    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_ERROR, kFiringMs))
+    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_ERROR, panel.board().bound(kFiringMs)))
         << panel.board().output().right(3000).constData();
     const std::vector<CoreStatusRecord> pushes = panel.pushes();
     EXPECT_EQ(pushes.back().lastError, 133);
     EXPECT_TRUE(panel.board().output().contains("//Error: A burn program without a heating phase was given\n"));
     // The core stopped the program: nothing is left to resume.
-    EXPECT_TRUE(panel.board().waitForOutput("LEAVING CProgram::performProgramEnd() AFTER STOP REQUESTED", kUploadMs))
+    EXPECT_TRUE(panel.board().waitForOutput("LEAVING CProgram::performProgramEnd() AFTER STOP REQUESTED",
+                                            panel.board().bound(kUploadMs)))
         << panel.board().output().right(3000).constData();
     EXPECT_FALSE(QFile::exists(panel.rootPath(QString::fromLatin1(ScriptedPanel::mcszProgramFolder) + "/program")));
     // The restarted runner went on in the file number of the program.
@@ -423,7 +425,7 @@ TEST_F(ProcessDataFiringTest, AnEmptyDownloadDuringTheRunEndsItWithError133)
     ASSERT_FALSE(files.isEmpty());
     for (const QString& file : files)
         EXPECT_TRUE(file.endsWith("_1")) << file.toStdString();
-    EXPECT_TRUE(panel.waitForProcessDataUpload(files.last(), kUploadMs));
+    EXPECT_TRUE(panel.waitForProcessDataUpload(files.last(), panel.board().bound(kUploadMs)));
 }
 
 } // namespace

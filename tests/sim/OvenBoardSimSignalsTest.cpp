@@ -49,20 +49,17 @@ protected:
         , exchange(peer)
     {}
 
-    // The board starts at the default scale and, given a scale, goes on at
-    // that one from READY on.
+    // The board starts at its start-up scale and goes on at the given scale
+    // (the default one without) from READY on.
     void startReady(double timeScale = 0.0)
     {
         SimBoardProcess::Options options;
         if (timeScale > 0.0)
-            options.arguments.push_back("--sim-usr1-timescale=" + std::to_string(timeScale));
+            options.timeScale = timeScale;
         ASSERT_TRUE(board.start(options, peer.port()));
         ASSERT_TRUE(peer.acceptBoard(kStartMs)) << tail();
         ASSERT_TRUE(exchange.waitForState(OZR_BRX2::ST_READY, kReadyMs)) << tail();
-        if (timeScale > 0.0) {
-            board.signal(SIGUSR1);
-            ASSERT_TRUE(board.waitForOutput("SIMULATION: time scale ", kOutputMs)) << tail();
-        }
+        ASSERT_TRUE(board.goOnAtTimeScale(kOutputMs)) << tail();
     }
 
     std::string tail() const { return board.output().right(3000).toStdString(); }
@@ -111,7 +108,7 @@ TEST_F(OvenBoardSimSignalsTest, ExecuteRunsTheCommandAndWaitsForSigcontBeforeItE
     EXPECT_TRUE(board.isRunning());
     EXPECT_FALSE(board.output().contains("=== CONTINUE REQUEST DETECTED ==="));
     board.signal(SIGCONT);
-    EXPECT_EQ(board.waitForExit(kExitMs), 0) << tail();
+    EXPECT_EQ(board.waitForExit(board.bound(kExitMs)), 0) << tail();
     const QByteArray output = board.output();
     EXPECT_LT(output.indexOf("FINISHED\n"), output.indexOf("=== UPDATE REQUEST DETECTED ===\n"));
     EXPECT_TRUE(output.contains("=== CONTINUE REQUEST DETECTED ===\n")) << tail();
@@ -157,7 +154,7 @@ TEST_F(OvenBoardSimSignalsTest, SetTimeIsRecordedAndTheHostClockIsUntouched)
     EXPECT_EQ(dir.read(QStringLiteral("simulation/clock.log")), QByteArray::number(kPanelClock) + '\n');
     EXPECT_GT(std::time(nullptr), kHostClockFloor);
     board.signal(SIGTERM);
-    EXPECT_EQ(board.waitForExit(kExitMs), 0) << tail();
+    EXPECT_EQ(board.waitForExit(board.bound(kExitMs)), 0) << tail();
     EXPECT_GT(std::time(nullptr), kHostClockFloor);
 }
 

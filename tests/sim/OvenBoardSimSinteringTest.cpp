@@ -74,7 +74,7 @@ protected:
     {}
 
     // Starts the board on the root and waits until it is connected and in
-    // the state.
+    // the state, from which on it runs at the test's scale.
     void startBoard(SimBoardProcess& board, const std::string& scenario, std::uint8_t state)
     {
         SimBoardProcess::Options options;
@@ -83,6 +83,7 @@ protected:
         ASSERT_TRUE(board.start(options, peer.port()));
         ASSERT_TRUE(peer.acceptBoard(kStartMs)) << tail(board);
         ASSERT_TRUE(exchange.waitForState(state, kReadyMs)) << tail(board);
+        ASSERT_TRUE(board.goOnAtTimeScale(kReadyMs)) << tail(board);
     }
 
     // Downloads the program and starts it; the board is in RUN afterwards.
@@ -100,7 +101,7 @@ protected:
     }
 
     // Waits for READY; notes the phase numbers pushed in RUN on the way.
-    bool waitForProgramEnd(std::set<int>& runPhases)
+    bool waitForProgramEnd(const SimBoardProcess& board, std::set<int>& runPhases)
     {
         return exchange.waitForStatus(
             [&runPhases](const CoreStatusRecord& record) {
@@ -108,7 +109,7 @@ protected:
                     runPhases.insert(record.phaseNumber);
                 return record.coreState == OZR_BRX2::ST_READY;
             },
-            kProgramMs);
+            board.bound(kProgramMs));
     }
 
     bool programFilesExist() const
@@ -157,7 +158,7 @@ TEST_F(OvenBoardSimSinteringTest, AShortSinteringProgramRunsToReady)
     startProgram(board, shortSinteringProgram());
     EXPECT_TRUE(programFilesExist());
     std::set<int> runPhases;
-    ASSERT_TRUE(waitForProgramEnd(runPhases)) << tail(board);
+    ASSERT_TRUE(waitForProgramEnd(board, runPhases)) << tail(board);
     EXPECT_EQ(runPhases, (std::set<int>{0, 1, 2}));
     const std::optional<CoreStatusRecord> last = exchange.lastStatus();
     ASSERT_TRUE(last);
@@ -168,7 +169,7 @@ TEST_F(OvenBoardSimSinteringTest, AShortSinteringProgramRunsToReady)
     // never travels to the panel.
     EXPECT_TRUE(peer.framesWithCode(OZR_BRX2::D_COMU_CMD_STOP_PROGRAM).empty());
     board.signal(SIGTERM);
-    EXPECT_EQ(board.waitForExit(kExitMs), 0) << tail(board);
+    EXPECT_EQ(board.waitForExit(board.bound(kExitMs)), 0) << tail(board);
     // The logger writes its last rows after the core has left RUN; once the
     // board has ended, the file is complete.
     const QByteArray processData = this->processData();
@@ -212,14 +213,14 @@ TEST_F(OvenBoardSimSinteringTest, TheProcessDataRecordADisconnectAndTheReconnect
     startBoard(board, kSintering, OZR_BRX2::ST_READY);
     startProgram(board, shortSinteringProgram());
     ASSERT_TRUE(exchange.waitForStatus([](const CoreStatusRecord& record) { return record.programTimeElapsed > 5; },
-                                       kProgramMs))
+                                       board.bound(kProgramMs)))
         << tail(board);
     peer.closeBoard();
     ASSERT_TRUE(peer.acceptBoard(kStartMs)) << tail(board);
     std::set<int> runPhases;
-    ASSERT_TRUE(waitForProgramEnd(runPhases)) << tail(board);
+    ASSERT_TRUE(waitForProgramEnd(board, runPhases)) << tail(board);
     board.signal(SIGTERM);
-    EXPECT_EQ(board.waitForExit(kExitMs), 0) << tail(board);
+    EXPECT_EQ(board.waitForExit(board.bound(kExitMs)), 0) << tail(board);
     const QByteArray processData = this->processData();
     const std::vector<QByteArray> disconnects = linesEndingWith(processData, ";disconnect");
     const std::vector<QByteArray> connects = linesEndingWith(processData, ";connect");

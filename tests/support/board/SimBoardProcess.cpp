@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -16,6 +17,8 @@ namespace boardtest {
 namespace {
 
 const int mciPollMs = 20;
+const char* const mcszUsr1Option = "--sim-usr1-timescale=";
+const char* const mcszSwitched = "SIMULATION: time scale ";
 
 struct ShippedFile
 {
@@ -75,10 +78,13 @@ bool SimBoardProcess::start(const Options& options, std::uint16_t panelPort)
         return false;
     QStringList arguments{QStringLiteral("--sim-root=") + mRoot,
                           QStringLiteral("--sim-scenario=") + QString::fromStdString(options.scenario),
-                          QStringLiteral("--sim-timescale=") + QString::number(options.timeScale),
+                          QStringLiteral("--sim-timescale=") + QString::number(mcdStartUpTimeScale),
                           QStringLiteral("--addr=127.0.0.1"),
                           QStringLiteral("--port=") + QString::number(panelPort),
                           QStringLiteral("--pace=1")};
+    mSwitchPending = options.timeScale != mcdStartUpTimeScale;
+    if (mSwitchPending)
+        arguments << QString::fromLatin1(mcszUsr1Option) + QString::number(options.timeScale);
     for (const std::string& argument : options.arguments)
         arguments << QString::fromStdString(argument);
     mProcess = std::make_unique<QProcess>();
@@ -90,8 +96,26 @@ bool SimBoardProcess::start(const Options& options, std::uint16_t panelPort)
     mProcess->setProcessEnvironment(environment);
     mProcess->setProcessChannelMode(QProcess::MergedChannels);
     mProcess->setStandardOutputFile(QDir(mRoot).filePath(QString::fromLatin1(mcszOutputFile)), QIODevice::Append);
+    mStartedAt = std::chrono::steady_clock::now();
     mProcess->start(executablePath(), arguments);
     return mProcess->waitForStarted();
+}
+
+bool SimBoardProcess::goOnAtTimeScale(int waitMs)
+{
+    mStartUpMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - mStartedAt).count();
+    if (!mSwitchPending)
+        return true;
+    const int before = output().count(mcszSwitched);
+    signal(SIGUSR1);
+    mSwitchPending = false;
+    return waitUntil([&] { return output().count(mcszSwitched) > before; }, waitMs);
+}
+
+int SimBoardProcess::bound(int quietMs) const
+{
+    return static_cast<int>(quietMs * std::max(mStartUpMs, mciQuietStartUpMs) / mciQuietStartUpMs);
 }
 
 bool SimBoardProcess::isRunning() const
@@ -134,8 +158,13 @@ QByteArray SimBoardProcess::output() const
 
 bool SimBoardProcess::waitForOutput(const QByteArray& text, int waitMs) const
 {
+    return waitUntil([&] { return output().contains(text); }, waitMs);
+}
+
+bool SimBoardProcess::waitUntil(const std::function<bool()>& condition, int waitMs)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    while (!output().contains(text)) {
+    while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(mciPollMs));

@@ -3,7 +3,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +24,12 @@ public:
     struct Options
     {
         std::string scenario = "default";
+        // Oven time runs this many times faster than real time once the
+        // board is READY (goOnAtTimeScale()); up to then at most at the start-up
+        // scale.
         double timeScale = 30.0;
-        // Further board options ("--development=3").
+        // Further board options ("--development=3"); with
+        // "--sim-usr1-timescale=" among them the board starts at timeScale.
         std::vector<std::string> arguments;
         // Variables set in the program's environment, over the test's
         // ("NAME=value").
@@ -32,6 +38,12 @@ public:
 
     // Output file below the root.
     static const char* const mcszOutputFile;
+    // The board starts up at this scale, which a starved machine keeps: the
+    // lift's reference run is sampled once an oven second and must be seen
+    // driving, which the simulated lift does for a few oven seconds only.
+    static constexpr double mcdStartUpTimeScale = 15.0;
+    // The real time from the start to READY on a quiet machine, with room.
+    static constexpr std::int64_t mciQuietStartUpMs = 4000;
 
     explicit SimBoardProcess(const QString& root);
     ~SimBoardProcess();
@@ -44,10 +56,23 @@ public:
     static bool prepareRoot(const QString& root, const std::string& scenario);
     static QString executablePath();
 
-    // Starts the program (with --sim-root, --sim-scenario, --sim-timescale,
-    // --addr=127.0.0.1, --port and --pace=1 before the options' arguments);
-    // the output file of an earlier run is kept and appended to.
+    // Starts the program (with --sim-root, --sim-scenario, --sim-timescale
+    // at the start-up scale, --sim-usr1-timescale at the options' scale when
+    // that differs, --addr=127.0.0.1, --port and --pace=1 before the
+    // options' arguments); the output file of an earlier run is kept and
+    // appended to.
     bool start(const Options& options, std::uint16_t panelPort);
+    // Once the board is READY: oven time goes on at the options' scale
+    // (SIGUSR1, once a start); waits (real time) until the program says so,
+    // false after waitMs. Notes the real time since start() as the
+    // start-up.
+    bool goOnAtTimeScale(int waitMs);
+    // The real time from the last start() to its goOnAtTimeScale(); 0 before the
+    // first.
+    std::int64_t startUpMs() const { return mStartUpMs; }
+    // A real-time bound for a quiet machine stretched by how much slower
+    // than on a quiet machine the board last started up.
+    int bound(int quietMs) const;
     bool isRunning() const;
     std::int64_t processId() const;
     // Sends a signal to the running program.
@@ -64,8 +89,14 @@ public:
     bool waitForOutput(const QByteArray& text, int waitMs) const;
 
 private:
+    // Polls the condition (real time); false after waitMs.
+    static bool waitUntil(const std::function<bool()>& condition, int waitMs);
+
     const QString mRoot;
     std::unique_ptr<QProcess> mProcess;
+    std::chrono::steady_clock::time_point mStartedAt;
+    std::int64_t mStartUpMs = 0;
+    bool mSwitchPending = false;
 };
 
 } // namespace boardtest
