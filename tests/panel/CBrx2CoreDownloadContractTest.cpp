@@ -123,7 +123,6 @@ protected:
         BoardSim::Setup setup;
         setup.scenario = scenario;
         setup.ovenType = ovenType;
-        setup.timeScale = 40.0;
         ASSERT_TRUE(mSim.start(setup, mBench.port()));
         ASSERT_TRUE(LinkBench::waitUntil([&] { return (mCore = mBench.manager().getCore(0)) != nullptr; }, kConnectMs))
             << tail(mSim);

@@ -69,9 +69,7 @@ TEST(CIoHandlerContract, AnUpdateFileArrivesWholeOnTheBoard)
     TempDir root;
     TempDir local;
     BoardSim sim(root.path());
-    BoardSim::Setup setup;
-    setup.timeScale = 40.0;
-    ASSERT_TRUE(sim.start(setup, bench.port()));
+    ASSERT_TRUE(sim.start(BoardSim::Setup(), bench.port()));
     CoreComManager::Connection core;
     ASSERT_TRUE(LinkBench::waitUntil([&] { return (core = bench.manager().getCore(0)) != nullptr; }, kConnectMs))
         << tail(sim);

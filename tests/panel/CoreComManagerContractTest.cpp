@@ -31,7 +31,9 @@ namespace {
 const int kConnectMs = 30000;
 const int kReadyMs = 60000;
 const int kStopMs = 20000;
-const double kTimeScale = 40.0;
+// The boards run at their start-up scale throughout: no test here needs a
+// faster oven clock once a board is READY.
+const double kTimeScale = BoardSim::mcdStartUpTimeScale;
 
 const std::uint8_t kStateReady = 0;
 const std::uint8_t kStateShutdown = 5;
@@ -266,8 +268,7 @@ TEST_P(CoreComManagerContractRecordTest, SimThatDoesNotServeTheRecordNeverGivesA
     // loaded machine can happen before its first push in that state: its own
     // line for the change counts as well.
     ASSERT_TRUE(LinkBench::waitUntil(
-        [&] { return core->GetCoreState() == entry.state || board.sim.console().contains(entry.entered); },
-        kConnectMs))
+        [&] { return core->GetCoreState() == entry.state || board.sim.console().contains(entry.entered); }, kConnectMs))
         << tail(board.sim);
 
     ASSERT_TRUE(core->ReadSysConfig());

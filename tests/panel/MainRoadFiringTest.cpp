@@ -45,7 +45,6 @@
 #include <ostream>
 #include <vector>
 
-
 using datastoretest::StoreRoot;
 using testsupport::BoardSim;
 using testsupport::ProgramDocument;
@@ -58,7 +57,7 @@ const int kStateRun = 4;
 // The program lasts minutes of oven time: at this scale the board still
 // runs it while the panel is started twice.
 const double kTimeScale = 4.0;
-const double kStartTimeScale = 30.0;
+const double kStartTimeScale = BoardSim::mcdStartUpTimeScale;
 const int kOrdinaryOvenType = 1;
 
 // What the board's download trace shows of a phase.
@@ -224,7 +223,7 @@ TEST_F(MainRoadFiringTest, AProgramOfLaborRunsFromItsSlotAndIsRestoredAfterPanel
     const std::uint16_t port = testsupport::freeLoopbackPort();
     ASSERT_NE(port, 0);
     startPanelObjects(port);
-    // The board starts fast while the facade's poll stands still, so that
+    // The board starts at its start-up scale while the facade's poll stands still, so that
     // the oven's machine meets it when it is READY, as the sim bench starts
     // its boards; the firing runs at the slow scale.
     BoardSim::Setup setup = PanelSimBench::setupAt(0);

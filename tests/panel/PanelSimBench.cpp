@@ -28,8 +28,8 @@ namespace {
 // there.) The whole start-up takes about 5 s at this scale.
 const double mcdTimeScale = 3.0;
 // startReady starts the boards at this scale, with the poll standing
-// still, and switches each to its own once it is READY: about a second.
-const double mcdStartTimeScale = 30.0;
+// still, and switches each to its own once it is READY: about two seconds.
+const double mcdStartTimeScale = BoardSim::mcdStartUpTimeScale;
 const int mciConsoleTail = 3000;
 // The start command follows a download this long after it: the facade
 // waits for the board's reply to the download before it sends the start
@@ -38,7 +38,7 @@ const int mciStartPauseMs = 50;
 
 bool startsFast(const BoardSim::Setup& setup)
 {
-    return setup.usr1TimeScale <= 0.0 && setup.timeScale < mcdStartTimeScale;
+    return setup.usr1TimeScale <= 0.0 && setup.timeScale != mcdStartTimeScale;
 }
 
 } // namespace
@@ -135,7 +135,8 @@ bool PanelSimBench::startSim(const BoardSim::Setup& setup)
 // a poll's interval at the fast time scales of the firings (or on a loaded
 // machine, where the poll comes late): the machine would stay in its init
 // state for good. A setup that switches scales itself starts as it says;
-// every other board starts fast and goes on at its own scale from READY on.
+// every other board starts at the start-up scale and goes on at its own
+// scale from READY on.
 bool PanelSimBench::startReady(const std::vector<BoardSim::Setup>& setups, bool machineReady, int waitMs)
 {
     mpFacade->stop();

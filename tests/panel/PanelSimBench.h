@@ -63,8 +63,9 @@ public:
     testsupport::BoardSim& sim(std::size_t index) { return mSims[index]->sim; }
     // Starts the sims together with the facade's poll stopped and waits
     // until the facade sees each board connected and READY; a sim whose
-    // setup does not switch scales itself starts fast and is switched to
-    // its setup's scale there (BoardSim::switchTimeScale). Then it polls again
+    // setup does not switch scales itself starts at the start-up scale
+    // (BoardSim::mcdStartUpTimeScale) and is switched to its setup's scale
+    // there (BoardSim::switchTimeScale). Then it polls again
     // (and, with machineReady, waits until its machine is in the ready
     // state); false when one did not start or get there within waitMs.
     bool startReady(const std::vector<testsupport::BoardSim::Setup>& setups, bool machineReady, int waitMs);

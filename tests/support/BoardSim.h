@@ -42,7 +42,7 @@ public:
         std::string name = "Oven";
         std::string serialNumber = "KX-2104-0017";
         Counters counters;
-        double timeScale = 30.0;
+        double timeScale = mcdStartUpTimeScale;
         // The time scale that switchTimeScale() changes to, and back from;
         // 0: none.
         double usr1TimeScale = 0.0;
@@ -50,6 +50,11 @@ public:
 
     // The console file below the root.
     static const char* const mcszConsoleFile;
+    // A scale that a starved machine keeps during the board's start-up: the
+    // lift's reference run is sampled once an oven second and must be seen
+    // driving, which the simulated lift does for a few oven seconds only.
+    // A faster scale is switched to once the board is READY.
+    static constexpr double mcdStartUpTimeScale = 15.0;
 
     explicit BoardSim(const QString& root);
     ~BoardSim();
