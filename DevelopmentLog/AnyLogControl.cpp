@@ -1,12 +1,14 @@
 #include "DevelopmentLog/AnyLogControl.h"
 
 #include "DevelopmentLog/LogAdmin.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "controlUnit/ThreadMutexLocker.h"
+
+#include <QByteArray>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,7 +81,7 @@ void AnyLogControl::open()
                   static_cast<unsigned>(mFileCounter.load()));
     mFileName = mPrefix + counters + mSuffix;
     mFilePath = mFolder + LogAdmin::mcharDelimiter + mFileName;
-    const int descriptor = ::open(mFilePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int descriptor = OpenAppendFile(QByteArray::fromStdString(mFilePath));
     if (descriptor < 0) {
         const int error = errno;
         locker.unlock();

@@ -2,6 +2,7 @@
 
 #include "DevelopmentLog/ConsolePrintOut.h"
 #include "DevelopmentLog/LogAdmin.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "controlUnit/ThreadMutexLocker.h"
 #include "core_comp/ICoreCaptureControl.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
@@ -10,9 +11,12 @@
 #include "module_if/Translation/MonotonicMsecs.h"
 #include "platform/SystemPaths.h"
 
+#include <QByteArray>
+
 #include <cstdio>
 #include <ctime>
 #include <regex>
+#include <unistd.h>
 
 namespace OZR_BRX2 {
 
@@ -355,8 +359,11 @@ const std::string& CCoreProcessdata::pathOf(int file) const
 
 void CCoreProcessdata::appendText(const std::string& text, int file, const char* failure)
 {
-    FILE* stream = std::fopen(pathOf(file).c_str(), "a");
+    const int fd = OpenAppendFile(QByteArray::fromStdString(pathOf(file)));
+    std::FILE* stream = fd < 0 ? nullptr : ::fdopen(fd, "a");
     if (!stream) {
+        if (fd >= 0)
+            ::close(fd);
         ConsolePrintOut::printWarning("%s", failure);
         return;
     }

@@ -229,7 +229,7 @@ CProgramFiles::WriteStep CProgramFiles::writeThroughTemporary(const std::string&
     if (::close(fd) != 0 && reached == WriteStep::Done)
         reached = WriteStep::Close;
     // The final name is replaced only by content that reached the medium.
-    if (reached == WriteStep::Done && ::rename(temp.constData(), target.constData()) != 0)
+    if (reached == WriteStep::Done && !RenameReplacing(QFile::decodeName(temp), QFile::decodeName(target)))
         reached = WriteStep::Rename;
     RemoveAtomicTemporary(temp, kUnit);
     return reached;

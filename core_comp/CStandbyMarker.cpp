@@ -1,9 +1,13 @@
 #include "core_comp/CStandbyMarker.h"
 
 #include "DevelopmentLog/ConsolePrintOut.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "core_comp/CProgramFiles.h"
 
+#include <QByteArray>
+
 #include <cstdio>
+#include <unistd.h>
 
 namespace OZR_BRX2 {
 
@@ -24,14 +28,14 @@ CStandbyMarker::CStandbyMarker(const std::string& folder)
 
 void CStandbyMarker::writeStandbyMarker() const
 {
-    std::FILE* file = std::fopen(csSTANDBY_ACTIVE_FILE.c_str(), "w");
-    if (!file) {
+    const int fd = CreateFreshFile(QByteArray::fromStdString(csSTANDBY_ACTIVE_FILE));
+    if (fd < 0) {
         ConsolePrintOut::printWarning("WARNING: Can't create standby marker '%s'\n", csSTANDBY_ACTIVE_FILE.c_str());
         return;
     }
-    if (std::fputc('0', file) == EOF)
+    if (::write(fd, "0", 1) != 1)
         ConsolePrintOut::printWarning("WARNING: Can't write standby marker '%s'\n", csSTANDBY_ACTIVE_FILE.c_str());
-    if (std::fclose(file) != 0)
+    if (::close(fd) != 0)
         ConsolePrintOut::printFatal(kFatalMarkerClose, kSourcePath);
 }
 

@@ -1,6 +1,7 @@
 #include "core_comp/CoreFileHandlers.h"
 
 #include "DevelopmentLog/ConsolePrintOut.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "core_comp/CoreApplication.h"
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
@@ -228,7 +229,8 @@ std::uint8_t CoreFileHandlers::finishTransfer(const std::string& path)
         return CORE_REPLY_CHECKSUM_MISMATCH;
     }
     std::uint8_t result = CORE_REPLY_DONE;
-    if (path != mPath || std::rename(localPath(path + kPartSuffix).c_str(), localPath(path).c_str()) != 0) {
+    if (path != mPath || !RenameReplacing(QFile::decodeName(localPath(path + kPartSuffix).c_str()),
+                                          QFile::decodeName(localPath(path).c_str()))) {
         ConsolePrintOut::printWarning("Can't rename file\n");
         ConsolePrintOut::printErrno(kSource, __LINE__, path != mPath ? ENOENT : errno);
         result = CORE_REPLY_RENAME_FAILED;

@@ -1,6 +1,7 @@
 #include "core_comp/CoreOperatingHandlers.h"
 
 #include "DevelopmentLog/ConsolePrintOut.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "controlUnit/CuPhaseType.h"
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreLocalDate.h"
@@ -277,9 +278,8 @@ void CoreOperatingHandlers::disableUpperSwitch(ICoreCommandContext& core, const 
     std::printf("D_COMU_CMD_LIFT_DISABLE_UPPER_SWITCH !!! \n ");
     std::fflush(stdout);
     QFile marker(platform::SystemPaths::map(QString::fromLatin1(kUpperSwitchMarker)));
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate) || marker.write(" ", 1) != 1)
+    if (!OpenFreshFile(marker) || !CloseFreshFile(marker, marker.write(" ", 1) == 1))
         ConsolePrintOut::printWarning("//Can't write '%s'\n", kUpperSwitchMarker);
-    marker.close();
     platform::ProcessRunner::run(platform::SystemPaths::map(QString::fromLatin1(kReboot)), {}, kRebootWaitMs);
     replyDone(core, frame);
 }

@@ -3,6 +3,7 @@
 #include "module_if/Translation/Ozri2017BusinessLogicTranslation.h"
 
 #include "DevelopmentLog/ConsolePrintOut.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "controlUnit/ThreadMutexLocker.h"
 #include "module_if/Translation/A5_GPIO_Control.h"
 #include "module_if/Translation/TransClassLift.h"
@@ -12,7 +13,6 @@
 #include "platform/SystemPaths.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -355,8 +355,7 @@ void Ozri2017BusinessLogicTranslation::writeModuleList(const std::vector<ModuleL
     }
     const QString path = platform::SystemPaths::map(QString::fromLatin1(mcszModuleListPath));
     QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text) || file.write(text) != text.size())
+    if (SaveFileAtomicHelper(path, text.constData(), text.size(), false) != 0)
         ConsolePrintOut::printWarning("Writing the module list '%s' has failed\n", qPrintable(path));
 }
 

@@ -1,4 +1,5 @@
 #include "core_comp/CStandbyMarker.h"
+#include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -37,4 +38,17 @@ TEST(CStandbyMarkerTest, MarkerThatCannotBeCreatedIsOnlyWarnedAbout)
     marker.writeStandbyMarker();
     EXPECT_TRUE(err.text().contains("WARNING: Can't create standby marker"));
     EXPECT_FALSE(marker.standbyActiveFileExists());
+}
+
+// The marker is made anew whatever stands at its name: a link is not written
+// through and a FIFO not waited on.
+TEST(CStandbyMarkerTest, MarkerIsAFileOfItsOwn)
+{
+    testsupport::TempDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("burnprogram")));
+    const CStandbyMarker marker(dir.localPath("burnprogram").toStdString());
+    preparedtemporary::expectSafeWrites(dir.filePath("burnprogram/standby"), dir.filePath("outside"), [&] {
+        marker.writeStandbyMarker();
+        return dir.read("burnprogram/standby") == QByteArray("0");
+    });
 }
