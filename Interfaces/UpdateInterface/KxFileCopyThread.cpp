@@ -1,6 +1,7 @@
 #include "Interfaces/UpdateInterface/KxFileCopyThread.h"
 
 #include "Interfaces/UpdateInterface/PlatformTools.h"
+#include "SystemAccess/FSLib/FileCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,42 +37,15 @@ void KxFileCopyThread::run()
     emit updateProgress(100);
 }
 
-// Replaces the target of that name by a copy of the source. A target that
-// could not be written completely is removed.
+// Replaces the target of that name by a copy of the source. Whatever but a
+// folder stands at the target's name goes as an entry, so a link there is
+// never written through; a source that is no regular file fails without
+// waiting for a writer. A target that could not be written completely is
+// removed.
 bool KxFileCopyThread::copyFile(const QString& name) const
 {
     const QString target = m_targetFolder + name;
-    if (QFile::exists(target) && !QFile::remove(target))
+    if (::unlink(QFile::encodeName(target).constData()) != 0 && errno != ENOENT)
         return false;
-    QFile source(m_sourceFolder + name);
-    QFile copy(target);
-    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
-        !copy.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        return false;
-    if (copyData(source, copy))
-        return true;
-    copy.remove();
-    return false;
-}
-
-// The kernel copies the bytes where it can (as cp does); otherwise they go
-// through a buffer.
-bool KxFileCopyThread::copyData(QFile& source, QFile& copy)
-{
-    ssize_t copied = 0;
-    do {
-        copied = ::copy_file_range(source.handle(), nullptr, copy.handle(), nullptr, mciKernelCopySize, 0);
-    } while (copied > 0);
-    if (copied == 0)
-        return true;
-    if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
-        return false;
-    QByteArray buffer(mciCopyBlockSize, Qt::Uninitialized);
-    for (;;) {
-        const qint64 read = source.read(buffer.data(), buffer.size());
-        if (read <= 0)
-            return read == 0;
-        if (copy.write(buffer.constData(), read) != read)
-            return false;
-    }
+    return copyToNewFile(m_sourceFolder + name, target);
 }

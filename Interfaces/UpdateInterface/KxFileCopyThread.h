@@ -4,8 +4,6 @@
 #include <QStringList>
 #include <QThread>
 
-class QFile;
-
 // Copies the files of a folder (no folders, no hidden files) into another
 // folder on its own thread and reports its progress in percent: 100*k/n
 // after the k-th of n files, then, after "sync", 100 again; 100 alone for an
@@ -29,10 +27,6 @@ protected:
 
 private:
     bool copyFile(const QString& name) const;
-    static bool copyData(QFile& source, QFile& copy);
-
-    static const int mciCopyBlockSize = 64 * 1024;
-    static const int mciKernelCopySize = 1024 * 1024;
 
     QString m_sourceFolder;
     QString m_targetFolder;

@@ -141,8 +141,8 @@ bool ImageTransfer::writeLog(QString text)
     const QString path = systemPath(mcszDeviceLog);
     QFile log(path);
     if (!log.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        if (!QFileInfo::exists(path) && log.open(QIODevice::WriteOnly))
-            log.close();
+        if (!QFileInfo::exists(path) && OpenFreshFile(log))
+            CloseFreshFile(log);
         return false;
     }
     QStringList lines;

@@ -1,5 +1,6 @@
 #include "panel/oven/IfBoxCom.h"
 
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
 #include "panel/KxDataModel.h"
 #include "panel/oven/IfBoxCurve.h"
 #include "panel/oven/IfBoxOvenSource.h"
@@ -578,7 +579,7 @@ bool IfBoxCom::MarkerExists() const
 void IfBoxCom::CreateMarker() const
 {
     QFile marker(mapped(kMarkerPath));
-    if (!marker.open(QIODevice::WriteOnly))
+    if (!OpenFreshFile(marker) || !CloseFreshFile(marker))
         ReportError(-1, 6);
 }
 

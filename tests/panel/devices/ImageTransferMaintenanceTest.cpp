@@ -321,6 +321,18 @@ TEST_F(ImageTransferMaintenanceTest, DeviceLogThatCannotBeReadStaysUntouched)
     EXPECT_TRUE(QFileInfo(path("ovendata/deviceLog.txt/inner")).isDir());
 }
 
+// A link to nothing at the log's name is replaced by an empty log of its
+// own; what the link names is never made.
+TEST_F(ImageTransferMaintenanceTest, DeviceLogNeverFollowsALinkToNothing)
+{
+    const QString log = path("ovendata/deviceLog.txt");
+    ASSERT_TRUE(QFile::link(path("missing.txt"), log));
+    EXPECT_FALSE(m_transfer.writeLog(QStringLiteral("entry")));
+    EXPECT_FALSE(QFileInfo(log).isSymLink());
+    EXPECT_EQ(QFileInfo(log).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(path("missing.txt")));
+}
+
 TEST_F(ImageTransferMaintenanceTest, ScanFileGetsItsHeaderOnce)
 {
     const QString file = path("scan.txt");
