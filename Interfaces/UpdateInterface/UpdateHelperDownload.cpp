@@ -176,7 +176,10 @@ bool UpdateHelper::writeReceivedData()
 {
     const qint64 limit = sizeLimit();
     const qint64 held = m_resumeOffset + m_replyBytes;
-    const QByteArray data = limit < 0 ? m_reply->readAll() : m_reply->read(qMax<qint64>(limit - held, 0) + 1);
+    // One byte past the room left tells an overrun; no more than has
+    // arrived is asked for, as the reply makes a buffer of the size asked.
+    const qint64 wanted = qMin(m_reply->bytesAvailable(), qMax<qint64>(limit - held, 0) + 1);
+    const QByteArray data = limit < 0 ? m_reply->readAll() : m_reply->read(wanted);
     if (limit >= 0 && held + data.size() > limit)
         return false;
     m_replyBytes += data.size();
