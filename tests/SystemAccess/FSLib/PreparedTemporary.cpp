@@ -68,36 +68,6 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The kind of what stands at path, never following a link.
-QString kindOf(const QString& path)
-{
-    struct stat info;
-    if (::lstat(local(path).constData(), &info) != 0)
-        return QStringLiteral("nothing");
-    if (S_ISREG(info.st_mode))
-        return QStringLiteral("file");
-    if (S_ISDIR(info.st_mode))
-        return QStringLiteral("folder");
-    if (S_ISLNK(info.st_mode))
-        return QStringLiteral("link");
-    return S_ISFIFO(info.st_mode) ? QStringLiteral("FIFO") : QStringLiteral("special");
-}
-
-// Every entry below folder with its kind and, for files, content.
-QMap<QString, QByteArray> snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString kind = kindOf(path);
-        entries.insert(QDir(folder).relativeFilePath(path),
-                       kind.toUtf8() + ':' + (kind == QLatin1String("file") ? readFile(path) : QByteArray()));
-    }
-    return entries;
-}
-
 bool removeEntry(const QString& path)
 {
     if (kindOf(path) == QLatin1String("folder"))
@@ -184,6 +154,36 @@ void runCases(const QString& target, const QString& outside, const std::function
 }
 
 } // namespace
+
+// The kind of what stands at path, never following a link.
+QString kindOf(const QString& path)
+{
+    struct stat info;
+    if (::lstat(local(path).constData(), &info) != 0)
+        return QStringLiteral("nothing");
+    if (S_ISREG(info.st_mode))
+        return QStringLiteral("file");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("folder");
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("link");
+    return S_ISFIFO(info.st_mode) ? QStringLiteral("FIFO") : QStringLiteral("special");
+}
+
+// Every entry below folder with its kind and, for files, content.
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString kind = kindOf(path);
+        entries.insert(QDir(folder).relativeFilePath(path),
+                       kind == QLatin1String("file") ? "file:" + readFile(path) : kind.toUtf8());
+    }
+    return entries;
+}
 
 void expectSafeWrites(const QString& target, const QString& outside, const std::function<bool()>& write)
 {

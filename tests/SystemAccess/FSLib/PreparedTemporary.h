@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -9,6 +11,13 @@
 // process or a package put there. One table of cases for every place that
 // saves through a temporary file.
 namespace preparedtemporary {
+
+// The kind of what stands at path, never following a link: "nothing",
+// "file", "folder", "link", "FIFO" or "special".
+QString kindOf(const QString& path);
+// Every entry below folder by its relative path: "file:" and the content
+// for a regular file, the kind for anything else.
+QMap<QString, QByteArray> snapshot(const QString& folder);
 
 // Runs save (true: saved) once per case, each time in a child process
 // under a deadline scaled from a first, unprepared save. Before each case

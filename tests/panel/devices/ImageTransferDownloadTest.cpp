@@ -66,38 +66,6 @@ QByteArray bodyOf(qint64 size)
     return body;
 }
 
-// What stands at a name, never following a link.
-QString kindAt(const QString& path)
-{
-    struct stat status
-    {
-    };
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return QStringLiteral("nothing");
-    if (S_ISLNK(status.st_mode))
-        return QStringLiteral("link");
-    if (S_ISFIFO(status.st_mode))
-        return QStringLiteral("FIFO");
-    return S_ISDIR(status.st_mode) ? QStringLiteral("folder") : QStringLiteral("file");
-}
-
-// Every entry below folder with its kind and, for files, its content.
-QMap<QString, QByteArray> snapshot(const QString& folder)
-{
-    QMap<QString, QByteArray> entries;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QByteArray content = kindAt(path).toUtf8();
-        QFile file(path);
-        if (content == "file" && file.open(QIODevice::ReadOnly))
-            content += ':' + file.readAll();
-        entries.insert(QDir(folder).relativeFilePath(path), content);
-    }
-    return entries;
-}
-
 // Runs the call in a child process under the deadline: exit code 0 for
 // true, 1 for false.
 platform::ProcessResult inChild(const std::function<bool()>& call, qint64 deadlineMs)
@@ -245,7 +213,8 @@ TEST_F(ImageTransferDownloadTest, FailedDownloadLeavesTheEarlierFile)
 {
     ASSERT_TRUE(write(QStringLiteral("dl/f.txt"), "earlier"));
     EXPECT_FALSE(m_transfer.downloadFile(m_http.url(QStringLiteral("/missing.txt")), rootPath("dl/f.txt")));
-    EXPECT_EQ(snapshot(rootPath(QStringLiteral("dl"))), (QMap<QString, QByteArray>{{"f.txt", "file:earlier"}}));
+    EXPECT_EQ(preparedtemporary::snapshot(rootPath(QStringLiteral("dl"))),
+              (QMap<QString, QByteArray>{{"f.txt", "file:earlier"}}));
 }
 
 // A download ends within its time bound and its file within its size
@@ -290,7 +259,7 @@ TEST_F(ImageTransferDownloadTest, DownloadsEndAtTheirTimeAndSizeBounds)
         EXPECT_EQ(result.exitCode, test.arrives ? 0 : 1);
         const QMap<QString, QByteArray> expected =
             test.arrives ? QMap<QString, QByteArray>{{"f.bin", "file:" + body}} : QMap<QString, QByteArray>();
-        EXPECT_EQ(snapshot(rootPath(QStringLiteral("dl"))), expected);
+        EXPECT_EQ(preparedtemporary::snapshot(rootPath(QStringLiteral("dl"))), expected);
     }
 }
 
@@ -309,7 +278,7 @@ TEST_F(ImageTransferDownloadTest, ArchiveThatIsNoRegularFileIsRefusedAtOnce)
             inChild([&] { return m_transfer.unzipFile(rootPath(QString::fromLatin1(archive))); }, 5000 + 50 * normalMs);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_TRUE(snapshot(rootPath(QStringLiteral("work"))).isEmpty());
+        EXPECT_TRUE(preparedtemporary::snapshot(rootPath(QStringLiteral("work"))).isEmpty());
     }
 }
 
@@ -331,7 +300,7 @@ TEST_F(ImageTransferDownloadTest, UnzipEndsAtItsTimeBound)
                 limits.unzipMs + 5000 + 50 * normalMs);
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(snapshot(rootPath(QStringLiteral("work"))).isEmpty());
+    EXPECT_TRUE(preparedtemporary::snapshot(rootPath(QStringLiteral("work"))).isEmpty());
 }
 
 // What an archive unpacks stays within the size bound, in one file and in
@@ -374,7 +343,7 @@ TEST_F(ImageTransferDownloadTest, UnpackedFilesStayWithinTheSizeBound)
         const QString zip = rootPath(work + ".zip");
         ASSERT_TRUE(makeZip(zip, test.entries));
         EXPECT_EQ(m_transfer.unzipFile(zip), test.fits);
-        const QMap<QString, QByteArray> unpacked = snapshot(rootPath(work));
+        const QMap<QString, QByteArray> unpacked = preparedtemporary::snapshot(rootPath(work));
         if (test.fits) {
             EXPECT_EQ(unpacked.size(), 6);
             EXPECT_EQ(unpacked.value("sub/deeper/d.bin"), "file:" + QByteArray(limits.unzipBytes / 4, '\0'));
@@ -395,12 +364,12 @@ TEST_F(ImageTransferDownloadTest, LinkEntriesAreNotRestored)
     ASSERT_TRUE(makeZip(first, {{"ziplink", outside(), ZipEntry::Link}, {"a.txt", "alpha"}}));
     EXPECT_FALSE(m_transfer.unzipFile(first));
     EXPECT_EQ(read(QStringLiteral("home/panel/a.txt")), QByteArray("alpha"));
-    EXPECT_EQ(kindAt(rootPath(QStringLiteral("home/panel/ziplink"))), QStringLiteral("nothing"));
+    EXPECT_EQ(preparedtemporary::kindOf(rootPath(QStringLiteral("home/panel/ziplink"))), QStringLiteral("nothing"));
     const QString second = rootPath(QStringLiteral("second.zip"));
     ASSERT_TRUE(makeZip(second, {{"ziplink/evil.txt", "evil"}}));
     EXPECT_TRUE(m_transfer.unzipFile(second));
     EXPECT_EQ(read(QStringLiteral("home/panel/ziplink/evil.txt")), QByteArray("evil"));
-    EXPECT_TRUE(snapshot(outside()).isEmpty());
+    EXPECT_TRUE(preparedtemporary::snapshot(outside()).isEmpty());
 }
 
 // A folder of the archive is merged into a real folder of its name in the
@@ -411,7 +380,7 @@ TEST_F(ImageTransferDownloadTest, FoldersAreMergedIntoTheWorkingFolder)
     const QString zip = rootPath(QStringLiteral("merge.zip"));
     ASSERT_TRUE(makeZip(zip, {{"sub/new.txt", "new"}, {"sub/deeper/d.txt", "deep"}}));
     EXPECT_TRUE(m_transfer.unzipFile(zip));
-    EXPECT_EQ(snapshot(rootPath(QStringLiteral("home/panel"))),
+    EXPECT_EQ(preparedtemporary::snapshot(rootPath(QStringLiteral("home/panel"))),
               (QMap<QString, QByteArray>{{"sub", "folder"},
                                          {"sub/old.txt", "file:old"},
                                          {"sub/new.txt", "file:new"},
@@ -459,18 +428,18 @@ TEST_F(ImageTransferDownloadTest, EntriesNeverGoThroughWhatStandsInTheWorkingFol
         ASSERT_TRUE(enterWorkingFolder(work));
         ASSERT_TRUE(QDir(outside()).removeRecursively());
         ASSERT_TRUE(m_platform.dir().write(QStringLiteral("outside/victim.txt"), "outside"));
-        const QMap<QString, QByteArray> before = snapshot(outside());
+        const QMap<QString, QByteArray> before = preparedtemporary::snapshot(outside());
         const QString at = rootPath(work);
         ASSERT_TRUE(test.prepare(at));
         const QString first = QString::fromLatin1(test.entry).section(QLatin1Char('/'), 0, 0);
-        const QByteArray standing = snapshot(at).value(first);
+        const QByteArray standing = preparedtemporary::snapshot(at).value(first);
         const QString zip = rootPath(work + ".zip");
         ASSERT_TRUE(makeZip(zip, {{test.entry, "from the archive"}, {"fresh.txt", "fresh"}}));
         EXPECT_FALSE(m_transfer.unzipFile(zip));
-        EXPECT_EQ(kindAt(at + "/" + first), QLatin1String(test.kind));
-        EXPECT_EQ(snapshot(at).value(first), standing);
+        EXPECT_EQ(preparedtemporary::kindOf(at + "/" + first), QLatin1String(test.kind));
+        EXPECT_EQ(preparedtemporary::snapshot(at).value(first), standing);
         EXPECT_EQ(read(work + "/fresh.txt"), QByteArray("fresh"));
-        EXPECT_EQ(snapshot(outside()), before);
+        EXPECT_EQ(preparedtemporary::snapshot(outside()), before);
     }
 }
 

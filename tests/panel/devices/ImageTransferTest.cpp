@@ -380,21 +380,6 @@ TEST_F(ImageTransferTest, ScreensaverPictureReplacesWhateverStoodAtItsName)
     EXPECT_TRUE(QFileInfo(target).isDir());
 }
 
-// What stands at a kind of entry's name, never following a link.
-QString kindAt(const QString& path)
-{
-    struct stat status
-    {
-    };
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return QStringLiteral("nothing");
-    if (S_ISLNK(status.st_mode))
-        return QStringLiteral("link");
-    if (S_ISFIFO(status.st_mode))
-        return QStringLiteral("FIFO");
-    return S_ISDIR(status.st_mode) ? QStringLiteral("folder") : QStringLiteral("file");
-}
-
 // A plain copy never replaces what stands at its name: a FIFO, a link to a
 // file outside or to a missing one, a second name of a file outside or a
 // folder there fails the copy at once, stays as it was, and nothing outside
@@ -436,11 +421,11 @@ TEST_F(ImageTransferTest, PlainCopiesLeaveWhateverStandsAtTheirNames)
         EXPECT_FALSE(m_transfer.copyFile(path("in/b.jpg"), background, QString()));
         EXPECT_FALSE(m_transfer.copyAllFiles(path("in"), background));
         EXPECT_LT(call.elapsed(), windowMs);
-        EXPECT_EQ(kindAt(target), QLatin1String(test.kind));
+        EXPECT_EQ(preparedtemporary::kindOf(target), QLatin1String(test.kind));
         EXPECT_EQ(m_root.read(QStringLiteral("outside/victim.jpg")), QByteArray("outside"));
-        EXPECT_EQ(kindAt(missing), QStringLiteral("nothing"));
-        ASSERT_TRUE(kindAt(target) == QLatin1String("folder") ? QDir(target).removeRecursively()
-                                                              : QFile::remove(target));
+        EXPECT_EQ(preparedtemporary::kindOf(missing), QStringLiteral("nothing"));
+        ASSERT_TRUE(preparedtemporary::kindOf(target) == QLatin1String("folder") ? QDir(target).removeRecursively()
+                                                                                 : QFile::remove(target));
     }
 }
 
@@ -471,16 +456,16 @@ TEST_F(ImageTransferTest, CopiesRefuseHugeAndSpecialSourcesAtOnce)
         QElapsedTimer call;
         call.start();
         EXPECT_FALSE(m_transfer.copyFile(info.filePath(), background, QString()));
-        EXPECT_EQ(kindAt(target), QStringLiteral("nothing"));
+        EXPECT_EQ(preparedtemporary::kindOf(target), QStringLiteral("nothing"));
         EXPECT_FALSE(m_transfer.copyFile(info.filePath(), background, QStringLiteral("named")));
-        EXPECT_EQ(kindAt(background + "/named.jpg"), QStringLiteral("nothing"));
+        EXPECT_EQ(preparedtemporary::kindOf(background + "/named.jpg"), QStringLiteral("nothing"));
         EXPECT_LT(call.elapsed(), windowMs);
     }
     QElapsedTimer call;
     call.start();
     EXPECT_FALSE(m_transfer.copyAllFiles(path("huge"), background));
     EXPECT_LT(call.elapsed(), windowMs);
-    EXPECT_EQ(kindAt(background + "/huge.jpg"), QStringLiteral("nothing"));
+    EXPECT_EQ(preparedtemporary::kindOf(background + "/huge.jpg"), QStringLiteral("nothing"));
 }
 
 TEST_F(ImageTransferTest, FreeSpaceOfTheDataVolume)
