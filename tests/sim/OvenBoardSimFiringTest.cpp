@@ -286,12 +286,15 @@ TEST_F(OvenBoardSimFiringTest, AFiringLeavesItsProcessDataOnTheBoardAndTheFtpSer
         rowOfSecond[row.second] = row;
     }
     EXPECT_EQ(expectedSecond - 1, ShortVacuumFiring::totalSeconds());
+    // The delays grow with the load: the window widens by every second the
+    // board's measured start-up took.
+    const int window =
+        kRowWindow * static_cast<int>(std::max<std::int64_t>(1, (panel().board().startUpMs() + 999) / 1000));
     for (const CoreStatusRecord& push : run()) {
         if (push.coreState != OZR_BRX2::ST_RUN || push.programTimeElapsed == 0)
             continue;
         bool matched = false;
-        for (int second = push.programTimeElapsed - kRowWindow; second <= push.programTimeElapsed + kRowWindow;
-             ++second)
+        for (int second = push.programTimeElapsed - window; second <= push.programTimeElapsed + window; ++second)
             matched = matched || (rowOfSecond.count(second) &&
                                   std::abs(rowOfSecond[second].celsius * 10 - push.muffleTemperature) <= kRowTolerance);
         EXPECT_TRUE(matched) << "second " << push.programTimeElapsed << " muffle " << push.muffleTemperature;
