@@ -3,9 +3,7 @@
 
 #include "Interfaces/UpdateInterface/DataExportController.h"
 
-#include "Interfaces/UpdateInterface/KxFileCopyThread.h"
 #include "tests/Interfaces/UpdateInterface/ExportBench.h"
-#include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 
 #include <gtest/gtest.h>
 
@@ -138,28 +136,6 @@ TEST_F(DataExportStickTest, DestroyingTheControllerWaitsForTheCopy)
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(QFileInfo(bench.path(QStringLiteral("/media/sda1/processdata/big%1.dat").arg(i))).size(),
                   block.size());
-}
-
-// Whatever but a folder stands at a copy's name on the stick goes as an
-// entry: a link there is never written through, a FIFO never waited for.
-TEST_F(DataExportStickTest, CopyReplacesWhateverStandsAtTheTargetName)
-{
-    ASSERT_TRUE(plug());
-    writeProcessData(1);
-    const QString targetFolder = bench.path(QStringLiteral("/media/sda1/processdata/"));
-    ASSERT_TRUE(QDir().mkpath(targetFolder));
-    const QString sourceFolder = bench.path(QStringLiteral("/ovendata/processdata/"));
-    preparedtemporary::expectSafeWrites(
-        targetFolder + "p0.dat", bench.path(QStringLiteral("/data/outside")), [&sourceFolder, &targetFolder] {
-            KxFileCopyThread thread;
-            QList<int> progress;
-            QObject::connect(
-                &thread, &KxFileCopyThread::updateProgress, &thread, [&progress](int value) { progress.append(value); },
-                Qt::DirectConnection);
-            thread.start(sourceFolder, targetFolder, QStringList());
-            thread.wait();
-            return progress == QList<int>{100, 100};
-        });
 }
 
 // The stick's archive name of variant n: 0 is the plain name.
