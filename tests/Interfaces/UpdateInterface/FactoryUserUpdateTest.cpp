@@ -182,8 +182,10 @@ TEST_F(FactoryUserUpdateTest, InterruptedReplacementsAreRepairedAndTheUpdateRuns
 }
 
 // A FIFO in the saved copy's place, with the factory user gone, is no saved
-// copy: the start-up neither waits for a writer nor imports anything, and
-// ends within the time of a start-up that repairs from a real saved copy.
+// copy: the start-up neither waits for a writer nor imports anything. A
+// start-up that waited would never end; the bound is far above a start-up
+// that repairs from a real saved copy, as the child's fork and a starved
+// machine may multiply that time.
 TEST_F(FactoryUserUpdateTest, SavedCopyThatIsAFifoDoesNotHoldTheStartUp)
 {
     const auto removeFactoryUser = [this] {
@@ -206,7 +208,7 @@ TEST_F(FactoryUserUpdateTest, SavedCopyThatIsAFifoDoesNotHoldTheStartUp)
     ASSERT_EQ(::mkfifo(QFile::encodeName(bench.usersPath("Ozri_old.2kxu")).constData(), 0600), 0);
     const platform::ProcessResult child = testsupport::ChildProcess::run(
         [this] { return bench.startUp() && !bench.store().getUserNames().contains("OZRI") ? 0 : 1; },
-        int(10 * repairMs));
+        int(5000 + 50 * repairMs));
     EXPECT_FALSE(child.timedOut) << "repair: " << repairMs << " ms";
     EXPECT_TRUE(child.succeeded());
 }
