@@ -13,6 +13,10 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using EDR = DataExportController;
@@ -119,6 +123,38 @@ TEST_F(DataExportStickTest, CopyNeverFollowsALinkAtTheFolder)
         EXPECT_FALSE(QFileInfo::exists(bench.path(QStringLiteral("/data/missing"))));
         ASSERT_TRUE(QDir(folder).removeRecursively());
     }
+}
+
+// A link or a FIFO at a copy's name on the stick goes as an entry and the
+// copy takes its place: what the link names stays as it was, and nothing is
+// written into the FIFO, whose reading end the test holds open so that a
+// write through it would show instead of waiting for a reader.
+TEST_F(DataExportStickTest, CopyReplacesALinkOrAFifoAtAFileName)
+{
+    ASSERT_TRUE(plug());
+    writeProcessData(2);
+    const QString folder = bench.path(QStringLiteral("/media/sda1/processdata/"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(bench.write(QStringLiteral("/data/outside/p0.dat"), "outside"));
+    ASSERT_TRUE(QFile::link(bench.path(QStringLiteral("/data/outside/p0.dat")), folder + "p0.dat"));
+    const QByteArray fifo = QFile::encodeName(folder + "p1.dat");
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const int reader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+
+    ASSERT_EQ(bench.controller->exportProcessingData(), EDR::EDR_Success);
+    EXPECT_EQ(bench.waitForProgress(3), (QList<int>{50, 100, 100}));
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0);
+    ::close(reader);
+    for (const char* name : {"p0.dat", "p1.dat"}) {
+        SCOPED_TRACE(name);
+        const QFileInfo target(folder + name);
+        EXPECT_TRUE(target.isFile() && !target.isSymLink());
+    }
+    EXPECT_EQ(bench.read(QStringLiteral("/media/sda1/processdata/p0.dat")), "process data 0");
+    EXPECT_EQ(bench.read(QStringLiteral("/media/sda1/processdata/p1.dat")), "process data 1");
+    EXPECT_EQ(bench.read(QStringLiteral("/data/outside/p0.dat")), "outside");
 }
 
 // The destructor waits for a running copy: once it has returned, the job
