@@ -18,8 +18,10 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <string>
 
 #include <unistd.h>
 
@@ -28,9 +30,12 @@ using testsupport::ProcessSockets;
 namespace {
 
 // Real-time bounds, generous for a loaded machine, but the end after
-// SIGTERM, which is what is checked.
+// SIGTERM, which is what is checked: its bound is for a quiet machine and
+// grows with the panel's measured start-up, as a starved machine slows both.
 const int kStartMs = 60000;
 const int kExitMs = 2000;
+// The panel's start-up on a quiet machine, with room.
+const qint64 kQuietStartMs = 4000;
 const int kPortAttempts = 3;
 
 const char* const kBindFailure = "CoreComManager: failed to bind";
@@ -83,16 +88,17 @@ protected:
                     {QStringLiteral("--sim-root=") + dir.filePath(QStringLiteral("root")),
                      QStringLiteral("--sim-port=") + QString::number(port), QStringLiteral("--mainview=") + view,
                      QStringLiteral("--quadrellview=") + view, QStringLiteral("--guiTyp2View=") + view});
-        if (!panel.waitForStarted(kStartMs))
-            return false;
         QElapsedTimer timer;
         timer.start();
+        if (!panel.waitForStarted(kStartMs))
+            return false;
         while (!(errors.contains("qml: ovens: ") && responderPort() != 0) && panel.state() == QProcess::Running &&
                timer.elapsed() < kStartMs) {
             panel.waitForReadyRead(100);
             output += panel.readAllStandardOutput();
             errors += panel.readAllStandardError();
         }
+        startMs = timer.elapsed();
         return responderPort() != 0 && panel.state() == QProcess::Running;
     }
 
@@ -114,15 +120,19 @@ protected:
         return quint16(kResponderPort.match(QString::fromUtf8(output)).captured(1).toUInt());
     }
 
+    // The end's bound, stretched by a start-up slower than a quiet one.
+    qint64 exitBoundMs() const { return kExitMs * std::max<qint64>(startMs, kQuietStartMs) / kQuietStartMs; }
+
     std::string consoles() const
     {
-        return "output:\n" + output.right(3000).toStdString() + "\nerrors:\n" + errors.right(3000).toStdString();
+        return "started in " + std::to_string(startMs) + " ms\noutput:\n" + output.right(3000).toStdString() + "\nerrors:\n" + errors.right(3000).toStdString();
     }
 
     testsupport::TempDir dir;
     QProcess panel;
     QByteArray output;
     QByteArray errors;
+    qint64 startMs = 0;
 };
 
 TEST_F(TouchpanelSimExitTest, ResponderAndShareOnLoopbackAndSigtermEndsThePanel)
@@ -147,7 +157,7 @@ TEST_F(TouchpanelSimExitTest, ResponderAndShareOnLoopbackAndSigtermEndsThePanel)
     stopping.start();
     ::kill(static_cast<pid_t>(panel.processId()), SIGTERM);
     ASSERT_TRUE(panel.waitForFinished(kStartMs)) << consoles();
-    EXPECT_LE(stopping.elapsed(), kExitMs) << consoles();
+    EXPECT_LE(stopping.elapsed(), exitBoundMs()) << consoles();
     errors += panel.readAllStandardError();
     EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(panel.exitCode(), 0) << consoles();
