@@ -128,7 +128,8 @@ TEST_F(DataExportStickTest, CopyNeverFollowsALinkAtTheFolder)
 // A link or a FIFO at a copy's name on the stick goes as an entry and the
 // copy takes its place: what the link names stays as it was, and nothing is
 // written into the FIFO, whose reading end the test holds open so that a
-// write through it would show instead of waiting for a reader.
+// write through it would show instead of waiting for a reader, and no name
+// is read before it is known to be a file.
 TEST_F(DataExportStickTest, CopyReplacesALinkOrAFifoAtAFileName)
 {
     ASSERT_TRUE(plug());
@@ -150,7 +151,7 @@ TEST_F(DataExportStickTest, CopyReplacesALinkOrAFifoAtAFileName)
     for (const char* name : {"p0.dat", "p1.dat"}) {
         SCOPED_TRACE(name);
         const QFileInfo target(folder + name);
-        EXPECT_TRUE(target.isFile() && !target.isSymLink());
+        ASSERT_TRUE(target.isFile() && !target.isSymLink());
     }
     EXPECT_EQ(bench.read(QStringLiteral("/media/sda1/processdata/p0.dat")), "process data 0");
     EXPECT_EQ(bench.read(QStringLiteral("/media/sda1/processdata/p1.dat")), "process data 1");
