@@ -244,10 +244,18 @@ struct UnservedRecordCase
 {
     std::uint8_t command;
     std::uint8_t state;
-    // The board's console line for entering the state.
-    const char* entered;
+    // The state's name in the board's console.
+    const char* name;
     bool listedAfterwards;
 };
+
+// Whether the board's console shows it entering the state: by a command
+// ("processEvent @ NEW [SHUTDOWN]") or on its own ("changeState ==> [...]").
+bool consoleShowsState(const BoardSim& sim, const char* name)
+{
+    const QByteArray console = sim.console();
+    return console.contains(QByteArray("@ NEW ") + name) || console.contains(QByteArray("==> ") + name);
+}
 
 class CoreComManagerContractRecordTest : public CoreComManagerContractTest,
                                          public ::testing::WithParamInterface<UnservedRecordCase>
@@ -268,7 +276,7 @@ TEST_P(CoreComManagerContractRecordTest, SimThatDoesNotServeTheRecordNeverGivesA
     // loaded machine can happen before its first push in that state: its own
     // line for the change counts as well.
     ASSERT_TRUE(LinkBench::waitUntil(
-        [&] { return core->GetCoreState() == entry.state || board.sim.console().contains(entry.entered); }, kConnectMs))
+        [&] { return core->GetCoreState() == entry.state || consoleShowsState(board.sim, entry.name); }, kConnectMs))
         << tail(board.sim);
 
     ASSERT_TRUE(core->ReadSysConfig());
@@ -301,9 +309,9 @@ TEST_P(CoreComManagerContractRecordTest, SimThatDoesNotServeTheRecordNeverGivesA
 
 INSTANTIATE_TEST_SUITE_P(CalibratingAndShutDown, CoreComManagerContractRecordTest,
                          ::testing::Values(UnservedRecordCase{OZR_BRX2::D_COMU_CMD_VAC_CALIBRATE, kStateVacCalibrate,
-                                                              "changeState ==> [VAC_CALIBRATE]", true},
+                                                              "[VAC_CALIBRATE]", true},
                                            UnservedRecordCase{OZR_BRX2::D_COMU_CMD_SHUTDOWN, kStateShutdown,
-                                                              "changeState ==> [SHUTDOWN]", false}));
+                                                              "[SHUTDOWN]", false}));
 
 // The calibrating board takes the leakage-test flag without a reply, so the
 // request after it goes out at once, without waiting for an answer that
