@@ -2,15 +2,60 @@
 
 #include "platform/MonotonicClock.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace testsupport {
+
+namespace {
+
+// How long a fork waits at most for the other threads to sleep.
+constexpr std::uint64_t kQuietWaitMs = 2000;
+
+// Whether a thread of this process other than the caller runs or waits for
+// a processor: its state in /proc is 'R'.
+bool anotherThreadRuns()
+{
+    const QString self = QString::number(::syscall(SYS_gettid));
+    const QString tasks = QStringLiteral("/proc/self/task");
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (task == self)
+            continue;
+        QFile stat(tasks + QLatin1Char('/') + task + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int nameEnd = line.lastIndexOf(')');
+        if (nameEnd >= 0 && line.mid(nameEnd + 2, 1) == "R")
+            return true;
+    }
+    return false;
+}
+
+// A thread that is inside the memory allocator when the process forks
+// leaves the allocator's lock taken in the child for good, and the child's
+// first allocation hangs; the sanitizers' allocator takes no lock around a
+// fork. A thread that Qt reports finished may still be freeing its caches.
+// So the fork waits, within a bound, for a moment when every other thread
+// sleeps.
+void awaitSleepingThreads()
+{
+    const platform::MonotonicClock clock;
+    const std::uint64_t deadline = clock.nowMs() + kQuietWaitMs;
+    while (anotherThreadRuns() && clock.nowMs() < deadline)
+        ::usleep(500);
+}
+
+} // namespace
 
 ChildProcess::ChildProcess(std::function<int()> body)
     : m_pid(-1)
@@ -27,6 +72,7 @@ ChildProcess::ChildProcess(std::function<int()> body)
         return;
     }
     std::fflush(nullptr);
+    awaitSleepingThreads();
     m_pid = fork();
     if (m_pid == 0) {
         ::dup2(out[1], STDOUT_FILENO);
@@ -103,6 +149,18 @@ platform::ProcessResult ChildProcess::wait(int timeoutMs)
         ::poll(fds, 2, 10);
         drain();
     }
+}
+
+bool ChildProcess::ended()
+{
+    drain();
+    if (m_pid <= 0)
+        return true;
+    int status = 0;
+    if (::waitpid(m_pid, &status, WNOHANG) != m_pid)
+        return false;
+    finish(status);
+    return true;
 }
 
 platform::ProcessResult ChildProcess::kill(int signal)

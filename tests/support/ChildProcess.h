@@ -23,6 +23,9 @@ public:
     // Waits for the child; kills it after timeoutMs. The output of the child
     // is collected in the result.
     platform::ProcessResult wait(int timeoutMs);
+    // Whether the child has ended, without waiting; an ended child is reaped.
+    // Collects what the child has written so far.
+    bool ended();
     // Kills the child with the signal and reaps it.
     platform::ProcessResult kill(int signal);
 

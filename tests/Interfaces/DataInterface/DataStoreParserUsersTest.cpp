@@ -255,6 +255,9 @@ TEST_F(DataStoreParserUsersTest, AStartUpRemovesWhatACopyCutShortLeft)
 
 void discardMessages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+// How long the copier may take to start and make its first copy.
+constexpr qint64 kCopierWordMs = 240000;
+
 // The copier: a store over the root copies Labor under new codes, one copy
 // after the other; the first copy's time in nanoseconds goes to timing, or
 // -1 when the store could not start or copy.
@@ -297,11 +300,14 @@ TEST_F(DataStoreParserUsersTest, AKilledCopyLeavesTheWholeUserOrNone)
         QFile::remove(timing);
         const QString prefix = QStringLiteral("R%1C").arg(round);
         testsupport::ChildProcess copier([&] { return copyOnAndOn(sample.root, prefix, timing); });
-        // A bound only for a copier that hangs; the wait is for its word.
-        for (int waited = 0; waited < 600000 && !QFile::exists(timing); ++waited)
+        // The wait is for the copier's word or its end; the bound only stops
+        // a copier that hangs, within the test's own time limit.
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(timing) && !copier.ended() && waited.elapsed() < kCopierWordMs)
             ::usleep(1000);
         QFile file(timing);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << copier.kill(SIGKILL).errors.toStdString();
         const qint64 oneCopyNs = file.readAll().toLongLong();
         ASSERT_GE(oneCopyNs, 0);
         const qint64 oneCopyUs = std::max<qint64>(1, oneCopyNs / 1000);
