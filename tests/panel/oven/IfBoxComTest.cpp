@@ -326,11 +326,14 @@ TEST(IfBoxComLoopTest, NoEligibleOvenSendsNoStatus)
 
 TEST(IfBoxComLoopTest, CountsConsecutiveFailuresUntilAnExchangeSucceeds)
 {
-    IfBoxBench bench;
+    const CoreLinkTiming timing = IfBoxBench::shortTiming();
+    IfBoxBench bench(timing);
     bench.ovens.set(0, Values{kReady, 1, 100, 0, 0, 0});
     bench.box.setDefaultReply({Kind::Silence, ""});
     ASSERT_TRUE(bench.start());
-    EXPECT_TRUE(eventually([&] { return bench.driver().GetErrorCount() >= 3; }));
+    // Three silent exchanges, each waiting for its reply in vain.
+    EXPECT_TRUE(eventually([&] { return bench.driver().GetErrorCount() >= 3; },
+                           3000 + 10 * timing.ifBoxReplyHeadMs));
     bench.box.setDefaultReply({Kind::Acknowledge, ""});
     EXPECT_TRUE(eventually([&] { return bench.driver().GetErrorCount() == 0; }));
 }
