@@ -38,6 +38,7 @@ PACKAGES="
     nginx-light
     unzip
     poppler-utils
+    stress-ng
 "
 
 missing=""
