@@ -96,7 +96,7 @@ std::uint8_t CoreFileHandlers::openForReading(const std::string& path)
     mFileMode = ::stat(localPath(path).c_str(), &status) == 0 ? status.st_mode : 0;
     mbWriting = false;
     mPath = path;
-    return openAt(path, QIODevice::ReadOnly);
+    return openAt(path);
 }
 
 std::uint8_t CoreFileHandlers::openForWriting(const std::string& path, std::uint32_t mode)
@@ -107,15 +107,17 @@ std::uint8_t CoreFileHandlers::openForWriting(const std::string& path, std::uint
     testAndClean(path);
     mbWriting = true;
     mPath = path;
-    return openAt(path + kPartSuffix, QIODevice::WriteOnly | QIODevice::Truncate);
+    return openAt(path + kPartSuffix);
 }
 
-// An earlier transfer still open is closed: only one is open at a time.
-std::uint8_t CoreFileHandlers::openAt(const std::string& path, QIODevice::OpenMode openMode)
+// An earlier transfer still open is closed: only one is open at a time. A
+// file to write is made afresh (OpenFreshFile): whatever stood at its name,
+// a link or a FIFO included, is replaced as an entry, never written through.
+std::uint8_t CoreFileHandlers::openAt(const std::string& path)
 {
     mpFile = std::make_unique<QFile>(QString::fromStdString(localPath(path)));
     mbIntact = true;
-    if (mpFile->open(openMode))
+    if (mbWriting ? OpenFreshFile(*mpFile) : mpFile->open(QIODevice::ReadOnly))
         return CORE_REPLY_DONE;
     ConsolePrintOut::printWarning("Can't open file '%s'\n", path.c_str());
     mpFile.reset();

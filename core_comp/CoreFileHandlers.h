@@ -44,7 +44,7 @@ public:
 private:
     std::uint8_t openForReading(const std::string& path);
     std::uint8_t openForWriting(const std::string& path, std::uint32_t mode);
-    std::uint8_t openAt(const std::string& path, QIODevice::OpenMode openMode);
+    std::uint8_t openAt(const std::string& path);
     std::uint8_t writeResult(const ByteVector& frame) const;
     std::uint8_t finishTransfer(const std::string& path);
     void testAndClean(const std::string& path);

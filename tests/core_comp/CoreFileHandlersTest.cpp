@@ -2,6 +2,7 @@
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
 #include "core_comp/TransferChecksum.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/board/HandlerBoard.h"
 
 #include <QFile>
@@ -10,9 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -77,6 +80,17 @@ protected:
         ::stat(handlers.board->dir.filePath(path).toLocal8Bit().constData(), &status);
         return status.st_mode & 07777;
     }
+    // The content of a regular file; anything else at the path (a link, a
+    // FIFO) is never read.
+    std::string regularFileContent(const char* path) const
+    {
+        struct stat status
+        {
+        };
+        if (::lstat(handlers.board->dir.localPath(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+            return "(no regular file)";
+        return read(path);
+    }
 
     HandlerBoard handlers;
 };
@@ -130,6 +144,38 @@ TEST_F(CoreFileHandlersTest, AbortKeepsTheExistingFileAndThePartFile)
 
     EXPECT_EQ(read("data/a.bin"), "old");
     EXPECT_EQ(read("data/a.bin.part"), "new");
+}
+
+// Whatever stands at the ".part" name, a link to a file elsewhere or a FIFO
+// with its reader, is replaced as an entry: the data goes nowhere but into
+// the transferred file.
+TEST_F(CoreFileHandlersTest, PartNameIsNeverWrittenThrough)
+{
+    write("outside.txt", "outside");
+    ASSERT_EQ(::symlink(handlers.board->dir.localPath("outside.txt").constData(),
+                        handlers.board->dir.localPath("data/link.bin.part").constData()),
+              0);
+    ASSERT_EQ(::mkfifo(handlers.board->dir.localPath("data/fifo.bin.part").constData(), 0600), 0);
+    // The reading end held open: a write through the FIFO would not block
+    // but show up here.
+    const int reader =
+        ::open(handlers.board->dir.localPath("data/fifo.bin.part").constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+
+    for (const char* name : {"link.bin", "fifo.bin"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string("/data/") + name;
+        EXPECT_EQ(handlers.exchange(openRequest(path)), std::vector<ByteVector>{openReply(0, 0640)});
+        EXPECT_EQ(handlers.exchange(writeRequest(1, "new")), std::vector<ByteVector>{writeReply(0, 1)});
+        EXPECT_EQ(handlers.exchange(closeRequest(0, path)), standard(18, 0));
+        EXPECT_EQ(regularFileContent(path.c_str() + 1), "new");
+    }
+
+    EXPECT_EQ(read("outside.txt"), "outside");
+    char passed[16];
+    const ssize_t length = ::read(reader, passed, sizeof passed);
+    ::close(reader);
+    EXPECT_LE(length, 0);
 }
 
 TEST_F(CoreFileHandlersTest, RequestsOfAnotherTransferAreNotAnswered)
@@ -261,7 +307,8 @@ TEST_F(CoreExecuteTest, CommandRunsInTheBackgroundAndTheProgramEndsWithoutReply)
 
     EXPECT_TRUE(handlers.board->fakes.log.contains("update.requestTermination"));
     // The shell creates the file before echo writes into it.
-    for (int i = 0; i < 500 && read("ran") != "started\n"; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+    while (read("ran") != "started\n" && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(read("ran"), "started\n");
 }
