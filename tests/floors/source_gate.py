@@ -26,14 +26,17 @@ PROCESS_RUNNERS = ["platform/ProcessRunner.cpp", "platform/AsyncProcess.h", "pla
 
 EXCEPTIONS = Path(__file__).resolve().parent / "SourceGateExceptions.txt"
 
-WRITE_MODE = re.compile(r"\b(?:QIODevice|QIODeviceBase|QFile|QFileDevice)::(?:WriteOnly|ReadWrite|Append|Truncate|"
-                        r"NewOnly)\b")
+QT_MODE_SCOPE = r"\b(?:QIODevice|QIODeviceBase|QFile|QFileDevice)::"
+WRITE_MODE = re.compile(QT_MODE_SCOPE + r"(?:WriteOnly|ReadWrite|Append|Truncate|NewOnly)\b")
+# A mode that only reads: ReadOnly, alone or with Text or Unbuffered.
+READ_ONLY_FLAG = re.compile(QT_MODE_SCOPE + r"(ReadOnly|Text|Unbuffered)")
 
 # (rule, gate, what it finds): the patterns of a line, with the gate whose
 # own folder may use them.
 PATTERNS = [
     ("posix-write-open", "files", re.compile(r"\bO_(?:WRONLY|RDWR|CREAT|TRUNC|APPEND)\b|\bcreat\s*\(")),
-    ("stream-write-open", "files", re.compile(r"\b(?:w?ofstream|w?fstream|basic_ofstream|basic_fstream)\b")),
+    ("stream-write-open", "files",
+     re.compile(r"\b(?:w?ofstream|w?fstream|basic_ofstream|basic_fstream)\b|\bios(?:_base)?::(?:out|app|trunc)\b")),
     ("save-file-open", "files", re.compile(r"\b(?:QSaveFile|QTemporaryFile|QLockFile)\b")),
     ("picture-save-by-name", "files", re.compile(r"\bQImageWriter\s*(?:\w+\s*)?\(\s*[^&)\s]")),
     ("file-copy", "files",
@@ -45,8 +48,7 @@ PATTERNS = [
     ("tree-removal-by-name", "files", re.compile(r"\bremoveRecursively\s*\(")),
     ("program-start", "processes",
      re.compile(r"\b(?:std::)?system\s*\(|\bpopen\s*\(|\bposix_spawnp?\s*\(|\b(?:v)?fork\s*\(|"
-                r"\bexec(?:l|lp|le|v|vp|vpe|ve)\s*\(|\bQProcess::(?:execute|startDetached)\b|\bnew\s+QProcess\b|"
-                r"\bQProcess\s+[A-Za-z_]\w*\s*[;({=]|\b(?:public|protected|private)\s+QProcess\b|"
+                r"\bexec(?:l|lp|le|v|vp|vpe|ve)\s*\(|\bQProcess\s+[A-Za-z_]\w*\s*[;({=\[]|"
                 r"\bwaitForFinished\s*\(")),
 ]
 
@@ -57,6 +59,9 @@ LIMITED_CALLS = [
     (re.compile(r"\bProcessRunner::runShell\s*\("), 2),
 ]
 ASYNC_START = re.compile(r"(?:\.|->)start\s*\(")
+
+# QProcess's own ways of starting a program, called on an object of it.
+PROCESS_STARTS = r"(?:start|startDetached|startCommand|open)"
 
 
 def blank(text, keep_strings):
@@ -130,14 +135,22 @@ def line_of(text, offset):
     return text.count("\n", 0, offset) + 1
 
 
+def plainly_read_only(mode):
+    flags = [READ_ONLY_FLAG.fullmatch(re.sub(r"[\s()]", "", flag)) for flag in mode.split("|")]
+    return all(flags) and any(flag.group(1) == "ReadOnly" for flag in flags)
+
+
 def opens_for_writing(text):
     """(offset, rule) of each open of a named file for writing: open() whose
     first argument is a write mode (an open of a descriptor from the gate
-    passes the descriptor first), and a picture saved by its name (a
-    picture saved into a file from the gate passes the file's address)."""
+    passes the descriptor first) or whose one argument is any mode but a
+    plainly read-only one (a mode held in a variable or a parameter may
+    write), and a picture saved by its name (a picture saved into a file
+    from the gate passes the file's address)."""
     for match in re.finditer(r"(?:\.|->)open\s*\(", text):
         arguments = call_arguments(text, match.end() - 1)
-        if arguments and WRITE_MODE.search(arguments[0]):
+        if arguments and (WRITE_MODE.search(arguments[0]) or
+                          (len(arguments) == 1 and not plainly_read_only(arguments[0]))):
             yield match.start(), "named-write-open"
     for match in re.finditer(r"(?:\.|->)save\s*\(", text):
         arguments = call_arguments(text, match.end() - 1)
@@ -168,6 +181,54 @@ def member_copies_and_renames(text):
             yield match.start(), "file-" + match.group(1)
 
 
+def process_classes(texts):
+    """QProcess and every class derived from it, directly or through
+    another, in the given texts."""
+    bases = {}
+    for text in texts:
+        for match in re.finditer(r"\b(?:class|struct)\s+(?:\w+\s+)*?(\w+)\s*(?:final\s*)?:([^;{}]*)\{", text):
+            bases.setdefault(match.group(1), set()).update(re.findall(r"\w+", match.group(2)))
+    classes = {"QProcess"}
+    while True:
+        derived = {name for name, named in bases.items() if named & classes} - classes
+        if not derived:
+            return classes
+        classes |= derived
+
+
+def process_objects(text, classes):
+    """The names of objects of the given classes, held by value, address,
+    reference or smart pointer, or made into a variable declared auto."""
+    names = set()
+    for name in classes:
+        kind = r"(?:::)?\b" + re.escape(name) + r"\b"
+        names |= set(re.findall(kind + r"\s*(?:const\s*)?[*&]*\s*(?:const\s+)?([A-Za-z_]\w*)\s*[;,)({=\[]", text))
+        names |= set(re.findall(r"<\s*" + kind + r"\s*\*?\s*>\s*[*&]*\s*([A-Za-z_]\w*)\s*[;,)({=\[]", text))
+        made = r"\s*=\s*(?:new\s+|(?:std::)?make_(?:unique|shared)\s*<\s*)" + kind
+        names |= set(re.findall(r"\bauto\s*[*&]?\s*([A-Za-z_]\w*)" + made, text))
+    return names
+
+
+def program_starts(text, classes, objects):
+    """(offset, rule) of each program start through QProcess or a class
+    derived from it: a class derived from one of them, an object of one made
+    with new, make_unique or make_shared (or a QProcess held by value, by the
+    patterns), their static starts, and QProcess's own starts called on an
+    object of one."""
+    for match in re.finditer(r"\b(?:class|struct)\s+(?:\w+\s+)*?\w+\s*(?:final\s*)?:([^;{}]*)\{", text):
+        if set(re.findall(r"\w+", match.group(1))) & classes:
+            yield match.start(), "program-start"
+    for name in classes:
+        kind = r"(?:::)?\b" + re.escape(name) + r"\b"
+        made = r"\bnew\s+" + kind + r"|\b(?:make_unique|make_shared|allocate_shared)\s*<\s*" + kind + r"\s*>|" + \
+               r"\b" + re.escape(name) + r"::(?:execute|startDetached)\b"
+        for match in re.finditer(made, text):
+            yield match.start(), "program-start"
+    for name in objects:
+        for match in re.finditer(r"\b" + re.escape(name) + r"\s*(?:\.|->)\s*" + PROCESS_STARTS + r"\s*\(", text):
+            yield match.start(), "program-start"
+
+
 def limits_not_positive(text, includes_async):
     """Time limits that are not positive, given as a number."""
     for pattern, count in LIMITED_CALLS:
@@ -196,10 +257,17 @@ def exempt_by_gate(path, rule):
     return path in PROCESS_RUNNERS and rule != "unbounded-wait"
 
 
-def scan_text(path, text):
-    """(path, line, rule, line text) of each place in one source text."""
+def scan_text(path, text, classes=None, headers=""):
+    """(path, line, rule, line text) of each place in one source text. The
+    classes derived from QProcess are those of the whole tree (by default,
+    those of the text); headers is the text of the headers where the members
+    of a source file's class are declared."""
     clean = blank(text, keep_strings=False)
+    if classes is None:
+        classes = process_classes([clean])
+    objects = process_objects(clean, classes) | process_objects(blank(headers, keep_strings=False), classes)
     found = list(stdio_opens_for_writing(clean, blank(text, keep_strings=True)))
+    found.extend(program_starts(clean, classes, objects))
     for offset, rule in opens_for_writing(clean):
         found.append((offset, rule))
     for offset, rule in member_copies_and_renames(clean):
@@ -257,13 +325,25 @@ def unknown_folders(root):
     return unknown
 
 
+def class_headers(file):
+    """The text of the headers beside a source file whose names begin its own
+    (ImageTransfer.h for ImageTransferDownloads.cpp): a class's source files
+    are named after it, topic by topic."""
+    if file.suffix != ".cpp":
+        return ""
+    headers = sorted(h for h in file.parent.glob("*.h") if file.stem.startswith(h.stem))
+    return "\n".join(header.read_text(errors="replace") for header in headers)
+
+
 def scan_tree(root, exceptions):
     """(places that go around a gate, exceptions that excuse nothing)."""
     places = []
     used = set()
-    for file in source_files(root):
+    files = list(source_files(root))
+    classes = process_classes(blank(file.read_text(errors="replace"), keep_strings=False) for file in files)
+    for file in files:
         path = file.relative_to(root).as_posix()
-        for place in scan_text(path, file.read_text(errors="replace")):
+        for place in scan_text(path, file.read_text(errors="replace"), classes, class_headers(file)):
             excuse = excepted(place, exceptions)
             if excuse:
                 used.add(excuse)

@@ -20,12 +20,20 @@ CASES = [
     ("named-write-open", 'QFile f(p);\nf.open(QIODevice::WriteOnly | QIODevice::Truncate);',
      'QFile f;\nf.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);\nf.open(QIODevice::ReadOnly);'),
     ("named-write-open", "file->open(QFile::Append);", "file->open(QFile::ReadOnly | QFile::Text);"),
+    ("named-write-open", "const QIODevice::OpenMode mode = QIODevice::WriteOnly;\nQFile f(name);\nf.open(mode);",
+     "QFile f(name);\nf.open(QIODevice::ReadOnly | QIODevice::Unbuffered);"),
+    ("named-write-open", "bool openLog(QFile& file, QIODevice::OpenMode m)\n{\n    return file.open(m);\n}",
+     "bool openLog(QFile& file)\n{\n    return file.open(QIODevice::Text | QIODevice::ReadOnly);\n}"),
+    ("named-write-open", "file.open(QIODevice::ReadWrite);", "file.open((QIODevice::ReadOnly));"),
     ("posix-write-open", "int fd = ::open(p, O_WRONLY | O_CREAT, 0644);",
      "int fd = ::open(p, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);"),
     ("posix-write-open", "int fd = creat(p, 0644);", "int fd = openat(dir, p, O_RDONLY);"),
     ("stdio-write-open", 'FILE* f = std::fopen(p, "a");', 'FILE* f = std::fopen(p, "rb");'),
     ("stdio-write-open", "FILE* f = fopen(p, mode);", 'FILE* f = fdopen(fd, "w");'),
     ("stream-write-open", "std::ofstream out(p);", "#include <fstream>\nstd::ifstream in(p);"),
+    ("stream-write-open", "class Log\n{\n    std::fstream m_file;\n};", "class Log\n{\n    std::ifstream m_file;\n};"),
+    ("stream-write-open", "buffer.open(p, std::ios::out | std::ios::binary);",
+     "buffer.open(p, std::ios::in | std::ios::binary);"),
     ("save-file-open", "QSaveFile file(p);", "QFileInfo info(p);"),
     ("save-file-open", "QTemporaryFile file;", "QTemporaryDir dir;"),
     ("picture-save-by-name", 'image.save(path, "BMP");', 'image.save(&file, "BMP");'),
@@ -45,7 +53,17 @@ CASES = [
     ("program-start", "QProcess process;\nprocess.start(tool, args);",
      "void done(int code, QProcess::ExitStatus status);"),
     ("program-start", "class Run : public QProcess\n{\n};", "class Run : public QObject\n{\n};"),
+    ("program-start", "struct Run : QProcess\n{\n};", "struct Run : QObject\n{\n};"),
+    ("program-start", "auto process = std::make_unique<QProcess>();\nprocess->start(tool, args);",
+     "auto process = std::make_unique<platform::AsyncProcess>();\nprocess->start(tool, args, kToolTimeoutMs);"),
+    ("program-start", "m_process = std::make_shared<QProcess>(this);", "m_watcher = std::make_shared<QObject>(this);"),
+    ("program-start", "m_process.reset(new ::QProcess);", "m_process.reset(new platform::AsyncProcess);"),
+    ("program-start", "QProcess* m_process;\nvoid Job::begin()\n{\n    m_process->start(tool, args);\n}",
+     "QProcess* m_process;\nvoid Job::end()\n{\n    m_process->kill();\n}"),
+    ("program-start", "QProcess& process = *found;\nprocess.open(QIODevice::ReadOnly);",
+     "QProcess& process = *found;\nprocess.close();"),
     ("program-start", 'QProcess::execute("sync");', "QProcess::ExitStatus status = QProcess::NormalExit;"),
+    ("program-start", "QProcess::startDetached(tool, args);", "ProcessRunner::startDetached(tool, args);"),
     ("program-start", "pid_t pid = fork();", "pid_t pid = ::getpid();"),
     ("program-start", "execvp(argv[0], argv);", "executeCommand(argv);"),
     ("program-start", "process.waitForFinished(-1);", "thread.wait(1000);"),
@@ -119,6 +137,35 @@ class SourceGateTest(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertIn("panel/Example.cpp:3: file-copy: QFile::copy(a, b);", result.stdout)
         self.assertIn("newpart/", result.stdout)
+
+    def test_a_process_class_is_known_across_the_tree(self):
+        # A class derived from QProcess (here excused, as a runner of its own
+        # would be) starts programs wherever it is made with new or
+        # make_unique and wherever QProcess's own start is called on it; a
+        # member declared in a class's header is started in a source of the
+        # class.
+        files = {
+            "panel/devices/ToolRun.h": "class ToolRun : public QProcess\n{\n};\n",
+            "panel/devices/SubRun.h": "class SubRun final : ToolRun\n{\n};\n",
+            "panel/Heap.cpp": "void f()\n{\n    auto run = std::make_unique<ToolRun>(limit);\n}\n",
+            "panel/Bypass.cpp": "void f()\n{\n    ToolRun run(limit);\n    run.start(tool, args);\n}\n",
+            "panel/Use.cpp": "void f()\n{\n    ToolRun run(limit);\n    run.run(tool, args, folder, kToolMs);\n}\n",
+            "panel/Job.h": "class Job\n{\n    QProcess* m_process;\n};\n",
+            "panel/JobStart.cpp": "void Job::begin()\n{\n    m_process->start(tool, args);\n}\n",
+            "panel/Other.cpp": "void Other::begin()\n{\n    m_process->start(tool, args, kToolMs);\n}\n",
+        }
+        with tempfile.TemporaryDirectory() as folder:
+            root = Path(folder)
+            for name in source_gate.PRODUCT_FOLDERS:
+                (root / name).mkdir()
+            (root / "panel" / "devices").mkdir()
+            for path, code in files.items():
+                (root / path).write_text(code)
+            places, stale = source_gate.scan_tree(root, [("panel/devices/ToolRun.h", "program-start", "a runner")])
+        self.assertEqual([(p[0], p[1], p[2]) for p in places],
+                         [("panel/Bypass.cpp", 4, "program-start"), ("panel/Heap.cpp", 3, "program-start"),
+                          ("panel/JobStart.cpp", 3, "program-start"), ("panel/devices/SubRun.h", 1, "program-start")])
+        self.assertEqual(stale, [])
 
     def test_the_product_passes_its_gates(self):
         result = subprocess.run([sys.executable, "-B", str(CHECK), str(SOURCE)], capture_output=True, text=True)
