@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/HangBound.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -28,8 +30,9 @@ public:
     // missing (a Debian package).
     static std::string missingPackages();
 
-    // The port once the server listens; 0 when it did not come up.
-    int waitForPort(int waitMs = 10000) const;
+    // The port once the server listens; 0 when it did not come up within
+    // waitMs, a bound against a hang only.
+    int waitForPort(int waitMs = hangBoundMs()) const;
     QString uploadFolder() const;
     QByteArray log() const;
 
@@ -40,8 +43,9 @@ public:
 
     // The uploaded file as it is now; empty when there is none.
     QByteArray uploaded(const QString& name) const;
-    // The uploaded file once it holds size bytes; empty after waitMs.
-    QByteArray waitForUpload(const QString& name, qint64 size, int waitMs = 10000) const;
+    // The uploaded file once it holds size bytes; empty after waitMs, a bound
+    // against a hang only.
+    QByteArray waitForUpload(const QString& name, qint64 size, int waitMs = hangBoundMs()) const;
 
 private:
     const QString mWorkFolder;

@@ -1,0 +1,42 @@
+#include "tests/support/LatenessProbe.h"
+
+namespace testsupport {
+
+namespace {
+
+constexpr std::chrono::milliseconds kStep{1};
+
+} // namespace
+
+LatenessProbe::LatenessProbe()
+    : m_thread([this] { measure(); })
+{}
+
+LatenessProbe::~LatenessProbe()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
+std::chrono::milliseconds LatenessProbe::lateness() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::microseconds(m_latenessUs.load()));
+}
+
+std::chrono::milliseconds LatenessProbe::widened(std::int64_t baseMs) const
+{
+    return std::chrono::milliseconds(baseMs) + kWideningFactor * lateness();
+}
+
+void LatenessProbe::measure()
+{
+    using Clock = std::chrono::steady_clock;
+    while (!m_stop.load()) {
+        const Clock::time_point before = Clock::now();
+        std::this_thread::sleep_for(kStep);
+        const auto overshoot = Clock::now() - before - kStep;
+        m_latenessUs += std::chrono::duration_cast<std::chrono::microseconds>(overshoot).count();
+    }
+}
+
+} // namespace testsupport
