@@ -2,6 +2,7 @@
 
 #include "tests/DevelopmentLog/FakeUploadTool.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
@@ -23,7 +24,7 @@ using testsupport::StdStreamCapture;
 
 namespace {
 
-const int mciTimeoutMs = 10000;
+const int mciTimeoutMs = testsupport::hangBoundMs();
 
 std::string folderOf(const testsupport::TempDir& dir)
 {

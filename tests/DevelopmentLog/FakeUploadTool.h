@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <QStringList>
@@ -13,8 +14,9 @@ public:
     FakeUploadTool();
     ~FakeUploadTool();
 
-    // Waits (real time, at most timeoutMs) until count calls are recorded.
-    QStringList waitForCalls(int count, int timeoutMs = 5000) const;
+    // Waits (real time, at most timeoutMs, a bound against a hang only) until
+    // count calls are recorded.
+    QStringList waitForCalls(int count, int timeoutMs = testsupport::hangBoundMs()) const;
     QStringList calls() const;
 
     const testsupport::TempDir& root() const { return mRoot; }
