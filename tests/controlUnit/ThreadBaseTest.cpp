@@ -2,11 +2,15 @@
 #include "controlUnit/MutexObject.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/StdStreamCapture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <limits>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
@@ -43,7 +47,8 @@ public:
 
     bool waitForPasses(int count) const
     {
-        for (int waited = 0; passes.load() < count && waited < 5000; ++waited)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+        while (passes.load() < count && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return passes.load() >= count;
     }
@@ -67,6 +72,13 @@ public:
     void unlock() override {}
     int locks = 0;
 };
+
+std::int64_t realMsOf(const std::function<void()>& action)
+{
+    const auto before = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
+}
 
 } // namespace
 
@@ -100,16 +112,24 @@ TEST(ThreadBaseTest, CanBeStartedAgainAfterJoin)
     EXPECT_TRUE(thread.waitForPasses(1));
 }
 
+// The idle loop notices the stop within a step of its own: a join lasts no
+// more than a few plain sleeps of 10 ms taken in turn with it, however
+// unevenly a busy machine delays either, in the best of three rounds.
 TEST(ThreadBaseTest, BaseLoopIdlesUntilStopped)
 {
     MutexObject mutex;
     ThreadBase thread(&mutex);
     testsupport::StdStreamCapture out(STDOUT_FILENO);
-    ASSERT_NE(thread.start(nullptr, 0), 0);
-    EXPECT_TRUE(thread.isRunning());
-    const auto before = std::chrono::steady_clock::now();
-    thread.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    std::int64_t shortestJoinMs = std::numeric_limits<std::int64_t>::max();
+    std::int64_t longestSleepMs = 0;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_NE(thread.start(nullptr, 0), 0);
+        EXPECT_TRUE(thread.isRunning());
+        longestSleepMs =
+            std::max(longestSleepMs, realMsOf([] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }));
+        shortestJoinMs = std::min(shortestJoinMs, realMsOf([&thread] { thread.join(); }));
+    }
+    EXPECT_LT(shortestJoinMs, 10 * longestSleepMs);
     EXPECT_EQ(thread.virtualLoop(nullptr), 0);
 }
 
@@ -167,7 +187,7 @@ TEST(ThreadBaseTest, RefusedPriorityIsReportedOnce)
             const bool ran = first.waitForPasses(2) && second.waitForPasses(2);
             return ran && first.policy == SCHED_OTHER ? 0 : 13;
         },
-        10000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, 0) << result.errors.constData();
     EXPECT_EQ(result.errors.count("ThreadBase: scheduling priority 20 refused (Operation not permitted), threads run "
                                   "with the inherited priority\n"),
