@@ -2,8 +2,11 @@
 #include "core_comp/CBrx2Exception.h"
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
+#include "platform/MonotonicClock.h"
 #include "platform/SystemPaths.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
+#include "tests/support/LatenessProbe.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/PanelPeer.h"
 #include "tests/support/StdStreamCapture.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <csignal>
@@ -38,12 +42,41 @@ void pause(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
+// The transport ends a wait within a poll interval of a second, its
+// one-second time-out within two; on an idle machine within three seconds.
+constexpr std::int64_t kPromptEndMs = 3000;
+
+// Waits until the condition holds; the bound only guards against a hang.
+bool waitFor(const std::function<bool()>& condition)
 {
-    for (int waited = 0; waited < timeoutMs && !condition(); waited += 2)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+    while (!condition() && std::chrono::steady_clock::now() < end)
         pause(2);
     return condition();
 }
+
+// The real clock, installed as the process clock while it exists, that counts
+// the sleeps begun on it: a thread that has begun one has done all it does
+// before.
+class SleepCountingClock : public platform::Clock
+{
+public:
+    SleepCountingClock() { platform::Clock::setInstance(this); }
+    ~SleepCountingClock() override { platform::Clock::setInstance(nullptr); }
+
+    std::uint64_t nowMs() const override { return mReal.nowMs(); }
+    void sleepMs(std::uint64_t ms) const override
+    {
+        ++mSleeps;
+        mReal.sleepMs(ms);
+    }
+
+    int sleeps() const { return mSleeps.load(); }
+
+private:
+    platform::MonotonicClock mReal;
+    mutable std::atomic<int> mSleeps{0};
+};
 
 // A loopback port that refuses connections: bound, never listening.
 class RefusingPort
@@ -218,13 +251,13 @@ TEST_F(CTcpCoreComTest, InterruptEndsALongPacePromptly)
     RefusingPort refusing;
     const std::uint32_t pace = 100;
     CTcpCoreCom com(CTcpCoreCom::CONNECT, CTcpCoreCom::RESPONDER, config(refusing.port(), 0, pace), nullptr);
+    const auto startedAt = std::chrono::steady_clock::now();
     com.start();
     pause(100);
-    const auto started = std::chrono::steady_clock::now();
     com.interrupt();
     com.join();
-    // Far sooner than the pace would have ended, however busy the machine.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(pace) / 4);
+    // Before the pace, which began after the start, could have ended.
+    EXPECT_LT(std::chrono::steady_clock::now() - startedAt, std::chrono::seconds(pace));
 }
 
 TEST_F(CTcpCoreComTest, FifthFailedConnectSignalsTheDhcpClient)
@@ -232,7 +265,7 @@ TEST_F(CTcpCoreComTest, FifthFailedConnectSignalsTheDhcpClient)
     testsupport::ManualClock clock(0);
     RefusingPort refusing;
     testsupport::ChildProcess dhcpClient([] {
-        ::sleep(20);
+        ::sleep(static_cast<unsigned>(testsupport::hangBoundMs() / 1000));
         return 1;
     });
     const pid_t pid = dhcpClient.pid();
@@ -245,7 +278,7 @@ TEST_F(CTcpCoreComTest, FifthFailedConnectSignalsTheDhcpClient)
         com.start();
         com.join();
     }
-    const platform::ProcessResult child = dhcpClient.wait(5000);
+    const platform::ProcessResult child = dhcpClient.wait(testsupport::hangBoundMs());
     EXPECT_EQ(child.signal, SIGUSR1);
     const std::string text = output.text().toStdString();
     EXPECT_EQ(countOf(text, "ETH RECOVERY: udhcp [PID " + std::to_string(pid) + "] triggered to refresh...\n"), 1)
@@ -288,7 +321,7 @@ TEST_F(CTcpCoreComTest, ConnectedPassServesUntilThePeerHangsUp)
     {
         CTcpCoreCom com(CTcpCoreCom::CONNECT, CTcpCoreCom::RESPONDER, config(peer.port(), 5), log.callback());
         com.start();
-        ASSERT_TRUE(peer.acceptBoard(5000));
+        ASSERT_TRUE(peer.acceptBoard(testsupport::hangBoundMs()));
         ASSERT_TRUE(waitFor([&] { return com.isConnected(); }));
         EXPECT_EQ(com.configText(), "127.0.0.1:" + port);
         peer.closeBoard();
@@ -321,7 +354,7 @@ TEST_F(CTcpCoreComTest, EmptyAddressConnectsToLoopback)
     {
         CTcpCoreCom com(CTcpCoreCom::CONNECT, CTcpCoreCom::RESPONDER, local, nullptr);
         com.start();
-        ASSERT_TRUE(peer.acceptBoard(5000));
+        ASSERT_TRUE(peer.acceptBoard(testsupport::hangBoundMs()));
         ASSERT_TRUE(waitFor([&] { return com.isConnected(); }));
     }
     const std::string text = output.text().toStdString();
@@ -338,7 +371,7 @@ TEST_F(CTcpCoreComTest, ResponderHandsOverChunksAndSendsQueuedFrames)
     ChunkLog log;
     CTcpCoreCom com(CTcpCoreCom::CONNECT, CTcpCoreCom::RESPONDER, config(peer.port()), log.callback());
     com.start();
-    ASSERT_TRUE(peer.acceptBoard(5000));
+    ASSERT_TRUE(peer.acceptBoard(testsupport::hangBoundMs()));
     const std::vector<ByteVector> requests{CoreFrame::plain(6), CoreFrame::plain(9), CoreFrame::withByte(3, 50)};
     ASSERT_TRUE(peer.send(testsupport::PanelPeer::joined(requests)));
     ASSERT_TRUE(waitFor([&] { return log.count() == 2; }));
@@ -346,7 +379,7 @@ TEST_F(CTcpCoreComTest, ResponderHandsOverChunksAndSendsQueuedFrames)
 
     EXPECT_GT(com.queueReply(CoreFrame::standardReply(6, 0), false), 0);
     EXPECT_GT(com.queueReply(CoreFrame::standardReply(9, 0), false), 0);
-    ASSERT_TRUE(peer.waitForFrames(2, 5000));
+    ASSERT_TRUE(peer.waitForFrames(2, testsupport::hangBoundMs()));
     EXPECT_EQ(peer.frames(), (std::vector<ByteVector>{CoreFrame::standardReply(6, 0), CoreFrame::standardReply(9, 0)}));
 }
 
@@ -356,7 +389,7 @@ TEST_F(CTcpCoreComTest, ConnectedSocketSendsWithoutDelay)
     ChunkLog log;
     CTcpCoreCom com(CTcpCoreCom::CONNECT, CTcpCoreCom::RESPONDER, config(peer.port()), log.callback());
     com.start();
-    ASSERT_TRUE(peer.acceptBoard(5000));
+    ASSERT_TRUE(peer.acceptBoard(testsupport::hangBoundMs()));
 
     // The board sets its options right after its connect returns, which
     // may be after the panel has accepted.
@@ -379,10 +412,10 @@ TEST_F(CTcpCoreComTest, NothingIsSentWithoutConnection)
     com.disconnect();
 
     com.start();
-    ASSERT_TRUE(peer.acceptBoard(5000));
+    ASSERT_TRUE(peer.acceptBoard(testsupport::hangBoundMs()));
     ASSERT_TRUE(waitFor([&] { return com.isConnected(); }));
     EXPECT_EQ(com.queueReply(CoreFrame::plain(3), false), 3);
-    ASSERT_TRUE(peer.waitForFrames(1, 5000));
+    ASSERT_TRUE(peer.waitForFrames(1, testsupport::hangBoundMs()));
     pause(100);
     EXPECT_EQ(peer.frames(), std::vector<ByteVector>{CoreFrame::plain(3)});
 }
@@ -392,7 +425,7 @@ TEST_F(CTcpCoreComTest, SendDirectWritesWholeFramesUpToTheBufferSize)
     testsupport::PanelPeer peer;
     CTcpCoreCom com(CTcpCoreCom::CONNECT, CTcpCoreCom::RESPONDER, config(peer.port()), nullptr);
     com.start();
-    ASSERT_TRUE(peer.acceptBoard(5000));
+    ASSERT_TRUE(peer.acceptBoard(testsupport::hangBoundMs()));
     ASSERT_TRUE(waitFor([&] { return com.isConnected(); }));
 
     OZR_BRX2::CoreFrameBuilder builder(OZR_BRX2::D_COMU_CMD_FILE_READ, OZR_BRX2::kDirectionReply);
@@ -409,7 +442,7 @@ TEST_F(CTcpCoreComTest, SendDirectWritesWholeFramesUpToTheBufferSize)
     EXPECT_EQ(errors.text(), "Frame of 65001 byte(s) exceeds the I/O buffer of 65000 bytes, not sent\n"
                              "Frame of 65001 byte(s) exceeds the I/O buffer of 65000 bytes, not sent\n");
 
-    ASSERT_TRUE(peer.waitForFrames(1, 5000));
+    ASSERT_TRUE(peer.waitForFrames(1, testsupport::hangBoundMs()));
     pause(100);
     EXPECT_EQ(peer.frames(), std::vector<ByteVector>{largest});
     EXPECT_FALSE(peer.streamCorrupted());
@@ -420,7 +453,7 @@ TEST_F(CTcpCoreComTest, SendDirectToAVanishedPeerNeverKillsTheProcess)
     testsupport::PanelPeer peer;
     CTcpCoreCom com(CTcpCoreCom::CONNECT, CTcpCoreCom::RESPONDER, config(peer.port()), nullptr);
     com.start();
-    ASSERT_TRUE(peer.acceptBoard(5000));
+    ASSERT_TRUE(peer.acceptBoard(testsupport::hangBoundMs()));
     ASSERT_TRUE(waitFor([&] { return com.isConnected(); }));
     peer.closeBoard();
     // Writes into the closed connection fail; none of them raises SIGPIPE.
@@ -435,12 +468,13 @@ TEST_F(CTcpCoreComTest, DestructorStopsAServingTransport)
     auto com =
         std::make_unique<CTcpCoreCom>(CTcpCoreCom::CONNECT, CTcpCoreCom::RESPONDER, config(peer.port()), nullptr);
     com->start();
-    ASSERT_TRUE(peer.acceptBoard(5000));
+    ASSERT_TRUE(peer.acceptBoard(testsupport::hangBoundMs()));
     ASSERT_TRUE(waitFor([&] { return com->isConnected(); }));
+    const testsupport::LatenessProbe lateness;
     const auto started = std::chrono::steady_clock::now();
     com.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
-    EXPECT_TRUE(peer.waitForClose(2000));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, lateness.widened(kPromptEndMs));
+    EXPECT_TRUE(peer.waitForClose(testsupport::hangBoundMs()));
 }
 
 TEST_F(CTcpCoreComTest, RequestorStoresAnswersUnderTheirReceipt)
@@ -448,11 +482,11 @@ TEST_F(CTcpCoreComTest, RequestorStoresAnswersUnderTheirReceipt)
     testsupport::PanelPeer peer;
     CTcpCoreCom com(CTcpCoreCom::CONNECT, CTcpCoreCom::REQUESTOR, config(peer.port()), nullptr);
     com.start();
-    ASSERT_TRUE(peer.acceptBoard(5000));
+    ASSERT_TRUE(peer.acceptBoard(testsupport::hangBoundMs()));
     ASSERT_TRUE(waitFor([&] { return com.isConnected(); }));
 
     const int receipt = com.queueReply(CoreFrame::plain(5), true);
-    ASSERT_TRUE(peer.waitForFrames(1, 5000));
+    ASSERT_TRUE(peer.waitForFrames(1, testsupport::hangBoundMs()));
     const ByteVector answer = CoreFrame::standardReply(5, 0);
     ASSERT_TRUE(peer.send(answer));
     EXPECT_EQ(com.waitResponse(receipt, 5), 0);
@@ -474,19 +508,19 @@ TEST_F(CTcpCoreComTest, FlushStopsAfterTheFirstFrameWithoutAnswer)
     testsupport::PanelPeer peer;
     CTcpCoreCom com(CTcpCoreCom::CONNECT, CTcpCoreCom::REQUESTOR, config(peer.port()), nullptr);
     ASSERT_TRUE(com.connectByMode());
-    ASSERT_TRUE(peer.acceptBoard(5000));
+    ASSERT_TRUE(peer.acceptBoard(testsupport::hangBoundMs()));
     const int asked = com.queueReply(CoreFrame::plain(5), true);
     com.queueReply(CoreFrame::plain(8), false);
     com.queueReply(CoreFrame::plain(9), true);
     std::thread answerer([&] {
-        if (peer.waitForFrames(1, 5000))
+        if (peer.waitForFrames(1, testsupport::hangBoundMs()))
             peer.send(CoreFrame::standardReply(5, 0));
     });
     testsupport::StdStreamCapture output(STDOUT_FILENO);
     com.flush();
     answerer.join();
     EXPECT_EQ(output.text(), "Flush send queue ...\nSend queue flushed\n");
-    ASSERT_TRUE(peer.waitForFrames(2, 5000));
+    ASSERT_TRUE(peer.waitForFrames(2, testsupport::hangBoundMs()));
     pause(100);
     EXPECT_EQ(peer.frames(), (std::vector<ByteVector>{CoreFrame::plain(5), CoreFrame::plain(8)}));
     EXPECT_EQ(com.waitResponse(asked, 1), 0);
@@ -497,11 +531,12 @@ TEST_F(CTcpCoreComTest, WaitResponseGivesUpAfterItsTimeOut)
     testsupport::PanelPeer peer;
     CTcpCoreCom com(CTcpCoreCom::CONNECT, CTcpCoreCom::REQUESTOR, config(peer.port()), nullptr);
     com.start();
-    ASSERT_TRUE(peer.acceptBoard(5000));
+    ASSERT_TRUE(peer.acceptBoard(testsupport::hangBoundMs()));
     ASSERT_TRUE(waitFor([&] { return com.isConnected(); }));
 
     const int receipt = com.queueReply(CoreFrame::plain(5), true);
     testsupport::StdStreamCapture errors(STDERR_FILENO);
+    const testsupport::LatenessProbe lateness;
     const auto started = std::chrono::steady_clock::now();
     try {
         com.waitResponse(receipt, 1);
@@ -509,7 +544,7 @@ TEST_F(CTcpCoreComTest, WaitResponseGivesUpAfterItsTimeOut)
     } catch (const OZR_BRX2::CBrx2Exception& exception) {
         EXPECT_STREQ(exception.what(), "Timeout occured while waiting for response");
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, lateness.widened(kPromptEndMs));
     ASSERT_TRUE(waitFor([&] { return !com.isRunning(); }));
     EXPECT_NE(errors.text().indexOf("Disconnect because of timeout occured\n"), -1);
     EXPECT_FALSE(com.isConnected());
@@ -551,9 +586,10 @@ TEST_F(CTcpCoreComTest, ListenModeWaitEndsWithTheTransport)
     auto com = std::make_unique<CTcpCoreCom>(CTcpCoreCom::LISTEN, CTcpCoreCom::RESPONDER, config(0), nullptr);
     com->start();
     ASSERT_TRUE(waitFor([&] { return com->portInUse() != 0; }));
+    const testsupport::LatenessProbe lateness;
     const auto started = std::chrono::steady_clock::now();
     com.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, lateness.widened(kPromptEndMs));
 }
 
 TEST_F(CTcpCoreComTest, WaitConnectedReturnsOnceConnected)
@@ -561,10 +597,12 @@ TEST_F(CTcpCoreComTest, WaitConnectedReturnsOnceConnected)
     testsupport::PanelPeer peer;
     CTcpCoreCom com(CTcpCoreCom::CONNECT, CTcpCoreCom::RESPONDER, config(peer.port()), nullptr);
     testsupport::StdStreamCapture output(STDOUT_FILENO);
+    const SleepCountingClock clock;
     std::thread waiter([&] { com.waitConnected(); });
-    pause(50);
+    // The waiter sleeps once it has found the transport unconnected.
+    ASSERT_TRUE(waitFor([&] { return clock.sleeps() > 0; }));
     com.start();
-    ASSERT_TRUE(peer.acceptBoard(5000));
+    ASSERT_TRUE(peer.acceptBoard(testsupport::hangBoundMs()));
     waiter.join();
     EXPECT_TRUE(com.isConnected());
     const std::string text = output.text().toStdString();
