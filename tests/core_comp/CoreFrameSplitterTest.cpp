@@ -2,6 +2,7 @@
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
 #include "core_comp/TransferChecksum.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/board/BoardLink.h"
 
@@ -77,8 +78,8 @@ TEST_P(SplitterOverLoopbackTest, EveryFrameIsDispatchedWholeAndAnswered)
     link.answerWithStandardReplies();
     ASSERT_TRUE(link.connect());
     ASSERT_TRUE(link.peer.sendParts(cutAt(PanelPeer::joined(sample.frames), sample.cuts), sample.pauseMs));
-    ASSERT_TRUE(link.dispatch.waitForFrames(sample.frames.size(), 5000));
-    ASSERT_TRUE(link.peer.waitForFrames(sample.frames.size(), 5000));
+    ASSERT_TRUE(link.dispatch.waitForFrames(sample.frames.size(), testsupport::hangBoundMs()));
+    ASSERT_TRUE(link.peer.waitForFrames(sample.frames.size(), testsupport::hangBoundMs()));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(link.dispatch.frames(), sample.frames);
     EXPECT_EQ(link.peer.frames(), standardRepliesTo(sample.frames));
@@ -100,13 +101,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {6},
                    100}));
 
+// The second segment goes out once the first has been read, so the two
+// arrive apart however the machine schedules the reader.
 TEST(SplitterOverLoopback, OneFrameInTwoSegmentsArrivesAsTwoChunks)
 {
     coretest::BoardLink link;
     ASSERT_TRUE(link.connect());
     const ByteVector frame = CoreFrame::withWord(10, 42);
-    ASSERT_TRUE(link.peer.sendParts(cutAt(frame, {3}), 200));
-    ASSERT_TRUE(link.dispatch.waitForFrames(1, 5000));
+    const std::vector<ByteVector> segments = cutAt(frame, {3});
+    ASSERT_TRUE(link.peer.send(segments.front()));
+    ASSERT_TRUE(link.waitForChunks(2, testsupport::hangBoundMs()));
+    ASSERT_TRUE(link.peer.send(segments.back()));
+    ASSERT_TRUE(link.dispatch.waitForFrames(1, testsupport::hangBoundMs()));
     EXPECT_EQ(link.chunkSizes(), (std::vector<std::size_t>{0, 3, 5}));
     EXPECT_EQ(link.dispatch.frames(), std::vector<ByteVector>{frame});
 }
@@ -123,8 +129,13 @@ TEST(SplitterOverLoopback, LargestFrameInManyPieces)
     ASSERT_TRUE(link.connect());
     const ByteVector frame = fileWriteFrame(OZR_BRX2::FileWriteRequest::kMaxData, 1);
     ASSERT_EQ(frame.size(), 65000u);
-    ASSERT_TRUE(link.peer.sendPieces(frame, 4000, 3));
-    ASSERT_TRUE(link.peer.waitForFrames(1, 10000));
+    // The rest follows once the first piece has been read: the frame comes
+    // in more than one read however the machine schedules the reader.
+    const std::vector<ByteVector> firstAndRest = cutAt(frame, {4000});
+    ASSERT_TRUE(link.peer.send(firstAndRest.front()));
+    ASSERT_TRUE(link.waitForChunks(2, testsupport::hangBoundMs()));
+    ASSERT_TRUE(link.peer.sendPieces(firstAndRest.back(), 4000, 3));
+    ASSERT_TRUE(link.peer.waitForFrames(1, testsupport::hangBoundMs()));
     EXPECT_GT(link.chunkSizes().size(), 2u);
     EXPECT_EQ(link.dispatch.frames(), std::vector<ByteVector>{frame});
     EXPECT_EQ(link.peer.frames(), std::vector<ByteVector>{CoreFrame::standardReply(19, 0)});
@@ -153,10 +164,10 @@ TEST_P(BadLengthFieldTest, DropsTheBufferedBytesWithoutReply)
     ASSERT_TRUE(link.connect());
     testsupport::StdStreamCapture errors(STDERR_FILENO);
     ASSERT_TRUE(link.peer.send(GetParam().bytes));
-    ASSERT_TRUE(link.waitForChunks(2, 5000));
+    ASSERT_TRUE(link.waitForChunks(2, testsupport::hangBoundMs()));
     ASSERT_TRUE(link.peer.send(CoreFrame::plain(9)));
-    ASSERT_TRUE(link.dispatch.waitForFrames(1, 5000));
-    ASSERT_TRUE(link.peer.waitForFrames(1, 5000));
+    ASSERT_TRUE(link.dispatch.waitForFrames(1, testsupport::hangBoundMs()));
+    ASSERT_TRUE(link.peer.waitForFrames(1, testsupport::hangBoundMs()));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(errors.text(), "//Invalid command\n");
     EXPECT_EQ(link.dispatch.frames(), std::vector<ByteVector>{CoreFrame::plain(9)});
@@ -176,7 +187,7 @@ TEST(SplitterOverLoopback, GoodFrameBeforeABadOneIsStillServed)
     ASSERT_TRUE(link.connect());
     testsupport::StdStreamCapture errors(STDERR_FILENO);
     ASSERT_TRUE(link.peer.send(ByteVector{13, 0x0F, 0x00, 0x04, 6, 0x0F, 0x00, 0x01, 0xAA}));
-    ASSERT_TRUE(link.dispatch.waitForFrames(1, 5000));
+    ASSERT_TRUE(link.dispatch.waitForFrames(1, testsupport::hangBoundMs()));
     EXPECT_EQ(link.dispatch.frames(), std::vector<ByteVector>{CoreFrame::plain(13)});
     EXPECT_EQ(errors.text(), "//Invalid command\n");
 }
@@ -188,7 +199,7 @@ TEST(SplitterOverLoopback, FrameTooShortForItsCommandIsRefused)
     ASSERT_TRUE(link.connect());
     testsupport::StdStreamCapture errors(STDERR_FILENO);
     ASSERT_TRUE(link.peer.send(PanelPeer::joined({ByteVector{10, 0x0F, 0x00, 0x05, 1}, CoreFrame::plain(9)})));
-    ASSERT_TRUE(link.peer.waitForFrames(1, 5000));
+    ASSERT_TRUE(link.peer.waitForFrames(1, testsupport::hangBoundMs()));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(errors.text(), "//Invalid command 10: 5 byte(s), at least 8 expected\n");
     EXPECT_EQ(link.dispatch.frames(), std::vector<ByteVector>{CoreFrame::plain(9)});
@@ -203,7 +214,7 @@ TEST(SplitterOverLoopback, FailingHandlerIsReportedAndServingGoesOn)
     ASSERT_TRUE(link.connect());
     testsupport::StdStreamCapture errors(STDERR_FILENO);
     ASSERT_TRUE(link.peer.send(PanelPeer::joined({CoreFrame::plain(45), CoreFrame::plain(9)})));
-    ASSERT_TRUE(link.peer.waitForFrames(1, 5000));
+    ASSERT_TRUE(link.peer.waitForFrames(1, testsupport::hangBoundMs()));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string text = errors.text().toStdString();
     EXPECT_TRUE(std::regex_match(text, std::regex("Command 45 failed: handler refused the frame\n"
@@ -234,7 +245,7 @@ TEST_P(NewConnectionTest, StaleBytesDoNotSurviveIntoTheNextConnection)
     coretest::BoardLink link;
     ASSERT_TRUE(link.connect());
     ASSERT_TRUE(link.peer.send(ByteVector{6, 0x0F, 0x00}));
-    ASSERT_TRUE(link.waitForChunks(2, 5000));
+    ASSERT_TRUE(link.waitForChunks(2, testsupport::hangBoundMs()));
     if (GetParam().peerCloses)
         link.peer.closeBoard();
     else
@@ -242,7 +253,7 @@ TEST_P(NewConnectionTest, StaleBytesDoNotSurviveIntoTheNextConnection)
     link.transport->join();
     ASSERT_TRUE(link.connect());
     ASSERT_TRUE(link.peer.send(CoreFrame::plain(9)));
-    ASSERT_TRUE(link.dispatch.waitForFrames(1, 5000));
+    ASSERT_TRUE(link.dispatch.waitForFrames(1, testsupport::hangBoundMs()));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(link.dispatch.frames(), std::vector<ByteVector>{CoreFrame::plain(9)});
 }
@@ -256,10 +267,10 @@ TEST(SplitterOverLoopback, InternalFrameBypassesAPartlyReceivedFrame)
     ASSERT_TRUE(link.connect());
     const ByteVector setTime = CoreFrame::withWord(10, 1);
     ASSERT_TRUE(link.peer.send(ByteVector(setTime.begin(), setTime.begin() + 5)));
-    ASSERT_TRUE(link.waitForChunks(2, 5000));
+    ASSERT_TRUE(link.waitForChunks(2, testsupport::hangBoundMs()));
     link.splitter.dispatchFrame(CoreFrame::plain(OZR_BRX2::D_COMU_CMD_PROGRAM_FINISHED));
     ASSERT_TRUE(link.peer.send(ByteVector(setTime.begin() + 5, setTime.end())));
-    ASSERT_TRUE(link.dispatch.waitForFrames(2, 5000));
+    ASSERT_TRUE(link.dispatch.waitForFrames(2, testsupport::hangBoundMs()));
     EXPECT_EQ(link.dispatch.frames(), (std::vector<ByteVector>{CoreFrame::plain(52), setTime}));
 }
 

@@ -1,5 +1,6 @@
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/board/BoardLink.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ TEST(CoreLinkStressTest, PushesAndRepliesReachThePeerAsWholeFrames)
     });
     ASSERT_TRUE(link.peer.sendPieces(testsupport::PanelPeer::joined(requests), 997, 1));
     pusher.join();
-    ASSERT_TRUE(link.peer.waitForFrames(2 * kEach, 30000)) << link.peer.frameCount();
+    ASSERT_TRUE(link.peer.waitForFrames(2 * kEach, testsupport::hangBoundMs())) << link.peer.frameCount();
     EXPECT_EQ(pushed, kEach);
     EXPECT_FALSE(link.peer.streamCorrupted());
     EXPECT_EQ(link.peer.frameCount(), 2 * kEach);
