@@ -5,10 +5,13 @@
 #include "core_comp/Thread.h"
 #include "platform/Clock.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
+#include "tests/support/LatenessProbe.h"
 #include "tests/support/board/SimOvenBoard.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -19,8 +22,10 @@ using OZR_BRX2::CommunicationLoop;
 
 namespace {
 
-const int kChildTimeoutMs = 60000;
-const int kAcceptMs = 20000;
+const int kChildTimeoutMs = testsupport::hangBoundMs();
+const int kAcceptMs = testsupport::hangBoundMs();
+// Real time a reconnect takes beyond the delay on an idle machine.
+const std::int64_t kReconnectMs = 1000;
 
 // Failures of the child, as its exit code.
 enum ChildResult
@@ -106,9 +111,11 @@ void holdFor(std::uint64_t ovenMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-// The oven milliseconds between a closed connection and the next one; both
-// connections are held for holdOvenMs.
-int reconnectAfterClose(double timeScale, std::uint64_t holdOvenMs, std::uint64_t& gapMs, std::vector<bool>& events)
+// The oven milliseconds between a closed connection and the next one, and
+// the most they may be beyond a delay at the lateness the machine showed
+// meanwhile; both connections are held for holdOvenMs.
+int reconnectAfterClose(double timeScale, std::uint64_t holdOvenMs, std::uint64_t& gapMs, std::uint64_t& slackMs,
+                        std::vector<bool>& events)
 {
     LoopRig rig(timeScale);
     if (!rig.start())
@@ -116,11 +123,13 @@ int reconnectAfterClose(double timeScale, std::uint64_t holdOvenMs, std::uint64_
     if (!rig.board.peer.acceptBoard(kAcceptMs))
         return FirstConnectionMissing;
     holdFor(holdOvenMs);
+    const testsupport::LatenessProbe lateness;
     const std::uint64_t closed = LoopRig::ovenMs();
     rig.board.peer.closeBoard();
     if (!rig.board.peer.acceptBoard(kAcceptMs))
         return SecondConnectionMissing;
     gapMs = LoopRig::ovenMs() - closed;
+    slackMs = static_cast<std::uint64_t>(timeScale * static_cast<double>(lateness.widened(kReconnectMs).count()));
     holdFor(holdOvenMs);
     events = rig.events();
     return rig.terminate() == 0 ? Passed : WrongLoopResult;
@@ -129,18 +138,20 @@ int reconnectAfterClose(double timeScale, std::uint64_t holdOvenMs, std::uint64_
 } // namespace
 
 // A connection that ends at once is followed by the next one only after 2 s
-// of oven time.
+// of oven time, and not much later than the machine's lateness explains.
 TEST(CommunicationLoopTest, AConnectionClosedAtOnceIsRetriedAfterTwoSeconds)
 {
     const platform::ProcessResult result = testsupport::ChildProcess::run(
         []() -> int {
             std::uint64_t gapMs = 0;
+            std::uint64_t slackMs = 0;
             std::vector<bool> events;
-            const int outcome = reconnectAfterClose(4.0, 0, gapMs, events);
-            std::printf("gap %llu ms\n", static_cast<unsigned long long>(gapMs));
+            const int outcome = reconnectAfterClose(4.0, 0, gapMs, slackMs, events);
+            std::printf("gap %llu ms, slack %llu ms\n", static_cast<unsigned long long>(gapMs),
+                        static_cast<unsigned long long>(slackMs));
             if (outcome != Passed)
                 return outcome;
-            return gapMs >= 2000 && gapMs < 6000 ? Passed : WrongDelay;
+            return gapMs >= 2000 && gapMs < 2000 + slackMs ? Passed : WrongDelay;
         },
         kChildTimeoutMs);
     EXPECT_EQ(result.exitCode, Passed) << result.output.constData() << result.errors.constData();
@@ -159,8 +170,9 @@ TEST(CommunicationLoopTest, ALongConnectionIsRetriedAtOnceAndReportedToTheHook)
     const platform::ProcessResult result = testsupport::ChildProcess::run(
         []() -> int {
             std::uint64_t gapMs = 0;
+            std::uint64_t slackMs = 0;
             std::vector<bool> events;
-            const int outcome = reconnectAfterClose(10.0, 10000, gapMs, events);
+            const int outcome = reconnectAfterClose(10.0, 10000, gapMs, slackMs, events);
             std::printf("gap %llu ms, %zu events\n", static_cast<unsigned long long>(gapMs), events.size());
             if (outcome != Passed)
                 return outcome;

@@ -2,6 +2,7 @@
 
 #include "platform/SystemPaths.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +51,6 @@ TEST(CoreUpdateControlTest, RequestingTerminationRaisesSighup)
             OZR_BRX2::CoreUpdateControl update(nullptr, "/data");
             return update.requestTermination() == 0 && g_hangUps == 1 ? 0 : 1;
         },
-        10000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(result.succeeded()) << result.errors.constData();
 }

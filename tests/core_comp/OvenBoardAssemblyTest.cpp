@@ -12,6 +12,8 @@
 #include "sim/SimRequestLog.h"
 #include "sim/SimulatedOven.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
+#include "tests/support/LatenessProbe.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/board/SimOvenBoard.h"
 
@@ -43,12 +45,13 @@ using OZR_BRX2::ByteVector;
 
 namespace {
 
-const int kStartUpWaitMs = 60000;
+// Waits for what the board does; they only guard against a hang.
+const int kStartUpWaitMs = testsupport::hangBoundMs();
+const int kWaitMs = testsupport::hangBoundMs();
 // A child runs one test; its failures and leaks give these exit codes.
-const int kChildTimeoutMs = 180000;
+const int kChildTimeoutMs = 3 * testsupport::hangBoundMs();
 const int kChildFailed = 1;
 const int kChildLeaked = 2;
-const int kWaitMs = 8000;
 // The lift module's error bit of an overcurrent.
 const unsigned kDrivingCurrentTooHigh = 0x01;
 const int kLiftAddress = 0x40;
@@ -189,14 +192,18 @@ TEST_F(OvenBoardAssemblyTest, StartsThroughTheReferenceRunIntoReadyAndPushesEver
         EXPECT_TRUE(rig.readFile("system/factory.xml").contains("LDistPP="));
 
         rig.peer.clearFrames();
+        const testsupport::LatenessProbe lateness;
         const std::uint64_t since = rig.ovenMs();
         ASSERT_TRUE(SimOvenBoard::waitUntil([&] { return rig.ovenMs() >= since + 6000; }, kWaitMs));
         const std::uint64_t cycles = (rig.ovenMs() - since) / 1000;
         const std::vector<ByteVector> pushes = rig.peer.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_STATUS);
         // Never more than one push per cycle; on a loaded machine the threads
         // may fall behind the scaled clock, so fewer cycles than oven seconds
-        // may have run.
-        EXPECT_GE(pushes.size() * 2 + 2, cycles);
+        // may have run: as many fewer as the oven seconds of the lateness
+        // the machine showed meanwhile.
+        const std::uint64_t lostCycles = static_cast<std::uint64_t>(
+            options.timeScale * static_cast<double>(lateness.widened(0).count()) / 1000.0);
+        EXPECT_GE(pushes.size() * 2 + 2 + lostCycles, cycles);
         EXPECT_LE(pushes.size(), cycles + 2);
         for (const ByteVector& frame : pushes) {
             EXPECT_EQ(frame.size(), SimOvenBoard::mcuStatusFrameSize);

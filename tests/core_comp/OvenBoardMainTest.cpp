@@ -1,7 +1,10 @@
 #include "core_comp/OvenBoardMain.h"
 
+#include "core_comp/OvenBoardSignals.h"
+#include "platform/Clock.h"
 #include "platform/SystemPaths.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/board/BoardFolders.h"
 #include "tests/support/board/FakeCoreParts.h"
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -22,8 +26,10 @@ using boardtest::SimOvenBoard;
 
 namespace {
 
-const int kChildTimeoutMs = 60000;
-const int kAcceptMs = 20000;
+const int kChildTimeoutMs = testsupport::hangBoundMs();
+const int kAcceptMs = testsupport::hangBoundMs();
+// The update wait's step of oven time.
+const std::uint64_t kUpdateWaitStepMs = 1000;
 // A board built by mistake ends its child with this code.
 const int kRunnerCreated = 77;
 
@@ -63,19 +69,59 @@ platform::ProcessResult runBelowRoot(const std::vector<std::string>& arguments,
         kChildTimeoutMs);
 }
 
+// The process clock of the simulated oven, installed over it while it
+// exists, that tells when the thread that made it has begun the update wait:
+// a step of that wait's length once an update was requested.
+class UpdateWaitWatch : public platform::Clock
+{
+public:
+    UpdateWaitWatch()
+        : mInner(platform::Clock::instance())
+        , mWaiter(std::this_thread::get_id())
+    {
+        platform::Clock::setInstance(this);
+    }
+    ~UpdateWaitWatch() override { platform::Clock::setInstance(&mInner); }
+
+    std::uint64_t nowMs() const override { return mInner.nowMs(); }
+    void sleepMs(std::uint64_t ms) const override
+    {
+        if (ms == kUpdateWaitStepMs && std::this_thread::get_id() == mWaiter &&
+            OZR_BRX2::OvenBoardSignals::isUpdateRequested())
+            mWaiting = true;
+        mInner.sleepMs(ms);
+    }
+
+    // Waits (the bound only guards against a hang) until the update wait has
+    // begun.
+    bool waitForUpdateWait() const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+        while (!mWaiting.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return mWaiting.load();
+    }
+
+private:
+    platform::Clock& mInner;
+    const std::thread::id mWaiter;
+    mutable std::atomic<bool> mWaiting{false};
+};
+
 // Runs the board's program on the simulated oven with a recording runner;
 // the action runs on a thread of its own once the board has connected to
 // the panel.
-platform::ProcessResult runOnSimulatedOven(const std::function<void()>& whenConnected)
+platform::ProcessResult runOnSimulatedOven(const std::function<void(const UpdateWaitWatch&)>& whenConnected)
 {
     return testsupport::ChildProcess::run(
         [&] {
             SimOvenBoard::Options options;
             options.timeScale = 20.0;
             SimOvenBoard rig(options);
+            const UpdateWaitWatch watch;
             std::thread action([&] {
                 if (rig.peer.acceptBoard(kAcceptMs))
-                    whenConnected();
+                    whenConnected(watch);
             });
             std::vector<std::string> arguments = folderOptions();
             arguments.push_back("--addr=127.0.0.1");
@@ -149,7 +195,7 @@ TEST(OvenBoardMainTest, AMalformedUserFileEndsWithExitOne)
 
 TEST(OvenBoardMainTest, SigtermWhileConnectedEndsWithZeroAndNoUpdateWait)
 {
-    const platform::ProcessResult result = runOnSimulatedOven([] { ::kill(::getpid(), SIGTERM); });
+    const platform::ProcessResult result = runOnSimulatedOven([](const UpdateWaitWatch&) { ::kill(::getpid(), SIGTERM); });
     EXPECT_EQ(result.exitCode, 0) << result.output.constData() << result.errors.constData();
     EXPECT_NE(find(result, "OMB SW REVISION: 00.00.123\n"), std::string::npos);
     const std::size_t terminated = find(result, "TERMINATED FROM CONSOLE!\n");
@@ -164,12 +210,13 @@ TEST(OvenBoardMainTest, SigtermWhileConnectedEndsWithZeroAndNoUpdateWait)
     EXPECT_EQ(find(result, "=== UPDATE"), std::string::npos) << result.output.constData();
 }
 
-// The update request waits, in one-second steps of oven time, until SIGCONT.
+// The update request waits, in one-second steps of oven time, until SIGCONT,
+// which comes once the wait has begun.
 TEST(OvenBoardMainTest, SighupWaitsForSigcontBeforeItEndsWithZero)
 {
-    const platform::ProcessResult result = runOnSimulatedOven([] {
+    const platform::ProcessResult result = runOnSimulatedOven([](const UpdateWaitWatch& watch) {
         ::kill(::getpid(), SIGHUP);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        watch.waitForUpdateWait();
         ::kill(::getpid(), SIGCONT);
     });
     EXPECT_EQ(result.exitCode, 0) << result.output.constData() << result.errors.constData();

@@ -1,3 +1,4 @@
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const int kRunMs = 30000;
+const int kRunMs = testsupport::hangBoundMs();
 const char* const kVersionLine = "OMB APP: [01.11-b210414.mb] compiled May  5 2021 07:07:10\n";
 
 struct ProgramRun

@@ -4,6 +4,7 @@
 #include "core_comp/Thread.h"
 #include "module_if/Translation/Ozri2017BusinessLogicTranslation.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/ManualClock.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ using OZR_BRX2::OvenBoardSignals;
 
 namespace {
 
-const int kChildTimeoutMs = 20000;
+const int kChildTimeoutMs = testsupport::hangBoundMs();
 
 enum ChildResult
 {
