@@ -4,6 +4,7 @@
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/SysConfig.h"
 #include "platform/SystemPaths.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
@@ -84,10 +85,12 @@ protected:
         return name.substr(std::strlen("processdata_"), 15);
     }
 
-    // The upload tool runs detached; waits for the expected number of calls.
+    // The upload tool runs detached; waits for the expected number of calls
+    // (the bound only guards against a hang).
     QByteArray waitForUploads(int count) const
     {
-        for (int i = 0; i < 500; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+        while (std::chrono::steady_clock::now() < end) {
             const QByteArray text = dir.read("uploads.txt");
             if (text.count('\n') >= count)
                 return text;
@@ -388,7 +391,8 @@ TEST_F(ProcessdataTest, ReportsTheLifeOfItsFileAndThread)
         data->writeCurrentPacketBlock(row(second));
     data->start();
     // The thread is running once it has written the ten rows.
-    for (int i = 0; i < 500 && !fileText(data->getMainFilePath()).contains("\n9;"); ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+    while (!fileText(data->getMainFilePath()).contains("\n9;") && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     data->stopProcessData();
 

@@ -1,6 +1,7 @@
 #include "core_comp/CProgram.h"
 
 #include "core_comp/CoreApplication.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/board/CoreBoard.h"
 #include "tests/support/board/FakeCycleControl.h"
@@ -45,7 +46,7 @@ protected:
 
     bool awaitState(OZR_BRX2::CoreStates state)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
         while (board.app->getCoreState() != state && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return board.app->getCoreState() == state;

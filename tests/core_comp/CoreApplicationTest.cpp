@@ -1,5 +1,6 @@
 #include "core_comp/CoreApplication.h"
 #include "core_comp/CoreSystemClock.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/board/CoreBoard.h"
 
@@ -320,7 +321,8 @@ TEST_F(CoreApplicationTest, ConcurrentChangesNeverOverlap)
     // of them are.
     const std::string lastHandled = "handlers.handleCommand " + std::to_string(OZR_BRX2::D_COMU_CMD_SET_SOUND);
     board.peer.send(CoreBoard::request(OZR_BRX2::D_COMU_CMD_SET_SOUND));
-    for (int waited = 0; waited < 10000 && board.fakes.log.count(lastHandled) == 0; ++waited)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+    while (board.fakes.log.count(lastHandled) == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(board.fakes.log.count(lastHandled), 1u);
     stop = true;

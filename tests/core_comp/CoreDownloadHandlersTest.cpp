@@ -1,6 +1,7 @@
 #include "core_comp/CoreDownloadFrame.h"
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/board/HandlerBoard.h"
 
 #include <gtest/gtest.h>
@@ -281,7 +282,8 @@ TEST_F(CoreDownloadHandlersTest, RestartedProgramEndNeverWaitsForTheChangeInProg
             runner.finish();
             reported = true;
         });
-        for (int waited = 0; waited < 2000 && !reported; ++waited)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+        while (!reported && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         reportedInTime = reported;
         EXPECT_EQ(handlers.board->app->getCoreState(), OZR_BRX2::ST_RUN);

@@ -1,6 +1,7 @@
 #include "core_comp/Thread.h"
 #include "core_comp/CBrx2Exception.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/ThreadSanitizer.h"
@@ -44,9 +45,11 @@ public:
     std::atomic<bool> returned{false};
 };
 
+// Waits until the condition holds; the bound only guards against a hang.
 bool waitFor(const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 2000 && !condition(); ++i)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+    while (!condition() && std::chrono::steady_clock::now() < end)
         pause(1);
     return condition();
 }
@@ -148,7 +151,7 @@ TEST(ThreadTest, InterruptAllStopsEveryThreadForGood)
                             Thread::miAllInterrupted.load() == 1;
             return ok ? 0 : 1;
         },
-        5000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, 0) << result.errors.constData();
 }
 
