@@ -2,6 +2,7 @@
 
 #include "platform/SystemPaths.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
@@ -246,7 +247,7 @@ TEST_F(OvenConfigurationTest, AnUnwritableFileIsReplacedByTheDefaults)
             store->initFiles();
             return 0;
         },
-        10000);
+        testsupport::hangBoundMs());
     ASSERT_TRUE(result.succeeded()) << result.errors.toStdString();
     EXPECT_TRUE(result.output.contains("WARNING: Restoring standard operational configuration file '" +
                                        dir.localPath("ovendata/rto.xml") + "'\n"));

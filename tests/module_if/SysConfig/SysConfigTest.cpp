@@ -1,6 +1,7 @@
 #include "tests/module_if/SysConfig/SysConfigFixture.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 
 #include <QFile>
 
@@ -91,7 +92,7 @@ TEST_F(SysConfigLoadTest, AFileItCannotReadEndsTheProgram)
                 SysConfig config(board.get());
                 return 0;
             },
-            20000);
+            testsupport::hangBoundMs());
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_TRUE(result.output.contains(failing.failingStep));
         EXPECT_FALSE(result.output.contains(failing.nextStep));
@@ -115,7 +116,7 @@ TEST_F(SysConfigLoadTest, TheBoardHasOneRecordOverTheStoresSingleton)
             const bool loaded = config->getOvenConfiguration() == board && board->mOp.mUp.value == 1;
             return single && loaded ? 0 : 2;
         },
-        20000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, 0) << result.errors.constData();
     EXPECT_EQ(result.output.count("LOADING CONFIG FROM XML\n"), 1);
 }

@@ -7,6 +7,7 @@
 #include "tests/module_if/Translation/RecordingTranslation.h"
 #include "tests/module_if/Translation/TranslationFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/board/BoardFolders.h"
 
 #include <QFile>
@@ -70,7 +71,7 @@ TEST(FrontEndSingletonTest, PressureRefusesSinteringTypesAtEveryCall)
                 const std::string second = failureOf([] { Pressure::getSingleton(); });
                 return first == "Pressure not supported!\n" && second == first ? 0 : 1;
             },
-            10000);
+            testsupport::hangBoundMs());
         EXPECT_TRUE(result.succeeded()) << "type " << type << ": " << result.errors.constData();
     }
 }
@@ -100,6 +101,6 @@ TEST_F(FrontEndProcessTest, TheProcessFrontEndsForwardToTheTranslationLayer)
             Ozri2017BusinessLogicTranslation::destroySingleton();
             return once && opened && forwarded ? 0 : 1;
         },
-        20000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(result.succeeded()) << result.errors.constData();
 }

@@ -4,6 +4,7 @@
 #include "sim/SimFirmwareUpdateDevice.h"
 #include "tests/module_if/Translation/TranslationFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 
 #include <QFile>
@@ -57,7 +58,8 @@ protected:
     // Lets the translation thread work off the pending updates.
     bool waitForUpdates()
     {
-        for (int waited = 0; waited < 5000; ++waited) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+        while (std::chrono::steady_clock::now() < end) {
             if (layer->runningModuleUpdates() == 0)
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -287,7 +289,7 @@ TEST_F(FirmwareTest, TerminationEndsAnUpdateAsAFailure)
             Ozri2017BusinessLogicTranslation::setMainProcTerminated();
             return translation.updateModule(0x41, "fw.hex") ? 1 : 0;
         },
-        10000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(result.succeeded()) << result.errors.constData();
     EXPECT_TRUE(result.output.contains("TERMINATED FROM CONSOLE mainProcTerminated()!\n"));
     EXPECT_TRUE(result.errors.contains("ERROR: MODULE (0x41) UPDATE HAS FAILED!\n"));

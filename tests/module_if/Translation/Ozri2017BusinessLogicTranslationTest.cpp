@@ -8,6 +8,7 @@
 #include "tests/support/board/BoardFolders.h"
 #include "tests/module_if/Translation/TranslationFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 
 #include <QFile>
@@ -424,7 +425,8 @@ TEST_F(TranslationTest, TheCoreSeesTheControlLoopThroughTheLayer)
 {
     loadShippedFactory("factory.xml");
     ASSERT_NE(create().loadIOSystem(), 0);
-    for (int wait = 0; wait < 5000 && layer->temperatureReadingCount() < 2; ++wait)
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+    while (layer->temperatureReadingCount() < 2 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(layer->temperatureReadingCount(), 2u);
     EXPECT_NEAR(layer->getMuffleTemperature(), static_cast<int>(oven.getMuffleCelsius() * 10), 50);
@@ -468,7 +470,7 @@ TEST_F(TranslationTest, TheProcessInstanceIsCreatedAndLoadedOnceUntilItIsDestroy
             Ozri2017BusinessLogicTranslation::destroySingleton();
             return same && loaded ? 0 : 1;
         },
-        20000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(result.succeeded()) << result.errors.constData();
     EXPECT_TRUE(result.output.contains("loadIOSystem() RESULT = true\n"));
     EXPECT_TRUE(result.output.contains("unloadIOSystem() DONE\n"));

@@ -5,6 +5,7 @@
 #include "module_if/Translation/ILiftControlUnit.h"
 #include "module_if/Translation/ILiftVacuumPartner.h"
 #include "sim/SimLiftModule.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/board/BoardFixture.h"
 #include "tests/support/board/BoardFolders.h"
@@ -99,7 +100,8 @@ protected:
     // its thread as the core application does.
     void waitForRunEnd()
     {
-        for (int i = 0; i < 10000 && lift.isReferenceRunActive(); ++i)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+        while (lift.isReferenceRunActive() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_FALSE(lift.isReferenceRunActive());
         lift.finishReferenceRun();

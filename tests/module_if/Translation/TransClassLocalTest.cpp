@@ -5,6 +5,7 @@
 #include "module_if/Translation/ILocalTranslationLayer.h"
 #include "module_if/Translation/TransClassTemperature.h"
 #include "sim/SimLocalModule.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/board/BoardFixture.h"
 #include "tests/support/board/StepClock.h"
@@ -83,7 +84,7 @@ protected:
     void start()
     {
         module.loadFactorySettings(0);
-        ASSERT_TRUE(steps.waitUntilSleeping());
+        ASSERT_TRUE(steps.waitUntilSleeping(testsupport::hangBoundMs()));
     }
 
     void runSteps(int count) { ASSERT_TRUE(steps.step(count * mciSleepsPerStep)); }
@@ -445,13 +446,13 @@ TEST_F(TransClassLocalTest, ReopenShowsThePatternAgain)
     configuration.mFactory.mLedControlStInitLedA.value = 2;
     sim::SimLocalModule::addTo(oven, mcucLocal);
     ASSERT_TRUE(module.openDevice(mcucLocal));
-    ASSERT_TRUE(steps.waitUntilSleeping());
+    ASSERT_TRUE(steps.waitUntilSleeping(testsupport::hangBoundMs()));
     steps.release();
     module.closeDevice();
     ASSERT_FALSE(board().isLedOn(0));
     steps.hold();
     ASSERT_TRUE(module.openDevice(mcucLocal));
-    ASSERT_TRUE(steps.waitUntilSleeping());
+    ASSERT_TRUE(steps.waitUntilSleeping(testsupport::hangBoundMs()));
     EXPECT_TRUE(board().isLedOn(0));
 }
 

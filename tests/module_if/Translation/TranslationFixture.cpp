@@ -25,12 +25,13 @@ std::vector<std::pair<int, std::uint64_t>> CoreRecorder::getErrors()
 
 bool CoreRecorder::waitForError(int waitMs)
 {
-    for (int waited = 0; waited < waitMs; ++waited) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (std::chrono::steady_clock::now() < end) {
         if (!getErrors().empty())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return false;
+    return !getErrors().empty();
 }
 
 TranslationFixture::TranslationFixture(const char* scenario)

@@ -3,6 +3,7 @@
 #include "core_comp/CppCallbackWithoutBoost.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "module_if/Translation/Ozri2017BusinessLogicTranslation.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/board/BoardFixture.h"
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ public:
     // Pairs of error and oven time.
     std::vector<std::pair<int, std::uint64_t>> getErrors();
     // Waits (real time) until an error was reported.
-    bool waitForError(int waitMs = 5000);
+    bool waitForError(int waitMs = testsupport::hangBoundMs());
 
 private:
     std::mutex mMutex;
