@@ -7,12 +7,15 @@
 #include "Interfaces/UpdateInterface/UpdateHelper.h"
 #include "MemoryMonitor/YzMmLogger.h"
 #include "MemoryMonitor/YzMmMemInfo.h"
+#include "SystemAccess/FSLib/AtomicFileHelpers.h"
+#include "SystemAccess/FSLib/TreeRemoval.h"
 #include "panel/CoreLinkConfig.h"
 #include "panel/CoreLinkTiming.h"
 #include "panel/KxDataModel.h"
 #include "panel/KxUpdater.h"
 #include "panel/QQuickviewController.h"
 #include "panel/devices/ImageTransfer.h"
+#include "panel/devices/ImageTransferToolRun.h"
 #include "panel/devices/LanguageController.h"
 #include "panel/devices/SoundManager.h"
 #include "panel/devices/VirtualInputHelper.h"
@@ -20,7 +23,9 @@
 #include "panel/network/WLanInterface.h"
 #include "panel/oven/KxOvenStatemachine.h"
 #include "panel/oven/OvenControl.h"
+#include "platform/SystemPaths.h"
 
+#include <QDir>
 #include <QGuiApplication>
 
 // The sound bundle of the devices' static library, ":/sounds/", which the
@@ -29,6 +34,37 @@ static void initSoundResources()
 {
     Q_INIT_RESOURCE(panel_sounds);
 }
+
+namespace {
+
+// The panel's own folders where QML has the files service download
+// pictures and documents.
+const QString* const mcaDownloadFolders[] = {&ImageTransfer::FOTO_PATH, &ImageTransfer::SCREENSAVER_PATH,
+                                             &ImageTransfer::BACKGROUND_PATH, &ImageTransfer::PDFUSER_PATH,
+                                             &ImageTransfer::PDFPROCESS_PATH};
+const char* const mcszScreensaverSuffix = ".bmp";
+
+// What the files service leaves behind when the panel ends in the midst of
+// its work: the private folders of wget in the working folder and the
+// download folders, those of unzip in the working folder, and the
+// temporary files of the screensaver's pictures. Each goes as an entry: a
+// link at such a name goes without what it names.
+void removeFilesLeftovers()
+{
+    const QString workingFolder = QDir::currentPath();
+    ImageTransferToolRun::removeLeftovers(workingFolder, ImageTransferToolRun::Purpose::Unzip);
+    ImageTransferToolRun::removeLeftovers(workingFolder, ImageTransferToolRun::Purpose::Download);
+    for (const QString* folder : mcaDownloadFolders)
+        ImageTransferToolRun::removeLeftovers(platform::SystemPaths::map(*folder),
+                                              ImageTransferToolRun::Purpose::Download);
+    const QDir screensaver(platform::SystemPaths::map(ImageTransfer::SCREENSAVER_PATH));
+    const QString temporaries = QLatin1Char('*') + QLatin1String(mcszScreensaverSuffix) + GetAtomicTmpSuffix();
+    for (const QString& name :
+         screensaver.entryList({temporaries}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        RemoveTree(screensaver.filePath(name));
+}
+
+} // namespace
 
 PanelAssembly::PanelAssembly(const PanelStartupSettings& settings)
     : m_settings(settings)
@@ -69,6 +105,7 @@ int PanelAssembly::createContextObjects(QGuiApplication* application, QQmlEngine
     m_contextObjects.append(new YzMmLogger(1000, 10, 10, window));
     m_contextObjects.append(new WLanInterface(engine));
     const int guiType = applyStoredSettings();
+    removeFilesLeftovers();
     auto* const imageTransfer = new ImageTransfer(engine, m_settings.mainViewFor(guiType), m_settings.desktopFolder);
     imageTransfer->setOvenClock(KxUpdater::instance());
     m_contextObjects.append(imageTransfer);

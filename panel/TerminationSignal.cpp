@@ -1,6 +1,7 @@
 #include "panel/TerminationSignal.h"
 
 #include "core_comp/Thread.h"
+#include "platform/TerminationRequest.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -75,6 +76,7 @@ void TerminationSignal::onTerminateSignal(int signalNumber)
     if (!terminated.compare_exchange_strong(expected, 1))
         return;
     OZR_BRX2::Thread::interruptAll();
+    platform::TerminationRequest::set();
     std::signal(signalNumber, SIG_DFL);
     const int savedErrno = errno;
     const char byte = 1;

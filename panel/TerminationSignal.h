@@ -3,11 +3,13 @@
 class QCoreApplication;
 
 // Ends the panel on SIGQUIT or SIGTERM. The handler only sets the
-// termination flag and the worker threads' all-interrupted flag, resets its
-// signal to the default action (a second signal of that kind ends the
-// process at once) and writes a byte into a pipe; the GUI thread reads the
-// pipe in its event loop and quits the loop there, since quitting from
-// inside a signal handler can deadlock.
+// termination flag, the worker threads' all-interrupted flag and the
+// process-wide termination request of the tool runs
+// (platform::TerminationRequest, which ends a tool that runs on the GUI
+// thread at once), resets its signal to the default action (a second signal
+// of that kind ends the process at once) and writes a byte into a pipe; the
+// GUI thread reads the pipe in its event loop and quits the loop there,
+// since quitting from inside a signal handler can deadlock.
 class TerminationSignal
 {
 public:

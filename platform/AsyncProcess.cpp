@@ -13,9 +13,19 @@ namespace {
 constexpr int kKilledEndWaitMs = 5000;
 } // namespace
 
+AsyncProcess::GroupProcess::GroupProcess()
+    : mParent(::getpid())
+{}
+
+void AsyncProcess::GroupProcess::noteParent()
+{
+    mParent = ::getpid();
+}
+
+// Runs in the child between fork and exec: only calls that are safe there.
 void AsyncProcess::GroupProcess::setupChildProcess()
 {
-    ::setpgid(0, 0);
+    ProcessRunner::prepareToolChild(mParent);
 }
 
 AsyncProcess::AsyncProcess(QObject* parent)
@@ -56,6 +66,7 @@ bool AsyncProcess::start(const QString& program, const QStringList& arguments, i
         return true;
     }
     mDeadline.start(timeoutMs);
+    mProcess.noteParent();
     mProcess.start(SystemPaths::map(program), arguments, QIODevice::ReadOnly);
     return true;
 }

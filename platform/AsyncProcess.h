@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <sys/types.h>
+
 namespace platform {
 
 // The asynchronous form of ProcessRunner: starts one platform tool at a time
@@ -19,7 +21,9 @@ namespace platform {
 // than ProcessRunner::kOutputLimit to its standard output: it is killed
 // together with every process it started in its process group, and reported
 // once. The tool's standard input is empty, its standard output is collected
-// for output(), and its error output goes to this process's.
+// for output(), and its error output goes to this process's. The tool is
+// killed when the thread that started it ends, also when this process dies,
+// so an object whose thread may end before its tool must not start one.
 class AsyncProcess : public QObject
 {
     Q_OBJECT
@@ -47,11 +51,20 @@ signals:
     void finished(int exitCode, QProcess::ExitStatus exitStatus);
 
 private:
-    // A QProcess whose tool leads a process group of its own.
+    // A QProcess whose tool leads a process group of its own and ends with
+    // the thread that started it.
     class GroupProcess : public QProcess
     {
+    public:
+        GroupProcess();
+        // Notes this process before the tool's fork.
+        void noteParent();
+
     protected:
         void setupChildProcess() override;
+
+    private:
+        pid_t mParent;
     };
 
     void onOutput();

@@ -2,12 +2,13 @@
 
 #include "platform/Clock.h"
 #include "platform/MonotonicClock.h"
+#include "platform/TerminationRequest.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,10 @@ namespace {
 
 // The shell that detaches a program only starts it in the background.
 constexpr int kDetachWaitMs = 10000;
+// How often a run that waits looks for a termination request.
+constexpr std::uint64_t kRequestCheckMs = 100;
+// The exit code of a child whose program could not be executed.
+constexpr int kNotExecuted = 127;
 
 // Argument vector that keeps its strings alive for the exec call.
 class ArgumentVector
@@ -74,13 +79,31 @@ private:
     int m_fds[2];
 };
 
-// How the collection of a run's output ended.
+// How the collection of a run's output, or the wait for its end, ended.
 enum class Collection
 {
     Closed,
     TimedOut,
     OutputExceeded,
+    Terminated,
 };
+
+// The wait's next step: the time left before the deadline, in slices short
+// enough to see a termination request soon.
+bool nextSlice(const MonotonicClock& clock, std::uint64_t deadline, Collection& stop, std::uint64_t& sliceMs)
+{
+    if (TerminationRequest::isSet()) {
+        stop = Collection::Terminated;
+        return false;
+    }
+    const std::uint64_t now = clock.nowMs();
+    if (now >= deadline) {
+        stop = Collection::TimedOut;
+        return false;
+    }
+    sliceMs = std::min(deadline - now, kRequestCheckMs);
+    return true;
+}
 
 // Keeps what one read gave, up to the output limit; false when the stream
 // went past it.
@@ -91,20 +114,20 @@ bool keep(QByteArray& text, const char* data, ssize_t size)
     return size <= room;
 }
 
-// Reads both pipes until they close, the deadline passes or a stream goes
-// past the output limit. A failing poll abandons the run like the deadline.
+// Reads both pipes until they close, the deadline passes, a stream goes
+// past the output limit or termination is requested. A failing poll
+// abandons the run like the deadline.
 Collection collectOutput(Pipe& out, Pipe& err, ProcessResult& result, const MonotonicClock& clock,
                          std::uint64_t deadline)
 {
     QByteArray* const texts[2] = {&result.output, &result.errors};
     bool open[2] = {true, true};
     char buffer[4096];
-    while (open[0] || open[1]) {
-        const std::uint64_t now = clock.nowMs();
-        if (now >= deadline)
-            return Collection::TimedOut;
+    Collection stop = Collection::Closed;
+    std::uint64_t sliceMs = 0;
+    while ((open[0] || open[1]) && nextSlice(clock, deadline, stop, sliceMs)) {
         pollfd fds[2] = {{open[0] ? out.readEnd() : -1, POLLIN, 0}, {open[1] ? err.readEnd() : -1, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(deadline - now));
+        const int ready = ::poll(fds, 2, static_cast<int>(sliceMs));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
@@ -119,22 +142,23 @@ Collection collectOutput(Pipe& out, Pipe& err, ProcessResult& result, const Mono
                 open[i] = false;
         }
     }
-    return Collection::Closed;
+    return stop;
 }
 
-// Waits for the child's end until the deadline, as a tool that closed its
-// streams may still run. False when the deadline came first.
-bool awaitExit(pid_t pid, const MonotonicClock& clock, std::uint64_t deadline, int& status)
+// Waits for the child's end until the deadline or a termination request,
+// as a tool that closed its streams may still run.
+Collection awaitExit(pid_t pid, const MonotonicClock& clock, std::uint64_t deadline, int& status)
 {
     std::uint64_t pauseMs = 1;
+    Collection stop = Collection::Closed;
+    std::uint64_t sliceMs = 0;
     for (;;) {
         const pid_t ended = ::waitpid(pid, &status, WNOHANG);
         if (ended == pid || (ended < 0 && errno != EINTR))
-            return true;
-        const std::uint64_t now = clock.nowMs();
-        if (now >= deadline)
-            return false;
-        clock.sleepMs(std::min(pauseMs, deadline - now));
+            return Collection::Closed;
+        if (!nextSlice(clock, deadline, stop, sliceMs))
+            return stop;
+        clock.sleepMs(std::min(pauseMs, sliceMs));
         pauseMs = std::min<std::uint64_t>(pauseMs * 2, 50);
     }
 }
@@ -157,26 +181,97 @@ void decodeStatus(int status, ProcessResult& result)
         result.signal = WTERMSIG(status);
 }
 
-// Each tool starts a process group of its own, so that whatever it starts
-// goes with it when it is killed.
-int spawnInGroup(pid_t& pid, ArgumentVector& argv, Pipe& out, Pipe& err)
+// The descriptor becomes the standard one, kept open across the exec.
+bool moveTo(int fd, int standard)
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out.writeEnd(), STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err.writeEnd(), STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    const int spawned = posix_spawn(&pid, argv.path(), &actions, &attributes, argv.argv(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned;
+    if (fd == standard)
+        return ::fcntl(fd, F_SETFD, 0) == 0;
+    return ::dup2(fd, standard) == standard;
+}
+
+// Every signal that this process handles goes back to its default action,
+// so that no handler of this process runs in the child before the exec.
+void defaultHandlers()
+{
+    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
+        struct sigaction action;
+        if (::sigaction(signalNumber, nullptr, &action) != 0 || action.sa_handler == SIG_IGN ||
+            action.sa_handler == SIG_DFL)
+            continue;
+        action.sa_handler = SIG_DFL;
+        action.sa_flags = 0;
+        ::sigaction(signalNumber, &action, nullptr);
+    }
+}
+
+// The child between fork and exec: only calls that are safe after a fork
+// of a process with threads, nothing that allocates or locks. An exec that
+// fails tells its errno through the error pipe.
+[[noreturn]] void execChild(pid_t parent, const sigset_t& mask, ArgumentVector& argv, Pipe& out, Pipe& err,
+                            Pipe& error)
+{
+    defaultHandlers();
+    ProcessRunner::prepareToolChild(parent);
+    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (input >= 0 && moveTo(input, STDIN_FILENO) && moveTo(out.writeEnd(), STDOUT_FILENO) &&
+        moveTo(err.writeEnd(), STDERR_FILENO)) {
+        ::sigprocmask(SIG_SETMASK, &mask, nullptr);
+        ::execve(argv.path(), argv.argv(), environ);
+    }
+    const int failure = errno;
+    if (::write(error.writeEnd(), &failure, sizeof failure) < 0) {
+        // The parent sees a failed start by the missing exec all the same.
+    }
+    ::_exit(kNotExecuted);
+}
+
+// Whether the child reached the exec of its program: its end of the error
+// pipe closes at the exec and carries an errno when the exec failed.
+bool awaitExec(Pipe& error)
+{
+    error.closeWrite();
+    int failure = 0;
+    ssize_t got;
+    while ((got = ::read(error.readEnd(), &failure, sizeof failure)) < 0 && errno == EINTR) {
+    }
+    return got == 0;
+}
+
+// Starts the tool with no signal delivered between the fork and the exec;
+// false, with the child reaped, when its program could not be executed.
+bool startChild(pid_t& pid, ArgumentVector& argv, Pipe& out, Pipe& err)
+{
+    Pipe error;
+    if (!error.valid())
+        return false;
+    const pid_t parent = ::getpid();
+    sigset_t all;
+    sigset_t mask;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &mask);
+    pid = ::fork();
+    if (pid == 0)
+        execChild(parent, mask, argv, out, err, error);
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    if (pid < 0)
+        return false;
+    if (awaitExec(error))
+        return true;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return false;
 }
 
 } // namespace
+
+void ProcessRunner::prepareToolChild(pid_t parent)
+{
+    ::setpgid(0, 0);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(kNotExecuted);
+}
 
 ProcessResult ProcessRunner::run(const QString& program, const QStringList& arguments, int timeoutMs)
 {
@@ -192,25 +287,23 @@ ProcessResult ProcessRunner::run(const QString& program, const QStringList& argu
     const MonotonicClock clock;
     const std::uint64_t deadline = clock.nowMs() + static_cast<std::uint64_t>(timeoutMs);
     pid_t pid = -1;
-    const int spawned = spawnInGroup(pid, argv, out, err);
+    const bool started = startChild(pid, argv, out, err);
     out.closeWrite();
     err.closeWrite();
-    if (spawned != 0)
+    if (!started)
         return result;
 
     result.started = true;
-    const Collection collection = collectOutput(out, err, result, clock, deadline);
+    Collection collection = collectOutput(out, err, result, clock, deadline);
     int status = 0;
-    if (collection != Collection::Closed || !awaitExit(pid, clock, deadline, status)) {
+    if (collection == Collection::Closed)
+        collection = awaitExit(pid, clock, deadline, status);
+    if (collection != Collection::Closed) {
         result.outputExceeded = collection == Collection::OutputExceeded;
-        result.timedOut = !result.outputExceeded;
+        result.timedOut = collection == Collection::TimedOut;
         killAndReap(pid, status);
     }
     decodeStatus(status, result);
-    // A program that could not be executed exits with 127 from the spawn
-    // helper; report it as not started.
-    if (result.exitCode == 127 && ::access(argv.path(), X_OK) != 0)
-        result.started = false;
     return result;
 }
 
@@ -220,6 +313,8 @@ bool ProcessRunner::startDetached(const QString& program, const QStringList& arg
         return false;
     // sh -c 'exec "$0" "$@" &' detaches the program from us without a shell
     // ever interpreting the arguments: they are passed as positional values.
+    // Only the shell goes with this process; the program it puts in the
+    // background outlives it.
     QStringList shellArguments{QStringLiteral("-c"), QStringLiteral("\"$0\" \"$@\" </dev/null >/dev/null 2>&1 &"),
                                program};
     shellArguments += arguments;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/types.h>
+
 namespace platform {
 
 // Starts platform tools. Programs are started with an argument vector and
@@ -15,7 +17,11 @@ namespace platform {
 // Nothing waits for a tool without bounds: every run has a time limit, and
 // what a tool writes is collected up to kOutputLimit bytes per stream. A tool
 // that passes either is killed together with every process it started in its
-// process group, and its run fails (timedOut, outputExceeded).
+// process group, and its run fails (timedOut, outputExceeded). So is a tool
+// that runs when termination is requested (platform::TerminationRequest): it
+// is killed at once and its run fails (signal SIGKILL). A tool never
+// outlives the thread that started it: it is killed when that thread ends,
+// also when this process dies; run() holds its thread until the tool's end.
 class ProcessRunner
 {
 public:
@@ -33,6 +39,13 @@ public:
 
     // Runs "/bin/sh -c command" as run() does.
     static ProcessResult runShell(const QString& command, int timeoutMs);
+
+    // For a tool's child between fork and exec, and safe there (no lock, no
+    // allocation): the child leads a process group of its own and is killed
+    // (SIGKILL) when the thread that forked it ends; when the parent, noted
+    // before the fork, has gone already, the child ends here. Every runner of
+    // tools calls it in its child.
+    static void prepareToolChild(pid_t parent);
 };
 
 } // namespace platform

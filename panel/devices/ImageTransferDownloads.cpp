@@ -20,8 +20,6 @@
 namespace {
 const char* const mcszWgetTool = "/usr/bin/wget";
 const char* const mcszUnzipTool = "/usr/bin/unzip";
-const char* const mcszDownloadFolder = "/.download-XXXXXX";
-const char* const mcszUnzipFolder = "/.unzip-XXXXXX";
 const char* const mcszReceived = "/received";
 
 // unzip's exit codes after which it has gone through the whole archive: 1
@@ -130,7 +128,8 @@ bool takeOver(const QString& from, const QString& to)
 // a failed download leaves the destination as it was.
 bool ImageTransfer::downloadFile(QString sourceUrl, QString destinationFile)
 {
-    const QTemporaryDir folder(QFileInfo(destinationFile).absolutePath() + QLatin1String(mcszDownloadFolder));
+    const QTemporaryDir folder(ImageTransferToolRun::privateFolderTemplate(QFileInfo(destinationFile).absolutePath(),
+                                                                            ImageTransferToolRun::Purpose::Download));
     if (!folder.isValid())
         return false;
     const QString received = folder.path() + QLatin1String(mcszReceived);
@@ -153,7 +152,8 @@ bool ImageTransfer::unzipFile(QString file)
     if (!isRegularFile(archive))
         return false;
     const QString workingFolder = QDir::currentPath();
-    const QTemporaryDir unpacked(workingFolder + QLatin1String(mcszUnzipFolder));
+    const QTemporaryDir unpacked(
+        ImageTransferToolRun::privateFolderTemplate(workingFolder, ImageTransferToolRun::Purpose::Unzip));
     if (!unpacked.isValid())
         return false;
     const auto withinBounds = [&unpacked, this] { return folderBytes(unpacked.path()) <= m_limits.unzipBytes; };

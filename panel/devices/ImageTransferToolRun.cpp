@@ -1,7 +1,11 @@
 #include "panel/devices/ImageTransferToolRun.h"
 
+#include "SystemAccess/FSLib/TreeRemoval.h"
+#include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
+#include "platform/TerminationRequest.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 
 #include <csignal>
@@ -11,12 +15,22 @@
 namespace {
 // How long the end of a killed group may take to be reported.
 const int mciKilledEndMs = 10000;
-// How often the caller's bounds are checked while the tool runs.
+// How often the caller's bounds and a termination request are checked while
+// the tool runs.
 const int mciCheckMs = 100;
+const char* const mcszDownloadPrefix = ".download-";
+const char* const mcszUnzipPrefix = ".unzip-";
+const char* const mcszUniqueEnd = "XXXXXX";
+
+QString privatePrefix(ImageTransferToolRun::Purpose purpose)
+{
+    return QLatin1String(purpose == ImageTransferToolRun::Purpose::Download ? mcszDownloadPrefix : mcszUnzipPrefix);
+}
 } // namespace
 
 ImageTransferToolRun::ImageTransferToolRun(qint64 fileSizeLimit)
     : m_fileSizeLimit(fileSizeLimit)
+    , m_parent(::getpid())
 {
     setStandardInputFile(QProcess::nullDevice());
     setStandardOutputFile(QProcess::nullDevice());
@@ -37,12 +51,13 @@ int ImageTransferToolRun::run(const char* systemPath, const QStringList& argumen
     QElapsedTimer timer;
     timer.start();
     setWorkingDirectory(folder);
+    m_parent = ::getpid();
     start(platform::SystemPaths::map(QString::fromLatin1(systemPath)), arguments, QIODevice::ReadOnly);
     if (!waitForStarted(timeoutMs))
         return -1;
     for (;;) {
         const qint64 leftMs = qint64(timeoutMs) - timer.elapsed();
-        if (leftMs <= 0 || (withinBounds && !withinBounds())) {
+        if (leftMs <= 0 || platform::TerminationRequest::isSet() || (withinBounds && !withinBounds())) {
             killGroup();
             waitForFinished(mciKilledEndMs);
             return -1;
@@ -53,10 +68,26 @@ int ImageTransferToolRun::run(const char* systemPath, const QStringList& argumen
     }
 }
 
+QString ImageTransferToolRun::privateFolderTemplate(const QString& folder, Purpose purpose)
+{
+    return folder + QLatin1Char('/') + privatePrefix(purpose) + QLatin1String(mcszUniqueEnd);
+}
+
+bool ImageTransferToolRun::removeLeftovers(const QString& folder, Purpose purpose)
+{
+    const QDir parent(folder);
+    const QStringList names = parent.entryList({privatePrefix(purpose) + QLatin1Char('*')},
+                                               QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    bool removed = true;
+    for (const QString& name : names)
+        removed = RemoveTree(parent.filePath(name)) && removed;
+    return removed;
+}
+
 // Runs in the child between fork and exec: only calls that are safe there.
 void ImageTransferToolRun::setupChildProcess()
 {
-    ::setpgid(0, 0);
+    platform::ProcessRunner::prepareToolChild(m_parent);
     const rlimit limit = {rlim_t(m_fileSizeLimit), rlim_t(m_fileSizeLimit)};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     // A write beyond the bound ends the tool, whatever this process ignores.

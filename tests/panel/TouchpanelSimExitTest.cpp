@@ -1,9 +1,12 @@
 // touchpanel-sim black-box with the data store's sample settings (GUI type
 // 1): its discovery responder runs on a thread of the global thread pool,
 // its discovery and share sockets are bound to 127.0.0.1 only, and SIGTERM
-// still ends it at once with status 0.
+// still ends it at once with status 0, also in the midst of a download.
+// Its start-up removes what the files service left when the panel ended in
+// the midst of its work.
 #include "tests/support/FileTree.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelProcessEnvironment.h"
 #include "tests/support/ProcessSockets.h"
 #include "tests/support/TempDir.h"
@@ -17,10 +20,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <iostream>
 #include <string>
 
 #include <unistd.h>
@@ -29,16 +34,46 @@ using testsupport::ProcessSockets;
 
 namespace {
 
-// Real-time bounds, generous for a loaded machine, but the end after
-// SIGTERM, which is what is checked: its bound is for a quiet machine and
-// grows with the panel's measured start-up, as a starved machine slows both.
-const int kStartMs = 60000;
+// The start-up's bound only guards against a hang. The end after SIGTERM,
+// which is what is checked, has a bound for a quiet machine that grows with
+// the panel's measured start-up, as a starved machine slows both; in the
+// midst of a download it is longer, as the tool is ended first.
+const int kStartMs = testsupport::hangBoundMs();
 const int kExitMs = 2000;
+const int kExitInDownloadMs = 5000;
 // The panel's start-up on a quiet machine, with room.
 const qint64 kQuietStartMs = 4000;
 const int kPortAttempts = 3;
 
 const char* const kBindFailure = "CoreComManager: failed to bind";
+const char* const kDownloadStarted = "qml: download started";
+
+// A main view that has the files service download a file into the panel's
+// background pictures once the event loop runs; the stand-in wget that the
+// test puts in place never ends by itself.
+const char* const kDownloadView = R"(import QtQuick 2.15
+Item {
+    Timer {
+        interval: 10
+        running: true
+        onTriggered: {
+            console.log("download started")
+            console.log("download ended: " + imageInterface.downloadFile("http://127.0.0.1:9/f.png", "%1"))
+        }
+    }
+}
+)";
+
+// Whether the process has ended: gone, or a zombie that nobody reaped yet.
+bool hasEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const int nameEnd = text.lastIndexOf(") ");
+    return nameEnd < 0 || text.mid(nameEnd + 2, 1) == "Z";
+}
 const QRegularExpression kResponderPort(QStringLiteral("^waiting for data on port UDP (\\d+)$"),
                                         QRegularExpression::MultilineOption);
 
@@ -67,11 +102,12 @@ protected:
         }
     }
 
-    // Starts the panel with the stand-in view for all three views and waits
-    // until the view shows and the responder names its port.
+    // Starts the panel with the view (the stand-in view unless given) for
+    // all three views and waits until the view shows and the responder names
+    // its port; with a view of the test's own, until that view has logged
+    // its ready line.
     bool startPanel(std::uint16_t port)
     {
-        const QString view = QStringLiteral(KILN_STANDIN_MAIN_VIEW);
         // The time to the end is the program's: the leak checker's scan at
         // the end of the test build (most of a second, more on a loaded
         // machine) stays out of it. The other black-box runs check the
@@ -81,7 +117,7 @@ protected:
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
                            environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         panel.setProcessEnvironment(environment);
-        panel.setWorkingDirectory(dir.path());
+        panel.setWorkingDirectory(workingFolder.isEmpty() ? dir.path() : workingFolder);
         output.clear();
         errors.clear();
         panel.start(QStringLiteral(KILN_TOUCHPANEL_SIM),
@@ -92,7 +128,7 @@ protected:
         timer.start();
         if (!panel.waitForStarted(kStartMs))
             return false;
-        while (!(errors.contains("qml: ovens: ") && responderPort() != 0) && panel.state() == QProcess::Running &&
+        while (!(errors.contains(readyLine) && responderPort() != 0) && panel.state() == QProcess::Running &&
                timer.elapsed() < kStartMs) {
             panel.waitForReadyRead(100);
             output += panel.readAllStandardOutput();
@@ -128,8 +164,13 @@ protected:
         return "started in " + std::to_string(startMs) + " ms\noutput:\n" + output.right(3000).toStdString() + "\nerrors:\n" + errors.right(3000).toStdString();
     }
 
+    QString rootPath(const QString& relative) const { return dir.filePath(QStringLiteral("root/") + relative); }
+
     testsupport::TempDir dir;
     QProcess panel;
+    QString view = QStringLiteral(KILN_STANDIN_MAIN_VIEW);
+    QByteArray readyLine = "qml: ovens: ";
+    QString workingFolder;
     QByteArray output;
     QByteArray errors;
     qint64 startMs = 0;
@@ -162,6 +203,80 @@ TEST_F(TouchpanelSimExitTest, ResponderAndShareOnLoopbackAndSigtermEndsThePanel)
     EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(panel.exitCode(), 0) << consoles();
     EXPECT_TRUE(errors.contains("TERMINATED FROM CONSOLE\n")) << consoles();
+}
+
+// SIGTERM in the midst of a download, while the GUI thread waits for wget,
+// ends wget at once and the panel as usual, with status 0; the download
+// fails and leaves nothing in the folder.
+TEST_F(TouchpanelSimExitTest, SigtermInTheMidstOfADownloadEndsToolAndPanel)
+{
+    const QString pidFile = dir.filePath(QStringLiteral("wget.pid"));
+    ASSERT_TRUE(dir.write(QStringLiteral("root/usr/bin/wget"),
+                          "#!/bin/sh\necho $$ > \"" + QFile::encodeName(pidFile) + "\"\nexec sleep " +
+                              QByteArray::number(10 * kStartMs / 1000) + "\n"));
+    ASSERT_TRUE(QFile::setPermissions(rootPath(QStringLiteral("usr/bin/wget")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString target = rootPath(QStringLiteral("data/photos/background"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(dir.write(QStringLiteral("download.qml"),
+                          QString::fromLatin1(kDownloadView).arg(target + QStringLiteral("/f.png")).toUtf8()));
+    view = dir.filePath(QStringLiteral("download.qml"));
+    readyLine = kDownloadStarted;
+    ASSERT_NE(startPanelOnFreePort(), 0) << consoles();
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!dir.read(QStringLiteral("wget.pid")).endsWith('\n') && waiting.elapsed() < kStartMs)
+        QThread::msleep(10);
+    const qint64 wget = dir.read(QStringLiteral("wget.pid")).trimmed().toLongLong();
+    ASSERT_GT(wget, 0) << consoles();
+
+    QElapsedTimer stopping;
+    stopping.start();
+    ::kill(static_cast<pid_t>(panel.processId()), SIGTERM);
+    ASSERT_TRUE(panel.waitForFinished(kStartMs)) << consoles();
+    const qint64 exitMs = stopping.elapsed();
+    std::cout << "the panel ended " << exitMs << " ms after SIGTERM in the midst of a download" << std::endl;
+    EXPECT_LE(exitMs, kExitInDownloadMs * std::max<qint64>(startMs, kQuietStartMs) / kQuietStartMs) << consoles();
+    EXPECT_TRUE(hasEnded(wget));
+    errors += panel.readAllStandardError();
+    EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(panel.exitCode(), 0) << consoles();
+    EXPECT_TRUE(errors.contains("qml: download ended: false\n")) << consoles();
+    EXPECT_TRUE(errors.contains("TERMINATED FROM CONSOLE\n")) << consoles();
+    EXPECT_TRUE(QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
+// The start-up removes the private folders of wget and unzip and the
+// screensaver's temporary pictures where the panel makes them: a link of
+// such a name goes without what it names; a neighbour stays.
+TEST_F(TouchpanelSimExitTest, StartUpRemovesWhatTheFilesServiceLeft)
+{
+    const QStringList leftovers = {QStringLiteral("home/panel/.download-x/received"),
+                                   QStringLiteral("home/panel/.unzip-y/a.txt"),
+                                   QStringLiteral("data/photos/background/.download-b/received"),
+                                   QStringLiteral("data/photos/screensaver/pic.bmp.tmp")};
+    for (const QString& leftover : leftovers)
+        ASSERT_TRUE(dir.write(QStringLiteral("root/") + leftover, "left"));
+    ASSERT_TRUE(QDir().mkpath(rootPath(QStringLiteral("home/panel/.unzip-empty"))));
+    ASSERT_TRUE(dir.write(QStringLiteral("outside/kept.txt"), "outside"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("outside")), rootPath(QStringLiteral("home/panel/.unzip-z"))));
+    const QStringList neighbours = {QStringLiteral("home/panel/keep.txt"), QStringLiteral("home/panel/unzip-y"),
+                                    QStringLiteral("data/photos/screensaver/pic.bmp"),
+                                    QStringLiteral("data/photos/screensaver/pic.tmp")};
+    for (const QString& neighbour : neighbours)
+        ASSERT_TRUE(dir.write(QStringLiteral("root/") + neighbour, "kept"));
+    workingFolder = rootPath(QStringLiteral("home/panel"));
+    ASSERT_NE(startPanelOnFreePort(), 0) << consoles();
+
+    for (const char* gone : {"home/panel/.download-x", "home/panel/.unzip-y", "home/panel/.unzip-empty",
+                             "home/panel/.unzip-z", "data/photos/background/.download-b",
+                             "data/photos/screensaver/pic.bmp.tmp"}) {
+        const QFileInfo entry(rootPath(QLatin1String(gone)));
+        EXPECT_FALSE(entry.exists() || entry.isSymLink()) << gone;
+    }
+    EXPECT_EQ(dir.read(QStringLiteral("outside/kept.txt")), QByteArray("outside"));
+    for (const QString& neighbour : neighbours)
+        EXPECT_EQ(dir.read(QStringLiteral("root/") + neighbour), QByteArray("kept")) << neighbour.toStdString();
 }
 
 } // namespace

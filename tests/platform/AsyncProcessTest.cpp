@@ -2,6 +2,9 @@
 
 #include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
+#include "tests/platform/ToolEndPipe.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,13 +17,14 @@
 #include <algorithm>
 #include <csignal>
 #include <functional>
+#include <iostream>
 
 using platform::AsyncProcess;
 
 namespace {
 
 // Far above what the short tools below need.
-const int kToolWaitMs = 30000;
+const int kToolWaitMs = testsupport::hangBoundMs();
 
 // Fake tools below a temporary root, which is the root of SystemPaths for
 // the test's life.
@@ -37,10 +41,10 @@ protected:
         QFile::setPermissions(mDir.filePath(relative), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
-    // Runs the event loop until the condition holds or ten seconds pass.
+    // Runs the event loop until the condition holds, or fails when it hangs.
     static bool processUntil(const std::function<bool()>& condition)
     {
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(testsupport::hangBoundMs());
         while (!condition() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return condition();
@@ -201,7 +205,7 @@ TEST_F(AsyncProcessTest, ToolThatDoesNotEndIsKilledAtItsLimitAndReportedOnce)
     recordEnds(process, end);
     clock.start();
     ASSERT_TRUE(process.start("/sbin/hang", {}, limitMs));
-    const QDeadlineTimer deadline(limitMs + 30000 + 20 * startMs);
+    const QDeadlineTimer deadline(limitMs + testsupport::hangBoundMs(startMs));
     while (end.count == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const qint64 elapsed = clock.elapsed();
@@ -220,10 +224,12 @@ TEST_F(AsyncProcessTest, ToolThatDoesNotEndIsKilledAtItsLimitAndReportedOnce)
 
 // What a tool writes is kept up to the output limit; a tool that writes on
 // is killed and reported as not exiting normally. Exactly the limit is
-// whole.
+// whole. The tool beyond it writes a fixed amount just past the limit, so
+// that a limit that is not kept fails the test with no more than that held.
 TEST_F(AsyncProcessTest, OutputIsCutAtItsLimit)
 {
-    writeTool("/sbin/endless", "exec yes\n");
+    static_assert(platform::ProcessRunner::kOutputLimit == 4194304, "the tools write around the limit");
+    writeTool("/sbin/endless", "exec head -c 4259840 /dev/zero\n");
     writeTool("/sbin/full", "exec head -c 4194304 /dev/zero\n");
     struct Case
     {
@@ -237,7 +243,7 @@ TEST_F(AsyncProcessTest, OutputIsCutAtItsLimit)
         AsyncProcess process;
         End end;
         recordEnds(process, end);
-        ASSERT_TRUE(process.start(QLatin1String(row.program), {}, 120000));
+        ASSERT_TRUE(process.start(QLatin1String(row.program), {}, kToolWaitMs));
         ASSERT_TRUE(processUntil([&] { return end.count > 0; }));
         EXPECT_EQ(end.exitCode, row.exitCode);
         EXPECT_EQ(end.status, row.status);
@@ -265,6 +271,28 @@ TEST_F(AsyncProcessTest, LimitThatIsNotPositiveStartsNothing)
         EXPECT_FALSE(process.isRunning());
     }
     EXPECT_FALSE(mDir.exists("ran"));
+}
+
+// A tool goes with the process that started it, also when that process is
+// killed while its event loop runs: the tool holds a pipe whose end of file
+// shows its end, long before its own sleep would end it.
+TEST_F(AsyncProcessTest, ToolEndsWithTheProcessThatStartedIt)
+{
+    const int sleepSeconds = 10 * testsupport::hangBoundMs() / 1000;
+    testsupport::ToolEndPipe pipe;
+    ASSERT_TRUE(pipe.valid());
+    writeTool("/sbin/standin", pipe.standInCommands(sleepSeconds));
+    testsupport::ChildProcess starter([sleepSeconds] {
+        AsyncProcess process;
+        process.start("/sbin/standin", {}, 1000 * sleepSeconds);
+        return QCoreApplication::exec();
+    });
+    pipe.closeWriteEnd();
+    ASSERT_TRUE(pipe.awaitStart(testsupport::hangBoundMs()));
+    starter.kill(SIGKILL);
+    const qint64 endMs = pipe.awaitEnd(testsupport::hangBoundMs());
+    std::cout << "tool ended " << endMs << " ms after its starter was killed" << std::endl;
+    EXPECT_GE(endMs, 0);
 }
 
 } // namespace

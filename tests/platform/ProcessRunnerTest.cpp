@@ -1,5 +1,9 @@
 #include "platform/ProcessRunner.h"
 #include "platform/MonotonicClock.h"
+#include "platform/TerminationRequest.h"
+#include "tests/platform/ToolEndPipe.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <QFile>
@@ -9,12 +13,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iostream>
 
 using platform::ProcessRunner;
 
 namespace {
 // Far above what the short tools below need.
-const int kToolWaitMs = 30000;
+const int kToolWaitMs = testsupport::hangBoundMs();
 
 // A fake tool: records its arguments one per line.
 QString writeRecorder(const testsupport::TempDir& dir, const QString& name)
@@ -51,11 +56,41 @@ bool hasEnded(const QByteArray& pid)
     return nameEnd < 0 || text.mid(nameEnd + 2, 1) == "Z";
 }
 
-bool endsSoon(const QByteArray& pid)
+bool endsSoon(const QByteArray& pid, std::uint64_t startMs)
 {
-    for (int i = 0; i < 500 && !hasEnded(pid); ++i)
+    const platform::MonotonicClock clock;
+    const std::uint64_t deadline = clock.nowMs() + testsupport::hangBoundMs(static_cast<std::int64_t>(startMs));
+    while (!hasEnded(pid) && clock.nowMs() < deadline)
         QThread::msleep(10);
     return hasEnded(pid);
+}
+
+void makeExecutable(const testsupport::TempDir& dir, const QString& name, const QByteArray& script)
+{
+    dir.write(name, script);
+    QFile::setPermissions(dir.filePath(name), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The stand-in's own sleep, far beyond every wait of the test: a tool seen
+// to end has been ended.
+int standInSleepSeconds()
+{
+    return 10 * testsupport::hangBoundMs() / 1000;
+}
+
+// The end of the tool after the process that runs it has been killed or
+// asked to end, on the pipe it holds.
+qint64 awaitToolEnd(testsupport::ToolEndPipe& pipe, const char* after)
+{
+    const qint64 endMs = pipe.awaitEnd(testsupport::hangBoundMs());
+    std::cout << "tool ended " << endMs << " ms after " << after << std::endl;
+    return endMs;
+}
+
+// Stands in for the program's handler of its terminating signals.
+void requestTermination(int)
+{
+    platform::TerminationRequest::set();
 }
 } // namespace
 
@@ -117,12 +152,15 @@ TEST(ProcessRunnerTest, ToolThatDoesNotEndIsKilledAtItsBoundWithWhatItStarted)
     };
     const std::uint64_t startMs = measuredStartMs();
     const int boundMs = static_cast<int>(std::max<std::uint64_t>(200, 10 * startMs));
+    const int hangMs = testsupport::hangBoundMs(static_cast<std::int64_t>(startMs));
+    // The tools end by themselves long after the wait's bound, so that a
+    // limit that is not kept fails the test instead of hanging it.
+    const QByteArray sleep = "sleep " + QByteArray::number(2 * (boundMs + hangMs) / 1000 + 1);
     const platform::MonotonicClock clock;
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         testsupport::TempDir dir;
-        dir.write("tool", QByteArray("#!/bin/sh\n") + row.body);
-        QFile::setPermissions(dir.filePath("tool"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        makeExecutable(dir, "tool", "#!/bin/sh\n" + QByteArray(row.body).replace("sleep 1000", sleep));
         const std::uint64_t before = clock.nowMs();
         const auto result = ProcessRunner::run(dir.filePath("tool"), {dir.filePath("child")}, boundMs);
         const std::uint64_t elapsed = clock.nowMs() - before;
@@ -132,15 +170,18 @@ TEST(ProcessRunnerTest, ToolThatDoesNotEndIsKilledAtItsBoundWithWhatItStarted)
         EXPECT_EQ(result.signal, SIGKILL);
         EXPECT_FALSE(result.succeeded());
         EXPECT_GE(elapsed, static_cast<std::uint64_t>(boundMs));
-        EXPECT_LT(elapsed, boundMs + 30000 + 20 * startMs);
+        ASSERT_LT(elapsed, static_cast<std::uint64_t>(boundMs + hangMs));
         const QByteArray child = dir.read("child").trimmed();
         ASSERT_FALSE(child.isEmpty()) << "bound " << boundMs << " ms too short for the tool to start";
-        EXPECT_TRUE(endsSoon(child));
+        EXPECT_TRUE(endsSoon(child, startMs));
     }
 }
 
 // What a tool writes is kept up to the output limit; a tool that writes
-// more, on either stream, is killed and its run fails.
+// more, on either stream, is killed and its run fails. The tools write a
+// fixed amount just past the limit and then wait far beyond the run's
+// bound, so that a limit that is not kept fails the test with no more than
+// that held.
 TEST(ProcessRunnerTest, OutputIsCutAtItsLimit)
 {
     struct Case
@@ -149,14 +190,16 @@ TEST(ProcessRunnerTest, OutputIsCutAtItsLimit)
         bool exceeded;
         bool onErrors;
     };
+    static_assert(ProcessRunner::kOutputLimit == 4194304, "the cases write around the limit");
     const Case cases[] = {
-        {"exec yes", true, false},
-        {"exec yes >&2", true, true},
+        {"head -c 4259840 /dev/zero; exec sleep %1", true, false},
+        {"head -c 4259840 /dev/zero >&2; exec sleep %1", true, true},
         {"exec head -c 4194304 /dev/zero", false, false},
     };
+    const int boundMs = testsupport::hangBoundMs();
     for (const Case& row : cases) {
         SCOPED_TRACE(row.command);
-        const auto result = ProcessRunner::runShell(QLatin1String(row.command), 120000);
+        const auto result = ProcessRunner::runShell(QString::fromLatin1(row.command).arg(2 * boundMs / 1000), boundMs);
         EXPECT_TRUE(result.started);
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.outputExceeded, row.exceeded);
@@ -174,8 +217,51 @@ TEST(ProcessRunnerTest, DetachedToolRunsInTheBackground)
     ASSERT_TRUE(ProcessRunner::startDetached(tool, {"one", "two words"}));
     // The tool writes its record line by line: wait for all of it.
     const QByteArray expected("one\ntwo words\n");
-    for (int i = 0; i < 1000 && dir.read("tool.args") != expected; ++i)
+    const platform::MonotonicClock clock;
+    const std::uint64_t deadline = clock.nowMs() + testsupport::hangBoundMs();
+    while (dir.read("tool.args") != expected && clock.nowMs() < deadline)
         QThread::msleep(10);
     EXPECT_EQ(dir.read("tool.args"), expected);
     EXPECT_FALSE(ProcessRunner::startDetached(dir.filePath("missing"), {}));
+}
+
+// A tool goes with the process that started it, also when that process is
+// killed while it waits: the tool holds a pipe whose end of file shows its
+// end, long before its own sleep would end it.
+TEST(ProcessRunnerTest, ToolEndsWithTheProcessThatStartedIt)
+{
+    testsupport::TempDir dir;
+    testsupport::ToolEndPipe pipe;
+    ASSERT_TRUE(pipe.valid());
+    makeExecutable(dir, "tool", "#!/bin/sh\n" + pipe.standInCommands(standInSleepSeconds()));
+    testsupport::ChildProcess starter([&dir] {
+        ProcessRunner::run(dir.filePath("tool"), {}, 1000 * standInSleepSeconds());
+        return 0;
+    });
+    pipe.closeWriteEnd();
+    ASSERT_TRUE(pipe.awaitStart(testsupport::hangBoundMs()));
+    starter.kill(SIGKILL);
+    EXPECT_GE(awaitToolEnd(pipe, "its starter was killed"), 0);
+}
+
+// A termination request ends a tool at once, however long its limit; the
+// run says that the tool was killed, not that it timed out.
+TEST(ProcessRunnerTest, TerminationRequestEndsTheToolAtOnce)
+{
+    testsupport::TempDir dir;
+    testsupport::ToolEndPipe pipe;
+    ASSERT_TRUE(pipe.valid());
+    makeExecutable(dir, "tool", "#!/bin/sh\n" + pipe.standInCommands(standInSleepSeconds()));
+    testsupport::ChildProcess starter([&dir] {
+        std::signal(SIGTERM, requestTermination);
+        const auto result = ProcessRunner::run(dir.filePath("tool"), {}, 1000 * standInSleepSeconds());
+        return result.started && !result.timedOut && !result.outputExceeded && result.signal == SIGKILL ? 0 : 1;
+    });
+    pipe.closeWriteEnd();
+    ASSERT_TRUE(pipe.awaitStart(testsupport::hangBoundMs()));
+    ::kill(starter.pid(), SIGTERM);
+    EXPECT_GE(awaitToolEnd(pipe, "the termination request"), 0);
+    const platform::ProcessResult result = starter.wait(testsupport::hangBoundMs());
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0);
 }

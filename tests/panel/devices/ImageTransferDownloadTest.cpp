@@ -1,7 +1,10 @@
 #include "panel/devices/ImageTransfer.h"
 
+#include "platform/TerminationRequest.h"
 #include "tests/SystemAccess/FSLib/PreparedTemporary.h"
+#include "tests/platform/ToolEndPipe.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PanelPlatformRoot.h"
 
@@ -17,7 +20,9 @@
 #include <QQmlEngine>
 #include <QRegularExpression>
 
+#include <csignal>
 #include <functional>
+#include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +62,23 @@ for i in range(0, len(a), 3):
     z.writestr(info, bytes(int(content)) if kind == 'zeros' else content.encode())
 z.close()
 )";
+
+// A stored archive of two members whose second member's data no longer
+// matches its checksum: unzip writes both and exits with 2.
+const char* const kBadChecksumZipScript = R"(import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_STORED)
+z.writestr('a.txt', 'alpha')
+z.writestr('b.txt', 'bravo bytes')
+z.close()
+data = open(sys.argv[1], 'rb').read()
+open(sys.argv[1], 'wb').write(data.replace(b'bravo bytes', b'BRAVO bytes', 1))
+)";
+
+// Stands in for the panel's handler of its terminating signals.
+void requestTermination(int)
+{
+    platform::TerminationRequest::set();
+}
 
 QByteArray bodyOf(qint64 size)
 {
@@ -102,6 +124,16 @@ protected:
     }
     QByteArray read(const QString& relative) const { return m_platform.dir().read(QStringLiteral("root/") + relative); }
 
+    // Replaces the platform's tool by a stand-in that tells the pipe of its
+    // start and sleeps far beyond every wait of the test.
+    bool putStandIn(const QString& relative, const testsupport::ToolEndPipe& pipe) const
+    {
+        const QString tool = rootPath(relative);
+        return QFile::remove(tool) &&
+               write(relative, "#!/bin/sh\n" + pipe.standInCommands(10 * testsupport::hangBoundMs() / 1000)) &&
+               QFile::setPermissions(tool, QFile::permissions(tool) | QFileDevice::ExeOwner);
+    }
+
     // Serves the folder "<root>/served" and returns the server's port.
     int startServer()
     {
@@ -113,7 +145,7 @@ protected:
         m_server.start();
         const QRegularExpression portLine(QStringLiteral("port (\\d+)"));
         QByteArray output;
-        while (m_server.waitForReadyRead(20000)) {
+        while (m_server.waitForReadyRead(testsupport::hangBoundMs())) {
             output += m_server.readAll();
             const QRegularExpressionMatch match = portLine.match(QString::fromLatin1(output));
             if (match.hasMatch())
@@ -254,7 +286,7 @@ TEST_F(ImageTransferDownloadTest, DownloadsEndAtTheirTimeAndSizeBounds)
         ASSERT_TRUE(QDir().mkpath(rootPath(QStringLiteral("dl"))));
         const platform::ProcessResult result =
             inChild([&] { return m_transfer.downloadFile(m_http.url(QStringLiteral("/f.bin")), rootPath("dl/f.bin")); },
-                    limits.downloadMs + 5000 + 50 * normalMs);
+                    limits.downloadMs + testsupport::hangBoundMs(normalMs));
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, test.arrives ? 0 : 1);
         const QMap<QString, QByteArray> expected =
@@ -275,7 +307,7 @@ TEST_F(ImageTransferDownloadTest, ArchiveThatIsNoRegularFileIsRefusedAtOnce)
     for (const char* archive : {"fifo.zip", "zero.zip", "folder.zip"}) {
         SCOPED_TRACE(archive);
         const platform::ProcessResult result =
-            inChild([&] { return m_transfer.unzipFile(rootPath(QString::fromLatin1(archive))); }, 5000 + 50 * normalMs);
+            inChild([&] { return m_transfer.unzipFile(rootPath(QString::fromLatin1(archive))); }, testsupport::hangBoundMs(normalMs));
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_TRUE(preparedtemporary::snapshot(rootPath(QStringLiteral("work"))).isEmpty());
@@ -297,7 +329,7 @@ TEST_F(ImageTransferDownloadTest, UnzipEndsAtItsTimeBound)
     ASSERT_TRUE(enterWorkingFolder(QStringLiteral("work")));
     const platform::ProcessResult result =
         inChild([&] { return m_transfer.unzipFile(rootPath(QStringLiteral("measure.zip"))); },
-                limits.unzipMs + 5000 + 50 * normalMs);
+                limits.unzipMs + testsupport::hangBoundMs(normalMs));
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(preparedtemporary::snapshot(rootPath(QStringLiteral("work"))).isEmpty());
@@ -462,6 +494,84 @@ TEST_F(ImageTransferDownloadTest, EntryThatClimbsOutStaysInside)
     EXPECT_FALSE(m_transfer.unzipFile(zip));
     EXPECT_EQ(read(QStringLiteral("home/panel/x")), QByteArray("escaped"));
     EXPECT_FALSE(QFileInfo::exists(rootPath(QStringLiteral("home/x"))));
+}
+
+// unzip that finds a member's data broken writes it all the same and exits
+// with 2: the call says false and the working folder stays as it was.
+TEST_F(ImageTransferDownloadTest, ArchiveWithABrokenMemberUnpacksNothing)
+{
+    ASSERT_TRUE(write(QStringLiteral("home/panel/kept.txt"), "kept"));
+    const QString zip = rootPath(QStringLiteral("broken.zip"));
+    ASSERT_EQ(QProcess::execute(QString::fromLatin1(kPython),
+                                {QStringLiteral("-c"), QString::fromLatin1(kBadChecksumZipScript), zip}),
+              0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-tq"), zip}), 2)
+        << "the archive is not broken as unzip should find it";
+    const QMap<QString, QByteArray> before = preparedtemporary::snapshot(rootPath(QStringLiteral("home/panel")));
+    EXPECT_FALSE(m_transfer.unzipFile(zip));
+    EXPECT_EQ(preparedtemporary::snapshot(rootPath(QStringLiteral("home/panel"))), before);
+}
+
+// wget and unzip go with the process that started them, also when it is
+// killed in the midst of the run: the stand-in holds a pipe whose end of
+// file shows its end, long before its own sleep and its limit would end it.
+TEST_F(ImageTransferDownloadTest, ToolsEndWithTheProcessThatStartedThem)
+{
+    ImageTransferLimits limits;
+    limits.downloadMs = 10 * testsupport::hangBoundMs();
+    limits.unzipMs = limits.downloadMs;
+    m_transfer.setLimits(limits);
+    ASSERT_TRUE(makeZip(rootPath(QStringLiteral("pack.zip")), {{"a.txt", "alpha"}}));
+    const struct
+    {
+        const char* tool;
+        std::function<bool()> call;
+    } cases[] = {
+        {"usr/bin/wget",
+         [this] { return m_transfer.downloadFile(m_http.url(QStringLiteral("/f.bin")), rootPath("dl/f.bin")); }},
+        {"usr/bin/unzip", [this] { return m_transfer.unzipFile(rootPath(QStringLiteral("pack.zip"))); }},
+    };
+    ASSERT_TRUE(QDir().mkpath(rootPath(QStringLiteral("dl"))));
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.tool);
+        testsupport::ToolEndPipe pipe;
+        ASSERT_TRUE(pipe.valid());
+        ASSERT_TRUE(putStandIn(QLatin1String(test.tool), pipe));
+        testsupport::ChildProcess starter([&test] { return test.call() ? 0 : 1; });
+        pipe.closeWriteEnd();
+        ASSERT_TRUE(pipe.awaitStart(testsupport::hangBoundMs()));
+        starter.kill(SIGKILL);
+        const qint64 endMs = pipe.awaitEnd(testsupport::hangBoundMs());
+        std::cout << test.tool << " ended " << endMs << " ms after its starter was killed" << std::endl;
+        EXPECT_GE(endMs, 0);
+    }
+}
+
+// A termination request ends a running download at once, far within its
+// limit: the download fails and leaves nothing beside its destination.
+TEST_F(ImageTransferDownloadTest, TerminationRequestEndsADownloadAtOnce)
+{
+    ImageTransferLimits limits;
+    limits.downloadMs = 10 * testsupport::hangBoundMs();
+    m_transfer.setLimits(limits);
+    ASSERT_TRUE(QDir().mkpath(rootPath(QStringLiteral("dl"))));
+    testsupport::ToolEndPipe pipe;
+    ASSERT_TRUE(pipe.valid());
+    ASSERT_TRUE(putStandIn(QStringLiteral("usr/bin/wget"), pipe));
+    testsupport::ChildProcess starter([this] {
+        std::signal(SIGTERM, requestTermination);
+        return m_transfer.downloadFile(m_http.url(QStringLiteral("/f.bin")), rootPath("dl/f.bin")) ? 0 : 1;
+    });
+    pipe.closeWriteEnd();
+    ASSERT_TRUE(pipe.awaitStart(testsupport::hangBoundMs()));
+    ::kill(starter.pid(), SIGTERM);
+    const qint64 endMs = pipe.awaitEnd(testsupport::hangBoundMs());
+    std::cout << "wget ended " << endMs << " ms after the termination request" << std::endl;
+    EXPECT_GE(endMs, 0);
+    const platform::ProcessResult result = starter.wait(testsupport::hangBoundMs());
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(preparedtemporary::snapshot(rootPath(QStringLiteral("dl"))).isEmpty());
 }
 
 TEST_F(ImageTransferDownloadTest, NameWithALeadingDashIsNoOption)

@@ -5,6 +5,7 @@
 #include "platform/NetworkAddresses.h"
 #include "sim/panel/SimPanelPlatform.h"
 #include "tests/SystemAccess/FSLib/PreparedTemporary.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelPlatformRoot.h"
 #include "tests/support/QtMessageCapture.h"
 
@@ -22,7 +23,8 @@
 
 namespace {
 
-const int kWaitMs = 20000;
+// Only a guard against a hang.
+const int kWaitMs = testsupport::hangBoundMs();
 
 class CountingOvenClock : public IOvenClock
 {

@@ -12,6 +12,7 @@
 #include "panel/oven/KxOvenStatemachine.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelPlatformRoot.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,9 @@ protected:
         m_transfer.setOvenClock(KxUpdater::instance());
         m_board.setConfig(FakeOvenBoard::makeConfig("First", 0, 0));
         ASSERT_TRUE(m_board.connect(CoreComManager::instance().boundPort()));
-        ASSERT_TRUE(LinkBench::waitUntil([] { return KxUpdater::instance()->isOvenConnected(0); }, 3000));
+        ASSERT_TRUE(LinkBench::waitUntil([] { return KxUpdater::instance()->isOvenConnected(0); }, testsupport::hangBoundMs()));
         // The greeting's clock command comes first.
-        ASSERT_TRUE(m_board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
+        ASSERT_TRUE(m_board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, testsupport::hangBoundMs()));
     }
 
     void TearDown() override
@@ -52,7 +53,7 @@ protected:
     {
         QSignalSpy result(&m_transfer, &ImageTransfer::clockSetResultChanged);
         m_transfer.setRemoteTime();
-        return result.wait(20000) && result.count() == 1 && result.at(0).at(0).toBool();
+        return result.wait(testsupport::hangBoundMs()) && result.count() == 1 && result.at(0).at(0).toBool();
     }
 
     testsupport::PanelPlatformRoot m_platform;
@@ -65,7 +66,7 @@ TEST_F(ImageTransferOvenClockTest, SuccessfulTimeSetGoesToTheHardwareClockAndThe
 {
     EXPECT_TRUE(setRemoteTime());
     EXPECT_EQ(m_platform.logLines(), (QStringList{"/usr/sbin/ntpdate pool.ntp.org", "/sbin/hwclock --systohc"}));
-    ASSERT_TRUE(m_board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 2, 10000));
+    ASSERT_TRUE(m_board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 2, testsupport::hangBoundMs()));
     const ByteVector clock = m_board.framesWithCode(OZR_BRX2::D_COMU_CMD_SET_TIME).back();
     ASSERT_EQ(clock.size(), 8u);
     EXPECT_EQ(ByteVector(clock.begin(), clock.begin() + 4), (ByteVector{0x0A, 0x0F, 0x00, 0x08}));
@@ -81,7 +82,7 @@ TEST_F(ImageTransferOvenClockTest, FailedTimeSetTouchesNeitherClockNorOvens)
     // A clock command of the time set would have been sent before the
     // result, so it would arrive before this one.
     KxUpdater::instance()->setDateTimeOfAllOvens();
-    ASSERT_TRUE(m_board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 2, 10000));
+    ASSERT_TRUE(m_board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 2, testsupport::hangBoundMs()));
     EXPECT_FALSE(m_board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 3, 0));
 }
 

@@ -270,14 +270,20 @@ TEST_F(ImageTransferTest, PictureSizesComeFromTheHeaderOnly)
         {"huge.png", pngHeaderOnly(65536, 65536), false, QSize(65536, 65536)},
         {"text.png", "just some text\n", false, QSize(0, 0)},
     };
+    // A decoded picture of these sizes would take far longer than the
+    // header of a small one, read first.
+    ASSERT_TRUE(m_root.write(QStringLiteral("small.png"), pngHeaderOnly(64, 32)));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(m_transfer.getFileMpxSize(path("small.png")), QSize(64, 32));
+    const qint64 windowMs = 100 * qMax<qint64>(timer.elapsed(), 20);
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         ASSERT_TRUE(m_root.write(QString::fromLatin1(test.name), test.content));
-        QElapsedTimer timer;
         timer.start();
         EXPECT_EQ(m_transfer.checkFileMpxSize(path(test.name)), test.accepted);
         EXPECT_EQ(m_transfer.getFileMpxSize(path(test.name)), test.size);
-        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_LT(timer.elapsed(), windowMs);
     }
     EXPECT_FALSE(m_transfer.checkFileMpxSize(path("missing.png")));
 }
