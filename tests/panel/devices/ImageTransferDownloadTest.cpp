@@ -505,8 +505,10 @@ TEST_F(ImageTransferDownloadTest, ArchiveWithABrokenMemberUnpacksNothing)
     ASSERT_EQ(QProcess::execute(QString::fromLatin1(kPython),
                                 {QStringLiteral("-c"), QString::fromLatin1(kBadChecksumZipScript), zip}),
               0);
-    ASSERT_EQ(QProcess::execute(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-tq"), zip}), 2)
-        << "the archive is not broken as unzip should find it";
+    QProcess check;
+    check.start(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-tq"), zip});
+    ASSERT_TRUE(check.waitForFinished(testsupport::hangBoundMs()));
+    ASSERT_EQ(check.exitCode(), 2) << "the archive is not broken as unzip should find it";
     const QMap<QString, QByteArray> before = preparedtemporary::snapshot(rootPath(QStringLiteral("home/panel")));
     EXPECT_FALSE(m_transfer.unzipFile(zip));
     EXPECT_EQ(preparedtemporary::snapshot(rootPath(QStringLiteral("home/panel"))), before);
