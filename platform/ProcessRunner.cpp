@@ -207,8 +207,7 @@ void defaultHandlers()
 // The child between fork and exec: only calls that are safe after a fork
 // of a process with threads, nothing that allocates or locks. An exec that
 // fails tells its errno through the error pipe.
-[[noreturn]] void execChild(pid_t parent, const sigset_t& mask, ArgumentVector& argv, Pipe& out, Pipe& err,
-                            Pipe& error)
+[[noreturn]] void execChild(pid_t parent, const sigset_t& mask, ArgumentVector& argv, Pipe& out, Pipe& err, Pipe& error)
 {
     defaultHandlers();
     ProcessRunner::prepareToolChild(parent);

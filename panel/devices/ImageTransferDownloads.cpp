@@ -129,7 +129,7 @@ bool takeOver(const QString& from, const QString& to)
 bool ImageTransfer::downloadFile(QString sourceUrl, QString destinationFile)
 {
     const QTemporaryDir folder(ImageTransferToolRun::privateFolderTemplate(QFileInfo(destinationFile).absolutePath(),
-                                                                            ImageTransferToolRun::Purpose::Download));
+                                                                           ImageTransferToolRun::Purpose::Download));
     if (!folder.isValid())
         return false;
     const QString received = folder.path() + QLatin1String(mcszReceived);

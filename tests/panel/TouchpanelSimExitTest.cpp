@@ -161,7 +161,8 @@ protected:
 
     std::string consoles() const
     {
-        return "started in " + std::to_string(startMs) + " ms\noutput:\n" + output.right(3000).toStdString() + "\nerrors:\n" + errors.right(3000).toStdString();
+        return "started in " + std::to_string(startMs) + " ms\noutput:\n" + output.right(3000).toStdString() +
+               "\nerrors:\n" + errors.right(3000).toStdString();
     }
 
     QString rootPath(const QString& relative) const { return dir.filePath(QStringLiteral("root/") + relative); }
@@ -211,9 +212,9 @@ TEST_F(TouchpanelSimExitTest, ResponderAndShareOnLoopbackAndSigtermEndsThePanel)
 TEST_F(TouchpanelSimExitTest, SigtermInTheMidstOfADownloadEndsToolAndPanel)
 {
     const QString pidFile = dir.filePath(QStringLiteral("wget.pid"));
-    ASSERT_TRUE(dir.write(QStringLiteral("root/usr/bin/wget"),
-                          "#!/bin/sh\necho $$ > \"" + QFile::encodeName(pidFile) + "\"\nexec sleep " +
-                              QByteArray::number(10 * kStartMs / 1000) + "\n"));
+    const QByteArray standIn = "#!/bin/sh\necho $$ > \"" + QFile::encodeName(pidFile) + "\"\nexec sleep " +
+                               QByteArray::number(10 * kStartMs / 1000) + "\n";
+    ASSERT_TRUE(dir.write(QStringLiteral("root/usr/bin/wget"), standIn));
     ASSERT_TRUE(QFile::setPermissions(rootPath(QStringLiteral("usr/bin/wget")),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString target = rootPath(QStringLiteral("data/photos/background"));
@@ -268,9 +269,9 @@ TEST_F(TouchpanelSimExitTest, StartUpRemovesWhatTheFilesServiceLeft)
     workingFolder = rootPath(QStringLiteral("home/panel"));
     ASSERT_NE(startPanelOnFreePort(), 0) << consoles();
 
-    for (const char* gone : {"home/panel/.download-x", "home/panel/.unzip-y", "home/panel/.unzip-empty",
-                             "home/panel/.unzip-z", "data/photos/background/.download-b",
-                             "data/photos/screensaver/pic.bmp.tmp"}) {
+    for (const char* gone :
+         {"home/panel/.download-x", "home/panel/.unzip-y", "home/panel/.unzip-empty", "home/panel/.unzip-z",
+          "data/photos/background/.download-b", "data/photos/screensaver/pic.bmp.tmp"}) {
         const QFileInfo entry(rootPath(QLatin1String(gone)));
         EXPECT_FALSE(entry.exists() || entry.isSymLink()) << gone;
     }

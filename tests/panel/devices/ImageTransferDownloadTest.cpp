@@ -307,7 +307,8 @@ TEST_F(ImageTransferDownloadTest, ArchiveThatIsNoRegularFileIsRefusedAtOnce)
     for (const char* archive : {"fifo.zip", "zero.zip", "folder.zip"}) {
         SCOPED_TRACE(archive);
         const platform::ProcessResult result =
-            inChild([&] { return m_transfer.unzipFile(rootPath(QString::fromLatin1(archive))); }, testsupport::hangBoundMs(normalMs));
+            inChild([&] { return m_transfer.unzipFile(rootPath(QString::fromLatin1(archive))); },
+                    testsupport::hangBoundMs(normalMs));
         EXPECT_FALSE(result.timedOut);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_TRUE(preparedtemporary::snapshot(rootPath(QStringLiteral("work"))).isEmpty());

@@ -38,7 +38,8 @@ protected:
         m_transfer.setOvenClock(KxUpdater::instance());
         m_board.setConfig(FakeOvenBoard::makeConfig("First", 0, 0));
         ASSERT_TRUE(m_board.connect(CoreComManager::instance().boundPort()));
-        ASSERT_TRUE(LinkBench::waitUntil([] { return KxUpdater::instance()->isOvenConnected(0); }, testsupport::hangBoundMs()));
+        ASSERT_TRUE(
+            LinkBench::waitUntil([] { return KxUpdater::instance()->isOvenConnected(0); }, testsupport::hangBoundMs()));
         // The greeting's clock command comes first.
         ASSERT_TRUE(m_board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, testsupport::hangBoundMs()));
     }
