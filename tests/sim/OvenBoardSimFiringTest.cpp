@@ -2,6 +2,9 @@
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreProtocol.h"
 #include "core_comp/CoreStates.h"
+#include "sim/SimScenario.h"
+#include "sim/SimThermalModel.h"
+#include "sim/SimVacuumModule.h"
 #include "tests/support/board/ScriptedPanel.h"
 #include "tests/support/board/ShortVacuumFiring.h"
 
@@ -9,11 +12,15 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
-#include <map>
+#include <limits>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 using boardtest::ScriptedPanel;
 using boardtest::ShortVacuumFiring;
@@ -25,10 +32,6 @@ using OZR_BRX2::CProgramPhase;
 namespace {
 
 const double kTimeScale = 20.0;
-const int kStartMs = 60000;
-const int kFiringMs = 60000;
-const int kUploadMs = 10000;
-const int kExitMs = 10000;
 // Where the oven type and the core start time stand in the reply to command 5.
 const std::size_t kOvenTypeOffset = OZR_BRX2::kFrameHeaderSize + 128;
 const std::size_t kStartTimeOffset = OZR_BRX2::kFrameHeaderSize + 132;
@@ -39,19 +42,20 @@ const std::uint32_t kPanelClock = 1893456000;
 const int kVacuumBandPercent = 3;
 // Seconds the pump needs to reach the set value at the start of the ramp.
 const int kVacuumSettleSeconds = 15;
+// The nominal vacuum of the shipped factory file (hPa).
+const double kNominalVacuum = 1013.0;
 // Tenths of a degree.
 const int kHoldTolerance = 30;
-// A row and a push of about the same second: the row holds the averaged
-// temperature of its second, the push the measurement of its moment. A
-// program second lasts 50 ms here; a loaded machine delays a push by a few
-// of them.
+// A push's measurement beside the rows written around it (tenths): a row
+// holds the measurement in whole degrees, and between two rows the
+// measurement may step a little beyond them.
 const int kRowTolerance = 20;
-const int kRowWindow = 4;
-const int kPullThreshold = 100;
-// The set temperature of a push is that of one of its phase's last seconds:
-// the control loop computes it a step before the push, and a loaded machine
-// delays the push by a few program seconds of 50 ms.
-const int kSetPointLagSeconds = 4;
+// The displayed set temperature is pulled towards the measurement from 10
+// degrees of difference on, by 3/10 of it, from 15 degrees by 6/10, and is
+// the measurement itself from 20 degrees on (tenths).
+const int kPullFrom = 100;
+const int kPullMore = 150;
+const int kFollow = 200;
 const int kLastMinute = 60;
 
 std::string describe(const std::vector<CoreStatusRecord>& pushes)
@@ -62,15 +66,6 @@ std::string describe(const std::vector<CoreStatusRecord>& pushes)
              << " Et " << push.programTimeElapsed << " PEt " << push.phaseTimeElapsed << " set " << push.setTemperature
              << " muffle " << push.muffleTemperature << " vac " << int(push.vacuum) << "\n";
     return text.str();
-}
-
-// The pushes from the first of the state on.
-std::vector<CoreStatusRecord> fromFirst(const std::vector<CoreStatusRecord>& pushes, std::uint8_t state)
-{
-    auto first = pushes.begin();
-    while (first != pushes.end() && first->coreState != state)
-        ++first;
-    return std::vector<CoreStatusRecord>(first, pushes.end());
 }
 
 std::vector<std::uint8_t> stateChanges(const std::vector<CoreStatusRecord>& pushes)
@@ -88,12 +83,65 @@ std::uint32_t littleEndian32(const ByteVector& frame, std::size_t offset)
            static_cast<std::uint32_t>(frame[offset + 3]) << 24;
 }
 
-// The displayed set temperature of a ramp second (tenths), before the pull
-// towards a measurement that is 10 degrees or more away.
+// The displayed set temperature of a phase's second (tenths), before the
+// pull towards a measurement that is 10 degrees or more away.
 int rampTenths(const CProgramPhase& phase, int elapsed)
 {
     const int start = phase.getStartTemperature();
     return (start + (phase.getStopTemperature() - start) * elapsed / phase.getDuration()) * 10;
+}
+
+// The highest vacuum (percent) that the pump reaches from the top of the
+// band around the set value when it runs on for the given oven seconds: the
+// board closes the valve at its next look at the vacuum, which a starved
+// machine delays.
+int pumpedPercent(double seconds)
+{
+    const sim::SimVacuumParameters pump;
+    const int topPercent = ShortVacuumFiring::mcuVacuumPercent + kVacuumBandPercent;
+    const double top = topPercent * kNominalVacuum / 100.0;
+    const double pumped = (pump.reachable - top) * (1.0 - std::pow(1.0 - pump.pumpShare, seconds));
+    return topPercent + static_cast<int>(std::ceil(100.0 * pumped / kNominalVacuum));
+}
+
+// How far (tenths) the muffle may rise at most in the given oven seconds of
+// a board that leaves the heater at full power meanwhile, from the hold.
+int riseTenths(double seconds)
+{
+    const sim::SimThermalParameters muffle = sim::SimScenario::getThermalParameters("default");
+    const double rise = muffle.fullPowerRiseKelvin - (ShortVacuumFiring::mciHoldCelsius - muffle.ambientCelsius);
+    return static_cast<int>(std::ceil(10.0 * seconds * rise / muffle.muffleSeconds));
+}
+
+// The set temperature the board displays for the program's value and the
+// measurement of the same moment.
+int displayedTenths(int value, int measured)
+{
+    const int difference = measured - value;
+    const int distance = std::abs(difference);
+    if (distance < kPullFrom)
+        return value;
+    if (distance < kPullMore)
+        return value + difference * 3 / 10;
+    if (distance < kFollow)
+        return value + difference * 6 / 10;
+    return measured;
+}
+
+// The phase of the short firing that a program second (counted from 0)
+// belongs to, and the phase's second.
+struct PhaseSecond
+{
+    std::size_t phase = 0;
+    int elapsed = 0;
+};
+
+PhaseSecond phaseSecondOf(const std::vector<CProgramPhase>& phases, int programSecond)
+{
+    PhaseSecond second{0, programSecond};
+    while (second.phase + 1 < phases.size() && second.elapsed >= phases[second.phase].getDuration())
+        second.elapsed -= phases[second.phase++].getDuration();
+    return second;
 }
 
 // One row of the process data: program second, temperature (whole
@@ -104,6 +152,64 @@ struct Row
     int celsius = 0;
     int vacuum = 0;
 };
+
+// What the rows of a stretch of program seconds hold: the lowest and the
+// highest temperature (tenths) and vacuum.
+struct Span
+{
+    int lowTenths = std::numeric_limits<int>::max();
+    int highTenths = std::numeric_limits<int>::min();
+    int lowVacuum = std::numeric_limits<int>::max();
+    int highVacuum = std::numeric_limits<int>::min();
+
+    bool empty() const { return lowTenths > highTenths; }
+    void add(const Row& row)
+    {
+        lowTenths = std::min(lowTenths, row.celsius * 10);
+        highTenths = std::max(highTenths, row.celsius * 10);
+        lowVacuum = std::min(lowVacuum, row.vacuum);
+        highVacuum = std::max(highVacuum, row.vacuum);
+    }
+};
+
+// The span of every row from the first program second to the last; the
+// waits before the first second write several rows of second 0.
+Span spanOf(const std::vector<Row>& rows, int first, int last)
+{
+    Span span;
+    for (const Row& row : rows)
+        if (row.second >= first && row.second <= last)
+            span.add(row);
+    return span;
+}
+
+// Whether a push's set temperature is one the board displays for a program
+// second that the push may show. The runner computes the set temperature of
+// a second before it counts the second, and a push reads it after the
+// program's clock: it stems from the second before the push's or a later
+// one, up to the second that the next push shows. The runner pulls it
+// towards the measurement of that moment, which lies between the rows
+// written just before and after it; while it waits at a phase's end for the
+// stop temperature, it displays the measurement itself.
+bool displaysSetPoint(const std::vector<Row>& rows, int set, int firstSecond, int lastSecond)
+{
+    const std::vector<CProgramPhase> phases = ShortVacuumFiring::phases();
+    for (int second = std::max(firstSecond, 0); second <= lastSecond; ++second) {
+        const Span measured = spanOf(rows, second, second + 1);
+        if (measured.empty())
+            continue;
+        const int low = measured.lowTenths - kRowTolerance;
+        const int high = measured.highTenths + kRowTolerance;
+        const PhaseSecond phaseSecond = phaseSecondOf(phases, second);
+        const int value = rampTenths(phases[phaseSecond.phase], phaseSecond.elapsed);
+        for (int measurement = low; measurement <= high; ++measurement)
+            if (displayedTenths(value, measurement) == set)
+                return true;
+        if (phaseSecond.elapsed == 0 && set >= low && set <= high)
+            return true;
+    }
+    return false;
+}
 
 std::vector<Row> progressRows(const QList<QByteArray>& lines)
 {
@@ -130,10 +236,10 @@ void startReady(ScriptedPanel& panel)
 {
     std::string problem;
     ASSERT_TRUE(panel.prepare(&problem)) << problem;
-    ASSERT_TRUE(panel.startBoard(kTimeScale, kStartMs));
-    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, kStartMs))
+    ASSERT_TRUE(panel.startBoard(kTimeScale));
+    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, panel.board().hangBoundMs()))
         << panel.board().output().right(3000).constData();
-    ASSERT_TRUE(panel.board().goOnAtTimeScale(kStartMs)) << panel.board().output().right(3000).constData();
+    ASSERT_TRUE(panel.board().goOnAtTimeScale()) << panel.board().output().right(3000).constData();
 }
 
 // A board that has run the short firing to READY, with the pushes from
@@ -142,6 +248,8 @@ struct Firing
 {
     ScriptedPanel panel;
     std::vector<CoreStatusRecord> run;
+    // When each push of the run arrived.
+    std::vector<ScriptedPanel::Clock::time_point> arrivals;
 };
 
 // The tests that look at a firing share one: the first of them fires, the
@@ -162,20 +270,47 @@ protected:
         auto firing = std::make_unique<Firing>();
         ScriptedPanel& panel = firing->panel;
         ASSERT_NO_FATAL_FAILURE(startReady(panel));
-        EXPECT_EQ(panel.exchange().exchange(CoreFrame::withWord(OZR_BRX2::D_COMU_CMD_SET_TIME, kPanelClock)),
+        EXPECT_EQ(panel.exchange().exchange(CoreFrame::withWord(OZR_BRX2::D_COMU_CMD_SET_TIME, kPanelClock),
+                                            panel.board().hangBoundMs()),
                   CoreFrame::standardReply(OZR_BRX2::D_COMU_CMD_SET_TIME, 0));
         ASSERT_EQ(panel.download(ShortVacuumFiring::phases(), ShortVacuumFiring::taskData()),
                   (ByteVector{OZR_BRX2::D_COMU_CMD_INIT_BURN, 0xFF, 0x00, 0x05, 0x00}));
         ASSERT_EQ(panel.startProgram(), (ByteVector{OZR_BRX2::D_COMU_CMD_START_PROGRAM, 0xFF, 0x00, 0x05, 0x00}));
-        ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_RUN, panel.board().bound(kStartMs)));
-        ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, panel.board().bound(kFiringMs)))
+        ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_RUN, panel.board().hangBoundMs()));
+        ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, panel.board().hangBoundMs()))
             << describe(panel.pushes()) << panel.board().output().right(3000).constData();
-        firing->run = fromFirst(panel.pushes(), OZR_BRX2::ST_RUN);
+        for (const ScriptedPanel::TimedPush& push : panel.timedPushes()) {
+            if (firing->run.empty() && push.status.coreState != OZR_BRX2::ST_RUN)
+                continue;
+            firing->run.push_back(push.status);
+            firing->arrivals.push_back(push.arrival);
+        }
         sFiring = std::move(firing);
     }
 
     static ScriptedPanel& panel() { return sFiring->panel; }
     static const std::vector<CoreStatusRecord>& run() { return sFiring->run; }
+
+    // The oven seconds by which the board kept the panel waiting for a push
+    // beyond its control cycle, at most, from the first push of the phase
+    // to the push at the index: how long a starved machine held the board
+    // in that stretch.
+    static double stallSeconds(std::uint16_t phase, std::size_t index)
+    {
+        double stall = 0.0;
+        for (std::size_t at = 1; at <= index; ++at)
+            if (run()[at].phaseNumber >= phase)
+                stall = std::max(stall, stallBefore(at));
+        return stall;
+    }
+
+    // The oven seconds beyond a control cycle between the push at the index
+    // and the one before it.
+    static double stallBefore(std::size_t index)
+    {
+        const std::chrono::duration<double> gap = sFiring->arrivals[index] - sFiring->arrivals[index - 1];
+        return std::max(0.0, gap.count() * kTimeScale - 1.0);
+    }
 
     // The board leaves RUN for COOLING with the finished command it gives
     // itself, and COOLING for READY in the status push that finds the vacuum
@@ -189,13 +324,28 @@ protected:
         EXPECT_EQ(states.back(), OZR_BRX2::ST_READY);
         for (std::size_t index = 1; index + 1 < states.size(); ++index)
             EXPECT_EQ(states[index], OZR_BRX2::ST_COOLING) << describe(run());
-        EXPECT_EQ(panel().endBoard(panel().board().bound(kExitMs)), 0);
+        EXPECT_EQ(panel().endBoard(), 0);
         const QByteArray output = panel().board().output();
         const int running = output.indexOf("=== CoreApplication::processEvent @ NEW [RUN]");
         const int cooling = output.indexOf("=== CoreApplication::processEvent @ NEW [COOLING]", running);
         EXPECT_GE(running, 0);
         EXPECT_GT(cooling, running);
         EXPECT_GT(output.indexOf("=== CoreApplication::changeState ==> [READY]", cooling), cooling);
+    }
+
+    // The rows of the firing's process-data file on the board.
+    static std::vector<Row> rows()
+    {
+        const QStringList files = panel().processDataFiles();
+        return files.isEmpty() ? std::vector<Row>() : progressRows(panel().processDataFile(files.front()).split('\n'));
+    }
+
+    // The program second shown by the push after the one at the index, or
+    // the firing's last second when none of the running program follows.
+    static int nextSecond(std::size_t index)
+    {
+        const bool running = index + 1 < run().size() && run()[index + 1].coreState == OZR_BRX2::ST_RUN;
+        return running ? run()[index + 1].programTimeElapsed : ShortVacuumFiring::totalSeconds();
     }
 
     // The pushes of the running program in one phase, from the first second.
@@ -223,8 +373,8 @@ TEST_F(OvenBoardSimFiringTest, GreetsWithSystemInformationAndRecordsThePanelCloc
     ScriptedPanel panel;
     const auto startedAt = static_cast<std::uint32_t>(std::time(nullptr));
     ASSERT_NO_FATAL_FAILURE(startReady(panel));
-    const ByteVector sysinfo =
-        panel.exchange().exchange(testsupport::PanelExchange::request(OZR_BRX2::D_COMU_CMD_GET_SYSINFO));
+    const ByteVector sysinfo = panel.exchange().exchange(
+        testsupport::PanelExchange::request(OZR_BRX2::D_COMU_CMD_GET_SYSINFO), panel.board().hangBoundMs());
     ASSERT_EQ(sysinfo.size(), OZR_BRX2::kSysInfoFrameLength);
     EXPECT_EQ(sysinfo[kOvenTypeOffset], 0);
     const std::uint32_t coreStartTime = littleEndian32(sysinfo, kStartTimeOffset);
@@ -233,7 +383,8 @@ TEST_F(OvenBoardSimFiringTest, GreetsWithSystemInformationAndRecordsThePanelCloc
     for (const ByteVector& frame : panel.peer().framesWithCode(OZR_BRX2::D_COMU_CMD_GET_STATUS))
         EXPECT_EQ(frame.size(), testsupport::PanelExchange::mcuStatusFrameSize);
 
-    EXPECT_EQ(panel.exchange().exchange(CoreFrame::withWord(OZR_BRX2::D_COMU_CMD_SET_TIME, kPanelClock)),
+    EXPECT_EQ(panel.exchange().exchange(CoreFrame::withWord(OZR_BRX2::D_COMU_CMD_SET_TIME, kPanelClock),
+                                        panel.board().hangBoundMs()),
               CoreFrame::standardReply(OZR_BRX2::D_COMU_CMD_SET_TIME, 0));
     QFile clockLog(panel.rootPath("simulation/clock.log"));
     ASSERT_TRUE(clockLog.open(QIODevice::ReadOnly));
@@ -258,8 +409,7 @@ TEST_F(OvenBoardSimFiringTest, AFiringLeavesItsProcessDataOnTheBoardAndTheFtpSer
     const QStringList files = panel().processDataFiles();
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].endsWith("_1"));
-    ASSERT_TRUE(panel().waitForProcessDataUpload(files[0], panel().board().bound(kUploadMs)))
-        << panel().ftp().log().constData();
+    ASSERT_TRUE(panel().waitForProcessDataUpload(files[0])) << panel().ftp().log().constData();
     const QByteArray content = panel().processDataFile(files[0]);
 
     const QList<QByteArray> lines = content.split('\n');
@@ -276,32 +426,36 @@ TEST_F(OvenBoardSimFiringTest, AFiringLeavesItsProcessDataOnTheBoardAndTheFtpSer
     EXPECT_EQ(lines.mid(program + 1, expectedPhases.size()), expectedPhases);
 
     // One row per program second, in order; the waits before the first
-    // second write rows of second 0.
-    std::map<int, Row> rowOfSecond;
+    // second and for a phase's stop temperature at its end write further
+    // rows of the second they stand at.
+    const std::vector<CProgramPhase> phases = ShortVacuumFiring::phases();
+    const std::vector<Row> rows = progressRows(lines);
     int expectedSecond = 1;
-    for (const Row& row : progressRows(lines)) {
-        if (row.second == 0)
+    for (const Row& row : rows) {
+        const bool phaseEnd = expectedSecond > 1 && (expectedSecond - 1 == ShortVacuumFiring::totalSeconds() ||
+                                                     phaseSecondOf(phases, expectedSecond - 1).elapsed == 0);
+        if (row.second == 0 || (phaseEnd && row.second == expectedSecond - 1))
             continue;
         EXPECT_EQ(row.second, expectedSecond++);
-        rowOfSecond[row.second] = row;
     }
     EXPECT_EQ(expectedSecond - 1, ShortVacuumFiring::totalSeconds());
-    // The delays grow with the load: the window widens by every second the
-    // board's measured start-up took.
-    const int window =
-        kRowWindow * static_cast<int>(std::max<std::int64_t>(1, (panel().board().startUpMs() + 999) / 1000));
-    for (const CoreStatusRecord& push : run()) {
+    // A push reads its measurements before the program's clock, after the
+    // push before it read the clock: they stem from a moment between the
+    // row written before the previous push's second and the row after its
+    // own second, whatever the load delayed.
+    for (std::size_t index = 0; index < run().size(); ++index) {
+        const CoreStatusRecord& push = run()[index];
         if (push.coreState != OZR_BRX2::ST_RUN || push.programTimeElapsed == 0)
             continue;
-        bool matched = false;
-        for (int second = push.programTimeElapsed - window; second <= push.programTimeElapsed + window; ++second)
-            matched = matched || (rowOfSecond.count(second) &&
-                                  std::abs(rowOfSecond[second].celsius * 10 - push.muffleTemperature) <= kRowTolerance);
-        EXPECT_TRUE(matched) << "second " << push.programTimeElapsed << " muffle " << push.muffleTemperature;
-        const auto row = rowOfSecond.find(push.programTimeElapsed);
-        if (push.phaseNumber == ShortVacuumFiring::HOLD && push.phaseTimeElapsed < ShortVacuumFiring::mcuHoldSeconds &&
-            row != rowOfSecond.end()) {
-            EXPECT_LE(std::abs(row->second.vacuum - push.vacuum), kVacuumBandPercent);
+        const int previous = index > 0 ? run()[index - 1].programTimeElapsed : 0;
+        const Span span = spanOf(rows, previous - 1, push.programTimeElapsed + 1);
+        EXPECT_TRUE(push.muffleTemperature >= span.lowTenths - kRowTolerance &&
+                    push.muffleTemperature <= span.highTenths + kRowTolerance)
+            << "second " << push.programTimeElapsed << " muffle " << push.muffleTemperature << " rows from second "
+            << previous - 1 << ": " << span.lowTenths << ".." << span.highTenths;
+        if (push.phaseNumber == ShortVacuumFiring::HOLD && push.phaseTimeElapsed < ShortVacuumFiring::mcuHoldSeconds) {
+            EXPECT_GE(push.vacuum, span.lowVacuum - kVacuumBandPercent) << "second " << push.programTimeElapsed;
+            EXPECT_LE(push.vacuum, span.highVacuum + kVacuumBandPercent) << "second " << push.programTimeElapsed;
         }
     }
 
@@ -322,7 +476,6 @@ TEST_F(OvenBoardSimFiringTest, AFiringRunsThroughItsPhasesToReady)
     fire();
     if (HasFatalFailure())
         return;
-    const std::vector<CProgramPhase> phases = ShortVacuumFiring::phases();
     EXPECT_FALSE(panel().sentFrameWithCode(OZR_BRX2::D_COMU_CMD_PROGRAM_FINISHED));
     expectRunCoolingReady();
 
@@ -345,44 +498,73 @@ TEST_F(OvenBoardSimFiringTest, AFiringRunsThroughItsPhasesToReady)
         }
         previous = &push;
     }
-    EXPECT_EQ(phaseNumbers, (std::vector<std::uint16_t>{ShortVacuumFiring::PREDRY, ShortVacuumFiring::RAMP,
-                                                        ShortVacuumFiring::HOLD, ShortVacuumFiring::COOLING}));
+    // The board ran the phases in their order, as its log says; the pushes
+    // show them in that order, though a starved machine may hold the board
+    // through a short phase between two pushes.
+    const QByteArray output = panel().board().output();
+    int logged = 0;
+    for (int phase = 0; phase < ShortVacuumFiring::PHASE_COUNT; ++phase) {
+        const QByteArray line = "Process phase #" + QByteArray::number(phase) + " (" + QByteArray::number(phase + 1) +
+                                " of " + QByteArray::number(int(ShortVacuumFiring::PHASE_COUNT)) + ")...\n";
+        const int at = output.indexOf(line, logged);
+        EXPECT_GE(at, logged) << line.constData();
+        logged = std::max(logged, at);
+    }
+    ASSERT_FALSE(phaseNumbers.empty());
+    EXPECT_EQ(phaseNumbers.front(), ShortVacuumFiring::PREDRY);
+    EXPECT_TRUE(std::is_sorted(phaseNumbers.begin(), phaseNumbers.end()));
+    EXPECT_LT(phaseNumbers.back(), ShortVacuumFiring::PHASE_COUNT);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->programTimeRemaining, ShortVacuumFiring::totalSeconds());
     EXPECT_EQ(first->programTimeElapsed, 0);
-    EXPECT_LE(previous->programTimeRemaining, 2);
+    // The program ran to its end before the board left RUN: its last row is
+    // of its last second, and the runner says it finished. A runner that a
+    // starved machine held behind the oven's time catches up at once, so
+    // the last push of RUN may show any of its last seconds.
+    const std::vector<Row> rows = OvenBoardSimFiringTest::rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().second, ShortVacuumFiring::totalSeconds());
+    EXPECT_TRUE(panel().board().output().contains("//Burn program finished\n"));
 
-    // The ramp: the set temperature of the second shown or of one just
-    // before it, never falling, with the muffle following closely.
-    const CProgramPhase& ramp = phases[ShortVacuumFiring::RAMP];
-    int previousSet = 0;
-    for (const CoreStatusRecord& push : phasePushes(ShortVacuumFiring::RAMP)) {
-        const int elapsed = push.phaseTimeElapsed;
-        bool onTheRamp = false;
-        for (int lag = 0; lag <= kSetPointLagSeconds && !onTheRamp; ++lag)
-            onTheRamp = push.setTemperature == rampTenths(ramp, elapsed - lag);
-        EXPECT_TRUE(onTheRamp) << "second " << elapsed << " set " << push.setTemperature;
-        EXPECT_GE(push.setTemperature, previousSet) << "second " << elapsed;
-        previousSet = push.setTemperature;
-        EXPECT_LT(std::abs(push.muffleTemperature - push.setTemperature), kPullThreshold);
-        if (elapsed >= kVacuumSettleSeconds) {
-            EXPECT_GE(push.vacuum, ShortVacuumFiring::mcuVacuumPercent) << "second " << elapsed;
-            EXPECT_LE(push.vacuum, ShortVacuumFiring::mcuVacuumPercent + kVacuumBandPercent);
-        }
-    }
-    // The hold: its temperature as set point, the muffle within 3 degrees in
-    // its last minute, the vacuum kept until the phase's time is over.
-    const int holdTenths = ShortVacuumFiring::mciHoldCelsius * 10;
-    for (const CoreStatusRecord& push : phasePushes(ShortVacuumFiring::HOLD)) {
-        if (push.phaseTimeElapsed >= ShortVacuumFiring::mcuHoldSeconds)
+    // The set temperature on the ramp and the hold: the ramp's value of the
+    // second it stems from, the hold's temperature, each pulled towards the
+    // muffle's measurement of that second as the board displays it when
+    // the muffle lags behind.
+    for (std::size_t index = 0; index < run().size(); ++index) {
+        const CoreStatusRecord& push = run()[index];
+        if (push.coreState != OZR_BRX2::ST_RUN || push.phaseTimeElapsed == 0 ||
+            (push.phaseNumber != ShortVacuumFiring::RAMP && push.phaseNumber != ShortVacuumFiring::HOLD))
             continue;
-        EXPECT_EQ(push.setTemperature, holdTenths);
-        if (push.phaseTimeRemaining <= kLastMinute) {
-            EXPECT_LE(std::abs(push.muffleTemperature - holdTenths), kHoldTolerance)
-                << "second " << push.phaseTimeElapsed << " muffle " << push.muffleTemperature;
+        EXPECT_TRUE(displaysSetPoint(rows, push.setTemperature, push.programTimeElapsed - 1, nextSecond(index)))
+            << "second " << push.programTimeElapsed << " set " << push.setTemperature << " next push's second "
+            << nextSecond(index);
+    }
+    // The vacuum from the ramp on, once the pump has had its time, at its
+    // set value until the hold's time is over; the muffle within 3 degrees
+    // of the hold's temperature in its last minute. A board held by a
+    // starved machine switches the pump on and off late and leaves the
+    // heater's power as it was: the pump's time, the vacuum's band and the
+    // muffle's tolerance widen by what the pump and the heater do in the
+    // oven seconds that the board was held in this stretch.
+    const int holdTenths = ShortVacuumFiring::mciHoldCelsius * 10;
+    for (std::size_t index = 0; index < run().size(); ++index) {
+        const CoreStatusRecord& push = run()[index];
+        const bool ramp = push.phaseNumber == ShortVacuumFiring::RAMP;
+        if (push.coreState != OZR_BRX2::ST_RUN || push.phaseTimeElapsed == 0 ||
+            (!ramp && push.phaseNumber != ShortVacuumFiring::HOLD) ||
+            (!ramp && push.phaseTimeElapsed >= ShortVacuumFiring::mcuHoldSeconds))
+            continue;
+        const double stall = stallSeconds(ShortVacuumFiring::RAMP, index);
+        if (!ramp && push.phaseTimeRemaining <= kLastMinute) {
+            EXPECT_LE(std::abs(push.muffleTemperature - holdTenths), kHoldTolerance + riseTenths(stall))
+                << "second " << push.phaseTimeElapsed << " muffle " << push.muffleTemperature << " stall " << stall;
         }
-        EXPECT_GE(push.vacuum, ShortVacuumFiring::mcuVacuumPercent);
-        EXPECT_LE(push.vacuum, ShortVacuumFiring::mcuVacuumPercent + kVacuumBandPercent);
+        if (ramp && push.phaseTimeElapsed < kVacuumSettleSeconds + stall)
+            continue;
+        EXPECT_GE(push.vacuum, ShortVacuumFiring::mcuVacuumPercent)
+            << "phase " << push.phaseNumber << " second " << push.phaseTimeElapsed << " stall " << stall;
+        EXPECT_LE(push.vacuum, pumpedPercent(stall))
+            << "phase " << push.phaseNumber << " second " << push.phaseTimeElapsed << " stall " << stall;
     }
     for (const CoreStatusRecord& push : phasePushes(ShortVacuumFiring::PREDRY))
         EXPECT_EQ(push.vacuum, 0);

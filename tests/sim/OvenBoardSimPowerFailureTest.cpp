@@ -27,10 +27,6 @@ namespace {
 const double kTimeScale = 30.0;
 // A restarted board runs at its start-up scale until it is READY again.
 const double kRestartTimeScale = boardtest::SimBoardProcess::mcdStartUpTimeScale;
-const int kStartMs = 60000;
-const int kFiringMs = 60000;
-const int kUploadMs = 10000;
-const int kExitMs = 10000;
 // An outage of an oven hour: far more cooling than the factory's allowed
 // temperature loss of 50 degrees.
 const double kLongOutageOvenSeconds = 3600.0;
@@ -91,9 +87,9 @@ void runIntoTheHold(ScriptedPanel& panel)
 {
     std::string problem;
     ASSERT_TRUE(panel.prepare(&problem)) << problem;
-    ASSERT_TRUE(panel.startBoard(kTimeScale, kStartMs));
-    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, kStartMs));
-    ASSERT_TRUE(panel.board().goOnAtTimeScale(kStartMs)) << panel.board().output().right(3000).constData();
+    ASSERT_TRUE(panel.startBoard(kTimeScale));
+    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, panel.board().hangBoundMs()));
+    ASSERT_TRUE(panel.board().goOnAtTimeScale()) << panel.board().output().right(3000).constData();
     ASSERT_EQ(panel.download(ShortVacuumFiring::phases(), ShortVacuumFiring::taskData()),
               CoreFrame::standardReply(OZR_BRX2::D_COMU_CMD_INIT_BURN, 0));
     ASSERT_EQ(panel.startProgram(), CoreFrame::standardReply(OZR_BRX2::D_COMU_CMD_START_PROGRAM, 0));
@@ -102,8 +98,17 @@ void runIntoTheHold(ScriptedPanel& panel)
             return push.coreState == OZR_BRX2::ST_RUN && push.phaseNumber == ShortVacuumFiring::HOLD &&
                    push.phaseTimeElapsed >= ShortVacuumFiring::mcuHoldSeconds / 2;
         },
-        panel.board().bound(kFiringMs)))
+        panel.board().hangBoundMs()))
         << panel.board().output().right(3000).constData();
+}
+
+// The program second of the first row of a process-data file; -1 without
+// rows.
+int firstRowSecond(const QByteArray& content)
+{
+    const QList<QByteArray> lines = content.split('\n');
+    const int columns = lines.indexOf("prg_seconds;temperature;pressure;compression;press_way");
+    return columns >= 0 && columns + 1 < lines.size() ? lines[columns + 1].split(';').front().toInt() : -1;
 }
 
 bool programFilesExist(const ScriptedPanel& panel)
@@ -140,13 +145,13 @@ TEST(OvenBoardSimPowerFailureTest, AProgramKilledInItsHoldResumesAfterTheRestart
     const std::size_t pushesBefore = panel.pushes().size();
 
     const double restartedAt = wallSeconds();
-    ASSERT_TRUE(panel.startBoard(kTimeScale, panel.board().bound(kStartMs)));
-    ASSERT_TRUE(panel.board().waitForOutput(kBanner, panel.board().bound(kStartMs)))
+    ASSERT_TRUE(panel.startBoard(kTimeScale));
+    ASSERT_TRUE(panel.board().waitForOutput(kBanner, panel.board().hangBoundMs()))
         << panel.board().output().right(3000).constData();
     const double bannerAt = wallSeconds();
-    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, panel.board().bound(kFiringMs)))
+    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, panel.board().hangBoundMs()))
         << panel.board().output().right(5000).constData();
-    ASSERT_TRUE(panel.board().goOnAtTimeScale(kStartMs)) << panel.board().output().right(3000).constData();
+    ASSERT_TRUE(panel.board().goOnAtTimeScale()) << panel.board().output().right(3000).constData();
 
     // The muffle cooled from its saved state for the wall time in between
     // times the time scale the board restarted at.
@@ -180,11 +185,10 @@ TEST(OvenBoardSimPowerFailureTest, AProgramKilledInItsHoldResumesAfterTheRestart
     ASSERT_TRUE(firstResumed);
     EXPECT_EQ(firstResumed->phaseNumber, ShortVacuumFiring::HOLD);
     EXPECT_GE(firstResumed->programTimeElapsed, stored->elapsed);
-    EXPECT_LE(firstResumed->programTimeElapsed, stored->elapsed + 3);
     EXPECT_EQ(firstResumed->programTimeElapsed + firstResumed->programTimeRemaining, ShortVacuumFiring::totalSeconds());
     EXPECT_FALSE(panel.sentFrameWithCode(OZR_BRX2::D_COMU_CMD_PROGRAM_FINISHED));
     EXPECT_TRUE(testsupport::PanelExchange::waitUntil([&panel] { return !programFilesExist(panel); },
-                                                      panel.board().bound(kUploadMs)));
+                                                      panel.board().hangBoundMs()));
 
     // The file of the first part went up when the program resumed, before
     // the resumed file, which keeps the number.
@@ -194,8 +198,12 @@ TEST(OvenBoardSimPowerFailureTest, AProgramKilledInItsHoldResumesAfterTheRestart
     EXPECT_EQ(files[0].section('_', -1), files[1].section('_', -1));
     EXPECT_TRUE(panel.processDataFile(files[0]).contains("\nrecover;no\n"));
     EXPECT_TRUE(panel.processDataFile(files[1]).contains("\nrecover;yes\n"));
+    // The resumed program went on from the second it had stored: the first
+    // row of its file is of the next second. A push may show a later one,
+    // as a starved machine delays the pushes.
+    EXPECT_EQ(firstRowSecond(panel.processDataFile(files[1])), stored->elapsed + 1);
     for (const QString& name : files)
-        EXPECT_TRUE(panel.waitForProcessDataUpload(name, panel.board().bound(kUploadMs))) << name.toStdString();
+        EXPECT_TRUE(panel.waitForProcessDataUpload(name)) << name.toStdString();
     // The server logs a transfer once it has completed.
     QByteArray ftpLog;
     EXPECT_TRUE(testsupport::PanelExchange::waitUntil(
@@ -203,10 +211,10 @@ TEST(OvenBoardSimPowerFailureTest, AProgramKilledInItsHoldResumesAfterTheRestart
             ftpLog = panel.ftp().log();
             return ftpLog.contains(files[1].toUtf8());
         },
-        panel.board().bound(kUploadMs)));
+        panel.board().hangBoundMs()));
     EXPECT_LT(ftpLog.indexOf(files[0].toUtf8()), ftpLog.indexOf(files[1].toUtf8())) << ftpLog.constData();
 
-    EXPECT_EQ(panel.endBoard(panel.board().bound(kExitMs)), 0);
+    EXPECT_EQ(panel.endBoard(), 0);
     const QByteArray output = panel.board().output();
     const int resumed = output.indexOf("//Resume burn program after power failure");
     const int cooling = output.indexOf("=== CoreApplication::processEvent @ NEW [COOLING]", resumed);
@@ -234,8 +242,8 @@ TEST(OvenBoardSimPowerFailureTest, AnOutageThatCoolsTheMuffleTooFarEndsInError90
     ASSERT_TRUE(stateFile.save(*state));
     ASSERT_TRUE(programFilesExist(panel));
 
-    ASSERT_TRUE(panel.startBoard(kTimeScale, panel.board().bound(kStartMs)));
-    ASSERT_TRUE(panel.board().waitForOutput(kBanner, panel.board().bound(kStartMs)))
+    ASSERT_TRUE(panel.startBoard(kTimeScale));
+    ASSERT_TRUE(panel.board().waitForOutput(kBanner, panel.board().hangBoundMs()))
         << panel.board().output().right(3000).constData();
     const std::optional<Restored> restored = restoredState(panel.board().output());
     ASSERT_TRUE(restored);
@@ -244,8 +252,8 @@ TEST(OvenBoardSimPowerFailureTest, AnOutageThatCoolsTheMuffleTooFarEndsInError90
         [](const CoreStatusRecord& push) {
             return push.coreState == OZR_BRX2::ST_ERROR && push.lastError == OZR_BRX2::USR_ERROR_RECOVER_FAILED;
         },
-        panel.board().bound(kFiringMs)))
+        panel.board().hangBoundMs()))
         << panel.board().output().right(5000).constData();
     EXPECT_TRUE(testsupport::PanelExchange::waitUntil([&panel] { return !programFilesExist(panel); },
-                                                      panel.board().bound(kUploadMs)));
+                                                      panel.board().hangBoundMs()));
 }

@@ -19,6 +19,7 @@ const std::uint32_t mcuTransferId = 0x5EC0DA7A;
 // More chunks than any test file needs; a board that never ends the file
 // ends the read.
 const int mciMaxChunks = 1000;
+const std::chrono::milliseconds mcArrivalPoll(1);
 } // namespace
 
 const char* const ScriptedPanel::mcszProgramFolder = "ovendata/burnprogram";
@@ -28,7 +29,31 @@ ScriptedPanel::ScriptedPanel()
     : mFtp(mDir.filePath(QStringLiteral("ftp")), mDir.filePath(QStringLiteral("ftp/ftproot")))
     , mExchange(mPeer)
     , mBoard(mDir.filePath(QStringLiteral("root")))
+    , mArrivalNoter([this] { noteArrivals(); })
 {}
+
+ScriptedPanel::~ScriptedPanel()
+{
+    mStopNoting = true;
+    mArrivalNoter.join();
+}
+
+// A frame's arrival is the first look that finds it; cleared frames start
+// the count anew.
+void ScriptedPanel::noteArrivals()
+{
+    while (!mStopNoting) {
+        const std::size_t count = mPeer.frameCount();
+        const Clock::time_point now = Clock::now();
+        {
+            std::lock_guard<std::mutex> lock(mArrivalsMutex);
+            if (count < mArrivals.size())
+                mArrivals.clear();
+            mArrivals.resize(count, now);
+        }
+        std::this_thread::sleep_for(mcArrivalPoll);
+    }
+}
 
 bool ScriptedPanel::prepare(std::string* problem)
 {
@@ -44,16 +69,16 @@ bool ScriptedPanel::prepare(std::string* problem)
     return true;
 }
 
-bool ScriptedPanel::startBoard(double timeScale, int waitMs)
+bool ScriptedPanel::startBoard(double timeScale)
 {
     SimBoardProcess::Options options;
     options.timeScale = timeScale;
-    return startBoard(options, waitMs);
+    return startBoard(options);
 }
 
-bool ScriptedPanel::startBoard(const SimBoardProcess::Options& options, int waitMs)
+bool ScriptedPanel::startBoard(const SimBoardProcess::Options& options)
 {
-    return mBoard.start(options, mPeer.port()) && mPeer.acceptBoard(waitMs);
+    return mBoard.start(options, mPeer.port()) && mPeer.acceptBoard(mBoard.hangBoundMs());
 }
 
 QString ScriptedPanel::rootPath(const QString& relative) const
@@ -70,6 +95,23 @@ std::vector<ScriptedPanel::Status> ScriptedPanel::pushes() const
     return records;
 }
 
+std::vector<ScriptedPanel::TimedPush> ScriptedPanel::timedPushes() const
+{
+    const std::vector<ByteVector> frames = mPeer.frames();
+    std::vector<Clock::time_point> arrivals;
+    {
+        std::lock_guard<std::mutex> lock(mArrivalsMutex);
+        arrivals = mArrivals;
+    }
+    arrivals.resize(frames.size(), Clock::now());
+    std::vector<TimedPush> records;
+    for (std::size_t index = 0; index < frames.size(); ++index)
+        if (!frames[index].empty() && frames[index][0] == D_COMU_CMD_GET_STATUS)
+            if (const std::optional<Status> record = testsupport::PanelExchange::statusOf(frames[index]))
+                records.push_back({*record, arrivals[index]});
+    return records;
+}
+
 bool ScriptedPanel::sentFrameWithCode(std::uint8_t code) const
 {
     return !mPeer.framesWithCode(code).empty();
@@ -79,17 +121,17 @@ ScriptedPanel::ByteVector ScriptedPanel::download(const std::vector<CProgramPhas
                                                   const CoreDownloadFrame::TaskData& taskData)
 {
     const std::optional<ByteVector> frame = CoreDownloadFrame::build(phases, taskData, false, false);
-    return frame ? mExchange.exchange(*frame) : ByteVector();
+    return frame ? mExchange.exchange(*frame, mBoard.hangBoundMs()) : ByteVector();
 }
 
 ScriptedPanel::ByteVector ScriptedPanel::startProgram()
 {
-    return mExchange.exchange(testsupport::PanelExchange::request(D_COMU_CMD_START_PROGRAM));
+    return mExchange.exchange(testsupport::PanelExchange::request(D_COMU_CMD_START_PROGRAM), mBoard.hangBoundMs());
 }
 
 QStringList ScriptedPanel::listFolder(const std::string& folder)
 {
-    const ByteVector reply = mExchange.exchange(CoreFrame::withText(D_COMU_CMD_LIST_DIR, folder));
+    const ByteVector reply = mExchange.exchange(CoreFrame::withText(D_COMU_CMD_LIST_DIR, folder), mBoard.hangBoundMs());
     QStringList names;
     if (reply.size() <= ListDirReply::kNames || reply[ListDirReply::kResult] != 0)
         return names;
@@ -109,12 +151,14 @@ std::optional<QByteArray> ScriptedPanel::readFile(const std::string& path)
                                                    .u32(0)
                                                    .u32(0)
                                                    .bytes(path.data(), path.size())
-                                                   .frame());
+                                                   .frame(),
+                                               mBoard.hangBoundMs());
     if (open.size() != FileOpenReply::kLength || open[FileOpenReply::kResult] != 0)
         return std::nullopt;
     const std::optional<QByteArray> content = readChunks(mcuTransferId);
     const ByteVector close = mExchange.exchange(
-        CoreFrameBuilder(D_COMU_CMD_FILE_CLOSE).u8(FileCloseRequest::kActionAbort).u32(mcuTransferId).frame());
+        CoreFrameBuilder(D_COMU_CMD_FILE_CLOSE).u8(FileCloseRequest::kActionAbort).u32(mcuTransferId).frame(),
+        mBoard.hangBoundMs());
     if (close != CoreFrame::standardReply(D_COMU_CMD_FILE_CLOSE, 0))
         return std::nullopt;
     return content;
@@ -129,7 +173,8 @@ std::optional<QByteArray> ScriptedPanel::readChunks(std::uint32_t transferId)
         const ByteVector reply = mExchange.exchange(CoreFrameBuilder(D_COMU_CMD_FILE_READ)
                                                         .u8(static_cast<std::uint8_t>(sequence & 0xFF))
                                                         .u32(transferId)
-                                                        .frame());
+                                                        .frame(),
+                                                    mBoard.hangBoundMs());
         if (reply.size() < FileReadReply::kData || reply[FileReadReply::kResult] != 0 ||
             CoreFrame::u16(reply, FileReadReply::kSequence) != sequence ||
             CoreFrame::u32(reply, FileReadReply::kTransferId) != transferId)
@@ -158,20 +203,20 @@ QByteArray ScriptedPanel::processDataFile(const QString& name) const
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-bool ScriptedPanel::waitForProcessDataUpload(const QString& name, int waitMs) const
+bool ScriptedPanel::waitForProcessDataUpload(const QString& name) const
 {
     return testsupport::PanelExchange::waitUntil(
         [&] {
             const QByteArray local = processDataFile(name);
             return !local.isEmpty() && mFtp.uploaded(name) == local;
         },
-        waitMs);
+        mBoard.hangBoundMs());
 }
 
-int ScriptedPanel::endBoard(int waitMs)
+int ScriptedPanel::endBoard()
 {
     mBoard.signal(SIGTERM);
-    return mBoard.waitForExit(waitMs);
+    return mBoard.waitForExit(mBoard.hangBoundMs());
 }
 
 } // namespace boardtest

@@ -14,9 +14,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace boardtest {
@@ -31,6 +35,14 @@ class ScriptedPanel
 public:
     using ByteVector = OZR_BRX2::ByteVector;
     using Status = OZR_BRX2::CoreStatusRecord;
+    using Clock = std::chrono::steady_clock;
+
+    // A status push and when the panel saw it arrive (real time).
+    struct TimedPush
+    {
+        Status status;
+        Clock::time_point arrival;
+    };
 
     // The folders of the program files and of the process data, as the
     // board names them.
@@ -38,15 +50,21 @@ public:
     static const char* const mcszProcessDataFolder;
 
     ScriptedPanel();
+    ~ScriptedPanel();
+
+    ScriptedPanel(const ScriptedPanel&) = delete;
+    ScriptedPanel& operator=(const ScriptedPanel&) = delete;
 
     // Starts the FTP server and puts the upload tool below the root; false
     // with the reason when that is not possible here.
     bool prepare(std::string* problem);
-    // Starts the board on the root and accepts its connection.
-    bool startBoard(double timeScale, int waitMs);
+    // Starts the board on the root and accepts its connection. Every wait of
+    // the panel that only guards against a hung board is bounded by the
+    // board's hang bound.
+    bool startBoard(double timeScale);
     // The same with the scenario and further options of the board; the
     // root is given by the panel.
-    bool startBoard(const SimBoardProcess::Options& options, int waitMs);
+    bool startBoard(const SimBoardProcess::Options& options);
 
     SimBoardProcess& board() { return mBoard; }
     testsupport::PanelPeer& peer() { return mPeer; }
@@ -57,6 +75,10 @@ public:
 
     // Every status push so far, all runs of the board.
     std::vector<Status> pushes() const;
+    // The same with their arrivals, as a thread of the panel that looks for
+    // new frames every millisecond notes them: a starved machine notes them
+    // late, never early.
+    std::vector<TimedPush> timedPushes() const;
     bool sentFrameWithCode(std::uint8_t code) const;
 
     // The replies of the download (command 7) and of the start (command 6).
@@ -77,19 +99,24 @@ public:
     // Waits until the FTP server holds the same bytes as the board's
     // process-data file. The board uploads a file once it has written its
     // last rows, so the file is complete then.
-    bool waitForProcessDataUpload(const QString& name, int waitMs) const;
+    bool waitForProcessDataUpload(const QString& name) const;
     // Ends the board with SIGTERM, so that its output is complete; its exit
     // code.
-    int endBoard(int waitMs);
+    int endBoard();
 
 private:
     std::optional<QByteArray> readChunks(std::uint32_t transferId);
+    void noteArrivals();
 
     testsupport::TempDir mDir;
     testsupport::LoopbackFtpServer mFtp;
     testsupport::PanelPeer mPeer;
     testsupport::PanelExchange mExchange;
     SimBoardProcess mBoard;
+    mutable std::mutex mArrivalsMutex;
+    std::vector<Clock::time_point> mArrivals;
+    std::atomic<bool> mStopNoting{false};
+    std::thread mArrivalNoter;
 };
 
 } // namespace boardtest

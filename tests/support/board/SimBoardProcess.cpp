@@ -1,11 +1,12 @@
 #include "tests/support/board/SimBoardProcess.h"
 
+#include "tests/support/HangBound.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -98,10 +99,10 @@ bool SimBoardProcess::start(const Options& options, std::uint16_t panelPort)
     mProcess->setStandardOutputFile(QDir(mRoot).filePath(QString::fromLatin1(mcszOutputFile)), QIODevice::Append);
     mStartedAt = std::chrono::steady_clock::now();
     mProcess->start(executablePath(), arguments);
-    return mProcess->waitForStarted();
+    return mProcess->waitForStarted(hangBoundMs());
 }
 
-bool SimBoardProcess::goOnAtTimeScale(int waitMs)
+bool SimBoardProcess::goOnAtTimeScale()
 {
     mStartUpMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - mStartedAt).count();
@@ -110,12 +111,12 @@ bool SimBoardProcess::goOnAtTimeScale(int waitMs)
     const int before = output().count(mcszSwitched);
     signal(SIGUSR1);
     mSwitchPending = false;
-    return waitUntil([&] { return output().count(mcszSwitched) > before; }, waitMs);
+    return waitUntil([&] { return output().count(mcszSwitched) > before; }, hangBoundMs());
 }
 
-int SimBoardProcess::bound(int quietMs) const
+int SimBoardProcess::hangBoundMs() const
 {
-    return static_cast<int>(quietMs * std::max(mStartUpMs, mciQuietStartUpMs) / mciQuietStartUpMs);
+    return testsupport::hangBoundMs(mStartUpMs);
 }
 
 bool SimBoardProcess::isRunning() const

@@ -42,8 +42,6 @@ public:
     // lift's reference run is sampled once an oven second and must be seen
     // driving, which the simulated lift does for a few oven seconds only.
     static constexpr double mcdStartUpTimeScale = 15.0;
-    // The real time from the start to READY on a quiet machine, with room.
-    static constexpr std::int64_t mciQuietStartUpMs = 4000;
 
     explicit SimBoardProcess(const QString& root);
     ~SimBoardProcess();
@@ -62,17 +60,17 @@ public:
     // options' arguments); the output file of an earlier run is kept and
     // appended to.
     bool start(const Options& options, std::uint16_t panelPort);
-    // Once the board is READY: oven time goes on at the options' scale
-    // (SIGUSR1, once a start); waits (real time) until the program says so,
-    // false after waitMs. Notes the real time since start() as the
-    // start-up.
-    bool goOnAtTimeScale(int waitMs);
+    // Once the board is READY: notes the real time since start() as the
+    // start-up, then oven time goes on at the options' scale (SIGUSR1, once
+    // a start); waits (real time) until the program says so, false after
+    // the hang bound.
+    bool goOnAtTimeScale();
     // The real time from the last start() to its goOnAtTimeScale(); 0 before the
     // first.
     std::int64_t startUpMs() const { return mStartUpMs; }
-    // A real-time bound for a quiet machine stretched by how much slower
-    // than on a quiet machine the board last started up.
-    int bound(int quietMs) const;
+    // The bound of a wait that only guards against a hung board: a minute,
+    // or 50 times the board's last measured start-up when that is longer.
+    int hangBoundMs() const;
     bool isRunning() const;
     std::int64_t processId() const;
     // Sends a signal to the running program.

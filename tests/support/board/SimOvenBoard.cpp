@@ -28,8 +28,6 @@ const int mcuLiftAddress = 0x40;
 // reference run is sampled once an oven second and must be seen driving,
 // which the simulated lift does for a few oven seconds only.
 const double mcdStartUpTimeScale = 15.0;
-// How long (real time) the session may take to switch its scale.
-const int mciSwitchMs = 10000;
 
 QByteArray shippedFile(const char* path)
 {
@@ -103,7 +101,7 @@ bool SimOvenBoard::start()
 bool SimOvenBoard::connect()
 {
     board->prepareTransport().start();
-    return peer.acceptBoard(5000);
+    return peer.acceptBoard(testsupport::hangBoundMs());
 }
 
 bool SimOvenBoard::waitForState(OZR_BRX2::CoreStates state, int waitMs)
@@ -122,7 +120,7 @@ bool SimOvenBoard::speedUp()
     if (!session || session->getClock().scale() == mTimeScale)
         return true;
     sim::SimulationSession::requestTimeScaleSwitch();
-    return waitUntil([&] { return session->getClock().scale() == mTimeScale; }, mciSwitchMs);
+    return waitUntil([&] { return session->getClock().scale() == mTimeScale; }, testsupport::hangBoundMs());
 }
 
 bool SimOvenBoard::waitForPushes(std::size_t count, int waitMs)

@@ -5,6 +5,7 @@
 #include "core_comp/OvenBoardAssembly.h"
 #include "module_if/OvenConfiguration/OvenConfiguration.h"
 #include "sim/SimulationSession.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelPeer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/board/FakeCoreParts.h"
@@ -80,8 +81,8 @@ public:
     // The simulated lift module of the default oven.
     sim::SimLiftModule& simLift();
     // Sends the request and waits for the first reply of its code that
-    // arrives after it; empty after waitMs.
-    OZR_BRX2::ByteVector exchange(const OZR_BRX2::ByteVector& request, int waitMs = 5000);
+    // arrives after it; empty after waitMs, by default the hang bound.
+    OZR_BRX2::ByteVector exchange(const OZR_BRX2::ByteVector& request, int waitMs = testsupport::hangBoundMs());
     // The shortest request of a command with the payload bytes after the
     // header.
     static OZR_BRX2::ByteVector request(std::uint8_t code, const OZR_BRX2::ByteVector& payload = {});
