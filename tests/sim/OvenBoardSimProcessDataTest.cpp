@@ -26,12 +26,6 @@ using OZR_BRX2::CProgramPhase;
 namespace {
 
 const double kTimeScale = 20.0;
-const int kStartMs = 60000;
-const int kFiringMs = 60000;
-const int kUploadMs = 10000;
-// A push is matched with the rows of this many program seconds either side:
-// a loaded machine delays a push by a few 50-ms program seconds.
-const int kRowWindow = 4;
 // What a value may change in one control cycle beyond the rows around it:
 // the muffle (tenths), the vacuum (percent; the sensor lags the pump), the
 // lift (percent, rounded), the set point on the ramp (tenths).
@@ -279,10 +273,10 @@ protected:
         options.scenario = scenario;
         options.timeScale = kTimeScale;
         options.arguments = {"--development=1"};
-        ASSERT_TRUE(panel.startBoard(options, kStartMs));
-        ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, kStartMs))
+        ASSERT_TRUE(panel.startBoard(options));
+        ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, panel.board().hangBoundMs()))
             << panel.board().output().right(3000).constData();
-        ASSERT_TRUE(panel.board().goOnAtTimeScale(kStartMs)) << panel.board().output().right(3000).constData();
+        ASSERT_TRUE(panel.board().goOnAtTimeScale()) << panel.board().output().right(3000).constData();
     }
 
     // Downloads and starts the firing and waits until the board runs it.
@@ -291,7 +285,7 @@ protected:
         ASSERT_EQ(panel.download(phases, ShortVacuumFiring::taskData()),
                   (ByteVector{OZR_BRX2::D_COMU_CMD_INIT_BURN, 0xFF, 0x00, 0x05, 0x00}));
         ASSERT_EQ(panel.startProgram(), (ByteVector{OZR_BRX2::D_COMU_CMD_START_PROGRAM, 0xFF, 0x00, 0x05, 0x00}));
-        ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_RUN, panel.board().bound(kStartMs)));
+        ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_RUN, panel.board().hangBoundMs()));
     }
 
     // The rows of the only file of the prefix, once the board has uploaded
@@ -300,7 +294,7 @@ protected:
     {
         const QStringList files = panel.processDataFiles(prefix);
         EXPECT_EQ(files.size(), 1) << prefix;
-        if (files.isEmpty() || !panel.waitForProcessDataUpload(files.last(), panel.board().bound(kUploadMs)))
+        if (files.isEmpty() || !panel.waitForProcessDataUpload(files.last()))
             return Rows();
         return progressRows(panel.processDataFile(files.last()), columns, count);
     }
@@ -324,7 +318,7 @@ TEST_P(OvenBoardSimProcessDataTest, EveryColumnFollowsTheStatusPushes)
     startFiring(phases);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, panel.board().bound(kFiringMs)))
+    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, panel.board().hangBoundMs()))
         << panel.board().output().right(3000).constData();
     const Rows main = uploadedRows("processdata_", kMainColumns, MAIN_COLUMNS);
     const Rows extended = uploadedRows("ext_processdata_", kExtendedColumns, EXTENDED_COLUMNS);
@@ -352,17 +346,25 @@ TEST_P(OvenBoardSimProcessDataTest, EveryColumnFollowsTheStatusPushes)
 
     // Only the pushes of a phase's seconds: before the first and after the
     // last the program's clock stands while the runner waits, writing no
-    // rows.
+    // rows. A push reads its measurements before the program's clock, after
+    // the push before it read the clock, and the set temperature after the
+    // clock, before the next push reads it: its values stem from moments
+    // between the row before the previous push's second and the row after
+    // the next push's second, whatever the load delayed.
     int pushes = 0;
-    for (const CoreStatusRecord& push : panel.pushes()) {
+    const std::vector<CoreStatusRecord> all = panel.pushes();
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        const CoreStatusRecord& push = all[index];
         if (push.coreState != OZR_BRX2::ST_RUN || push.phaseTimeElapsed == 0 || push.phaseTimeRemaining == 0)
             continue;
         ++pushes;
+        const int first = index > 0 ? all[index - 1].programTimeElapsed - 1 : 0;
+        const bool nextRunning = index + 1 < all.size() && all[index + 1].coreState == OZR_BRX2::ST_RUN;
+        const int last = (nextRunning ? all[index + 1].programTimeElapsed : total) + 1;
         for (const PushCheck& check : pushChecks()) {
             int low = std::numeric_limits<int>::max();
             int high = std::numeric_limits<int>::min();
-            for (int second = push.programTimeElapsed - kRowWindow; second <= push.programTimeElapsed + kRowWindow;
-                 ++second) {
+            for (int second = first; second <= last; ++second) {
                 if (!main.count(second) || !extended.count(second))
                     continue;
                 const std::pair<int, int> span = check.span(Second{main.at(second), extended.at(second)});
@@ -372,7 +374,7 @@ TEST_P(OvenBoardSimProcessDataTest, EveryColumnFollowsTheStatusPushes)
             const int value = check.pushValue(push);
             EXPECT_TRUE(value >= low - check.tolerance && value <= high + check.tolerance)
                 << check.column << " at second " << push.programTimeElapsed << ": " << value << " outside [" << low
-                << ", " << high << "] +/- " << check.tolerance;
+                << ", " << high << "] +/- " << check.tolerance << " of the rows of seconds " << first << ".." << last;
         }
     }
     EXPECT_GT(pushes, total / 2);
@@ -406,18 +408,18 @@ TEST_F(ProcessDataFiringTest, AnEmptyDownloadDuringTheRunEndsItWithError133)
             return !pushes.empty() && pushes.back().coreState == OZR_BRX2::ST_RUN &&
                    pushes.back().programTimeElapsed >= 1;
         },
-        panel.board().bound(kFiringMs)));
+        panel.board().hangBoundMs()));
 
     EXPECT_EQ(panel.download({}, ShortVacuumFiring::taskData()),
               (ByteVector{OZR_BRX2::D_COMU_CMD_INIT_BURN, 0xFF, 0x00, 0x05, 0x00}));
-    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_ERROR, panel.board().bound(kFiringMs)))
+    ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_ERROR, panel.board().hangBoundMs()))
         << panel.board().output().right(3000).constData();
     const std::vector<CoreStatusRecord> pushes = panel.pushes();
     EXPECT_EQ(pushes.back().lastError, 133);
     EXPECT_TRUE(panel.board().output().contains("//Error: A burn program without a heating phase was given\n"));
     // The core stopped the program: nothing is left to resume.
     EXPECT_TRUE(panel.board().waitForOutput("LEAVING CProgram::performProgramEnd() AFTER STOP REQUESTED",
-                                            panel.board().bound(kUploadMs)))
+                                            panel.board().hangBoundMs()))
         << panel.board().output().right(3000).constData();
     EXPECT_FALSE(QFile::exists(panel.rootPath(QString::fromLatin1(ScriptedPanel::mcszProgramFolder) + "/program")));
     // The restarted runner went on in the file number of the program.
@@ -425,7 +427,7 @@ TEST_F(ProcessDataFiringTest, AnEmptyDownloadDuringTheRunEndsItWithError133)
     ASSERT_FALSE(files.isEmpty());
     for (const QString& file : files)
         EXPECT_TRUE(file.endsWith("_1")) << file.toStdString();
-    EXPECT_TRUE(panel.waitForProcessDataUpload(files.last(), panel.board().bound(kUploadMs)));
+    EXPECT_TRUE(panel.waitForProcessDataUpload(files.last()));
 }
 
 } // namespace
