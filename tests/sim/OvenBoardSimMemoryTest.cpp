@@ -19,9 +19,6 @@ using testsupport::PanelPeer;
 
 namespace {
 
-const int kStartMs = 60000;
-const int kBatchMs = 30000;
-const int kExitMs = 20000;
 const std::size_t kBatch = 1000;
 const std::size_t kWarmUpRequests = 30000;
 const std::size_t kRequests = 100000;
@@ -42,13 +39,13 @@ long residentKb(std::int64_t processId)
 
 // Sends the status requests in batches written at once and waits for each
 // batch's replies (pushes count as well; they only add frames).
-bool requestStatus(PanelPeer& peer, std::size_t count)
+bool requestStatus(PanelPeer& peer, std::size_t count, int waitMs)
 {
     const std::vector<PanelExchange::ByteVector> batch(kBatch, PanelExchange::request(OZR_BRX2::D_COMU_CMD_GET_STATUS));
     const PanelExchange::ByteVector bytes = PanelPeer::joined(batch);
     for (std::size_t sent = 0; sent < count; sent += kBatch) {
         peer.clearFrames();
-        if (!peer.send(bytes) || !peer.waitForFrames(kBatch, kBatchMs))
+        if (!peer.send(bytes) || !peer.waitForFrames(kBatch, waitMs))
             return false;
     }
     return true;
@@ -70,15 +67,15 @@ TEST(OvenBoardSimMemoryTest, StatusRequestsDoNotGrowTheResidentSet)
     options.environment.push_back("ASAN_OPTIONS=" + qEnvironmentVariable("ASAN_OPTIONS").toStdString() +
                                   ":quarantine_size_mb=0");
     ASSERT_TRUE(board.start(options, peer.port()));
-    ASSERT_TRUE(peer.acceptBoard(kStartMs)) << board.output().right(3000).constData();
-    ASSERT_TRUE(peer.waitForFrames(1, kStartMs));
-    ASSERT_TRUE(requestStatus(peer, kWarmUpRequests)) << board.output().right(3000).constData();
+    ASSERT_TRUE(peer.acceptBoard(board.hangBoundMs())) << board.output().right(3000).constData();
+    ASSERT_TRUE(peer.waitForFrames(1, board.hangBoundMs()));
+    ASSERT_TRUE(requestStatus(peer, kWarmUpRequests, board.hangBoundMs())) << board.output().right(3000).constData();
     const long before = residentKb(board.processId());
     ASSERT_GT(before, 0);
 
-    ASSERT_TRUE(requestStatus(peer, kRequests)) << board.output().right(3000).constData();
+    ASSERT_TRUE(requestStatus(peer, kRequests, board.hangBoundMs())) << board.output().right(3000).constData();
     const long after = residentKb(board.processId());
     EXPECT_LT(after - before, kGrowthLimitKb) << "from " << before << " KiB to " << after << " KiB";
     board.signal(SIGTERM);
-    EXPECT_EQ(board.waitForExit(kExitMs), 0) << board.output().right(3000).constData();
+    EXPECT_EQ(board.waitForExit(board.hangBoundMs()), 0) << board.output().right(3000).constData();
 }

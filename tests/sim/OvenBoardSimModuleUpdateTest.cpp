@@ -24,9 +24,7 @@ using testsupport::PanelPeer;
 
 namespace {
 
-const int kStartMs = 60000;
 const int kReadyMs = 120000;
-const int kExitMs = 20000;
 const char* const kLiftFirmware = "OZR-17M-MOT-V2.1.hex";
 const char* const kUpdateSucceeded = "MODULE (0x40) UPDATE HAS BEEN SUCCESSFUL!";
 const char* const kUpdateFailed = "ERROR: MODULE (0x40) UPDATE HAS FAILED!";
@@ -49,7 +47,7 @@ protected:
         options.scenario = scenario;
         options.timeScale = SimBoardProcess::mcdStartUpTimeScale;
         ASSERT_TRUE(board.start(options, peer.port()));
-        ASSERT_TRUE(peer.acceptBoard(kStartMs)) << tail();
+        ASSERT_TRUE(peer.acceptBoard(board.hangBoundMs())) << tail();
     }
 
     // The core states of the pushes so far, each change once.
@@ -73,7 +71,7 @@ protected:
     void stop()
     {
         board.signal(SIGTERM);
-        EXPECT_EQ(board.waitForExit(kExitMs), 0) << tail();
+        EXPECT_EQ(board.waitForExit(board.hangBoundMs()), 0) << tail();
     }
 
     std::string tail() const { return board.output().right(4000).toStdString(); }

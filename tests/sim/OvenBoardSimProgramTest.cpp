@@ -13,8 +13,6 @@ using boardtest::SimBoardProcess;
 
 namespace {
 
-const int kStartMs = 60000;
-const int kExitMs = 20000;
 const std::size_t kStatusFrameSize = 49;
 
 } // namespace
@@ -27,13 +25,13 @@ TEST(OvenBoardSimProgramTest, ConnectsPushesStatusAndEndsOnSigterm)
     testsupport::PanelPeer peer;
     SimBoardProcess board(dir.path());
     ASSERT_TRUE(board.start(SimBoardProcess::Options(), peer.port()));
-    ASSERT_TRUE(peer.acceptBoard(kStartMs)) << board.output().right(3000).constData();
-    ASSERT_TRUE(peer.waitForFrames(1, kStartMs));
+    ASSERT_TRUE(peer.acceptBoard(board.hangBoundMs())) << board.output().right(3000).constData();
+    ASSERT_TRUE(peer.waitForFrames(1, board.hangBoundMs()));
     const auto pushes = peer.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_STATUS);
     ASSERT_FALSE(pushes.empty());
     EXPECT_EQ(pushes.front().size(), kStatusFrameSize);
     board.signal(SIGTERM);
-    EXPECT_EQ(board.waitForExit(kExitMs), 0) << board.output().right(3000).constData();
+    EXPECT_EQ(board.waitForExit(board.hangBoundMs()), 0) << board.output().right(3000).constData();
     EXPECT_FALSE(board.output().contains("=== UPDATE"));
     EXPECT_TRUE(QFile::exists(dir.filePath("simulation/oven.state")));
 }

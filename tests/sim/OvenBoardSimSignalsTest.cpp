@@ -1,6 +1,7 @@
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreProtocol.h"
 #include "core_comp/CoreStates.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelExchange.h"
 #include "tests/support/PanelPeer.h"
 #include "tests/support/TempDir.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -24,10 +26,9 @@ using testsupport::PanelPeer;
 
 namespace {
 
-const int kStartMs = 60000;
-const int kReadyMs = 60000;
-const int kExitMs = 20000;
-const int kOutputMs = 10000;
+// Room for the reconnect beyond its delay, real seconds on a quiet
+// machine; a slower machine stretches it.
+const double kReconnectRoomSeconds = 5.0;
 // A clock value far from the host's time: 2000-01-01 00:00 UTC.
 const std::uint32_t kPanelClock = 946684800;
 // The host's clock may not have moved back to anything near the panel's.
@@ -57,9 +58,9 @@ protected:
         if (timeScale > 0.0)
             options.timeScale = timeScale;
         ASSERT_TRUE(board.start(options, peer.port()));
-        ASSERT_TRUE(peer.acceptBoard(kStartMs)) << tail();
-        ASSERT_TRUE(exchange.waitForState(OZR_BRX2::ST_READY, kReadyMs)) << tail();
-        ASSERT_TRUE(board.goOnAtTimeScale(kOutputMs)) << tail();
+        ASSERT_TRUE(peer.acceptBoard(board.hangBoundMs())) << tail();
+        ASSERT_TRUE(exchange.waitForState(OZR_BRX2::ST_READY, board.hangBoundMs())) << tail();
+        ASSERT_TRUE(board.goOnAtTimeScale()) << tail();
     }
 
     std::string tail() const { return board.output().right(3000).toStdString(); }
@@ -82,7 +83,7 @@ DirectRun runDirectly(const QStringList& arguments)
 {
     QProcess process;
     process.start(SimBoardProcess::executablePath(), arguments);
-    if (!process.waitForFinished(kExitMs)) {
+    if (!process.waitForFinished(testsupport::hangBoundMs())) {
         process.kill();
         process.waitForFinished();
         return {-1, process.readAllStandardOutput(), process.readAllStandardError()};
@@ -100,15 +101,15 @@ TEST_F(OvenBoardSimSignalsTest, ExecuteRunsTheCommandAndWaitsForSigcontBeforeItE
     startReady();
     const QString marker = dir.filePath(QStringLiteral("ran"));
     ASSERT_TRUE(peer.send(CoreFrame::withText(OZR_BRX2::D_COMU_CMD_EXECUTE, "touch " + marker.toStdString())));
-    EXPECT_TRUE(PanelExchange::waitUntil([&] { return QFile::exists(marker); }, kOutputMs));
-    ASSERT_TRUE(board.waitForOutput("=== UPDATE === WAIT BEFORE EXIT...\n", kExitMs)) << tail();
+    EXPECT_TRUE(PanelExchange::waitUntil([&] { return QFile::exists(marker); }, board.hangBoundMs()));
+    ASSERT_TRUE(board.waitForOutput("=== UPDATE === WAIT BEFORE EXIT...\n", board.hangBoundMs())) << tail();
     EXPECT_TRUE(board.output().contains("=== UPDATE REQUEST DETECTED ===\n"));
     // The board keeps waiting until it is told to go on.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_TRUE(board.isRunning());
     EXPECT_FALSE(board.output().contains("=== CONTINUE REQUEST DETECTED ==="));
     board.signal(SIGCONT);
-    EXPECT_EQ(board.waitForExit(board.bound(kExitMs)), 0) << tail();
+    EXPECT_EQ(board.waitForExit(board.hangBoundMs()), 0) << tail();
     const QByteArray output = board.output();
     EXPECT_LT(output.indexOf("FINISHED\n"), output.indexOf("=== UPDATE REQUEST DETECTED ===\n"));
     EXPECT_TRUE(output.contains("=== CONTINUE REQUEST DETECTED ===\n")) << tail();
@@ -124,24 +125,33 @@ TEST_F(OvenBoardSimSignalsTest, AConnectionClosedAtOnceDelaysTheReconnectByTwoSe
 {
     const double scale = 4.0;
     const double delaySeconds = 2.0 / scale;
+    const int pushesAfterReady = 3;
     startReady(scale);
     // The board pushes its status once per control cycle, one oven second:
     // three more pushes, and the pass has lasted two oven seconds or more.
+    // How much longer than their oven seconds they took in real time is how
+    // much slower than real time the board runs here now.
     const auto pushes = [&] { return peer.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_STATUS).size(); };
     const std::size_t ready = pushes();
-    ASSERT_TRUE(PanelExchange::waitUntil([&] { return pushes() >= ready + 3; }, kOutputMs)) << tail();
+    const Clock::time_point readyAt = Clock::now();
+    ASSERT_TRUE(PanelExchange::waitUntil([&] { return pushes() >= ready + pushesAfterReady; }, board.hangBoundMs()))
+        << tail();
+    const double slowdown = std::max(1.0, secondsSince(readyAt) * scale / pushesAfterReady);
     peer.closeBoard();
-    ASSERT_TRUE(peer.acceptBoard(kStartMs)) << tail();
+    const Clock::time_point closedFirst = Clock::now();
+    ASSERT_TRUE(peer.acceptBoard(board.hangBoundMs())) << tail();
+    const double undelayedGap = secondsSince(closedFirst);
     EXPECT_FALSE(board.output().contains("//delaying reconnect")) << tail();
     peer.closeBoard();
     const Clock::time_point closed = Clock::now();
-    ASSERT_TRUE(peer.acceptBoard(kStartMs)) << tail();
+    ASSERT_TRUE(peer.acceptBoard(board.hangBoundMs())) << tail();
     const double gap = secondsSince(closed);
     EXPECT_GE(gap, delaySeconds * 0.9);
-    EXPECT_LT(gap, delaySeconds + 5.0);
-    EXPECT_TRUE(board.waitForOutput("//delaying reconnect by 2\n", kOutputMs)) << tail();
+    EXPECT_LT(gap, (delaySeconds + kReconnectRoomSeconds) * slowdown + undelayedGap)
+        << "slowdown " << slowdown << ", reconnect without delay " << undelayedGap << " s";
+    EXPECT_TRUE(board.waitForOutput("//delaying reconnect by 2\n", board.hangBoundMs())) << tail();
     // The new connection serves the panel as the first one did.
-    EXPECT_TRUE(exchange.waitForState(OZR_BRX2::ST_READY, kReadyMs)) << tail();
+    EXPECT_TRUE(exchange.waitForState(OZR_BRX2::ST_READY, board.hangBoundMs())) << tail();
 }
 
 // The panel's clock command is recorded below the root; the host's clock
@@ -149,12 +159,13 @@ TEST_F(OvenBoardSimSignalsTest, AConnectionClosedAtOnceDelaysTheReconnectByTwoSe
 TEST_F(OvenBoardSimSignalsTest, SetTimeIsRecordedAndTheHostClockIsUntouched)
 {
     startReady();
-    const ByteVector reply = exchange.exchange(CoreFrame::withWord(OZR_BRX2::D_COMU_CMD_SET_TIME, kPanelClock));
+    const ByteVector reply =
+        exchange.exchange(CoreFrame::withWord(OZR_BRX2::D_COMU_CMD_SET_TIME, kPanelClock), board.hangBoundMs());
     EXPECT_EQ(reply, CoreFrame::standardReply(OZR_BRX2::D_COMU_CMD_SET_TIME, OZR_BRX2::CORE_REPLY_DONE));
     EXPECT_EQ(dir.read(QStringLiteral("simulation/clock.log")), QByteArray::number(kPanelClock) + '\n');
     EXPECT_GT(std::time(nullptr), kHostClockFloor);
     board.signal(SIGTERM);
-    EXPECT_EQ(board.waitForExit(board.bound(kExitMs)), 0) << tail();
+    EXPECT_EQ(board.waitForExit(board.hangBoundMs()), 0) << tail();
     EXPECT_GT(std::time(nullptr), kHostClockFloor);
 }
 

@@ -29,10 +29,6 @@ using testsupport::PanelPeer;
 
 namespace {
 
-const int kStartMs = 60000;
-const int kReadyMs = 60000;
-const int kProgramMs = 30000;
-const int kExitMs = 20000;
 const double kTimeScale = 40.0;
 const char* const kSintering = "sintering";
 const char* const kProgramFolder = "ovendata/burnprogram";
@@ -81,9 +77,9 @@ protected:
         options.scenario = scenario;
         options.timeScale = kTimeScale;
         ASSERT_TRUE(board.start(options, peer.port()));
-        ASSERT_TRUE(peer.acceptBoard(kStartMs)) << tail(board);
-        ASSERT_TRUE(exchange.waitForState(state, kReadyMs)) << tail(board);
-        ASSERT_TRUE(board.goOnAtTimeScale(kReadyMs)) << tail(board);
+        ASSERT_TRUE(peer.acceptBoard(board.hangBoundMs())) << tail(board);
+        ASSERT_TRUE(exchange.waitForState(state, board.hangBoundMs())) << tail(board);
+        ASSERT_TRUE(board.goOnAtTimeScale()) << tail(board);
     }
 
     // Downloads the program and starts it; the board is in RUN afterwards.
@@ -91,13 +87,13 @@ protected:
     {
         const ByteVector download = downloadOf(phases);
         ASSERT_FALSE(download.empty());
-        EXPECT_EQ(exchange.exchange(download),
+        EXPECT_EQ(exchange.exchange(download, board.hangBoundMs()),
                   CoreFrame::standardReply(OZR_BRX2::D_COMU_CMD_INIT_BURN, OZR_BRX2::CORE_REPLY_DONE))
             << tail(board);
-        EXPECT_EQ(exchange.exchange(PanelExchange::request(OZR_BRX2::D_COMU_CMD_START_PROGRAM)),
+        EXPECT_EQ(exchange.exchange(PanelExchange::request(OZR_BRX2::D_COMU_CMD_START_PROGRAM), board.hangBoundMs()),
                   CoreFrame::standardReply(OZR_BRX2::D_COMU_CMD_START_PROGRAM, OZR_BRX2::CORE_REPLY_DONE))
             << tail(board);
-        ASSERT_TRUE(exchange.waitForState(OZR_BRX2::ST_RUN, kReadyMs)) << tail(board);
+        ASSERT_TRUE(exchange.waitForState(OZR_BRX2::ST_RUN, board.hangBoundMs())) << tail(board);
     }
 
     // Waits for READY; notes the phase numbers pushed in RUN on the way.
@@ -109,7 +105,7 @@ protected:
                     runPhases.insert(record.phaseNumber);
                 return record.coreState == OZR_BRX2::ST_READY;
             },
-            board.bound(kProgramMs));
+            board.hangBoundMs());
     }
 
     bool programFilesExist() const
@@ -152,7 +148,8 @@ TEST_F(OvenBoardSimSinteringTest, AShortSinteringProgramRunsToReady)
 {
     SimBoardProcess board(dir.path());
     startBoard(board, kSintering, OZR_BRX2::ST_READY);
-    const ByteVector sysinfo = exchange.exchange(PanelExchange::request(OZR_BRX2::D_COMU_CMD_GET_SYSINFO));
+    const ByteVector sysinfo =
+        exchange.exchange(PanelExchange::request(OZR_BRX2::D_COMU_CMD_GET_SYSINFO), board.hangBoundMs());
     ASSERT_EQ(sysinfo.size(), 357u);
     EXPECT_EQ(sysinfo.at(OZR_BRX2::kFrameHeaderSize + 128), 5); // oven type: sintering furnace
     startProgram(board, shortSinteringProgram());
@@ -169,7 +166,7 @@ TEST_F(OvenBoardSimSinteringTest, AShortSinteringProgramRunsToReady)
     // never travels to the panel.
     EXPECT_TRUE(peer.framesWithCode(OZR_BRX2::D_COMU_CMD_STOP_PROGRAM).empty());
     board.signal(SIGTERM);
-    EXPECT_EQ(board.waitForExit(board.bound(kExitMs)), 0) << tail(board);
+    EXPECT_EQ(board.waitForExit(board.hangBoundMs()), 0) << tail(board);
     // The logger writes its last rows after the core has left RUN; once the
     // board has ended, the file is complete.
     const QByteArray processData = this->processData();
@@ -189,9 +186,9 @@ TEST_F(OvenBoardSimSinteringTest, ABoardKilledInStandbyReturnsToStandby)
         SimBoardProcess board(dir.path());
         startBoard(board, "default", OZR_BRX2::ST_READY);
         EXPECT_FALSE(dir.exists(marker));
-        EXPECT_EQ(exchange.exchange(CoreFrame::withByte(OZR_BRX2::D_COMU_CMD_STANDBY, 0)),
+        EXPECT_EQ(exchange.exchange(CoreFrame::withByte(OZR_BRX2::D_COMU_CMD_STANDBY, 0), board.hangBoundMs()),
                   CoreFrame::standardReply(OZR_BRX2::D_COMU_CMD_STANDBY, OZR_BRX2::CORE_REPLY_DONE));
-        ASSERT_TRUE(exchange.waitForState(OZR_BRX2::ST_STANDBY, kReadyMs)) << tail(board);
+        ASSERT_TRUE(exchange.waitForState(OZR_BRX2::ST_STANDBY, board.hangBoundMs())) << tail(board);
         EXPECT_TRUE(dir.exists(marker));
         board.kill();
     }
@@ -213,14 +210,14 @@ TEST_F(OvenBoardSimSinteringTest, TheProcessDataRecordADisconnectAndTheReconnect
     startBoard(board, kSintering, OZR_BRX2::ST_READY);
     startProgram(board, shortSinteringProgram());
     ASSERT_TRUE(exchange.waitForStatus([](const CoreStatusRecord& record) { return record.programTimeElapsed > 5; },
-                                       board.bound(kProgramMs)))
+                                       board.hangBoundMs()))
         << tail(board);
     peer.closeBoard();
-    ASSERT_TRUE(peer.acceptBoard(kStartMs)) << tail(board);
+    ASSERT_TRUE(peer.acceptBoard(board.hangBoundMs())) << tail(board);
     std::set<int> runPhases;
     ASSERT_TRUE(waitForProgramEnd(board, runPhases)) << tail(board);
     board.signal(SIGTERM);
-    EXPECT_EQ(board.waitForExit(board.bound(kExitMs)), 0) << tail(board);
+    EXPECT_EQ(board.waitForExit(board.hangBoundMs()), 0) << tail(board);
     const QByteArray processData = this->processData();
     const std::vector<QByteArray> disconnects = linesEndingWith(processData, ";disconnect");
     const std::vector<QByteArray> connects = linesEndingWith(processData, ";connect");
