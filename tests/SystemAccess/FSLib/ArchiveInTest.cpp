@@ -3,6 +3,7 @@
 #include "SystemAccess/FSLib/DummyArchiveOwner.h"
 #include "tests/SystemAccess/FSLib/RecordingArchiveOwner.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -142,7 +143,7 @@ TEST_F(ArchiveInTest, WithoutDestinationEntriesKeepTheirPaths)
             ArchiveIn in(&owner);
             return in.Open(archivePath) && in.Read("data", nullptr, nullptr) && !in.failed() ? 0 : 1;
         },
-        10000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(child.succeeded()) << child.errors.constData();
     EXPECT_EQ(treeBelow(dir.filePath("work")), QStringList({"data", "data/x.xml", "database.xml"}));
 }

@@ -3,6 +3,7 @@
 #include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/SystemAccess/FSLib/RecordingArchiveOwner.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -186,7 +187,7 @@ TEST_F(ArchiveOutTest, ArchiveBeyondTheSpaceLeftFails)
             out.Destroy();
             return out.failed() ? 0 : 1;
         },
-        10000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(child.exitCode, 0) << child.errors.constData();
 }
 

@@ -4,6 +4,7 @@
 #include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/SystemAccess/FSLib/ReadOnlyFolder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
@@ -332,7 +333,7 @@ TEST_F(AtomicFileHelpersTest, FreshFileThatCouldNotBeWrittenWholeIsRemoved)
             QFile whole(name);
             return OpenFreshFile(whole) && whole.write("whole") == 5 && CloseFreshFile(whole) ? 0 : 4;
         },
-        10000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, 0) << result.errors.constData();
     EXPECT_EQ(dir.read("text.txt"), "whole");
 }
@@ -364,7 +365,7 @@ TEST_F(AtomicFileHelpersTest, ShortWriteFailsAndRemovesTheTemporaryFile)
             const QByteArray big(100000, 'x');
             return SaveFileAtomicHelper(name, big.constData(), big.size(), false) == -1 ? 0 : 2;
         },
-        10000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.errors.contains("DD: ::write() failed! at line "));
     EXPECT_EQ(dir.read("data.xml"), "old");

@@ -2,6 +2,7 @@
 
 #include "tests/SystemAccess/FSLib/FileSizeLimit.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <QFile>
@@ -90,8 +91,8 @@ TEST(FileCopyTest, SourceThatIsNoRegularFileFailsAtOnce)
     ASSERT_EQ(::mkfifo(dir.localPath("fifo").constData(), 0644), 0);
     for (const QString& source : {dir.filePath("fifo"), QStringLiteral("/dev/zero")}) {
         SCOPED_TRACE(source.toStdString());
-        const platform::ProcessResult child =
-            testsupport::ChildProcess::run([&] { return copyToNewFile(source, dir.filePath("copy")) ? 1 : 0; }, 10000);
+        const platform::ProcessResult child = testsupport::ChildProcess::run(
+            [&] { return copyToNewFile(source, dir.filePath("copy")) ? 1 : 0; }, testsupport::hangBoundMs());
         EXPECT_FALSE(child.timedOut);
         EXPECT_EQ(child.exitCode, 0);
         EXPECT_FALSE(dir.exists("copy"));
@@ -149,7 +150,7 @@ TEST(FileCopyTest, FailedWriteRemovesThePartialTarget)
                 return 2;
             return copyToNewFile(dir.filePath("source"), dir.filePath("copy")) ? 1 : 0;
         },
-        10000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(child.succeeded()) << child.errors.constData();
     EXPECT_FALSE(dir.exists("copy"));
 }

@@ -2,6 +2,7 @@
 #include "SystemAccess/FSLib/ArchiveIn.h"
 #include "SystemAccess/FSLib/DummyArchiveOwner.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -68,7 +69,7 @@ protected:
                 const bool read = in.Open(archivePath) && in.Read("*", nullptr, useDestination ? dest : nullptr);
                 return (read ? 1 : 0) | (in.failed() ? 2 : 0);
             },
-            10000);
+            testsupport::hangBoundMs());
         EXPECT_TRUE(child.started && child.exitCode >= 0 && child.exitCode < 4) << child.errors.constData();
         EXPECT_EQ(outside(), before);
         return {(child.exitCode & 1) != 0, (child.exitCode & 2) != 0, QString::fromLocal8Bit(child.errors)};

@@ -88,7 +88,7 @@ KillReport killSavesRepeatedly(const QString& target, int rounds, int maxDelayUs
             [&target, &marker, &versions] { return saveForever(target, marker, versions); });
         // A busy machine may start the child late: the delay counts from
         // the moment it runs.
-        for (int waited = 0; waited < 10000 && !QFile::exists(marker); ++waited)
+        for (int waited = 0; waited < 60000 && !QFile::exists(marker); ++waited)
             ::usleep(1000);
         ::usleep(static_cast<useconds_t>(delayUs(random)));
         saver.kill(SIGKILL);

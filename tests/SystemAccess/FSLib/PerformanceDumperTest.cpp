@@ -1,5 +1,6 @@
 #include "SystemAccess/FSLib/PerformanceDumper.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtMessageCapture.h"
 
@@ -60,6 +61,6 @@ TEST(PerformanceDumperTest, InvalidClockMeasuresZero)
             }
             return (TimeResolver::GetMilliseconds() == 0 && capture.messages().isEmpty()) ? 0 : 1;
         },
-        10000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, 0);
 }

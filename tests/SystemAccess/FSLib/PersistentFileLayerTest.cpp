@@ -4,6 +4,7 @@
 #include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/SystemAccess/FSLib/ReadOnlyFolder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -325,7 +326,7 @@ TEST_F(PersistentFileLayerTest, PlainWriteHandlesRefuseAnythingButARegularFile)
             }
             return opened;
         },
-        60000);
+        testsupport::hangBoundMs());
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(dir.read("outside/victim.txt"), "outside");
@@ -437,7 +438,7 @@ TEST_F(PersistentFileLayerTest, FailedWriteNeverReplacesTheTarget)
             const bool closed = layer.closeFileHandle(handle);
             return (bigWritten ? 1 : 0) | (smallWritten ? 0 : 2) | (closed ? 4 : 0);
         },
-        10000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, 0);
     const QString errors = QString::fromUtf8(result.errors);
     EXPECT_TRUE(errors.contains("DD: BAD! ::write() failed! at line "));

@@ -1,6 +1,7 @@
 #include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ void runCases(const QString& target, const QString& outside, const std::function
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(inChild(run, kFirstSaveLimitMs).succeeded());
-    const int deadlineMs = 5000 + 50 * static_cast<int>(timer.elapsed());
+    const int deadlineMs = testsupport::hangBoundMs(timer.elapsed());
     const QByteArray first = regularContent(target);
     ASSERT_FALSE(first.isEmpty());
     for (const Case& c : kCases) {
@@ -225,7 +226,7 @@ void expectSafeSaves(const QString& target, const QString& outside, const std::f
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(inChild(save, kFirstSaveLimitMs).succeeded());
-    const int deadlineMs = 5000 + 50 * static_cast<int>(timer.elapsed());
+    const int deadlineMs = testsupport::hangBoundMs(timer.elapsed());
     const QByteArray saved = readFile(target);
     ASSERT_FALSE(saved.isEmpty());
     for (const Case& c : kCases) {

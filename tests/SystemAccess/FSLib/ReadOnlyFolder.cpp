@@ -1,6 +1,7 @@
 #include "tests/SystemAccess/FSLib/ReadOnlyFolder.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <QtGlobal>
@@ -36,7 +37,7 @@ platform::ProcessResult run(const testsupport::TempDir& dir, const QString& fold
                 return kCannotDropRights;
             return body();
         },
-        10000);
+        testsupport::hangBoundMs());
     ::chmod(readOnly.constData(), 0755);
     ::chmod(root.constData(), 0700);
     return result;

@@ -1,5 +1,6 @@
 #include "SystemAccess/FSLib/RegularFileRead.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -90,7 +91,7 @@ TEST_F(RegularFileReadTest, OnlyARegularFileWithinTheLimitIsRead)
             }
             return failures;
         },
-        60000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(child.succeeded()) << (child.timedOut ? "timed out" : child.output.constData());
 }
 

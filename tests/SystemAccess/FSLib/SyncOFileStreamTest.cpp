@@ -2,6 +2,7 @@
 #include "tests/SystemAccess/FSLib/FileSizeLimit.h"
 #include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
@@ -153,7 +154,7 @@ TEST_F(SyncOFileStreamTest, ShortWriteKeepsTheTarget)
             stream << std::string(100000, 'x');
             return stream.Close() ? 3 : 0;
         },
-        10000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.errors.contains("@ SyncOFileStream # ")) << result.errors.toStdString();
     EXPECT_TRUE(result.errors.contains("DD: ::write() failed! at line "));
