@@ -1,7 +1,9 @@
 #include "DataKeeping/Access/EventLog.h"
 #include "DataKeeping/Access/EventLogEntry.h"
+#include "tests/DataKeeping/Access/ProcessReadBytes.h"
 #include "tests/DataKeeping/Access/SchemaLoadingFixtures.h"
 #include "tests/support/EventLogMatch.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/SchemaFolder.h"
 #include "tests/support/TempDir.h"
@@ -29,12 +31,14 @@ using testsupport::TestValidator;
 
 namespace {
 
-// Hostile schema folders: each load is refused within a second, and
-// nothing of what a file tried to pull in reaches the model, the collector
-// or the debug log.
+// Hostile schema folders: each load is refused at the first fault, reading
+// no more than the small files' text, and nothing of what a file tried to
+// pull in reaches the model, the collector or the debug log.
 
 const QByteArray kSecret = "KILN-SECRET-4711";
 const QString kXsdNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+// Far more than the small files' text, far less than the huge file.
+constexpr qint64 kRefusalReadLimit = 1024 * 1024;
 
 // The schema folder lies below the temporary folder, so that a file next to
 // it stands for a file outside the schema folder.
@@ -151,12 +155,14 @@ TEST_P(HostileInputTest, LoadIsRefusedQuicklyAndReadsNothingForeign)
 {
     const HostileCase& c = GetParam();
     QtMessageCapture capture;
+    const qint64 readBefore = processreadbytes::sofar();
     QElapsedTimer timer;
     timer.start();
 
     EXPECT_FALSE(parser.loadXsdCollection(folder.schemas()));
 
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(processreadbytes::sofar() - readBefore, kRefusalReadLimit);
+    EXPECT_LT(timer.elapsed(), testsupport::hangBoundMs());
     EXPECT_TRUE(parser.schemaModel().isEmpty());
     EXPECT_FALSE(traces(capture.messages()).contains(QString::fromLatin1(kSecret)));
     if (c.refusal.isEmpty()) {

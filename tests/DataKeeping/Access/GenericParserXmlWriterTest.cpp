@@ -2,6 +2,7 @@
 #include "DataKeeping/Access/EventLogEntry.h"
 #include "tests/DataKeeping/Access/SchemaLoadingFixtures.h"
 #include "tests/support/EventLogMatch.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/SchemaFolder.h"
 #include "tests/support/TestParser.h"
@@ -154,7 +155,7 @@ protected:
         QProcess process;
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(xmllint, {QStringLiteral("--noout"), QStringLiteral("--schema"), schemaPath(), file});
-        if (!process.waitForFinished(10000))
+        if (!process.waitForFinished(testsupport::hangBoundMs()))
             return ::testing::AssertionFailure() << "xmllint did not finish";
         if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
             return ::testing::AssertionSuccess();

@@ -1,6 +1,8 @@
 #include "DataKeeping/Access/XmlDocumentLoader.h"
 
+#include "tests/DataKeeping/Access/ProcessReadBytes.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <QByteArray>
@@ -20,6 +22,8 @@ using testsupport::TempDir;
 namespace {
 
 const char kSecret[] = "SECRET-CONTENT-7f3a";
+// Far more than any refused file's text, far less than the size limit.
+constexpr qint64 kRefusalReadLimit = 1024 * 1024;
 
 QByteArray nested(int depth)
 {
@@ -58,15 +62,18 @@ struct Loaded
     QDomDocument doc;
     XmlLoadFault fault;
     qint64 elapsedMs;
+    qint64 readBytes;
 };
 
 Loaded loadTimed(const QString& path)
 {
     Loaded loaded;
+    const qint64 readBefore = processreadbytes::sofar();
     QElapsedTimer timer;
     timer.start();
     loaded.result = XmlDocumentLoader::load(path, loaded.doc, loaded.fault);
     loaded.elapsedMs = timer.elapsed();
+    loaded.readBytes = processreadbytes::sofar() - readBefore;
     return loaded;
 }
 
@@ -163,7 +170,9 @@ class XmlDocumentLoaderRefusalTest : public ::testing::TestWithParam<RefusalCase
 {
 };
 
-TEST_P(XmlDocumentLoaderRefusalTest, RefusesWithinASecondWithMessageAndPosition)
+// A refusal comes at the first fault: the load reads no more than a small
+// file's text, and neither an expansion nor a read runs on.
+TEST_P(XmlDocumentLoaderRefusalTest, RefusesEarlyWithMessageAndPosition)
 {
     const RefusalCase& c = GetParam();
     TempDir dir;
@@ -184,7 +193,8 @@ TEST_P(XmlDocumentLoaderRefusalTest, RefusesWithinASecondWithMessageAndPosition)
     EXPECT_TRUE(loaded.doc.documentElement().isNull());
     EXPECT_FALSE(loaded.doc.toString().contains(kSecret));
     EXPECT_FALSE(loaded.fault.message.contains(kSecret));
-    EXPECT_LT(loaded.elapsedMs, 1000);
+    EXPECT_LT(loaded.readBytes, kRefusalReadLimit);
+    EXPECT_LT(loaded.elapsedMs, testsupport::hangBoundMs());
 }
 
 const RefusalCase kRefusalCases[] = {
@@ -258,7 +268,7 @@ TEST(XmlDocumentLoaderTest, RefusesAnythingButARegularFile)
             }
             return failures;
         },
-        60000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(child.succeeded()) << (child.timedOut ? "timed out" : child.output.constData());
 }
 

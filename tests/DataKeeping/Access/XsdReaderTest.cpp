@@ -4,7 +4,9 @@
 #include "DataKeeping/Access/XParseWorkTags.h"
 
 #include "XsdReaderBench.h"
+#include "tests/DataKeeping/Access/ProcessReadBytes.h"
 #include "tests/support/EventLogMatch.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/SchemaFolder.h"
 
 #include <QElapsedTimer>
@@ -170,7 +172,7 @@ TEST_P(XsdReadOutcomeTest, ResultRootTreeAndReport)
     timer.start();
 
     EXPECT_EQ(bench.read(path), c.result);
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), testsupport::hangBoundMs());
     EXPECT_EQ(bench.rootName, c.rootName);
     EXPECT_EQ(bench.tree, c.tree ? json(c.tree) : QJsonObject());
     if (c.hint)
@@ -201,11 +203,11 @@ TEST(XsdReaderTest, FileLargerThan64MiBIsRefusedUnread)
     ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.resize(qint64(65) * 1024 * 1024));
     file.close();
     Bench bench;
-    QElapsedTimer timer;
-    timer.start();
+    const qint64 readBefore = processreadbytes::sofar();
 
     EXPECT_FALSE(bench.read(path));
-    EXPECT_LT(timer.elapsed(), 1000);
+    // Far less than the file, far more than any schema's text.
+    EXPECT_LT(processreadbytes::sofar() - readBefore, 1024 * 1024);
     EXPECT_TRUE(entriesMatch(bench.log, {error(path, "[file too large] @ L00000 C00000 'Fault while reading'")}));
 }
 

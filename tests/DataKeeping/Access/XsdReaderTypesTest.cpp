@@ -3,6 +3,7 @@
 
 #include "XsdReaderBench.h"
 #include "tests/support/EventLogMatch.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/SchemaFolder.h"
 
 #include <QElapsedTimer>
@@ -320,8 +321,8 @@ TEST_P(XsdRecursionTest, RecursiveTypeIsReportedAndLeftOpen)
     timer.start();
 
     ASSERT_TRUE(bench.read(path));
-    // Generous for a loaded machine: an unbounded resolution never ends.
-    EXPECT_LT(timer.elapsed(), 10000);
+    // The bound on a hang: an unbounded resolution never ends.
+    EXPECT_LT(timer.elapsed(), testsupport::hangBoundMs());
     EXPECT_TRUE(entriesMatch(bench.log, expected(c.reports, path, body)));
     // The reference that closes the circle is still open in the table.
     bool open = false;
@@ -407,8 +408,8 @@ TEST_P(XsdTypeExpansionTest, ExpansionOfNestedTypesIsBounded)
     timer.start();
 
     ASSERT_TRUE(bench.read(path));
-    // Generous for a loaded machine: unbounded, seven levels take minutes.
-    EXPECT_LT(timer.elapsed(), 10000);
+    // The bound on a hang: unbounded, seven levels take minutes.
+    EXPECT_LT(timer.elapsed(), testsupport::hangBoundMs());
     QJsonObject node = bench.tree.value("root").toObject();
     for (int level = 0; level < c.levels && c.expanded; ++level) {
         EXPECT_EQ(node.value("@ordered").toObject().size(), 10);
