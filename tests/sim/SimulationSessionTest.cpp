@@ -6,6 +6,7 @@
 #include "sim/SimScenario.h"
 #include "sim/SimStateFile.h"
 #include "sim/SimThermalModel.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -149,7 +150,8 @@ TEST(SimulationSessionTest, ARequestedSwitchTakesTheOtherTimeScale)
             // The switch comes before a save: it has been taken when the
             // saved state has changed twice since the request.
             QByteArray saved = readAll(stateFile);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
             for (int changes = 0; changes < 2 && std::chrono::steady_clock::now() < deadline;) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 const QByteArray now = readAll(stateFile);
@@ -253,7 +255,8 @@ TEST_F(SimulationRestartTest, TheStateIsSavedRegularlyWhileTheSessionRuns)
     const sim::SimStateFile file(dir.path());
     std::optional<sim::SimOvenState> saved;
     // The session's thread saves every 100 ms of real time at this scale.
-    for (int waited = 0; waited < 5000 && !(saved && saved->stampSeconds == wallSeconds); waited += 10) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+    while (!(saved && saved->stampSeconds == wallSeconds) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         saved = file.load(nullptr);
     }
