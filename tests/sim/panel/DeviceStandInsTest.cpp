@@ -1,6 +1,7 @@
 #include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
 #include "sim/panel/SimPanelPlatform.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelPlatformRoot.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ using testsupport::PanelPlatformRoot;
 
 int runTool(const char* systemPath, const QStringList& arguments = {})
 {
-    return platform::ProcessRunner::run(platform::SystemPaths::map(QLatin1String(systemPath)), arguments, 30000)
+    return platform::ProcessRunner::run(platform::SystemPaths::map(QLatin1String(systemPath)), arguments,
+                                        testsupport::hangBoundMs())
         .exitCode;
 }
 
@@ -82,8 +84,9 @@ TEST(DeviceStandInsTest, WgetIsTheHostsWget)
 {
     const PanelPlatformRoot root;
     ASSERT_TRUE(root.isLaidOut());
-    const platform::ProcessResult result = platform::ProcessRunner::run(
-        platform::SystemPaths::map(QStringLiteral("/usr/bin/wget")), {QStringLiteral("--version")}, 30000);
+    const platform::ProcessResult result =
+        platform::ProcessRunner::run(platform::SystemPaths::map(QStringLiteral("/usr/bin/wget")),
+                                     {QStringLiteral("--version")}, testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.output.startsWith("GNU Wget")) << result.output.toStdString();
 }

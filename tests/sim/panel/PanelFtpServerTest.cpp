@@ -1,4 +1,5 @@
 #include "platform/ProcessRunner.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/LoopbackFtpServer.h"
 #include "tests/support/PanelPlatformRoot.h"
 
@@ -26,7 +27,7 @@ TEST(PanelFtpServerTest, BoardUploadLandsInTheServedFolder)
         board + QStringLiteral("/usr/bin/ftpput"),
         {QStringLiteral("-uroot"), QStringLiteral("127.0.0.1"), QStringLiteral("pd_0001.csv"),
          board + QStringLiteral("/ovendata/processdata/pd_0001.csv")},
-        30000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(upload.succeeded()) << upload.errors.constData() << server.log().constData();
 
     EXPECT_EQ(server.uploadFolder(), processData);

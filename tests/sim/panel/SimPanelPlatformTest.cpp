@@ -3,6 +3,7 @@
 #include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
 #include "sim/panel/SimPanelPlatform.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelPlatformRoot.h"
 #include "tests/support/TempDir.h"
 
@@ -97,8 +98,8 @@ TEST_P(SimPanelStandIn, RecordsItsCallLine)
     const PanelPlatformRoot root;
     ASSERT_TRUE(root.isLaidOut());
     const QString tool = platform::SystemPaths::map(QLatin1String(row.tool));
-    EXPECT_TRUE(platform::ProcessRunner::run(tool, row.arguments, 30000).succeeded());
-    EXPECT_TRUE(platform::ProcessRunner::run(tool, {}, 30000).succeeded());
+    EXPECT_TRUE(platform::ProcessRunner::run(tool, row.arguments, testsupport::hangBoundMs()).succeeded());
+    EXPECT_TRUE(platform::ProcessRunner::run(tool, {}, testsupport::hangBoundMs()).succeeded());
     EXPECT_EQ(root.logLines(), (QStringList{QLatin1String(row.line), QLatin1String(row.tool)}));
 }
 
@@ -118,7 +119,8 @@ TEST(SimPanelPlatformTest, CalibrationTakesAMomentBeforeItRecords)
     ASSERT_TRUE(root.isLaidOut());
     const platform::MonotonicClock clock;
     const std::uint64_t start = clock.nowMs();
-    EXPECT_TRUE(platform::ProcessRunner::run(root.path(QLatin1String(kCalibration)), {}, 30000).succeeded());
+    EXPECT_TRUE(
+        platform::ProcessRunner::run(root.path(QLatin1String(kCalibration)), {}, testsupport::hangBoundMs()).succeeded());
     EXPECT_GE(clock.nowMs() - start, 400u);
     EXPECT_EQ(root.logLines(), QStringList{QLatin1String(kCalibration)});
 }
@@ -189,7 +191,8 @@ TEST(SimPanelPlatformTest, RecordedSyncsGoToThePlatformLog)
         platform::FileSystemSync::setFunction(platform::FileSystemSync::Function());
     root.platform().recordFileSystemSyncs();
     platform::FileSystemSync::sync();
-    ASSERT_TRUE(platform::ProcessRunner::run(root.path(QLatin1String(kSync)), {}, 30000).succeeded());
+    ASSERT_TRUE(
+        platform::ProcessRunner::run(root.path(QLatin1String(kSync)), {}, testsupport::hangBoundMs()).succeeded());
     platform::FileSystemSync::sync();
     platform::FileSystemSync::setFunction(previous);
     EXPECT_EQ(root.logLines(), (QStringList{"sync()", "/bin/sync", "sync()"}));

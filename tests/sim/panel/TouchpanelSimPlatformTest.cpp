@@ -1,3 +1,4 @@
+#include "tests/support/HangBound.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PanelProcessEnvironment.h"
 #include "tests/support/ProcessSignal.h"
@@ -24,7 +25,8 @@
 
 namespace {
 
-const int kRunMs = 30000;
+// Every wait for the panel only guards against a hang.
+const int kRunMs = testsupport::hangBoundMs();
 
 // What a path of the host is: missing, or present with its modification
 // time.

@@ -1,6 +1,7 @@
 #include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
 #include "sim/panel/SimPanelPlatform.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelPlatformRoot.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ const char* const kScripts[] = {"/usr/bin/start-ozri-update.sh", "/usr/bin/start
 
 int runTool(const QString& systemPath, const QStringList& arguments = {})
 {
-    return platform::ProcessRunner::run(platform::SystemPaths::map(systemPath), arguments, 30000).exitCode;
+    return platform::ProcessRunner::run(platform::SystemPaths::map(systemPath), arguments, testsupport::hangBoundMs())
+        .exitCode;
 }
 
 TEST(UpdateStandInsTest, ScriptsRecordTheirArgumentsAndEndAsTheScenarioSays)

@@ -6,6 +6,7 @@
 #include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
 #include "sim/panel/SimPanelPlatform.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelPlatformRoot.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,14 @@ const char* const kIfup = "/sbin/ifup";
 const char* const kIfdown = "/sbin/ifdown";
 const char* const kWlan = "/etc/init.d/wlan";
 const char* const kUdhcp = "/etc/init.d/udhcp";
-const int kToolTimeoutMs = 30000;
 
 const QByteArray kStarted("Successfully initialized wpa_supplicant");
 const QByteArray kLease("Lease of 10.0.0.5 obtained");
 
 ProcessResult runTool(const char* tool, const QStringList& arguments)
 {
-    return platform::ProcessRunner::run(platform::SystemPaths::map(QLatin1String(tool)), arguments, kToolTimeoutMs);
+    return platform::ProcessRunner::run(platform::SystemPaths::map(QLatin1String(tool)), arguments,
+                                        testsupport::hangBoundMs());
 }
 
 QByteArray firstLine(const QString& path)
@@ -84,7 +85,8 @@ QByteArray controlRequest(const PanelPlatformRoot& root, const QByteArray& comma
         ::send(fd, command.constData(), command.size(), 0) == command.size()) {
         pollfd ready{fd, POLLIN, 0};
         char buffer[4096];
-        const ssize_t got = ::poll(&ready, 1, 5000) == 1 ? ::recv(fd, buffer, sizeof buffer, 0) : -1;
+        const ssize_t got =
+            ::poll(&ready, 1, testsupport::hangBoundMs()) == 1 ? ::recv(fd, buffer, sizeof buffer, 0) : -1;
         if (got >= 0)
             reply = QByteArray(buffer, static_cast<int>(got));
     }
@@ -95,7 +97,7 @@ QByteArray controlRequest(const PanelPlatformRoot& root, const QByteArray& comma
 
 bool waitForLogLine(const PanelPlatformRoot& root, const QString& line)
 {
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(testsupport::hangBoundMs());
     while (!root.logLines().contains(line) && !deadline.hasExpired())
         QThread::msleep(10);
     return root.logLines().contains(line);
@@ -182,7 +184,8 @@ TEST_F(WlanStandInsTest, WlanScriptReportsAndKillsTheDaemonThatIfupStarted)
 TEST_F(WlanStandInsTest, PidFilesOfOtherProgramsAreNeverSignalled)
 {
     const ProcessResult stranger = platform::ProcessRunner::runShell(
-        QStringLiteral("sleep 30 </dev/null >/dev/null 2>&1 & echo $!"), kToolTimeoutMs);
+        QStringLiteral("sleep %1 </dev/null >/dev/null 2>&1 & echo $!").arg(testsupport::hangBoundMs() / 1000),
+        testsupport::hangBoundMs());
     const QByteArray pid = stranger.output.trimmed();
     ASSERT_FALSE(pid.isEmpty());
     ASSERT_TRUE(mRoot.dir().write(QStringLiteral("root/run/wpa_supplicant.pid"), pid + "\n"));
