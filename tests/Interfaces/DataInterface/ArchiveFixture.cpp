@@ -2,6 +2,7 @@
 
 #include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
+#include "tests/support/HangBound.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,7 +23,7 @@ const QString kSource = QStringLiteral("Interfaces/DataInterface/DataStoreArchiv
 
 namespace {
 
-const int kTarTimeoutMs = 10000;
+const int kTarTimeoutMs = testsupport::hangBoundMs();
 
 platform::ProcessResult runTar(const QStringList& arguments)
 {

@@ -5,6 +5,7 @@
 #include "platform/SystemPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EventLogMatch.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestParser.h"
 #include "tests/support/TestValidator.h"
@@ -193,7 +194,7 @@ TEST_F(OldFormatTest, PipeOrFolderInACataloguesPlaceIsNotRead)
             const auto import = makeImport();
             return import->translate(0, QStringLiteral("#MAT_CERAMIC")) == QStringLiteral("MAT_CERAMIC") ? 0 : 1;
         },
-        10000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(result.succeeded()) << (result.timedOut ? "timed out" : "failed");
 }
 
@@ -231,7 +232,7 @@ TEST_F(OldFormatTest, CatalogueEntityBombIsNotExpanded)
             const QString text = import->translate(2, QStringLiteral("#BOMB"));
             return text.size() < 64 && !text.contains(QStringLiteral("lollol")) ? 0 : 1;
         },
-        20000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(result.succeeded()) << (result.timedOut ? "timed out" : "expanded");
 }
 

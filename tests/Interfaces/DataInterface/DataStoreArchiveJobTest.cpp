@@ -5,6 +5,7 @@
 #include "tests/SystemAccess/FSLib/HostileArchive.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EventLogMatch.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 
 #include <QDir>
@@ -191,7 +192,7 @@ TEST_F(ArchiveJobTest, ArchiveThatCannotBeFinishedFailsAndKeepsTheOldArchive)
                 return 3;
             return archive.exportFolder(path("out.tar"), "Labor", false, QString()) ? 1 : 0;
         },
-        30000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(child.exitCode, 0) << child.errors.constData();
     EXPECT_EQ(dir.read("out.tar"), QByteArray("old"));
     EXPECT_FALSE(dir.exists("out.tar.tmp"));
@@ -210,7 +211,7 @@ TEST_F(ArchiveJobTest, DebugFlagTracesTheSteps)
             traced.purgeFile(path("out.tar"));
             return written ? 0 : 1;
         },
-        30000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(child.exitCode, 0);
     const QString out = path("out.tar");
     const QStringList expected = {"Running archive " + out + "...",

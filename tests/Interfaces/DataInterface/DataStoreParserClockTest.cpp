@@ -14,6 +14,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EventLogMatch.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -110,9 +111,9 @@ TEST_F(DataStoreParserClockTest, TheClockTheHardwareClockAndTheOvensFollow)
     FakeOvenBoard board("127.0.0.2");
     board.setConfig(FakeOvenBoard::makeConfig("First", 0, 0));
     ASSERT_TRUE(board.connect(CoreComManager::instance().boundPort()));
-    ASSERT_TRUE(LinkBench::waitUntil([] { return KxUpdater::instance()->isOvenConnected(0); }, 3000));
+    ASSERT_TRUE(LinkBench::waitUntil([] { return KxUpdater::instance()->isOvenConnected(0); }, testsupport::hangBoundMs()));
     // The greeting's clock command comes first.
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, testsupport::hangBoundMs()));
 
     EXPECT_TRUE(
         store.setDateAndTime(QStringLiteral("7:05"), QStringLiteral("11.12.2026"), QStringLiteral("dd.MM.yyyy")));
@@ -121,7 +122,7 @@ TEST_F(DataStoreParserClockTest, TheClockTheHardwareClockAndTheOvensFollow)
     EXPECT_EQ(local.date(), QDate(2026, 12, 11));
     EXPECT_EQ(local.time(), QTime(7, 5));
     EXPECT_EQ(bench.hwclockCalls(), QStringList{"--systohc"});
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 2, 10000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 2, testsupport::hangBoundMs()));
     EXPECT_EQ(board.framesWithCode(OZR_BRX2::D_COMU_CMD_SET_TIME).back().size(), 8u);
     EXPECT_TRUE(testsupport::entriesMatch(bench.log, {}));
 }
@@ -227,7 +228,7 @@ TEST(DataStoreParserLocalClockTest, TheTimeIsTheProcessLocalTime)
                                                                   QStringLiteral("dd.MM.yyyy"));
             return set && bench.set == std::vector<time_t>{utcSeconds(4, 5)} ? 0 : 1;
         },
-        30000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString() << result.errors.toStdString();
 }
 

@@ -8,6 +8,7 @@
 #include "tests/Interfaces/DataInterface/SampleStore.h"
 #include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -215,7 +216,7 @@ TEST_F(DataStoreParserExportTest, MaterialExportOfAFifoFailsAtOnce)
     QElapsedTimer timer;
     timer.start();
     ASSERT_EQ(testsupport::ChildProcess::run(exportZirconia, 600000).exitCode, 0);
-    const int deadlineMs = 5000 + 50 * static_cast<int>(timer.elapsed());
+    const int deadlineMs = testsupport::hangBoundMs(timer.elapsed());
     ASSERT_TRUE(QFile::remove(exported("Zirconia.2kxm")));
     const QByteArray material = QFile::encodeName(sample.userPath("Labor/Zirconia.xml"));
     ASSERT_EQ(::unlink(material.constData()), 0);

@@ -14,6 +14,7 @@
 #include "tests/Interfaces/DataInterface/StoreRoot.h"
 #include "tests/Interfaces/DataInterface/TreeEdit.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -463,7 +464,7 @@ TEST_F(DataStoreParserImportOldTest, AnythingButARegularFileWithinTheLimitIsRefu
             }
             return failures;
         },
-        60000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(child.succeeded()) << (child.timedOut ? "timed out" : child.output.constData());
 }
 
@@ -528,7 +529,7 @@ TEST_P(DataStoreParserImportOldCopyTest, IsReplacedAndNothingOutsideIsWritten)
             EXPECT_EQ(store().getMaterialNames().size(), materials + 1);
             return int(!imported) + int(store().getMaterialNames().size() != materials + 1);
         },
-        60000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(child.succeeded()) << (child.timedOut ? "timed out" : child.output.constData());
     EXPECT_EQ(sample.root.dir.read("outside/file.txt"), QByteArray("outside"));
     EXPECT_EQ(QDir(sample.root.path("outside")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

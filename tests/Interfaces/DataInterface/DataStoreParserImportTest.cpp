@@ -13,6 +13,7 @@
 #include "tests/Interfaces/DataInterface/StoreRoot.h"
 #include "tests/SystemAccess/FSLib/HostileArchive.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -339,7 +340,7 @@ TEST_F(DataStoreParserImportTest, AnythingButARegularFileWithinTheLimitIsRefused
             return failures + (store().getMaterialNames() != materialNames) +
                    (store().getProgramNames() != programNames);
         },
-        60000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(child.succeeded()) << (child.timedOut ? "timed out" : child.output.constData());
 }
 

@@ -8,6 +8,7 @@
 #include "tests/Interfaces/DataInterface/SampleStore.h"
 #include "tests/Interfaces/DataInterface/StoreSignalRecorder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/ProgramDocument.h"
 
 #include <gtest/gtest.h>
@@ -169,7 +170,7 @@ TEST_F(DataStoreParserProgramStorePushTest, ASavedSlotComesBackWithAFreshStore)
                               fresh.getProgramStoreAt(0) == program && freshKind == kindObject;
             return same ? 0 : 2;
         },
-        30000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(run.exitCode, 0) << run.errors.constData();
 }
 

@@ -8,6 +8,7 @@
 #include "tests/Interfaces/DataInterface/StoreRoot.h"
 #include "tests/SystemAccess/FSLib/ReadOnlyFolder.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/ProgramDocument.h"
 #include "tests/support/QtMessageCapture.h"
 
@@ -231,7 +232,7 @@ TEST_F(DataStoreParserProgramStoreTest, SlotPathsThatAreNoRegularFilesAreNotOpen
             DataStoreAccess childAccess(&childEngine);
             return root.init(childAccess) ? 0 : 1;
         },
-        20000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(run.exitCode, 0) << run.errors.constData();
 }
 

@@ -15,6 +15,7 @@
 #include "tests/Interfaces/DataInterface/SampleDesktops.h"
 #include "tests/Interfaces/DataInterface/StoreRoot.h"
 #include "tests/SystemAccess/FSLib/PreparedTemporary.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 
 #include <gtest/gtest.h>
@@ -320,7 +321,7 @@ TEST_F(DesktopExportTest, LinkPackageHoldsADesktopOfTheLinkAlone)
     const platform::ProcessResult lint = platform::ProcessRunner::run(
         QStringLiteral("/usr/bin/xmllint"),
         {"--noout", "--schema", root.path(StoreRoot::mcqsSchemes + "/Desktop.xsd"), root.path("check/Desktop.xml")},
-        10000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(lint.succeeded()) << lint.output.toStdString();
 
     EXPECT_EQ(desktoptest::checksumListing(root.path(kDesktops)), before);

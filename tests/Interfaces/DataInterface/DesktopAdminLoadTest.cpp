@@ -8,6 +8,7 @@
 #include "tests/Interfaces/DataInterface/DesktopRoot.h"
 #include "tests/Interfaces/DataInterface/StoreRoot.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 
 #include <gtest/gtest.h>
@@ -154,7 +155,7 @@ TEST_F(DesktopStartUpTest, EmptyRootIsTraced)
             traced.loadDesktopHierarchy(QString());
             return traced.property("desktopNames").toStringList().isEmpty() ? 0 : 1;
         },
-        30000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(child.exitCode, 0);
     EXPECT_TRUE(QString::fromLocal8Bit(child.errors).contains("NO DESKTOP HIERARCHY (empty folder name)"));
 }

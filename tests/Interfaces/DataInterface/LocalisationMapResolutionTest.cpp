@@ -7,6 +7,7 @@
 #include "tests/Interfaces/DataInterface/DataInterfaceFixtures.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EventLogMatch.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/SchemaFolder.h"
 #include "tests/support/TestParser.h"
 
@@ -88,7 +89,7 @@ void expectInChild(const std::function<void(Failures&)>& body)
                 std::printf("%s\n", line.toUtf8().constData());
             return failures.lines().isEmpty() ? 0 : 1;
         },
-        30000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, 0) << result.output.constData();
 }
 

@@ -16,6 +16,7 @@
 #include "panel/DebugHelper.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/EventLogMatch.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TestParser.h"
 
@@ -334,7 +335,7 @@ TEST(OZRISortedListTest, SetTracesItsNumbersWhileDebugging)
             std::printf("%s\n", capture.messages().join(QLatin1Char('|')).toUtf8().constData());
             return 1;
         },
-        30000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, 0) << result.output.constData();
 }
 

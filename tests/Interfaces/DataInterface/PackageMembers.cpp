@@ -1,6 +1,7 @@
 #include "tests/Interfaces/DataInterface/PackageMembers.h"
 
 #include "platform/ProcessRunner.h"
+#include "tests/support/HangBound.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -15,7 +16,7 @@ namespace desktoptest {
 
 namespace {
 
-const int kTarTimeoutMs = 10000;
+const int kTarTimeoutMs = testsupport::hangBoundMs();
 
 using Reader = std::unique_ptr<archive, decltype(&archive_read_free)>;
 

@@ -1,6 +1,7 @@
 #include "Interfaces/DataInterface/ThreshholdHandler.h"
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -172,7 +173,7 @@ TEST(ThreshholdHandlerFileTest, PipeOrFolderInTheFilesPlaceIsNotRead)
                 const ThreshholdHandler handler(1, schemes);
                 return handler.getThreshold(QStringLiteral("single/burn/temp"), 70, true) == 70 ? 0 : 1;
             },
-            10000);
+            testsupport::hangBoundMs());
         EXPECT_TRUE(result.succeeded()) << schemes.toStdString() << (result.timedOut ? " timed out" : "");
     }
 }
@@ -196,7 +197,7 @@ TEST(ThreshholdHandlerFileTest, EntityBombIsNotExpanded)
             const ThreshholdHandler handler(1, folder);
             return handler.getThreshold(QStringLiteral("lol").repeated(1000), 7, true) == 7 ? 0 : 1;
         },
-        20000);
+        testsupport::hangBoundMs());
     EXPECT_TRUE(result.succeeded()) << (result.timedOut ? "timed out" : "failed");
 }
 
