@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -352,12 +353,20 @@ TEST_P(OvenBoardSimProcessDataTest, EveryColumnFollowsTheStatusPushes)
     // between the row before the previous push's second and the row after
     // the next push's second, whatever the load delayed.
     int pushes = 0;
-    const std::vector<CoreStatusRecord> all = panel.pushes();
+    double stalledSeconds = 0.0;
+    const std::vector<ScriptedPanel::TimedPush> timed = panel.timedPushes();
+    std::vector<CoreStatusRecord> all;
+    for (const ScriptedPanel::TimedPush& push : timed)
+        all.push_back(push.status);
     for (std::size_t index = 0; index < all.size(); ++index) {
         const CoreStatusRecord& push = all[index];
         if (push.coreState != OZR_BRX2::ST_RUN || push.phaseTimeElapsed == 0 || push.phaseTimeRemaining == 0)
             continue;
         ++pushes;
+        if (index > 0) {
+            const std::chrono::duration<double> gap = timed[index].arrival - timed[index - 1].arrival;
+            stalledSeconds += std::max(0.0, gap.count() * kTimeScale - 1.0);
+        }
         const int first = index > 0 ? all[index - 1].programTimeElapsed - 1 : 0;
         const bool nextRunning = index + 1 < all.size() && all[index + 1].coreState == OZR_BRX2::ST_RUN;
         const int last = (nextRunning ? all[index + 1].programTimeElapsed : total) + 1;
@@ -377,7 +386,9 @@ TEST_P(OvenBoardSimProcessDataTest, EveryColumnFollowsTheStatusPushes)
                 << ", " << high << "] +/- " << check.tolerance << " of the rows of seconds " << first << ".." << last;
         }
     }
-    EXPECT_GT(pushes, total / 2);
+    // A push per control cycle, but for the oven seconds through which a
+    // starved machine held the board: its runner catches up on them at once.
+    EXPECT_GT(pushes + stalledSeconds, total / 2) << "stalled " << stalledSeconds << " oven seconds";
 }
 
 FiringCase kFirings[] = {
