@@ -39,8 +39,8 @@ protected:
     {}
 
     // The update runs in the board's start-up, at its start-up scale: the
-    // minute that the update loads lasts four seconds, long enough for the
-    // board to connect meanwhile.
+    // minute that the update loads lasts four seconds, in which the board
+    // usually connects; its log shows the states whenever it connects.
     void start(const char* scenario)
     {
         SimBoardProcess::Options options;
@@ -92,9 +92,14 @@ TEST_F(OvenBoardSimModuleUpdateTest, AnOutdatedModuleIsUpdatedAndTheBoardGoesOnT
     ASSERT_NO_FATAL_FAILURE(start("module-update"));
     ASSERT_TRUE(exchange.waitForState(OZR_BRX2::ST_READY, kReadyMs)) << tail();
 
+    // MOD_UPDATE before READY, in the board's log and in the pushes that
+    // a board connected in time sent.
+    const QByteArray changes = board.output();
+    const int updating = changes.indexOf("=== CoreApplication::changeState ==> [MOD_UPDATE]\n");
+    ASSERT_GE(updating, 0) << tail();
+    EXPECT_EQ(changes.lastIndexOf("=== CoreApplication::changeState ==> [READY]\n", updating), -1) << tail();
     const std::vector<int> states = pushedStates();
     const auto update = std::find(states.begin(), states.end(), OZR_BRX2::ST_MOD_UPDATE);
-    ASSERT_NE(update, states.end()) << ::testing::PrintToString(states);
     EXPECT_EQ(std::find(states.begin(), update, OZR_BRX2::ST_READY), update) << ::testing::PrintToString(states);
     EXPECT_EQ(states.back(), OZR_BRX2::ST_READY);
     EXPECT_EQ(exchange.lastStatus()->lastError, 0);
