@@ -1,6 +1,7 @@
 #include "tests/support/board/BoardLink.h"
 
 #include "core_comp/CoreFrame.h"
+#include "tests/support/HangBound.h"
 
 #include <chrono>
 #include <thread>
@@ -27,9 +28,10 @@ BoardLink::~BoardLink()
 bool BoardLink::connect()
 {
     transport->start();
-    if (!peer.acceptBoard(5000))
+    if (!peer.acceptBoard(testsupport::hangBoundMs()))
         return false;
-    for (int i = 0; i < 2500 && !transport->isConnected(); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+    while (!transport->isConnected() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return transport->isConnected();
 }

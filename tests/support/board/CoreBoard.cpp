@@ -5,6 +5,7 @@
 #include "core_comp/CoreCommandTable.h"
 #include "platform/SystemPaths.h"
 #include "platform/SystemTime.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/board/BoardFolders.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 namespace coretest {
 
 namespace {
-constexpr int kWaitMs = 5000;
 // Code 51 is no command: every state ignores it. The panel sends it as a
 // ping; the board's transport answers every received chunk, after the
 // replies of its handlers, with the fence.
@@ -90,9 +90,10 @@ bool CoreBoard::connect()
 {
     app->setTransport(transport.get());
     transport->start();
-    if (!peer.acceptBoard(kWaitMs))
+    if (!peer.acceptBoard(testsupport::hangBoundMs()))
         return false;
-    for (int i = 0; i < kWaitMs && !transport->isConnected(); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+    while (!transport->isConnected() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return transport->isConnected();
 }
@@ -112,7 +113,8 @@ std::vector<OZR_BRX2::ByteVector> CoreBoard::exchange(const OZR_BRX2::ByteVector
     if (!peer.send(request))
         return {OZR_BRX2::ByteVector()};
     std::vector<OZR_BRX2::ByteVector> frames;
-    for (int waited = 0; waited < kWaitMs; ++waited) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
+    while (std::chrono::steady_clock::now() < deadline) {
         frames = peer.frames();
         if (!frames.empty() && frames.back() == kFence)
             break;

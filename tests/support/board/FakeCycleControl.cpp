@@ -1,5 +1,7 @@
 #include "tests/support/board/FakeCycleControl.h"
 
+#include "tests/support/HangBound.h"
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -7,9 +9,8 @@
 namespace coretest {
 
 namespace {
-constexpr std::chrono::seconds kWaitLimit(5);
-// A thread left waiting by a failed test goes on after this.
-constexpr std::chrono::seconds kCycleLimit(10);
+// A thread left waiting by a failed test goes on after the hang bound.
+const std::chrono::milliseconds kWaitLimit(testsupport::hangBoundMs());
 } // namespace
 
 FakeCycleControl::FakeCycleControl(FakeCoreParts::CallLog& log)
@@ -34,7 +35,7 @@ void FakeCycleControl::waitForCycle(CycleFlag*)
     std::unique_lock<std::mutex> lock(mMutex);
     const int wait = ++mWaits;
     mChanged.notify_all();
-    mChanged.wait_for(lock, kCycleLimit, [&] { return mFree || mPassed >= wait; });
+    mChanged.wait_for(lock, kWaitLimit, [&] { return mFree || mPassed >= wait; });
 }
 
 bool FakeCycleControl::setRegulator(int phaseType, int setPoint, int smoothedSetPoint, int rawSetPoint,

@@ -1,5 +1,7 @@
 #include "tests/support/board/ProgramRunnerFixture.h"
 
+#include "tests/support/HangBound.h"
+
 #include <QFile>
 
 #include <chrono>
@@ -10,8 +12,9 @@ using OZR_BRX2::CProgramPhase;
 namespace coretest {
 
 namespace {
-// How long a program that waits for no cycle may take to end.
-constexpr std::chrono::seconds kEndLimit(5);
+// A program that waits for no cycle ends long before this; it only guards
+// against a hang.
+const std::chrono::milliseconds kEndLimit(testsupport::hangBoundMs());
 } // namespace
 
 CProgramPhase makePhase(std::int32_t type, int start, int stop, std::uint16_t seconds, std::uint8_t vacuum,
