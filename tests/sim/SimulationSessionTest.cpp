@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -212,11 +213,16 @@ TEST_F(SimulationRestartTest, ANewSessionContinuesFromTheStoredStateCooledByTheE
     const QByteArray stored = dir.read(QStringLiteral("simulation/oven.state"));
     EXPECT_TRUE(stored.startsWith("muffle=")) << stored.constData();
     EXPECT_TRUE(stored.contains("stamp=1765580000.000\n")) << stored.constData();
+    // The last save brought the muffle to its end: it cooled for the real
+    // time the session still ran, however long a starved machine took.
+    const std::optional<sim::SimOvenState> saved = sim::SimStateFile(dir.path()).load(nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_LE(saved->muffleCelsius, stopped.muffleCelsius);
 
     // Ten wall minutes at time scale 2 are twenty oven minutes without power.
     wallSeconds = wallSeconds + 600.0;
     sim::SimThermalModel expected;
-    expected.restore(stopped.muffleCelsius, stopped.wallSensorCelsius, 1200.0);
+    expected.restore(saved->muffleCelsius, saved->wallSensorCelsius, 1200.0);
     std::unique_ptr<SimulationSession> session = start(2.0);
     ASSERT_TRUE(session);
     const sim::SimOvenState restarted = session->getOven().getPhysicalState();
@@ -246,9 +252,12 @@ TEST_F(SimulationRestartTest, AKilledSessionLeavesTheStateOfItsLastRegularSave)
     EXPECT_NEAR(session->getOven().getPhysicalState().muffleCelsius, expected.getMuffleCelsius(), 0.5);
 }
 
+// At a scale of 10 the muffle cools from 500 degrees for an hour of real
+// time before it comes within a rounding error of the ambient: a save
+// however late still shows it cooling.
 TEST_F(SimulationRestartTest, TheStateIsSavedRegularlyWhileTheSessionRuns)
 {
-    std::unique_ptr<SimulationSession> session = start(60000.0);
+    std::unique_ptr<SimulationSession> session = start(10.0);
     ASSERT_TRUE(session);
     session->getOven().setMuffleCelsius(500.0);
     wallSeconds = wallSeconds + 1.0;
