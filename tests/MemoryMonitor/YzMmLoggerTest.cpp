@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMetaMethod>
 #include <QQmlContext>
@@ -267,10 +268,14 @@ TEST_F(YzMmLoggerTest, StartMeminfoSetsTheIntervalAndRestartsTheTimer)
     EXPECT_TRUE(logger.timer().isActive());
     EXPECT_EQ(1000, logger.timer().interval());
 
+    QElapsedTimer sinceRestart;
+    sinceRestart.start();
     logger.startMeminfo(5000);
     EXPECT_TRUE(logger.timer().isActive());
     EXPECT_EQ(5000, logger.timer().interval());
-    EXPECT_GT(logger.timer().remainingTime(), 1000);
+    // Restarted, the timer has the new interval left but for the time since
+    // (and a coarse timer's 5 %); the old one had at most a second.
+    EXPECT_GE(logger.timer().remainingTime() + sinceRestart.elapsed(), 5000 * 95 / 100);
 
     logger.stopMeminfo();
     EXPECT_FALSE(logger.timer().isActive());
