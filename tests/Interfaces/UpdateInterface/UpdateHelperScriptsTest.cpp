@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -80,19 +81,32 @@ TEST_F(UpdateHelperScriptsTest, MissingScriptFails)
 }
 
 // A script still running when the wait ends is killed, and the update
-// failed. The fake writes its pid and then becomes a long sleep.
+// failed. The fake writes its pid and then becomes a long sleep. The wait
+// is a second and a half, or ten times what a run of a fake that writes its
+// pid and ends took just before, so that a machine that starts the script
+// late still sees it write its pid.
 TEST_F(UpdateHelperScriptsTest, ScriptStillRunningAtTheLimitFailsAndIsKilled)
 {
-    UpdateTiming timing;
-    timing.scriptWaitMs = 1500;
-    bench.service().setTiming(timing);
     const QString pidFile = bench.platformRoot.dir().filePath(QStringLiteral("script.pid"));
+    const auto writeScript = [&](const char* path, const QByteArray& end) {
+        return bench.write(QLatin1String(path), "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\n" + end) &&
+               QFile::setPermissions(bench.path(QLatin1String(path)),
+                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
     for (const auto& script : kScripts) {
         SCOPED_TRACE(script.path);
-        ASSERT_TRUE(bench.write(QLatin1String(script.path),
-                                "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 600\n"));
-        ASSERT_TRUE(QFile::setPermissions(bench.path(QLatin1String(script.path)),
-                                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        UpdateTiming timing;
+        bench.service().setTiming(timing);
+        ASSERT_TRUE(writeScript(script.path, "exit 1\n"));
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_EQ(script.start(bench.service(), QString()), UpdateHelper::Update_Failed);
+        timing.scriptWaitMs = int(qMax<qint64>(1500, 10 * clock.elapsed()));
+        SCOPED_TRACE("wait " + std::to_string(timing.scriptWaitMs) + " ms");
+        bench.service().setTiming(timing);
+        ASSERT_TRUE(QFile::remove(pidFile));
+
+        ASSERT_TRUE(writeScript(script.path, "exec sleep 600\n"));
         EXPECT_EQ(script.start(bench.service(), QString()), UpdateHelper::Update_Failed);
         QFile pid(pidFile);
         ASSERT_TRUE(pid.open(QIODevice::ReadOnly)) << "the script did not start within the limit";
