@@ -55,6 +55,15 @@ std::vector<CProgramPhase> shortSinteringProgram()
             sinteringPhase(CProgramPhase::PHASE_PLOR_COOLDOWN_GRAD1, 60, 59, 20)};
 }
 
+// The same with a plateau of an oven hour, which outlasts any reconnect of
+// a starved machine: the panel stops it.
+std::vector<CProgramPhase> longSinteringProgram()
+{
+    std::vector<CProgramPhase> phases = shortSinteringProgram();
+    phases[1].setDuration(3600);
+    return phases;
+}
+
 ByteVector downloadOf(const std::vector<CProgramPhase>& phases)
 {
     const std::optional<ByteVector> frame =
@@ -203,17 +212,20 @@ TEST_F(OvenBoardSimSinteringTest, ABoardKilledInStandbyReturnsToStandby)
 
 // A panel that goes away while a program runs is noted in the program's
 // process data, and so is its return; the connection before the program
-// is not.
+// is not. The returned panel stops the program.
 TEST_F(OvenBoardSimSinteringTest, TheProcessDataRecordADisconnectAndTheReconnect)
 {
     SimBoardProcess board(dir.path());
     startBoard(board, kSintering, OZR_BRX2::ST_READY);
-    startProgram(board, shortSinteringProgram());
+    startProgram(board, longSinteringProgram());
     ASSERT_TRUE(exchange.waitForStatus([](const CoreStatusRecord& record) { return record.programTimeElapsed > 5; },
                                        board.hangBoundMs()))
         << tail(board);
     peer.closeBoard();
     ASSERT_TRUE(peer.acceptBoard(board.hangBoundMs())) << tail(board);
+    EXPECT_EQ(exchange.exchange(PanelExchange::request(OZR_BRX2::D_COMU_CMD_STOP_PROGRAM), board.hangBoundMs()),
+              CoreFrame::standardReply(OZR_BRX2::D_COMU_CMD_STOP_PROGRAM, OZR_BRX2::CORE_REPLY_DONE))
+        << tail(board);
     std::set<int> runPhases;
     ASSERT_TRUE(waitForProgramEnd(board, runPhases)) << tail(board);
     board.signal(SIGTERM);
