@@ -190,12 +190,17 @@ TEST(DataStoreSaveKillTest, KilledSavesLeaveCompleteFilesThatTheStartUpLoads)
     const unsigned seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed) + ", round of saves " + std::to_string(roundUs) + " us");
     std::mt19937 random(seed);
-    std::uniform_int_distribution<qint64> delayUs(0, 4 * roundUs);
+    // A kill comes within the window, at first four rounds' time: on
+    // average about one and a half rounds finish before it. A kill before
+    // which no round finished doubles the window (up to sixty-four rounds'
+    // time), so that a machine that has become slower than at the
+    // measurement still lets rounds finish between the kills.
+    qint64 windowUs = 4 * roundUs;
+    const qint64 maxWindowUs = 64 * roundUs;
 
     // Ten kills at least; more, until more rounds of saves finished than
     // there were kills, so that the kills did not all hit the start of the
-    // loop. A kill comes within four rounds' time: on average about one
-    // and a half rounds finish before it.
+    // loop.
     const int rounds = 10;
     const int maxRounds = 40;
     int highest = 0;
@@ -204,10 +209,14 @@ TEST(DataStoreSaveKillTest, KilledSavesLeaveCompleteFilesThatTheStartUpLoads)
         QFile::remove(running);
         testsupport::ChildProcess saver(
             [&] { return saveRounds(sample.root, running, finished, std::numeric_limits<int>::max()); });
+        const int finishedBefore = finishedVersion(finished);
         ASSERT_TRUE(waitUntilRunning(running));
-        ::usleep(static_cast<useconds_t>(delayUs(random)));
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<qint64>(0, windowUs)(random)));
         saver.kill(SIGKILL);
         const int lastFinished = finishedVersion(finished);
+        SCOPED_TRACE("window " + std::to_string(windowUs) + " us");
+        if (lastFinished == finishedBefore)
+            windowUs = std::min(2 * windowUs, maxWindowUs);
 
         DataStoreAccess access(&engine);
         ASSERT_TRUE(sample.root.init(access));

@@ -92,11 +92,11 @@ TEST(FactoryUserKillTest, KilledUpdatesLeaveTheFactoryUserWholeAndThePackageWait
     // moment the saved copy appears, the replacement. The kills of the other
     // rounds fall at random: in the rounds that replace the sample by the
     // large user, within the replacement's measured time after the saved
-    // copy appeared; in the others anywhere in the update, around an aim
-    // that shrinks after a kill that came too late (the package applied)
-    // and grows after one that came before the replacement began. Six kills
-    // at least, more (up to 29) until three of them came during the
-    // replacement.
+    // copy appeared, a time that shrinks after a kill that came too late;
+    // in the others anywhere in the update, around an aim that shrinks
+    // after a kill that came too late (the package applied) and grows after
+    // one that came before the replacement began. Six kills at least, more
+    // (up to 29) until three of them came during the replacement.
     qint64 aimUs = 0;
     qint64 replacementUs = 0;
     int withinReplacement = 0;
@@ -138,6 +138,8 @@ TEST(FactoryUserKillTest, KilledUpdatesLeaveTheFactoryUserWholeAndThePackageWait
             ++withinReplacement;
         if (!waiting && round > 0)
             ++applied;
+        if (!waiting && toLarge && round > 0)
+            replacementUs = std::max<qint64>(replacementUs * 4 / 5, 1000);
         if (!waiting && !toLarge)
             aimUs = aimUs * 4 / 5;
         else if (waiting && !replacing && !toLarge)
