@@ -8,6 +8,7 @@
 
 #include "platform/VolumeQuery.h"
 #include "tests/SystemAccess/FSLib/PreparedTemporary.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PanelPlatformRoot.h"
 #include "tests/support/PanelPlatformStore.h"
@@ -30,7 +31,7 @@ namespace {
 
 using testsupport::HttpScript;
 
-const int kWaitMs = 30000;
+const int kWaitMs = testsupport::hangBoundMs();
 const QString kFolder = QStringLiteral("/data/downloads/zip/");
 
 QByteArray bodyOf(int size)
@@ -101,6 +102,33 @@ protected:
     }
 
     QString target(const QString& name) const { return m_root.path(kFolder + name); }
+
+    // The largest gap in ms between two progress reports (or the start and
+    // the first) of a download from a server of its own that answers as
+    // scripted and never stalls: how late this machine delivers the pieces
+    // now. The download's reports are cleared.
+    qint64 largestProgressGapMs(const HttpScript& script)
+    {
+        testsupport::LoopbackHttpServer server;
+        server.setDefaultScript(script);
+        server.setFile("/probe.bin", bodyOf(1000));
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        qint64 largest = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(m_helper.get(), &UpdateHelper::processProgressChanged, [&] {
+                largest = qMax(largest, clock.elapsed() - last);
+                last = clock.elapsed();
+            });
+        m_helper->startUpdateDownload(server.url(QStringLiteral("/")), QStringLiteral("probe.bin"));
+        const bool ended = waitForEnd();
+        QObject::disconnect(counting);
+        EXPECT_TRUE(ended && m_finished->count() == 1);
+        m_progress->clear();
+        m_finished->clear();
+        return largest;
+    }
 
     QList<int> progressValues() const
     {
@@ -185,9 +213,9 @@ QByteArray listOf(qint64 size)
 
 // The update list has a bound on disk and in memory whatever the server
 // announces: a list past it, sent endless, chunked or with its length, ends
-// as a failed download, bounded by what a list of the bound's size takes to
-// arrive whole (with room for a starved machine); its file never grows past
-// the bound and is gone afterwards.
+// as a failed download, within the bound on a hang scaled from what a list
+// of the bound's size takes to arrive whole; its file never grows past the
+// bound and is gone afterwards.
 TEST_F(UpdateHelperDownloadTest, UpdateListPastItsBoundFails)
 {
     const qint64 bound = UpdateHelper::MAX_UPDATE_LIST_SIZE;
@@ -239,11 +267,8 @@ TEST_F(UpdateHelperDownloadTest, UpdateListPastItsBoundFails)
         m_server.pushScript(script);
         if (!c.endless)
             m_server.setFile("/list.txt", listOf(c.size));
-        QElapsedTimer clock;
-        clock.start();
         m_helper->checkForOnlineUpdate(m_server.url(QStringLiteral("/list.txt")));
-        ASSERT_TRUE(waitWatchingTheFile(kWaitMs));
-        EXPECT_LE(clock.elapsed(), 5000 + 50 * fullListMs) << "full list: " << fullListMs << " ms";
+        ASSERT_TRUE(waitWatchingTheFile(testsupport::hangBoundMs(fullListMs))) << "full list: " << fullListMs << " ms";
         QCoreApplication::processEvents();
         EXPECT_EQ(ends(), 1);
         EXPECT_EQ(m_failed->count(), 1);
@@ -334,17 +359,23 @@ TEST_F(UpdateHelperDownloadTest, FileWithoutContentLengthFailsAndLeavesNoFile)
 }
 
 // The watchdog ends a stalled transfer; after the pause the rest is asked
-// for from the file's size on, and the progress counts on from there.
+// for from the file's size on, and the progress counts on from there. The
+// watchdog waits a second, or eight times the largest gap between the
+// pieces of a slow download measured just before, so that a machine that
+// delivers the pieces late does not set it off while they flow.
 TEST_F(UpdateHelperDownloadTest, StalledTransferResumesWithRangeAndCompletes)
 {
-    setTiming(1000, 5);
-    HttpScript stall = closeAfter(400);
-    stall.atStop = HttpScript::AtStop::Stall;
-    m_server.pushScript(stall);
     // The reply reports its progress at most every 100 ms.
     HttpScript slow;
     slow.pieceBytes = 100;
     slow.pieceDelayMs = 120;
+    setTiming(kWaitMs, 5);
+    const qint64 gapMs = largestProgressGapMs(slow);
+    SCOPED_TRACE("largest gap " + std::to_string(gapMs) + " ms");
+    setTiming(int(qMax<qint64>(1000, 8 * gapMs)), 5);
+    HttpScript stall = closeAfter(400);
+    stall.atStop = HttpScript::AtStop::Stall;
+    m_server.pushScript(stall);
     m_server.setDefaultScript(slow);
     const QByteArray body = bodyOf(1000);
     m_server.setFile("/pkg.bin", body);
