@@ -8,6 +8,7 @@
 #include "tests/Interfaces/UpdateInterface/ExportBench.h"
 #include "tests/SystemAccess/FSLib/FileSizeLimit.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST_F(DataExportBackupTest, SettingsListThatDoesNotFitFailsAndLeavesNoFile)
                     return 2;
                 return exporter->exportQlumSettings(settings) ? 1 : 0;
             },
-            60000);
+            testsupport::hangBoundMs());
         EXPECT_EQ(child.exitCode, 0) << child.errors.toStdString();
         EXPECT_FALSE(QFileInfo::exists(list));
     }
@@ -167,7 +168,7 @@ TEST_F(DataExportBackupTest, AnythingButARegularFileOnTheStickGivesNoLines)
                 EXPECT_EQ(demoLines, QStringList());
                 return settingsLines.isEmpty() && demoLines.isEmpty() ? 0 : 1;
             },
-            60000);
+            testsupport::hangBoundMs());
         EXPECT_TRUE(child.succeeded()) << (child.timedOut ? "timed out" : child.output.constData());
         ASSERT_TRUE((QFile::remove(settings) || QDir(settings).removeRecursively()) &&
                     (QFile::remove(demo) || QDir(demo).removeRecursively()));
@@ -254,7 +255,7 @@ TEST_F(DataExportBackupTest, BackupIsRefusedWhileAnArchiveJobRuns)
     ASSERT_TRUE(controller().exportQlumSettings({"a"}));
     ASSERT_EQ(controller().exportAllData(0), EDR::EDR_Success);
     EXPECT_FALSE(controller().systemBackupTar(QStringLiteral("b.tar")));
-    ASSERT_EQ(bench.waitForArchive(60000).last(), 100);
+    ASSERT_EQ(bench.waitForArchive().last(), 100);
     EXPECT_FALSE(QFile::exists(bench.path(QStringLiteral("/media/sda1/b.tar"))));
     EXPECT_TRUE(QFile::exists(bench.path(QStringLiteral("/media/sda1/qLumSystemBackup/qLumSystemSettings.dat"))));
 }

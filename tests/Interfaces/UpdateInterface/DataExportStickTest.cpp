@@ -329,7 +329,7 @@ TEST_F(DataExportStickTest, SecondExportWhileTheFirstRunsIsRefused)
     const QByteArray deviceData = bench.read(QStringLiteral("/tmp/DeviceData.txt"));
     const DataExportController::ExportDataResult second = bench.controller->exportAllData(0);
     const DataExportController::ExportDataResult local = bench.controller->exportAllDataLocal(0);
-    const QList<int> progress = bench.waitForArchive(60000);
+    const QList<int> progress = bench.waitForArchive();
     EXPECT_EQ(second, EDR::EDR_FileError);
     EXPECT_EQ(local, EDR::EDR_FileError);
     EXPECT_EQ(progress.count(100), 1);

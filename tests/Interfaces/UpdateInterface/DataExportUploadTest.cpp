@@ -5,6 +5,7 @@
 #include "Interfaces/UpdateInterface/DataExportController.h"
 
 #include "tests/Interfaces/UpdateInterface/ExportBench.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/LoopbackFtpServer.h"
 #include "tests/support/QtMessageCapture.h"
 
@@ -44,7 +45,7 @@ protected:
     }
 
     // The finish signal's value; false also when none came in time.
-    bool finished(int timeoutMs = 60000)
+    bool finished(int timeoutMs = testsupport::hangBoundMs())
     {
         ExportBench::processUntil([&] { return !finishedSpy->isEmpty(); }, timeoutMs);
         return finishedSpy->size() == 1 && finishedSpy->at(0).at(0).toBool();
@@ -145,7 +146,7 @@ TEST_F(DataExportUploadTest, NextUploadCanStartFromTheEndOfThePrevious)
                              url(QStringLiteral("root:x@"), QStringLiteral("b.tar")));
                      });
     ASSERT_TRUE(bench.controller->exportDataFtpUpload(url(QStringLiteral("root:x@"), QStringLiteral("a.tar"))));
-    ASSERT_TRUE(ExportBench::processUntil([&] { return finishedSpy->size() == 2; }, 60000));
+    ASSERT_TRUE(ExportBench::processUntil([&] { return finishedSpy->size() == 2; }, testsupport::hangBoundMs()));
     EXPECT_TRUE(secondStarted);
     EXPECT_TRUE(finishedSpy->at(1).at(0).toBool());
     EXPECT_EQ(server->waitForUpload(QStringLiteral("a.tar"), 5), "first");

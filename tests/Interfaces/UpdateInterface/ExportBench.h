@@ -4,6 +4,7 @@
 #include "Interfaces/DataInterface/DataStoreParser.h"
 #include "Interfaces/UpdateInterface/DataExportController.h"
 #include "platform/FileSystemSync.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelPlatformRoot.h"
 
 #include <QByteArray>
@@ -50,13 +51,13 @@ public:
     QByteArray read(const QString& systemPath) const;
 
     // Processes events until the condition holds; false after timeoutMs.
-    static bool processUntil(const std::function<bool()>& condition, int timeoutMs = 30000);
+    static bool processUntil(const std::function<bool()>& condition, int timeoutMs = testsupport::hangBoundMs());
     // The progress values so far.
     QList<int> progress() const;
     // Waits until the progress shows count values; gives them.
-    QList<int> waitForProgress(int count, int timeoutMs = 30000);
+    QList<int> waitForProgress(int count, int timeoutMs = testsupport::hangBoundMs());
     // Waits for a final value of an archive job (100 or -1).
-    QList<int> waitForArchive(int timeoutMs = 30000);
+    QList<int> waitForArchive(int timeoutMs = testsupport::hangBoundMs());
 
     // How often the platform log holds the line.
     int logCount(const QString& line) const;

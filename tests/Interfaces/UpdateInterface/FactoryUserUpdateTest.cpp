@@ -8,6 +8,7 @@
 #include "tests/Interfaces/DataInterface/TreeEdit.h"
 #include "tests/Interfaces/UpdateInterface/FactoryUserBench.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,7 @@ TEST_F(FactoryUserUpdateTest, SavedCopyThatIsAFifoDoesNotHoldTheStartUp)
     ASSERT_EQ(::mkfifo(QFile::encodeName(bench.usersPath("Ozri_old.2kxu")).constData(), 0600), 0);
     const platform::ProcessResult child = testsupport::ChildProcess::run(
         [this] { return bench.startUp() && !bench.store().getUserNames().contains("OZRI") ? 0 : 1; },
-        int(5000 + 50 * repairMs));
+        testsupport::hangBoundMs(repairMs));
     EXPECT_FALSE(child.timedOut) << "repair: " << repairMs << " ms";
     EXPECT_TRUE(child.succeeded());
 }

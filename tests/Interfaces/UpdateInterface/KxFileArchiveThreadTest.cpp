@@ -6,6 +6,7 @@
 
 #include "tests/Interfaces/UpdateInterface/ExportBench.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -157,7 +158,7 @@ TEST(KxFileArchiveThreadTest, FailedAppendRemovesTheTemporaryFile)
                 return 4;
             return QFile::exists(archive + QStringLiteral(".tmp")) || QFile::exists(archive) ? 5 : 0;
         },
-        60000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(child.exitCode, 0) << child.errors.toStdString();
 }
 
@@ -241,7 +242,7 @@ TEST_P(ArchiveNameEntry, ArchiveEndsUnderItsNameAndNothingOutsideChanges)
     QElapsedTimer timer;
     timer.start();
     ASSERT_EQ(testsupport::ChildProcess::run(job, 600000).exitCode, 0);
-    const int deadlineMs = 5000 + 50 * static_cast<int>(timer.elapsed());
+    const int deadlineMs = testsupport::hangBoundMs(timer.elapsed());
     ASSERT_TRUE(QFile::remove(archive));
     const QString at = row.place == Place::Final ? archive : archive + KxFileArchiveThread::s_tmpExt;
     ASSERT_TRUE(prepareEntry(QFile::encodeName(at), row.stand, outside));

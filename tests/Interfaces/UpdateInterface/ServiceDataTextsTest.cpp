@@ -13,6 +13,7 @@
 #include "tests/panel/LinkBench.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,7 @@ protected:
         if (!board.connect(CoreComManager::instance().boundPort()))
             return false;
         return LinkBench::waitUntil(
-            [&] { return KxUpdater::instance()->getOvenName(0) == QString::fromLatin1(config.name); }, 5000);
+            [&] { return KxUpdater::instance()->getOvenName(0) == QString::fromLatin1(config.name); }, testsupport::hangBoundMs());
     }
 
     QByteArray deviceData()
@@ -185,7 +186,7 @@ TEST_F(ServiceDataTextsTest, OvenWithAnErrorIsWrittenAsNotConnected)
     status.lastError = 17;
     board.setStatus(status);
     ASSERT_TRUE(board.pushStatus());
-    ASSERT_TRUE(LinkBench::waitUntil([] { return KxUpdater::instance()->getOvenLastError(0) == 17; }, 5000));
+    ASSERT_TRUE(LinkBench::waitUntil([] { return KxUpdater::instance()->getOvenLastError(0) == 17; }, testsupport::hangBoundMs()));
     EXPECT_TRUE(deviceData().startsWith(notConnected(0) + notConnected(1)));
     ASSERT_EQ(bench.controller->writeWorkData(bench.path(QStringLiteral("/tmp/WorkData.txt"))),
               DataExportController::EDR_Success);
@@ -266,7 +267,7 @@ TEST_F(ServiceDataTextsTest, WorkDataAsksTheOvenAndWritesWholeHours)
     ASSERT_TRUE(bench.platformRoot.platform().plugStick());
     const std::size_t before = board.framesWithCode(5).size();
     ASSERT_EQ(bench.controller->exportWorkingData(2), DataExportController::EDR_Success);
-    ASSERT_TRUE(board.waitForFrames(5, before + 1, 5000));
+    ASSERT_TRUE(board.waitForFrames(5, before + 1, testsupport::hangBoundMs()));
     EXPECT_EQ(bench.read(QStringLiteral("/media/sda1/WorkData.txt")),
               "Oven 0:\r\n"
               "Operating Hours:      10\r\n"
@@ -351,7 +352,7 @@ TEST_F(ServiceDataTextsTest, TextsThatDoNotFitFailAndLeaveNoFile)
                         return 2;
                     return c.write(*controller) ? 1 : 0;
                 },
-                60000);
+                testsupport::hangBoundMs());
             EXPECT_EQ(child.exitCode, 0) << child.errors.toStdString();
             EXPECT_FALSE(QFileInfo::exists(bench.path(QLatin1String(c.file))));
         }

@@ -8,6 +8,7 @@
 
 #include "platform/VolumeQuery.h"
 #include "tests/support/CuttingProxy.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelPlatformRoot.h"
 #include "tests/support/PanelPlatformStore.h"
 
@@ -29,7 +30,7 @@
 namespace {
 
 const QString kNginx = QStringLiteral("/usr/sbin/nginx");
-const int kWaitMs = 30000;
+const int kWaitMs = testsupport::hangBoundMs();
 const int kFileBytes = 4 << 20;
 
 quint16 freePort()

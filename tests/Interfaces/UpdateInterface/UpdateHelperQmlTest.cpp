@@ -5,6 +5,7 @@
 
 #include "Interfaces/UpdateInterface/UpdateHelper.h"
 
+#include "tests/support/HangBound.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/MetaObjectBoundary.h"
 #include "tests/support/PanelPlatformRoot.h"
@@ -157,7 +158,8 @@ TEST_F(UpdateHelperQmlFileTest, QmlDownloadsTheUpdateList)
     ASSERT_TRUE(view) << errors.toStdString();
     ASSERT_TRUE(QMetaObject::invokeMethod(view.get(), "checkForUpdates",
                                           Q_ARG(QVariant, server.url(QStringLiteral("/list.txt")))));
-    ASSERT_TRUE(QTest::qWaitFor([&view] { return !view->property("updateList").toStringList().isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return !view->property("updateList").toStringList().isEmpty(); },
+                                testsupport::hangBoundMs()));
     EXPECT_EQ(view->property("updateList").toStringList(), QStringList({"pkg-1.tar", "", "pkg-2.tar"}));
     EXPECT_FALSE(view->property("failed").toBool());
 }
