@@ -1,5 +1,7 @@
 #include "tests/support/BoardSim.h"
 
+#include "tests/support/HangBound.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -147,7 +149,7 @@ bool BoardSim::start(const Setup& setup, std::uint16_t panelPort)
     mProcess->setProcessChannelMode(QProcess::MergedChannels);
     mProcess->setStandardOutputFile(QDir(mRoot).filePath(QString::fromLatin1(mcszConsoleFile)), QIODevice::Append);
     mProcess->start(QStringLiteral(KILN_OVENBOARD_SIM), arguments);
-    return mProcess->waitForStarted();
+    return mProcess->waitForStarted(hangBoundMs());
 }
 
 bool BoardSim::isRunning() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/HangBound.h"
+
 #include <QString>
 
 #include <sys/types.h>
@@ -24,7 +26,7 @@ public:
 
     // True once the daemon's socket exists; false when the daemon ended or
     // the wait passed.
-    bool waitForSocket(int waitMs = 20000);
+    bool waitForSocket(int waitMs = hangBoundMs());
     // "unix:<root>/run/pulse/native"
     QString address() const;
 

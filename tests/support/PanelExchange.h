@@ -2,6 +2,7 @@
 
 #include "core_comp/ByteVector.h"
 #include "core_comp/CoreStatusRecord.h"
+#include "tests/support/HangBound.h"
 
 #include <cstdint>
 #include <functional>
@@ -25,7 +26,7 @@ public:
 
     // Sends the request and waits for the first frame of its code that
     // arrives after it; empty after waitMs.
-    ByteVector exchange(const ByteVector& request, int waitMs = 5000);
+    ByteVector exchange(const ByteVector& request, int waitMs = hangBoundMs());
     // The shortest request of a command with the payload bytes after the
     // header.
     static ByteVector request(std::uint8_t code, const ByteVector& payload = {});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/HangBound.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -32,9 +34,9 @@ public:
     // Writes the configuration, starts the daemon and waits for its socket
     // and the link; false when it could not be started or ended, with the
     // reason in log().
-    bool start(int waitMs = 10000);
+    bool start(int waitMs = hangBoundMs());
     // SIGTERM, then SIGKILL after waitMs; the daemon removes its socket.
-    void stop(int waitMs = 5000);
+    void stop(int waitMs = hangBoundMs());
 
     QString controlFolder() const;
     // The linked control path "<root>/run/wpa_supplicant/wlan0".
