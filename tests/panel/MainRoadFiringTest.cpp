@@ -23,6 +23,7 @@
 #include "tests/panel/PanelSimBench.h"
 #include "tests/support/BoardSim.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelProcessEnvironment.h"
 #include "tests/support/ProcessSignal.h"
 #include "tests/support/ProgramDocument.h"
@@ -51,7 +52,7 @@ using testsupport::ProgramDocument;
 
 namespace {
 
-const int kWaitMs = 60000;
+const int kWaitMs = testsupport::hangBoundMs();
 const int kStateReady = 0;
 const int kStateRun = 4;
 // The program lasts minutes of oven time: at this scale the board still
@@ -141,7 +142,7 @@ protected:
     {
         if (panel.state() != QProcess::NotRunning) {
             panel.kill();
-            panel.waitForFinished();
+            panel.waitForFinished(kWaitMs);
         }
         board.stop(kWaitMs);
         stopPanelObjects();

@@ -3,6 +3,7 @@
 // when it is printed, not when the program ends.
 #include "core_comp/LoopbackSocket.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelProcessEnvironment.h"
 #include "tests/support/ProcessSignal.h"
 #include "tests/support/TempDir.h"
@@ -15,7 +16,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdint>
 
@@ -23,15 +23,10 @@
 
 namespace {
 
-// Real-time bounds for a quiet machine; the line's and the stop's grow with
-// the panel's measured start-up (below). The test goes on as soon as its
-// condition holds.
-const int kStartMs = 60000;
-const int kLineMs = 30000;
-const int kStopMs = 20000;
-// The panel's start-up on a quiet machine, with room: a slower start stretches
-// the later bounds by the same factor.
-const qint64 kQuietStartMs = 4000;
+// Every wait only guards against a hang: the start-up's is a minute, the
+// later ones grow with the panel's measured start-up (hangBoundMs). The test
+// goes on as soon as its condition holds.
+const int kStartMs = testsupport::kMinimumHangBoundMs;
 // A free port may be taken by another process before the panel binds it.
 const int kPortAttempts = 3;
 
@@ -57,7 +52,7 @@ protected:
             ::close(board);
         if (panel.state() != QProcess::NotRunning) {
             panel.kill();
-            panel.waitForFinished();
+            panel.waitForFinished(testsupport::hangBoundMs(startMs));
         }
     }
 
@@ -90,13 +85,6 @@ protected:
         return errors.contains("qml: ovens: ") && panel.state() == QProcess::Running;
     }
 
-    // A real-time bound stretched by how much slower than on a quiet machine
-    // the panel started.
-    int bound(int quietMs) const
-    {
-        return static_cast<int>(quietMs * std::max<qint64>(startMs, kQuietStartMs) / kQuietStartMs);
-    }
-
     // Starts the panel on a free port, again on another one when the port
     // was taken before the panel bound it.
     std::uint16_t startPanelOnFreePort()
@@ -107,7 +95,7 @@ protected:
                 return port;
             if (!errors.contains(kBindFailure))
                 return 0;
-            panel.waitForFinished(bound(kStopMs));
+            panel.waitForFinished(testsupport::hangBoundMs(startMs));
         }
         return 0;
     }
@@ -118,7 +106,8 @@ protected:
     {
         QElapsedTimer timer;
         timer.start();
-        while (!output.contains(text) && panel.state() == QProcess::Running && timer.elapsed() < bound(kLineMs)) {
+        while (!output.contains(text) && panel.state() == QProcess::Running &&
+               timer.elapsed() < testsupport::hangBoundMs(startMs)) {
             panel.waitForReadyRead(100);
             output += panel.readAllStandardOutput();
             errors += panel.readAllStandardError();
@@ -145,7 +134,7 @@ TEST_F(TouchpanelConsoleTest, ConsoleLineArrivesThroughThePipeWhileThePanelRuns)
     EXPECT_TRUE(waitForOutput(kConnectionLine))
         << "output: " << output.toStdString() << "\nerrors: " << errors.right(3000).toStdString();
     ASSERT_TRUE(testsupport::signalProcess(panel, SIGTERM));
-    ASSERT_TRUE(panel.waitForFinished(bound(kStopMs))) << "started in " << startMs << " ms";
+    ASSERT_TRUE(panel.waitForFinished(testsupport::hangBoundMs(startMs))) << "started in " << startMs << " ms";
     EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(panel.exitCode(), 0) << errors.right(3000).toStdString();
 }

@@ -1,4 +1,5 @@
 #include "panel/PanelCommandLine.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/ProcessSignal.h"
 #include "tests/support/TempDir.h"
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-const int kRunMs = 30000;
+const int kRunMs = testsupport::hangBoundMs();
 
 const char* const kDeprecation =
     "DEPRECATED PARAMETER 'data-root='!\nPlease use --user=<folder> again and respectively --desktop=<folder>\n"
@@ -50,7 +51,7 @@ ProgramRun finish(QProcess& process)
 {
     if (!process.waitForFinished(kRunMs)) {
         process.kill();
-        process.waitForFinished();
+        process.waitForFinished(kRunMs);
         return {-1, process.readAllStandardOutput(), process.readAllStandardError()};
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),

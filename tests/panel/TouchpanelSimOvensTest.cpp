@@ -6,6 +6,7 @@
 #include "tests/support/BoardSim.h"
 #include "tests/support/FileTree.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelProcessEnvironment.h"
 #include "tests/support/ProcessSignal.h"
 #include "tests/support/TempDir.h"
@@ -32,15 +33,10 @@ using testsupport::TempDir;
 
 namespace {
 
-// Real-time bounds for a quiet machine; each grows with the panel's
-// measured start-up (below). The test goes on as soon as its condition
-// holds.
-const int kStartMs = 60000;
-const int kReadyMs = 60000;
-const int kStopMs = 20000;
-// The panel's start-up on a quiet machine, with room: a slower start stretches
-// every bound by the same factor.
-const qint64 kQuietStartMs = 4000;
+// Every wait only guards against a hang: the panel's start-up's is a minute,
+// each later one grows with the longest stretch measured so far
+// (hangBound()). The test goes on as soon as its condition holds.
+const int kStartMs = testsupport::kMinimumHangBoundMs;
 // The board starts at the demo's scale, which a starved machine keeps
 // during the board's start-up; once the oven is READY it switches to a scale
 // at which the sample firing (pre-drying, a ramp to 960 degC, its hold, about
@@ -51,7 +47,6 @@ const double kFiringTimeScale = 360.0;
 const int kPortAttempts = 3;
 
 const char* const kBindFailure = "CoreComManager: failed to bind";
-const int kFiringMs = 240000;
 // The stand-in view's lines: the oven in READY with its chamber temperature
 // in whole degrees, the firing, the oven running the program, the oven back
 // in READY.
@@ -98,7 +93,7 @@ protected:
     {
         if (panel.state() != QProcess::NotRunning) {
             panel.kill();
-            panel.waitForFinished();
+            panel.waitForFinished(hangBound());
         }
     }
 
@@ -126,14 +121,23 @@ protected:
             panel.waitForStarted(kStartMs) &&
             readPanelUntil([](const QByteArray& errors) { return errors.contains("qml: ovens: ["); }, kStartMs);
         startMs = timer.elapsed();
+        slowestMs = startMs;
         return started;
     }
 
-    // A real-time bound stretched by how much slower than on a quiet machine
-    // the panel started.
-    int bound(int quietMs) const
+    // The bound of a wait that only guards against a hang, from the longest
+    // stretch measured so far: the panel's start-up, the board's way to READY.
+    int hangBound() const { return testsupport::hangBoundMs(slowestMs); }
+
+    // Collects the panel's standard error as readPanelUntil does, and counts
+    // the time it took among the measured stretches.
+    bool readPanelMeasured(const std::function<bool(const QByteArray&)>& holds)
     {
-        return static_cast<int>(quietMs * std::max<qint64>(startMs, kQuietStartMs) / kQuietStartMs);
+        QElapsedTimer timer;
+        timer.start();
+        const bool held = readPanelUntil(holds, hangBound());
+        slowestMs = std::max(slowestMs, timer.elapsed());
+        return held;
     }
 
     // Tries free ports until the panel listens on one of them.
@@ -145,7 +149,7 @@ protected:
                 return port;
             if (!panelErrors.contains(kBindFailure))
                 return 0;
-            panel.waitForFinished(bound(kStopMs));
+            panel.waitForFinished(hangBound());
         }
         return 0;
     }
@@ -188,6 +192,7 @@ protected:
     QProcess panel;
     QByteArray panelErrors;
     qint64 startMs = 0;
+    qint64 slowestMs = 0;
     BoardSim oven{dir.filePath(QStringLiteral("oven0"))};
 };
 
@@ -197,27 +202,23 @@ TEST_F(TouchpanelSimOvensTest, FiresAProgramOfLaborOnTheOvenAndEndsOnSigterm)
     ASSERT_NE(port, 0) << panel.errorString().toStdString() << "\n" << panelErrors.toStdString();
     ASSERT_TRUE(oven.start(ovenSetup(0, 0, "default", "Oven"), port));
 
-    ASSERT_TRUE(readPanelUntil(
-        [](const QByteArray& errors) { return kReady.match(QString::fromUtf8(errors)).hasMatch(); }, bound(kReadyMs)))
-        << consoles();
-    ASSERT_TRUE(oven.switchTimeScale(bound(kReadyMs))) << consoles();
+    ASSERT_TRUE(readPanelMeasured([](const QByteArray& errors) {
+        return kReady.match(QString::fromUtf8(errors)).hasMatch();
+    })) << consoles();
+    ASSERT_TRUE(oven.switchTimeScale(hangBound())) << consoles();
     const QRegularExpressionMatch ready = kReady.match(QString::fromUtf8(panelErrors));
     EXPECT_GE(ready.captured(1).toInt(), kRoomLowest) << ready.captured(0).toStdString();
     EXPECT_LE(ready.captured(1).toInt(), kRoomHighest) << ready.captured(0).toStdString();
 
-    ASSERT_TRUE(readPanelUntil([](const QByteArray& errors) { return errors.contains(kFiring); }, bound(kReadyMs)))
-        << consoles();
-    ASSERT_TRUE(readPanelUntil(
-        [this](const QByteArray&) {
-            const QString after = afterFiring();
-            const QRegularExpressionMatch running = kRunning.match(after);
-            return running.hasMatch() && kReady.match(after, running.capturedEnd()).hasMatch();
-        },
-        bound(kFiringMs)))
-        << consoles();
+    ASSERT_TRUE(readPanelMeasured([](const QByteArray& errors) { return errors.contains(kFiring); })) << consoles();
+    ASSERT_TRUE(readPanelMeasured([this](const QByteArray&) {
+        const QString after = afterFiring();
+        const QRegularExpressionMatch running = kRunning.match(after);
+        return running.hasMatch() && kReady.match(after, running.capturedEnd()).hasMatch();
+    })) << consoles();
 
     ASSERT_TRUE(testsupport::signalProcess(panel, SIGTERM)) << consoles();
-    ASSERT_TRUE(panel.waitForFinished(bound(kStopMs))) << consoles();
+    ASSERT_TRUE(panel.waitForFinished(hangBound())) << consoles();
     panelErrors += panel.readAllStandardError();
     EXPECT_EQ(panel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(panel.exitCode(), 0) << consoles();
@@ -226,7 +227,7 @@ TEST_F(TouchpanelSimOvensTest, FiresAProgramOfLaborOnTheOvenAndEndsOnSigterm)
     EXPECT_GT(panelErrors.indexOf("TERMINATED FROM CONSOLE\n"), flushed);
     EXPECT_EQ(panelErrors.count(kFiring.constData()), 1) << consoles();
 
-    EXPECT_EQ(oven.stop(bound(kStopMs)), 0) << consoles();
+    EXPECT_EQ(oven.stop(hangBound()), 0) << consoles();
 }
 
 } // namespace
