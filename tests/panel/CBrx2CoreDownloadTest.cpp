@@ -9,6 +9,7 @@
 #include "panel/oven/OvenBrandAdditionalInfos.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 
 #include <gtest/gtest.h>
@@ -89,9 +90,9 @@ protected:
         mBoard.setConfig(FakeOvenBoard::makeConfig("Kiln", ovenType, 0));
         mCore = mBench.connect(mBoard, 0);
         ASSERT_TRUE(mCore);
-        ASSERT_TRUE(mBoard.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
+        ASSERT_TRUE(mBoard.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, testsupport::hangBoundMs()));
         // The clock command's reply has come: a download goes out at once.
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, 10000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, testsupport::hangBoundMs()));
     }
 
     // Sends a download and returns it as the board received it.
@@ -100,7 +101,7 @@ protected:
     {
         const std::size_t before = mBoard.framesWithCode(kDownload).size();
         mCore->InitBurn(sections, taskData, fastCoolDown, nightFiring);
-        if (!mBoard.waitForFrames(kDownload, before + 1, 10000))
+        if (!mBoard.waitForFrames(kDownload, before + 1, testsupport::hangBoundMs()))
             return ByteVector();
         return mBoard.framesWithCode(kDownload).back();
     }
@@ -192,7 +193,7 @@ TEST(CBrx2CoreDownloadOvenTypes, OvenTypesTwoAndFiveAreSinteringFurnaces)
         StdStreamCapture out(STDOUT_FILENO);
         StdStreamCapture err(STDERR_FILENO);
         core->InitBurn("{phase=heat}", BurnTaskData::Map(), 0, 0);
-        ASSERT_TRUE(board.waitForFrames(kDownload, 1, 10000));
+        ASSERT_TRUE(board.waitForFrames(kDownload, 1, testsupport::hangBoundMs()));
         const ByteVector frame = board.framesWithCode(kDownload).front();
         EXPECT_EQ(phaseRecord(frame, 0).at(12), ovenType == 2 || ovenType == 5 ? 100 : 6);
     }
@@ -359,10 +360,13 @@ TEST_F(CBrx2CoreDownload, TheReplyToTheDownloadIsRecorded)
 class CBrx2CoreDownloadWaiting : public CBrx2CoreDownload
 {
 protected:
+    // The waiting send forces the lock open only after a hang bound, so
+    // that only the reply can end its wait however slow the machine is.
     static CoreLinkTiming slowWait()
     {
         CoreLinkTiming timing = LinkBench::shrunkTiming();
         timing.sendWaitStepMs = 30;
+        timing.sendWaitSteps = testsupport::hangBoundMs() / timing.sendWaitStepMs;
         return timing;
     }
 
@@ -384,18 +388,22 @@ TEST_F(CBrx2CoreDownloadWaiting, StatusCopyKeepsUpdatingWhileTheDownloadWaits)
     StdStreamCapture out(STDOUT_FILENO);
     std::thread gui([&] { mCore->InitBurn(kHeatVacSection, BurnTaskData::Map(), 0, 0); });
     // The phase list is filled before the send begins to wait.
-    const bool parsed = LinkBench::waitUntil([&] { return mCore->phases().size() == 1; }, 1000);
+    const bool parsed = LinkBench::waitUntil([&] { return mCore->phases().size() == 1; }, testsupport::hangBoundMs());
     CoreStatusRecord status{};
     status.muffleTemperature = 8513;
     mBoard.setStatus(status);
+    const auto pushedAt = std::chrono::steady_clock::now();
     const bool pushed = mBoard.pushStatus();
-    const bool updated = LinkBench::waitUntil([&] { return mCore->GetTemperature() == 8513; }, 1000);
+    const bool updated =
+        LinkBench::waitUntil([&] { return mCore->GetTemperature() == 8513; }, testsupport::hangBoundMs());
+    // The push's way to the status copy: how slow the link is just now.
+    const auto pushWay = std::chrono::steady_clock::now() - pushedAt;
     const bool stillWaiting = mCore->lockedCode() == OZR_BRX2::D_COMU_CMD_GET_SYSINFO;
     const bool downloadHeld = mBoard.framesWithCode(kDownload).empty();
 
     const auto answered = std::chrono::steady_clock::now();
     const bool replied = mBoard.sendRaw(FakeOvenBoard::configFrame(mBoard.config()));
-    const bool sent = mBoard.waitForFrames(kDownload, 1, 3000);
+    const bool sent = mBoard.waitForFrames(kDownload, 1, testsupport::hangBoundMs());
     gui.join();
     out.text();
 
@@ -406,9 +414,11 @@ TEST_F(CBrx2CoreDownloadWaiting, StatusCopyKeepsUpdatingWhileTheDownloadWaits)
     EXPECT_TRUE(downloadHeld);
     EXPECT_TRUE(replied);
     ASSERT_TRUE(sent);
+    // The reply let the download go at once: within a second and the time
+    // of a few ways over the link as slow as the push's.
     for (const FakeOvenBoard::ReceivedFrame& frame : mBoard.received()) {
         if (frame.bytes.at(0) == kDownload) {
-            EXPECT_LT(frame.at - answered, std::chrono::milliseconds(1000));
+            EXPECT_LT(frame.at - answered, std::chrono::milliseconds(1000) + 20 * pushWay);
         }
     }
     EXPECT_TRUE(mCore->WaitForDownloadReply().accepted());

@@ -8,6 +8,7 @@
 #include "core_comp/CoreProtocol.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +116,7 @@ protected:
         mBoard.setConfig(mConfig);
         mCore = mBench.connect(mBoard, 0);
         ASSERT_TRUE(mCore);
-        ASSERT_TRUE(mBoard.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
+        ASSERT_TRUE(mBoard.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, testsupport::hangBoundMs()));
     }
 
     // Sends and returns the last frame the board received with the code.
@@ -123,7 +124,7 @@ protected:
     {
         const std::size_t before = mBoard.framesWithCode(code).size();
         send(*mCore);
-        if (!mBoard.waitForFrames(code, before + 1, 10000))
+        if (!mBoard.waitForFrames(code, before + 1, testsupport::hangBoundMs()))
             return ByteVector();
         return mBoard.framesWithCode(code).back();
     }
@@ -210,7 +211,7 @@ TEST_F(CBrx2CoreSendersTest, SettersChangeTheConfigurationCopyAsTheBoardDoes)
         SCOPED_TRACE(row.name);
         mBoard.setReply(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, Policy::Standard);
         mCore->ReadSysConfig();
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, 10000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, testsupport::hangBoundMs()));
         ASSERT_EQ(mCore->GetNumberOfPrograms(), 12);
         row.send(*mCore);
         EXPECT_EQ(row.read(*mCore), row.expected);
@@ -290,7 +291,7 @@ TEST_F(CBrx2CoreSendersTest, ChangeStandbyTogglesAndLeaveStandbyClears)
     mConfig.active_standby = 7;
     mBoard.setConfig(mConfig);
     mCore->ReadSysConfig();
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->GetActiveStandby() == 7; }, 10000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->GetActiveStandby() == 7; }, testsupport::hangBoundMs()));
     mCore->ChangeStandby();
     EXPECT_EQ(mCore->GetActiveStandby(), 0);
     mCore->ChangeStandby();
@@ -314,11 +315,11 @@ TEST_F(CBrx2CoreSendersTest, TracesGoToTheStandardOutput)
     for (const auto& row : rows) {
         // A request of the connection still outstanding would add the
         // sender's wait line to the trace.
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, 10000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, testsupport::hangBoundMs()));
         StdStreamCapture output(STDOUT_FILENO);
         row.send(*mCore);
         EXPECT_EQ(output.text().toStdString(), row.line);
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, 10000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, testsupport::hangBoundMs()));
     }
 }
 
@@ -336,22 +337,22 @@ TEST_F(CBrx2CoreSendersTest, StaleMarkAfterStandbyChangesCleaningResetAndEchoedS
         EXPECT_TRUE(mCore->RefreshStaleConfig());
         EXPECT_FALSE(mCore->IsConfigStale());
         EXPECT_FALSE(mCore->RefreshStaleConfig());
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, 10000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, testsupport::hangBoundMs()));
     }
 
     // A setter answered normally leaves the copy as it is; an echoed one
     // marks it, and so does no other echoed request.
     mCore->SetStandbyTemperature(450);
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, 10000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, testsupport::hangBoundMs()));
     EXPECT_FALSE(mCore->IsConfigStale());
     mBoard.setReply(OZR_BRX2::D_COMU_CMD_LIFT_UP, Policy::Echo);
     mCore->LiftUp();
     mCore->SetWaitTime(5);
     mBoard.setReply(OZR_BRX2::D_COMU_CMD_SET_WAIT_TIME, Policy::Echo);
     mCore->SetWaitTime(5);
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, 10000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, testsupport::hangBoundMs()));
     EXPECT_FALSE(mCore->IsConfigStale());
     mBoard.setReply(OZR_BRX2::D_COMU_CMD_SET_STANDBY_TEMP, Policy::Echo);
     mCore->SetStandbyTemperature(450);
-    EXPECT_TRUE(LinkBench::waitUntil([&] { return mCore->IsConfigStale(); }, 10000));
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return mCore->IsConfigStale(); }, testsupport::hangBoundMs()));
 }

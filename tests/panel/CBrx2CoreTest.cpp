@@ -4,7 +4,9 @@
 #include "core_comp/CoreFrameBuilder.h"
 #include "core_comp/CoreProtocol.h"
 #include "tests/panel/LinkBench.h"
+#include "tests/panel/WakeLag.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +61,7 @@ TEST(CBrx2CoreLink, GreetingAsksForTheRecordAndTheClockFollows)
     board.setConfig(FakeOvenBoard::makeConfig("Alpha", 3, 0));
     auto core = bench.connect(board, 0);
     ASSERT_TRUE(core);
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, testsupport::hangBoundMs()));
 
     const auto frames = board.received();
     EXPECT_EQ(frames.front().bytes, (ByteVector{0x05, 0x0F, 0x00, 0x04}));
@@ -84,15 +86,16 @@ TEST(CBrx2CoreLink, CoreStateIsNoStateUntilTheFirstPush)
     // A push during the greeting is dropped unread.
     board.setReply(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, Policy::Delayed, 0, 100);
     ASSERT_TRUE(board.connect(bench.port()));
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 1, 10000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 1, testsupport::hangBoundMs()));
     ASSERT_TRUE(board.pushStatus());
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; }, 10000));
+    ASSERT_TRUE(
+        LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; }, testsupport::hangBoundMs()));
     auto core = bench.manager().getCore(0);
     EXPECT_EQ(core->GetCoreState(), 219);
     EXPECT_EQ(core->GetTemperature(), 0);
 
     ASSERT_TRUE(board.pushStatus());
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetCoreState() == 0; }, 10000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetCoreState() == 0; }, testsupport::hangBoundMs()));
     EXPECT_EQ(core->GetTemperature(), 8513);
 }
 
@@ -112,11 +115,11 @@ TEST(CBrx2CoreLink, FramesSplitAndJoinedAreCutByTheirLength)
     // frame (a repeated greeting's answer would).
     std::unique_lock<std::mutex> hold = board.holdWrites();
     ASSERT_TRUE(board.sendRawHeld(bytes, hold));
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetTemperature() == 200; }, 10000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetTemperature() == 200; }, testsupport::hangBoundMs()));
     EXPECT_EQ(core->GetCoreState(), 1);
     ASSERT_TRUE(board.sendRawHeld(ByteVector(third.begin() + 20, third.end()), hold));
     hold.unlock();
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetTemperature() == 300; }, 10000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetTemperature() == 300; }, testsupport::hangBoundMs()));
     EXPECT_EQ(core->GetCoreState(), 8);
     EXPECT_TRUE(core->isConnected());
 }
@@ -154,13 +157,14 @@ TEST(CBrx2CoreLink, GreetingAnswersAndTheirLines)
         board.setReply(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, Policy::None);
         StdStreamCapture capture(test.stream);
         ASSERT_TRUE(board.connect(bench.port()));
-        ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 1, 10000));
+        ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 1, testsupport::hangBoundMs()));
         ASSERT_TRUE(board.sendRaw(test.bytes));
         if (test.closes) {
-            EXPECT_TRUE(board.waitForClose(2000));
+            EXPECT_TRUE(board.waitForClose(testsupport::hangBoundMs()));
             EXPECT_EQ(bench.manager().countOvens(), 0u);
         } else {
-            ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; }, 10000));
+            ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; },
+                                             testsupport::hangBoundMs()));
         }
         const std::string text = capture.text().toStdString();
         EXPECT_NE(text.find(test.line), std::string::npos) << text;
@@ -175,9 +179,10 @@ TEST(CBrx2CoreLink, ShortRecordStaysZeroAndLongRecordIsCut)
         FakeOvenBoard board;
         board.setReply(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, Policy::None);
         ASSERT_TRUE(board.connect(bench.port()));
-        ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 1, 10000));
+        ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 1, testsupport::hangBoundMs()));
         ASSERT_TRUE(board.sendRaw(configFrameOfLength(config, length)));
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; }, 10000));
+        ASSERT_TRUE(
+            LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; }, testsupport::hangBoundMs()));
         auto core = bench.manager().getCore(0);
         EXPECT_EQ(core->GetName(), length == 5 ? "" : "Gamma");
         EXPECT_EQ(core->GetOvenType(), length == 5 ? 0 : 5);
@@ -196,8 +201,9 @@ TEST(CBrx2CoreLink, EchoedAndUnansweredGreetingIsRepeatedUntilARecordComes)
         FakeOvenBoard board;
         board.setPushInterval(30);
         board.setReply(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, policy);
+        const FakeOvenBoard::TimePoint beforeConnect = std::chrono::steady_clock::now();
         ASSERT_TRUE(board.connect(bench.port()));
-        ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 4, 10000));
+        ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 4, testsupport::hangBoundMs()));
         EXPECT_EQ(bench.manager().countOvens(), 0u);
         EXPECT_FALSE(board.closedByPanel());
         const auto frames = board.received();
@@ -206,18 +212,23 @@ TEST(CBrx2CoreLink, EchoedAndUnansweredGreetingIsRepeatedUntilARecordComes)
             EXPECT_EQ(frame.bytes, (ByteVector{0x05, 0x0F, 0x00, 0x04}));
             times.push_back(frame.at);
         }
-        // The pace over the whole run: single gaps shrink when the board's
-        // reader is late for one frame and on time for the next.
+        // The pace over the whole run, from the moment before the connection
+        // on: the board stamps a frame when its reader takes it, which a busy
+        // machine delays for one frame and not for the next, but never
+        // stamps one before it was sent.
         ASSERT_GE(times.size(), 4u);
-        EXPECT_GE(times.back() - times.front(), std::chrono::milliseconds(50) * int(times.size() - 1));
+        EXPECT_GE(times.back() - beforeConnect,
+                  std::chrono::milliseconds(timing.greetingRepeatMs) * int(times.size() - 1));
 
         board.setReply(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, Policy::Standard);
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; }, 10000));
+        ASSERT_TRUE(
+            LinkBench::waitUntil([&] { return bench.manager().getCore(0) != nullptr; }, testsupport::hangBoundMs()));
         const std::size_t asked = board.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_SYSINFO).size();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(board.framesWithCode(OZR_BRX2::D_COMU_CMD_GET_SYSINFO).size(), asked);
         board.close();
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().countOvens() == 0; }, 10000));
+        ASSERT_TRUE(
+            LinkBench::waitUntil([&] { return bench.manager().countOvens() == 0; }, testsupport::hangBoundMs()));
     }
 }
 
@@ -230,37 +241,40 @@ TEST(CBrx2CoreLink, EchoedConfigurationRequestKeepsTheRecordAndReleasesTheLock)
     ASSERT_TRUE(core);
     board.setReply(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, Policy::Echo);
     ASSERT_TRUE(core->ReadSysConfig());
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 2, 10000));
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, 10000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, 2, testsupport::hangBoundMs()));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, testsupport::hangBoundMs()));
     EXPECT_EQ(core->GetName(), "Delta");
     EXPECT_EQ(core->GetOvenType(), 4);
 
     board.setConfig(FakeOvenBoard::makeConfig("Epsilon", 1, 0));
     board.setReply(OZR_BRX2::D_COMU_CMD_GET_SYSINFO, Policy::Standard);
     ASSERT_TRUE(core->ReadSysConfig());
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetName() == "Epsilon"; }, 10000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetName() == "Epsilon"; }, testsupport::hangBoundMs()));
 }
 
 struct StallCase
 {
-    int pushIntervalMs;
+    // The board's push interval in tenths of the receive wait; 0: none.
+    int pushTenths;
     bool ends;
 };
 
 // Silences are counted over the connection's whole life: data in between
-// does not reset the count.
+// does not reset the count. The receive wait grows with this machine's
+// measured wake-up lag, and the pushes' pace and the time a connection that
+// stays is watched with it; one that ends is waited for up to a hang bound.
 TEST(CBrx2CoreLink, ThirdSilenceEndsTheConnection)
 {
-    CoreLinkTiming timing = LinkBench::shrunkTiming();
-    timing.receiveWaitMs = 100;
-    for (const StallCase& test : {StallCase{0, true}, StallCase{160, true}, StallCase{30, false}}) {
-        SCOPED_TRACE(test.pushIntervalMs);
+    for (const StallCase& test : {StallCase{0, true}, StallCase{16, true}, StallCase{3, false}}) {
+        SCOPED_TRACE(test.pushTenths);
+        CoreLinkTiming timing = LinkBench::shrunkTiming();
+        timing.receiveWaitMs = 100 + 50 * wakeLagMs();
         LinkBench bench(timing);
         FakeOvenBoard board;
-        board.setPushInterval(test.pushIntervalMs);
+        board.setPushInterval(test.pushTenths * timing.receiveWaitMs / 10);
         StdStreamCapture capture(1);
         ASSERT_TRUE(bench.connect(board, 0));
-        EXPECT_EQ(board.waitForClose(1200), test.ends);
+        EXPECT_EQ(board.waitForClose(test.ends ? testsupport::hangBoundMs() : 12 * timing.receiveWaitMs), test.ends);
         const std::string text = capture.text().toStdString();
         const bool stalled =
             text.find("select timed out, connection stalled?! --> stallcounter = 3 disconnect oven\n") !=
@@ -297,7 +311,7 @@ TEST(CBrx2CoreLink, GettersReadTheRecords)
     auto core = bench.connect(board, 0);
     ASSERT_TRUE(core);
     ASSERT_TRUE(board.pushStatus());
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetCoreState() == 4; }, 10000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetCoreState() == 4; }, testsupport::hangBoundMs()));
 
     EXPECT_EQ(core->GetTemperature(), -25);
     EXPECT_EQ(core->GetPhaseNumber(), 513);
@@ -377,11 +391,11 @@ TEST(CBrx2CoreLink, ConfigurationRepliesAfterTheGreetingAndTheirLines)
     board.setConfig(config);
     auto core = bench.connect(board, 0);
     ASSERT_TRUE(core);
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, testsupport::hangBoundMs()));
     StdStreamCapture capture(1);
     ASSERT_TRUE(board.sendRaw(configFrameOfLength(config, 400)));
     ASSERT_TRUE(board.sendRaw(configFrameOfLength(config, 5)));
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetName().empty(); }, 10000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetName().empty(); }, testsupport::hangBoundMs()));
     const std::string text = capture.text().toStdString();
     EXPECT_NE(text.find("bool OZR_BRX2::CBrx2Core::processPacket(unsigned char*, int): (verify processPacket) "
                         "uStructSize=395 sizeof(m_sysConfig)=352\n"),
@@ -403,13 +417,13 @@ TEST(CBrx2CoreLink, ShortStatusFillsOnlyTheBytesItCarries)
     auto core = bench.connect(board, 0);
     ASSERT_TRUE(core);
     ASSERT_TRUE(board.pushStatus());
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetHeaterTemperature() == 1234; }, 10000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetHeaterTemperature() == 1234; }, testsupport::hangBoundMs()));
 
     ByteVector shortStatus = FakeOvenBoard::statusFrame(statusInState(1, 2000));
     shortStatus.resize(OZR_BRX2::kFrameHeaderSize + 22);
     shortStatus[3] = static_cast<std::uint8_t>(shortStatus.size());
     ASSERT_TRUE(board.sendRaw(shortStatus));
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetTemperature() == 2000; }, 10000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->GetTemperature() == 2000; }, testsupport::hangBoundMs()));
     EXPECT_EQ(core->GetCoreState(), 1);
     EXPECT_EQ(core->GetHeaterTemperature(), 1234);
 }

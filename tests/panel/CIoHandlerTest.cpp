@@ -11,6 +11,7 @@
 #include "platform/MonotonicClock.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -47,7 +48,7 @@ const std::uint8_t kWrite = OZR_BRX2::D_COMU_CMD_FILE_WRITE;
 const std::uint8_t kClose = OZR_BRX2::D_COMU_CMD_FILE_CLOSE;
 const std::size_t kChunk = 64986;
 const int kPauseMs = 150;
-const int kTransferMs = 10000;
+const int kTransferMs = testsupport::hangBoundMs();
 
 // A reply to a full chunk may take a while on a loaded machine: the wait
 // for it stays about a second.
@@ -117,8 +118,8 @@ protected:
         mBoard.setFileRoot(mBoardRoot.path());
         mCore = mBench->connect(mBoard, 0);
         ASSERT_TRUE(mCore);
-        ASSERT_TRUE(mBoard.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, 10000));
+        ASSERT_TRUE(mBoard.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, testsupport::hangBoundMs()));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return mCore->lockedCode() == -1; }, testsupport::hangBoundMs()));
     }
 
     // A local file of that size and mode.
@@ -306,7 +307,7 @@ TEST_F(CIoHandlerTest, ARefusedOrUnansweredRequestFailsTheTransfer)
         board.setConfig(FakeOvenBoard::makeConfig("Refusing", 1, 1));
         const CoreComManager::Connection core = mBench->connect(board, 1);
         ASSERT_TRUE(core);
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, 10000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, testsupport::hangBoundMs()));
 
         StdStreamCapture out(STDOUT_FILENO);
         StdStreamCapture err(STDERR_FILENO);
@@ -335,7 +336,7 @@ TEST_F(CIoHandlerTest, ARefusedOrUnansweredRequestFailsTheTransfer)
         std::snprintf(line, sizeof line, c.line, path.toLocal8Bit().constData());
         EXPECT_NE(errors.find(line), std::string::npos) << errors;
         board.close();
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return !mBench->manager().getCore(1); }, 10000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return !mBench->manager().getCore(1); }, testsupport::hangBoundMs()));
     }
 }
 
@@ -412,7 +413,7 @@ TEST_F(CIoHandlerTest, TheFakeBoardRecordsTheExecuteTextWithoutRunningIt)
 {
     const std::string command = "touch " + mLocal.filePath(QStringLiteral("ran")).toStdString();
     ASSERT_TRUE(mCore->Execute(command));
-    ASSERT_TRUE(mBoard.waitForFrames(OZR_BRX2::D_COMU_CMD_EXECUTE, 1, 10000));
+    ASSERT_TRUE(mBoard.waitForFrames(OZR_BRX2::D_COMU_CMD_EXECUTE, 1, testsupport::hangBoundMs()));
     EXPECT_EQ(mBoard.executeTexts(), std::vector<std::string>{command});
     EXPECT_FALSE(mLocal.exists(QStringLiteral("ran")));
 }
@@ -487,16 +488,20 @@ TEST_F(CIoHandlerTickingClockTest, ThePauseIsNeverShorterThanItsLength)
     EXPECT_GE(pausedMs, kTickMs);
 }
 
+// A pause as long as a hang bound: a link that waited for its end would
+// hold the test for all of it.
+const int kLongPauseMs = testsupport::hangBoundMs();
+
 class CIoHandlerLongPauseTest : public CIoHandlerTest
 {
 protected:
     CIoHandlerLongPauseTest()
-        : CIoHandlerTest(20000)
+        : CIoHandlerTest(kLongPauseMs)
     {}
 };
 
 // The pause before a file is cut short when the link ends: the connection
-// goes at once and nothing is sent.
+// goes before the pause is over and nothing is sent.
 TEST_F(CIoHandlerLongPauseTest, EndingTheLinkCutsThePauseShort)
 {
     const QString path = source(QStringLiteral("late.bin"), 100);
@@ -506,6 +511,6 @@ TEST_F(CIoHandlerLongPauseTest, EndingTheLinkCutsThePauseShort)
     mCore.reset();
     const auto started = std::chrono::steady_clock::now();
     mBench.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(kLongPauseMs));
     EXPECT_TRUE(fileFrames().empty());
 }

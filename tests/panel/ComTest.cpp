@@ -5,12 +5,14 @@
 #include "panel/CBrx2Core.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using OZR_BRX2::ByteVector;
@@ -29,9 +31,24 @@ std::size_t countOf(const std::string& text, const std::string& part)
     return count;
 }
 
+// What a sender waiting behind an unanswered lock printed, how long it
+// waited, and how long a thread beside it took meanwhile for as many sleeps
+// of a wait step: the wait's length on this machine just then.
+struct LockWait
+{
+    std::string text;
+    std::chrono::milliseconds waited;
+    std::chrono::milliseconds paced;
+};
+
+std::chrono::milliseconds msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
 // Sends a locked request that the board never answers, then another
-// request; returns what the waiting sender printed and how long it waited.
-std::string waitBehindUnansweredLock(const CoreLinkTiming& timing, std::chrono::milliseconds& waited)
+// request.
+LockWait waitBehindUnansweredLock(const CoreLinkTiming& timing)
 {
     LinkBench bench(timing);
     FakeOvenBoard board;
@@ -39,43 +56,53 @@ std::string waitBehindUnansweredLock(const CoreLinkTiming& timing, std::chrono::
     auto core = bench.connect(board, 0);
     EXPECT_TRUE(core);
     if (!core)
-        return "";
-    EXPECT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, 10000));
+        return {};
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, testsupport::hangBoundMs()));
     EXPECT_TRUE(core->sendCMDLocked(OZR_BRX2::D_COMU_CMD_CLEAR_LAST_ERROR));
-    EXPECT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_CLEAR_LAST_ERROR, 1, 10000));
+    EXPECT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_CLEAR_LAST_ERROR, 1, testsupport::hangBoundMs()));
     // A frame of another code does not release the lock.
     EXPECT_TRUE(board.pushStatus());
     StdStreamCapture capture(1);
+    LockWait result;
     const auto start = std::chrono::steady_clock::now();
+    std::thread pacer([&] {
+        for (int step = 0; step < timing.sendWaitSteps; ++step)
+            std::this_thread::sleep_for(std::chrono::milliseconds(timing.sendWaitStepMs));
+        result.paced = msSince(start);
+    });
     EXPECT_TRUE(core->sendCMD(OZR_BRX2::D_COMU_CMD_STOP_PROGRAM));
-    waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_STOP_PROGRAM, 1, 10000));
-    return capture.text().toStdString();
+    result.waited = msSince(start);
+    pacer.join();
+    EXPECT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_STOP_PROGRAM, 1, testsupport::hangBoundMs()));
+    result.text = capture.text().toStdString();
+    return result;
 }
 
 } // namespace
 
 TEST(ComSend, UnansweredLockIsForcedOpenAfter101Waits)
 {
-    std::chrono::milliseconds waited{};
-    const std::string text = waitBehindUnansweredLock(LinkBench::shrunkTiming(), waited);
+    const LockWait wait = waitBehindUnansweredLock(LinkBench::shrunkTiming());
+    const std::string& text = wait.text;
     EXPECT_EQ(countOf(text, "bool Com::send(OZR_BRX2::ByteVector&, bool): waiting for unlock of message ("), 101u);
     EXPECT_NE(text.find("bool Com::send(OZR_BRX2::ByteVector&, bool): waiting for unlock of message (1 times)8\n"),
               std::string::npos);
     EXPECT_NE(text.find("bool Com::send(OZR_BRX2::ByteVector&, bool): waiting for unlock of message (101 times)8\n"),
               std::string::npos);
-    EXPECT_GE(waited.count(), 101 * 2);
+    EXPECT_GE(wait.waited.count(), 101 * 2);
 }
 
+// About five seconds: at least the 101 steps of 50 ms, and not much longer
+// than the same steps slept beside the wait took.
 TEST(ComSend, UnansweredLockWaitsAboutFiveSecondsWithTheRealTiming)
 {
     CoreLinkTiming timing;
     timing.listenerWaitMs = 20;
-    std::chrono::milliseconds waited{};
-    const std::string text = waitBehindUnansweredLock(timing, waited);
-    EXPECT_EQ(countOf(text, "waiting for unlock of message ("), 101u);
-    EXPECT_GE(waited.count(), 5050);
-    EXPECT_LT(waited.count(), 7000);
+    const LockWait wait = waitBehindUnansweredLock(timing);
+    EXPECT_EQ(countOf(wait.text, "waiting for unlock of message ("), 101u);
+    EXPECT_GE(wait.waited.count(), 5050);
+    EXPECT_LT(wait.waited.count(), wait.paced.count() + 1950)
+        << "the steps beside it took " << wait.paced.count() << " ms";
 }
 
 TEST(ComSend, ReplyReleasesTheLock)
@@ -85,7 +112,7 @@ TEST(ComSend, ReplyReleasesTheLock)
     board.setReply(OZR_BRX2::D_COMU_CMD_CLEAR_LAST_ERROR, Policy::Delayed, 0, 100);
     auto core = bench.connect(board, 0);
     ASSERT_TRUE(core);
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, 10000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, testsupport::hangBoundMs()));
     ASSERT_TRUE(core->sendCMDLocked(OZR_BRX2::D_COMU_CMD_CLEAR_LAST_ERROR));
     EXPECT_EQ(core->lockedCode(), OZR_BRX2::D_COMU_CMD_CLEAR_LAST_ERROR);
     StdStreamCapture capture(1);
@@ -98,7 +125,10 @@ TEST(ComSend, ReplyReleasesTheLock)
 
 TEST(ComSend, LargeFrameArrivesWholeAtASlowReader)
 {
-    LinkBench bench;
+    // The write waits for the slow reader up to a hang bound.
+    CoreLinkTiming timing = LinkBench::shrunkTiming();
+    timing.sendTimeoutMs = testsupport::hangBoundMs();
+    LinkBench bench(timing);
     FakeOvenBoard board;
     board.setReceiveBufferSize(4096);
     board.setReadPause(3);
@@ -111,7 +141,7 @@ TEST(ComSend, LargeFrameArrivesWholeAtASlowReader)
     ASSERT_EQ(frame.size(), 60000u);
 
     EXPECT_TRUE(core->send(frame, false));
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_FILE_WRITE, 1, 10000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_FILE_WRITE, 1, testsupport::hangBoundMs()));
     EXPECT_EQ(board.framesWithCode(OZR_BRX2::D_COMU_CMD_FILE_WRITE).front(), frame);
     EXPECT_TRUE(core->isConnected());
 }
@@ -123,7 +153,7 @@ TEST(ComSend, BoardThatStopsReadingEndsTheConnection)
     board.setReceiveBufferSize(4096);
     auto core = bench.connect(board, 0);
     ASSERT_TRUE(core);
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, testsupport::hangBoundMs()));
     board.setReading(false);
     ByteVector frame = OZR_BRX2::CoreFrameBuilder(OZR_BRX2::D_COMU_CMD_FILE_WRITE).bytes(ByteVector(59996)).frame();
 
@@ -157,7 +187,7 @@ TEST(ComSend, FailedSendUnderTheRecordLockFreesTheSlotThroughTheReceiveLoop)
     board.setReceiveBufferSize(4096);
     auto core = bench.connect(board, 0);
     ASSERT_TRUE(core);
-    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
+    ASSERT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, testsupport::hangBoundMs()));
     board.setReading(false);
     ByteVector frame = OZR_BRX2::CoreFrameBuilder(OZR_BRX2::D_COMU_CMD_FILE_WRITE).bytes(ByteVector(59996)).frame();
     {
@@ -165,6 +195,6 @@ TEST(ComSend, FailedSendUnderTheRecordLockFreesTheSlotThroughTheReceiveLoop)
         EXPECT_FALSE(core->send(frame, false));
         EXPECT_FALSE(core->isConnected());
     }
-    EXPECT_TRUE(LinkBench::waitUntil([&] { return bench.manager().countOvens() == 0; }, 10000));
-    EXPECT_TRUE(LinkBench::waitUntil([&] { return core->isFinished(); }, 10000));
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return bench.manager().countOvens() == 0; }, testsupport::hangBoundMs()));
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return core->isFinished(); }, testsupport::hangBoundMs()));
 }

@@ -2,6 +2,7 @@
 
 #include "tests/panel/LinkBench.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST(CoreComManagerBindTest, NameAsBindAddressEndsTheProcess)
             manager.init(4);
             return 0;
         },
-        5000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, EXIT_FAILURE);
     EXPECT_TRUE(result.errors.startsWith("CoreComManager: getaddrinfo: ")) << result.errors.toStdString();
 }

@@ -8,6 +8,7 @@
 #include "tests/panel/LinkBench.h"
 #include "tests/panel/ReconnectStorm.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,8 @@ constexpr int kCycles = 500;
 constexpr int kLanes = 3;
 // The steady oven holds this slot from another address for the whole storm.
 constexpr unsigned kSteadySlot = 3;
-// Bounds only: a loaded machine may be slow, a sound link never needs them.
-constexpr int kSettleMs = 10000;
+// A bound that only guards against a hang.
+const int kSettleMs = testsupport::hangBoundMs();
 
 int count(const std::string& text, const std::string& fragment)
 {

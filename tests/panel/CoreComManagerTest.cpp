@@ -5,6 +5,7 @@
 #include "tests/panel/LinkBench.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ TEST(CoreComManager, SecondOvenOfOnePositionGetsTheFirstFreeSlot)
     ASSERT_TRUE(bench.connect(first, 0));
     auto core = bench.connect(second, 1);
     ASSERT_TRUE(core);
-    ASSERT_TRUE(second.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
+    ASSERT_TRUE(second.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, testsupport::hangBoundMs()));
 
     EXPECT_EQ(second.framesWithCode(OZR_BRX2::D_COMU_CMD_SET_POSITION),
               (std::vector<ByteVector>{{0x20, 0x0F, 0x00, 0x05, 0x01}}));
@@ -133,8 +134,8 @@ TEST(CoreComManager, ReconnectFromTheSameAddressReplacesTheOldConnection)
     StdStreamCapture capture(1);
     ASSERT_TRUE(renewed.connect(bench.port()));
 
-    EXPECT_TRUE(old.waitForClose(2000));
-    ASSERT_TRUE(renewed.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, 10000));
+    EXPECT_TRUE(old.waitForClose(testsupport::hangBoundMs()));
+    ASSERT_TRUE(renewed.waitForFrames(OZR_BRX2::D_COMU_CMD_SET_TIME, 1, testsupport::hangBoundMs()));
     EXPECT_NE(capture.text().toStdString().find("RECONNECT (127.0.0.2): Replacing oven @POS 1 (TYPE 2)\n"),
               std::string::npos);
     EXPECT_TRUE(renewed.framesWithCode(OZR_BRX2::D_COMU_CMD_SET_POSITION).empty());
@@ -142,7 +143,7 @@ TEST(CoreComManager, ReconnectFromTheSameAddressReplacesTheOldConnection)
     ASSERT_TRUE(after);
     EXPECT_TRUE(after->isConnected());
     EXPECT_EQ(bench.manager().countOvens(), 1u);
-    EXPECT_TRUE(LinkBench::waitUntil([&] { return released.expired(); }, 10000));
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return released.expired(); }, testsupport::hangBoundMs()));
 }
 
 // The count is checked before a replacement: with four slots taken even a
@@ -166,7 +167,7 @@ TEST(CoreComManager, FifthOvenIsRefusedAndTheOthersStay)
         StdStreamCapture capture(2);
         ASSERT_TRUE(fifth.connect(bench.port()));
 
-        EXPECT_TRUE(fifth.waitForClose(2000));
+        EXPECT_TRUE(fifth.waitForClose(testsupport::hangBoundMs()));
         EXPECT_NE(capture.text().toStdString().find(
                       "virtual void OZR_BRX2::CBrx2Core::run(): cannot add oven to list, disconnecting\n"),
                   std::string::npos);
@@ -175,7 +176,8 @@ TEST(CoreComManager, FifthOvenIsRefusedAndTheOthersStay)
             EXPECT_EQ(bench.manager().getCore(i), cores[i]);
             EXPECT_TRUE(cores[i]->isConnected());
             EXPECT_FALSE(boards[i]->closedByPanel());
-            EXPECT_TRUE(LinkBench::waitUntil([&] { return cores[i]->GetCoreState() == 0; }, 10000));
+            EXPECT_TRUE(
+                LinkBench::waitUntil([&] { return cores[i]->GetCoreState() == 0; }, testsupport::hangBoundMs()));
         }
     }
 }
@@ -186,7 +188,7 @@ TEST(CoreComManager, PositionOutsideTheTableIsRefusedWithFreeSlots)
     FakeOvenBoard board;
     board.setConfig(FakeOvenBoard::makeConfig("Far", 1, 4));
     ASSERT_TRUE(board.connect(bench.port()));
-    EXPECT_TRUE(board.waitForClose(2000));
+    EXPECT_TRUE(board.waitForClose(testsupport::hangBoundMs()));
     EXPECT_EQ(bench.manager().countOvens(), 0u);
     EXPECT_TRUE(board.framesWithCode(OZR_BRX2::D_COMU_CMD_SET_TIME).empty());
 }
@@ -201,9 +203,9 @@ TEST(CoreComManager, BoardThatClosesFreesItsSlotAtOnce)
     core.reset();
     board.close();
 
-    EXPECT_TRUE(LinkBench::waitUntil([&] { return bench.manager().countOvens() == 0; }, 10000));
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return bench.manager().countOvens() == 0; }, testsupport::hangBoundMs()));
     EXPECT_EQ(bench.manager().getCore(0), nullptr);
-    EXPECT_TRUE(LinkBench::waitUntil([&] { return released.expired(); }, 10000));
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return released.expired(); }, testsupport::hangBoundMs()));
 }
 
 TEST(CoreComManager, HandleOutlivesTheSlotUntilReleased)
@@ -213,7 +215,7 @@ TEST(CoreComManager, HandleOutlivesTheSlotUntilReleased)
     auto core = bench.connect(board, 0);
     ASSERT_TRUE(core);
     board.close();
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().countOvens() == 0; }, 10000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return bench.manager().countOvens() == 0; }, testsupport::hangBoundMs()));
     // The listener has let go; the caller's handle still works.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(core->isConnected());
@@ -231,7 +233,7 @@ TEST(CoreComManager, EndingListenerReleasesItsConnections)
         ASSERT_FALSE(released.expired());
     }
     EXPECT_TRUE(released.expired());
-    EXPECT_TRUE(board.waitForClose(2000));
+    EXPECT_TRUE(board.waitForClose(testsupport::hangBoundMs()));
 }
 
 TEST(CoreComManager, ProcessInstanceTakesTheConfigurationGivenFirst)
@@ -248,7 +250,7 @@ TEST(CoreComManager, ProcessInstanceTakesTheConfigurationGivenFirst)
             manager.init(4);
             return manager.boundPort() != 0 && manager.boundPort() != 10822 ? 0 : 5;
         },
-        5000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
 }
 
@@ -263,7 +265,7 @@ TEST(CoreComManager, PortInUseEndsTheProcess)
             manager.init(4);
             return 0;
         },
-        5000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, EXIT_FAILURE);
     EXPECT_NE(result.errors.indexOf("CoreComManager: bind: Address already in use\n"), -1)
         << result.errors.toStdString();
@@ -300,10 +302,10 @@ TEST(CoreComManager, ConnectionsComingAndGoingLeaveNothingBehind)
             core = bench.manager().getCore(1);
             return core && core->GetName() == "Last";
         },
-        2000));
+        testsupport::hangBoundMs()));
     stale.reset();
 
-    EXPECT_TRUE(LinkBench::waitUntil([&] { return bench.manager().countOvens() == 1; }, 10000));
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return bench.manager().countOvens() == 1; }, testsupport::hangBoundMs()));
     EXPECT_TRUE(LinkBench::waitUntil(
         [&] {
             for (const auto& connection : seen) {
@@ -312,6 +314,6 @@ TEST(CoreComManager, ConnectionsComingAndGoingLeaveNothingBehind)
             }
             return true;
         },
-        3000));
+        testsupport::hangBoundMs()));
     EXPECT_EQ(bench.manager().getCore(1), core);
 }

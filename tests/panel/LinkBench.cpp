@@ -1,4 +1,5 @@
 #include "tests/panel/LinkBench.h"
+#include "tests/support/HangBound.h"
 
 #include "panel/CBrx2Core.h"
 
@@ -19,7 +20,7 @@ CoreLinkTiming LinkBench::shrunkTiming()
 {
     CoreLinkTiming timing;
     timing.listenerWaitMs = 20;
-    timing.receiveWaitMs = 3000;
+    timing.receiveWaitMs = testsupport::hangBoundMs();
     timing.sendWaitStepMs = 2;
     timing.sendTimeoutMs = 300;
     timing.renumberWaitMs = 50;
@@ -61,6 +62,6 @@ CoreComManager::Connection LinkBench::connect(testsupport::FakeOvenBoard& board,
             connection = mManager->getCore(slot);
             return connection != nullptr;
         },
-        10000);
+        testsupport::hangBoundMs());
     return connection;
 }

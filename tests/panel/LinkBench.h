@@ -14,8 +14,8 @@ public:
     explicit LinkBench(const CoreLinkTiming& timing = shrunkTiming());
     ~LinkBench();
 
-    // Short waits; the receive time-out stays long enough that a test
-    // never sees a stall it did not ask for.
+    // Short waits; the receive time-out is a hang bound, so that a test
+    // never sees a stall it did not ask for, however slow the machine.
     static CoreLinkTiming shrunkTiming();
     static bool waitUntil(const std::function<bool()>& condition, int timeoutMs);
     // The threads of this process (-1 when they cannot be read), to see

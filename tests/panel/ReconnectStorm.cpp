@@ -3,6 +3,8 @@
 #include "core_comp/CoreProtocol.h"
 #include "core_comp/CoreStatusRecord.h"
 #include "tests/panel/LinkBench.h"
+#include "tests/panel/WakeLag.h"
+#include "tests/support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +17,9 @@ using testsupport::FakeOvenBoard;
 
 namespace {
 
-// Bounds only: a loaded machine may be slow, a sound link never needs them.
-constexpr int kWaitMs = 10000;
-constexpr int kStallWaitMs = 30000;
+// Bounds that only guard against a hang.
+const int kWaitMs = testsupport::hangBoundMs();
+const int kStallWaitMs = testsupport::hangBoundMs();
 // The slot table of the panel holds four ovens; position 4 is outside it.
 constexpr int kPositionOutsideTable = 4;
 constexpr int kPushIntervalMs = 2;
@@ -46,8 +48,11 @@ std::string ReconnectStorm::laneAddress(int lane)
 
 CoreLinkTiming ReconnectStorm::timing()
 {
+    // A silent board counts its stalls soon; a steady board's pushes, late
+    // on a busy machine, never fall silent for as long as this machine's
+    // measured wake-up lag allows.
     CoreLinkTiming timing = LinkBench::shrunkTiming();
-    timing.receiveWaitMs = 300;
+    timing.receiveWaitMs = 300 + 50 * wakeLagMs();
     return timing;
 }
 

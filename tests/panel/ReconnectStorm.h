@@ -49,8 +49,9 @@ public:
 
     static std::string laneAddress(int lane);
     // The link's timing for a storm: shrunk, with silence counted after
-    // 300 ms, so a silent board is dropped within a second while pushing
-    // boards never come near it.
+    // 300 ms and this machine's measured wake-up lag 50 times, so a silent
+    // board is dropped within about a second while pushing boards never come
+    // near it.
     static CoreLinkTiming timing();
     // A board in READY that asks for the position and pushes every 10 ms,
     // chamber temperature 8000 + position; it holds the foreign slot.

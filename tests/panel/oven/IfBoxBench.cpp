@@ -1,31 +1,10 @@
 #include "tests/panel/oven/IfBoxBench.h"
 
 #include "platform/SystemPaths.h"
+#include "tests/panel/WakeLag.h"
 
 #include <QDir>
 #include <QFile>
-
-#include <algorithm>
-#include <chrono>
-#include <thread>
-
-namespace {
-
-// The longest overshoot of ten sleeps of 1 ms: how late this machine wakes
-// a sleeping thread just now, in whole milliseconds.
-int wakeLagMs()
-{
-    using Clock = std::chrono::steady_clock;
-    Clock::duration longest{};
-    for (int sample = 0; sample < 10; ++sample) {
-        const Clock::time_point before = Clock::now();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        longest = std::max(longest, Clock::now() - before - std::chrono::milliseconds(1));
-    }
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()) + 1;
-}
-
-} // namespace
 
 IfBoxBench::IfBoxBench(const CoreLinkTiming& timing)
 {
