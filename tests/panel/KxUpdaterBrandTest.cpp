@@ -11,6 +11,7 @@
 #include "panel/oven/KxOvenStatemachine.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/StdStreamCapture.h"
 
@@ -71,15 +72,20 @@ protected:
         mBoard.setConfig(FakeOvenBoard::makeConfig("Alpha", 1, 0));
         mBoard.setStatus(status);
         if (!mBoard.connect(CoreComManager::instance().boundPort()) ||
-            !LinkBench::waitUntil([&] { return m_facade->isOvenConnected(0); }, 3000) || !mBoard.pushStatus())
+            !LinkBench::waitUntil([&] { return m_facade->isOvenConnected(0); }, testsupport::hangBoundMs()) ||
+            !mBoard.pushStatus())
             return false;
         const CoreComManager::Connection core = CoreComManager::instance().getCore(0);
         return core && LinkBench::waitUntil(
-                           [&] { return core->lockedCode() == -1 && core->GetLastError() == status.lastError; }, 3000);
+                           [&] { return core->lockedCode() == -1 && core->GetLastError() == status.lastError; },
+                           testsupport::hangBoundMs());
     }
 
-    // Whether the board received a start command within a short while.
-    bool startArrives() const { return mBoard.waitForFrames(kStart, 1, 500); }
+    // Whether the board received a start command within the time: by
+    // default a bound that only guards against a hang; a start that must not
+    // come is looked for a short while, and one that comes later still
+    // fails the checks after it.
+    bool startArrives(int waitMs = testsupport::hangBoundMs()) const { return mBoard.waitForFrames(kStart, 1, waitMs); }
 
     const int miStartPauseMs;
     KxUpdater* m_facade = nullptr;
@@ -103,9 +109,8 @@ FakeOvenBoard::TimePoint arrivalOf(const FakeOvenBoard& board, std::uint8_t code
     return FakeOvenBoard::TimePoint::max();
 }
 
-// The board stamps a frame when its thread reads it: the download may be
-// stamped a little after it was sent, never before.
-const milliseconds kStampSlack(50);
+// How long a start that must not come is looked for.
+const int kNoStartMs = 500;
 
 } // namespace
 
@@ -113,12 +118,16 @@ TEST_F(KxUpdaterBrandPauseTest, StartFollowsTheAcceptedDownloadAfterOneSecond)
 {
     ASSERT_TRUE(connect());
     StdStreamCapture out(STDOUT_FILENO);
+    // The board stamps a frame when its thread reads it, which a busy
+    // machine delays: the download went out after this moment, and the start
+    // a second after the download.
+    const FakeOvenBoard::TimePoint beforeDownload = std::chrono::steady_clock::now();
     m_facade->startBrand(0, singleProgram(), QStringLiteral("Single"), nullptr);
 
     ASSERT_TRUE(startArrives());
     ASSERT_EQ(mBoard.framesWithCode(kDownload).size(), 1u);
     EXPECT_EQ(mBoard.framesWithCode(kStart).size(), 1u);
-    EXPECT_GE(arrivalOf(mBoard, kStart) - arrivalOf(mBoard, kDownload), milliseconds(1000) - kStampSlack);
+    EXPECT_GE(arrivalOf(mBoard, kStart) - beforeDownload, milliseconds(1000));
     EXPECT_EQ(m_facade->getRunningPrograms().at(0), singleProgram());
 }
 
@@ -132,8 +141,10 @@ TEST_F(KxUpdaterBrandTest, StartWaitsForTheReplyOfTheDownload)
     StdStreamCapture out(STDOUT_FILENO);
     m_facade->startBrand(0, singleProgram(), QStringLiteral("Single"), nullptr);
 
+    // The board schedules its reply from the moment it stamped the download,
+    // and stamps the start only after the reply went out.
     ASSERT_TRUE(startArrives());
-    EXPECT_GE(arrivalOf(mBoard, kStart) - arrivalOf(mBoard, kDownload), milliseconds(replyDelayMs) - kStampSlack);
+    EXPECT_GE(arrivalOf(mBoard, kStart) - arrivalOf(mBoard, kDownload), milliseconds(replyDelayMs));
 }
 
 struct RefusalCase
@@ -158,7 +169,7 @@ TEST_P(KxUpdaterBrandRefusalTest, DownloadNotAcceptedIsNeverStarted)
     m_facade->startBrand(0, singleProgram(), QStringLiteral("Single"), nullptr);
 
     EXPECT_EQ(mBoard.framesWithCode(kDownload).size(), 1u);
-    EXPECT_FALSE(startArrives());
+    EXPECT_FALSE(startArrives(kNoStartMs));
     EXPECT_TRUE(messages.has(QStringLiteral("KxUpdater::startBrand: Core 0 %1 (%2), not started")
                                  .arg(QLatin1String(kNotStarted), QLatin1String(GetParam().outcome))))
         << messages.messages().join('\n').toStdString();
@@ -192,8 +203,8 @@ TEST_F(KxUpdaterBrandTest, ChangeDownloadsWithoutStart)
     StdStreamCapture out(STDOUT_FILENO);
     m_facade->changeBrand(0, singleProgram(), QStringLiteral("Single"), nullptr);
 
-    EXPECT_TRUE(mBoard.waitForFrames(kDownload, 1, 2000));
-    EXPECT_FALSE(startArrives());
+    EXPECT_TRUE(mBoard.waitForFrames(kDownload, 1, testsupport::hangBoundMs()));
+    EXPECT_FALSE(startArrives(kNoStartMs));
     EXPECT_EQ(m_facade->getRunningPrograms().at(0), singleProgram());
 }
 

@@ -11,6 +11,7 @@
 #include "panel/oven/Oven.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/StdStreamCapture.h"
 
@@ -57,7 +58,7 @@ protected:
         board.setConfig(config);
         if (!board.connect(CoreComManager::instance().boundPort()))
             return false;
-        if (!LinkBench::waitUntil([&] { return m_facade->isOvenConnected(0); }, 10000))
+        if (!LinkBench::waitUntil([&] { return m_facade->isOvenConnected(0); }, testsupport::hangBoundMs()))
             return false;
         return push(board, status);
     }
@@ -68,7 +69,8 @@ protected:
         board.setStatus(status);
         if (!board.pushStatus())
             return false;
-        return LinkBench::waitUntil([&] { return m_facade->getOvenCurrentPhaseNumber(0) == m_pushMark; }, 3000);
+        return LinkBench::waitUntil([&] { return m_facade->getOvenCurrentPhaseNumber(0) == m_pushMark; },
+                                    testsupport::hangBoundMs());
     }
 
     // The requests the board received after the greeting and the clock.
@@ -85,7 +87,7 @@ protected:
     // The frames of this code the board receives within a short while.
     static std::vector<ByteVector> settle(const FakeOvenBoard& board, std::uint8_t code, std::size_t count)
     {
-        board.waitForFrames(code, count, 1000);
+        board.waitForFrames(code, count, testsupport::hangBoundMs());
         return board.framesWithCode(code);
     }
 
@@ -96,7 +98,8 @@ protected:
     {
         const std::size_t before = board.framesWithCode(OZR_BRX2::D_COMU_CMD_LIFT_DOWN).size();
         const CoreComManager::Connection core = CoreComManager::instance().getCore(0);
-        return core && core->LiftDown() && board.waitForFrames(OZR_BRX2::D_COMU_CMD_LIFT_DOWN, before + 1, 2000);
+        return core && core->LiftDown() &&
+               board.waitForFrames(OZR_BRX2::D_COMU_CMD_LIFT_DOWN, before + 1, testsupport::hangBoundMs());
     }
 
     void poll() { QMetaObject::invokeMethod(m_facade, "update", Qt::DirectConnection); }
@@ -222,7 +225,7 @@ TEST_F(KxUpdaterCommandsTest, PressCommandsNeedAPressOvenAndTheJointRule)
     ASSERT_TRUE(flush(normal));
     EXPECT_EQ(commands(normal), (std::vector<ByteVector>{{1, 0x0F, 0, 4}}));
     normal.close();
-    ASSERT_TRUE(LinkBench::waitUntil([&] { return !m_facade->isOvenConnected(0); }, 10000));
+    ASSERT_TRUE(LinkBench::waitUntil([&] { return !m_facade->isOvenConnected(0); }, testsupport::hangBoundMs()));
 
     FakeOvenBoard press("127.0.0.3");
     CoreStatusRecord atJoint{};
@@ -276,7 +279,7 @@ TEST_F(KxUpdaterCommandsTest, LeakageTestAndInterfaceBoxModeFollowTheOvenType)
         EXPECT_EQ(board.framesWithCode(OZR_BRX2::D_COMU_CMD_LEAKAGE_TEST).size(), row.leakage ? 1u : 0u);
         EXPECT_EQ(board.framesWithCode(OZR_BRX2::D_COMU_CMD_IFBOX_MODE).size(), row.ifBox ? 1u : 0u);
         board.close();
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return !m_facade->isOvenConnected(0); }, 10000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return !m_facade->isOvenConnected(0); }, testsupport::hangBoundMs()));
     }
 }
 
@@ -362,7 +365,7 @@ TEST_F(KxUpdaterCommandsTest, ThePollReadsAStaleCopyAgainExceptInCalibrationAndS
         m_facade->setOvenStandbyTemp(0, 450);
         EXPECT_EQ(m_facade->getOvenStandbyTemp(0), 450);
         // The echo releases the setter's lock and marks the copy.
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, 10000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return core->lockedCode() == -1; }, testsupport::hangBoundMs()));
         EXPECT_TRUE(core->IsConfigStale());
         poll();
         reads += row.reads;
@@ -371,5 +374,5 @@ TEST_F(KxUpdaterCommandsTest, ThePollReadsAStaleCopyAgainExceptInCalibrationAndS
         EXPECT_EQ(core->IsConfigStale(), row.reads == 0);
     }
     // The board's record replaces the value it never took.
-    EXPECT_TRUE(LinkBench::waitUntil([&] { return m_facade->getOvenStandbyTemp(0) == 0; }, 10000));
+    EXPECT_TRUE(LinkBench::waitUntil([&] { return m_facade->getOvenStandbyTemp(0) == 0; }, testsupport::hangBoundMs()));
 }

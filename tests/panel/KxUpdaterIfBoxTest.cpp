@@ -8,6 +8,7 @@
 #include "tests/panel/LinkBench.h"
 #include "tests/panel/oven/IfBoxBench.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ using testsupport::FakeOvenBoard;
 
 namespace {
 
-const int kWaitMs = 3000;
+const int kWaitMs = testsupport::hangBoundMs();
 const std::uint8_t kIfBoxModeCode = 37;
 // Command 37 with the mode byte 0.
 const ByteVector kModeOff{0x25, 0x0F, 0x00, 0x05, 0x00};

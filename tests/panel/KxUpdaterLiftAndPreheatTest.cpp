@@ -10,6 +10,7 @@
 #include "panel/oven/KxOvenStatemachine.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -52,10 +53,11 @@ protected:
         board.setStatus(status);
         if (!board.connect(CoreComManager::instance().boundPort()))
             return false;
-        if (!LinkBench::waitUntil([&] { return m_facade->isOvenConnected(0); }, 10000))
+        if (!LinkBench::waitUntil([&] { return m_facade->isOvenConnected(0); }, testsupport::hangBoundMs()))
             return false;
         board.pushStatus();
-        return LinkBench::waitUntil([&] { return m_facade->getOvenCurrentPhaseNumber(0) == 77; }, 3000);
+        return LinkBench::waitUntil([&] { return m_facade->getOvenCurrentPhaseNumber(0) == 77; },
+                                    testsupport::hangBoundMs());
     }
 
     // Runs the GUI thread's events until the board has the frames.
@@ -104,16 +106,20 @@ TEST_F(KxUpdaterLiftAndPreheatTest, GatesAndResults)
         EXPECT_EQ(m_facade->ovenLiftStop(0), c.liftStop);
         EXPECT_EQ(m_facade->stopHeating(0), c.stopHeating);
         const bool sent = c.lastError == 0;
-        EXPECT_EQ(board.waitForFrames(OZR_BRX2::D_COMU_CMD_LIFT_DOWN, 1, sent ? 2000 : 200), sent);
-        EXPECT_EQ(board.waitForFrames(OZR_BRX2::D_COMU_CMD_LIFT_STOP, 1, sent ? 2000 : 200), sent);
-        EXPECT_EQ(board.waitForFrames(OZR_BRX2::D_COMU_CMD_END_PREHEAT, 1, c.preheatSent ? 2000 : 200), c.preheatSent);
+        EXPECT_EQ(board.waitForFrames(OZR_BRX2::D_COMU_CMD_LIFT_DOWN, 1, sent ? testsupport::hangBoundMs() : 200),
+                  sent);
+        EXPECT_EQ(board.waitForFrames(OZR_BRX2::D_COMU_CMD_LIFT_STOP, 1, sent ? testsupport::hangBoundMs() : 200),
+                  sent);
+        EXPECT_EQ(
+            board.waitForFrames(OZR_BRX2::D_COMU_CMD_END_PREHEAT, 1, c.preheatSent ? testsupport::hangBoundMs() : 200),
+            c.preheatSent);
         if (c.preheatSent) {
             EXPECT_EQ(board.framesWithCode(OZR_BRX2::D_COMU_CMD_END_PREHEAT).front(),
                       (FakeOvenBoard::ByteVector{25, 0x0F, 0x00, 0x04}));
         }
 
         board.close();
-        ASSERT_TRUE(LinkBench::waitUntil([&] { return !m_facade->isOvenConnected(0); }, 10000));
+        ASSERT_TRUE(LinkBench::waitUntil([&] { return !m_facade->isOvenConnected(0); }, testsupport::hangBoundMs()));
     }
     for (int oven : {-1, 0, 3, 4}) {
         EXPECT_EQ(m_facade->ovenLiftDown(oven), 0) << oven;
@@ -138,7 +144,7 @@ TEST_F(KxUpdaterLiftAndPreheatTest, HeatStateOpensTheLiftAndEndsThePreheatingOnI
 
     KxOvenEvent liftOpen(KxOvenEvent::LiftOpen);
     EXPECT_TRUE(machine->event(&liftOpen));
-    EXPECT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_LIFT_DOWN, 1, 10000));
+    EXPECT_TRUE(board.waitForFrames(OZR_BRX2::D_COMU_CMD_LIFT_DOWN, 1, testsupport::hangBoundMs()));
     // The timer repeats: the end of the preheating goes out again and again.
     EXPECT_TRUE(processUntilFrames(board, OZR_BRX2::D_COMU_CMD_END_PREHEAT, 2));
     EXPECT_STREQ(machine->currentState()->metaObject()->className(), "KxHeatOvenState");

@@ -9,6 +9,7 @@
 #include "platform/SystemPaths.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -33,7 +34,7 @@ const std::uint8_t kOpen = OZR_BRX2::D_COMU_CMD_FILE_OPEN;
 const std::uint8_t kWrite = OZR_BRX2::D_COMU_CMD_FILE_WRITE;
 const std::uint8_t kClose = OZR_BRX2::D_COMU_CMD_FILE_CLOSE;
 const std::uint8_t kExecute = OZR_BRX2::D_COMU_CMD_EXECUTE;
-const int kWaitMs = 10000;
+const int kWaitMs = testsupport::hangBoundMs();
 const int kStartPauseMs = 50;
 // Longer than the start pause, so that the first poll sees the transfer
 // waiting before its file.
@@ -125,7 +126,7 @@ protected:
     void put(const QString& relative) { ASSERT_TRUE(mPanelRoot.write(relative, image())); }
 
     // Starts the update and polls until the progress leaves the running
-    // state; every result in order.
+    // state; every result in order. Notes when the last poll began.
     std::vector<QVariantList> runUpdate(const QString& name, bool local)
     {
         const auto started = std::chrono::steady_clock::now();
@@ -134,6 +135,7 @@ protected:
         std::vector<QVariantList> results;
         LinkBench::waitUntil(
             [&] {
+                mLastPollAt = std::chrono::steady_clock::now();
                 results.push_back(mFacade->getUpdateProgress(0, name));
                 return results.back().value(1).toInt() != 3;
             },
@@ -145,6 +147,7 @@ protected:
     TempDir mBoardRoot;
     FakeOvenBoard mBoard{"127.0.0.2"};
     KxUpdater* mFacade = nullptr;
+    std::chrono::steady_clock::time_point mLastPollAt;
 };
 
 struct CopyCase
@@ -198,8 +201,10 @@ TEST_F(KxUpdaterSoftwareUpdateTest, CopiesIntoTheTypesFolderAndStartsTheUpdateBy
         const std::vector<std::uint8_t> codes = codesOf(mBoard);
         ASSERT_GE(codes.size(), 2u);
         EXPECT_EQ(codes[codes.size() - 2], kClose);
-        EXPECT_GE(lastArrival(mBoard, kExecute) - lastArrival(mBoard, kClose),
-                  std::chrono::milliseconds(kExecutePauseMs));
+        // The pause begins in the poll that reads the copy complete; the board
+        // stamps the command when its reader takes it, never before it was
+        // sent, however late on a busy machine.
+        EXPECT_GE(lastArrival(mBoard, kExecute) - mLastPollAt, std::chrono::milliseconds(kExecutePauseMs));
     }
     // A further poll after the completion tells the oven again.
     const std::size_t executes = mBoard.executeTexts().size();
