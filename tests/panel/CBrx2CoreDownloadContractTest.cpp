@@ -7,6 +7,7 @@
 #include "panel/oven/OvenBrandAdditionalInfos.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/BoardSim.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -27,12 +28,12 @@ using testsupport::TempDir;
 
 namespace {
 
-// Real-time limits, generous for a loaded machine; the tests end as soon as
+// Real-time limits that only guard against a hang; the tests end as soon as
 // their conditions hold.
-const int kConnectMs = 30000;
-const int kReadyMs = 60000;
-const int kConsoleMs = 10000;
-const int kStopMs = 20000;
+const int kConnectMs = testsupport::hangBoundMs();
+const int kReadyMs = testsupport::hangBoundMs();
+const int kConsoleMs = testsupport::hangBoundMs();
+const int kStopMs = testsupport::hangBoundMs();
 
 const std::uint8_t kStateReady = 0;
 

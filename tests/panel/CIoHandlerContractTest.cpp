@@ -6,6 +6,7 @@
 
 #include "tests/panel/LinkBench.h"
 #include "tests/support/BoardSim.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -24,12 +25,12 @@ using testsupport::TempDir;
 
 namespace {
 
-// Real-time limits, generous for a loaded machine; the test ends as soon as
+// Real-time limits that only guard against a hang; the test ends as soon as
 // its conditions hold.
-const int kConnectMs = 30000;
-const int kReadyMs = 60000;
-const int kTransferMs = 30000;
-const int kStopMs = 20000;
+const int kConnectMs = testsupport::hangBoundMs();
+const int kReadyMs = testsupport::hangBoundMs();
+const int kTransferMs = testsupport::hangBoundMs();
+const int kStopMs = testsupport::hangBoundMs();
 
 const std::uint8_t kStateReady = 0;
 const char* const kUpdateName = "update-mainboard-v1.2.3-factory-brenvex.bin";

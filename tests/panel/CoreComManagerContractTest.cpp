@@ -7,6 +7,7 @@
 #include "tests/panel/LinkBench.h"
 #include "tests/support/BoardSim.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -26,11 +27,11 @@ using testsupport::TempDir;
 
 namespace {
 
-// Real-time limits, generous for a loaded machine; the tests end as soon as
+// Real-time limits that only guard against a hang; the tests end as soon as
 // their conditions hold.
-const int kConnectMs = 30000;
-const int kReadyMs = 60000;
-const int kStopMs = 20000;
+const int kConnectMs = testsupport::hangBoundMs();
+const int kReadyMs = testsupport::hangBoundMs();
+const int kStopMs = testsupport::hangBoundMs();
 // The boards run at their start-up scale throughout: no test here needs a
 // faster oven clock once a board is READY.
 const double kTimeScale = BoardSim::mcdStartUpTimeScale;

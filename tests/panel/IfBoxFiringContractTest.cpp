@@ -9,6 +9,7 @@
 #include "platform/SystemPaths.h"
 #include "tests/panel/PanelSimBench.h"
 #include "tests/support/FakeIfBox.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/ProgramDocument.h"
 #include "tests/support/StdStreamCapture.h"
 
@@ -28,7 +29,7 @@ using testsupport::StdStreamCapture;
 namespace {
 
 const int kReadyMs = PanelSimBench::mciWaitMs;
-const int kFiringMs = 60000;
+const int kFiringMs = testsupport::hangBoundMs();
 // The box is asked for the wait time again on every tenth poll; the panel
 // polls four times a second here, so the wait of the first answer ends
 // about 2.5 s after it began rather than ten.

@@ -8,6 +8,8 @@
 #include "panel/CoreComManager.h"
 #include "panel/oven/Oven.h"
 #include "tests/panel/PanelSimBench.h"
+#include "tests/support/HangBound.h"
+#include "tests/support/StdStreamCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using testsupport::BoardSim;
@@ -24,7 +27,7 @@ using testsupport::BoardSim;
 namespace {
 
 const int kReadyMs = PanelSimBench::mciWaitMs;
-const int kEffectMs = 60000;
+const int kEffectMs = testsupport::hangBoundMs();
 
 const int kStateReady = 0;
 const int kStateStandby = 1;
@@ -155,6 +158,25 @@ protected:
         return PanelSimBench::processUntil([&] { return condition(mFacade.getOvenLiftPos(oven)); }, kEffectMs);
     }
 
+    // Waits until the lift's position has held for the time: a lift still
+    // moving never gets there, and a late push only makes the wait longer.
+    bool liftHolds(int oven, int holdMs)
+    {
+        int held = mFacade.getOvenLiftPos(oven);
+        QElapsedTimer since;
+        since.start();
+        return PanelSimBench::processUntil(
+            [&] {
+                const int now = mFacade.getOvenLiftPos(oven);
+                if (now != held) {
+                    held = now;
+                    since.restart();
+                }
+                return since.elapsed() >= holdMs;
+            },
+            kEffectMs);
+    }
+
     PanelSimBench mBench;
     KxUpdater& mFacade = mBench.facade();
 };
@@ -193,7 +215,7 @@ TEST_F(KxUpdaterCommandContractTest, OperatingCommandsShowTheirEffectInTheNextRe
     EXPECT_TRUE(liftReaches(0, [before](int lift) { return lift < before - kLiftTolerance; }))
         << mFacade.getOvenLiftPos(0);
     ASSERT_EQ(mFacade.ovenLiftStop(0), 1);
-    PanelSimBench::processFor(1500);
+    EXPECT_TRUE(liftHolds(0, 1500)) << mFacade.getOvenLiftPos(0);
     const int stopped = mFacade.getOvenLiftPos(0);
     PanelSimBench::processFor(1500);
     EXPECT_EQ(mFacade.getOvenLiftPos(0), stopped);
@@ -228,10 +250,13 @@ TEST_F(KxUpdaterCommandContractTest, OperatingCommandsShowTheirEffectInTheNextRe
     EXPECT_EQ(mFacade.startVacuumCalibration(0), 1);
     EXPECT_TRUE(reachesState(0, kStateVacCalibrate)) << mBench.consoleTails();
     mFacade.setLeakageTest(0, 1);
-    QElapsedTimer next;
-    next.start();
+    // The request waits behind no lock that stays until it is forced open:
+    // the send's waiting steps are counted rather than the time, so a busy
+    // machine's longer steps do not count.
+    testsupport::StdStreamCapture out(STDOUT_FILENO);
     EXPECT_TRUE(mFacade.loadActualConfig(0));
-    EXPECT_LT(next.elapsed(), 2500);
+    const int waits = out.text().count("waiting for unlock of message (");
+    EXPECT_LT(waits, CoreComManager::instance().timing().sendWaitSteps / 2);
 }
 
 TEST_F(KxUpdaterCommandContractTest, PreheatAndItsEndOnThePressBoard)

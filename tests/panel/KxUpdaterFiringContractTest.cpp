@@ -6,6 +6,10 @@
 // program with the new phases.
 #include "panel/KxUpdater.h"
 
+#include "core_comp/CoreProtocol.h"
+#include "panel/CBrx2Core.h"
+#include "panel/CoreComManager.h"
+
 #include "panel/oven/KxStoredProgramFile.h"
 #include "tests/panel/PanelSimBench.h"
 #include "tests/support/QtMessageCapture.h"
@@ -222,16 +226,22 @@ protected:
     // The board echoes a standby temperature sent while it cools: the
     // copy, changed when the setter went out, holds the board's value
     // again once the poll has read the stale record anew. Gives the polls
-    // that passed until then.
+    // that began after the echo had released the setter's lock until then,
+    // so that a late echo on a busy machine counts no poll before it.
     int pollsUntilEchoedSetterIsCorrected(int oven)
     {
+        const CoreComManager::Connection core = CoreComManager::instance().getCore(static_cast<unsigned>(oven));
+        if (!core)
+            return -1;
         const int boardValue = mFacade.getOvenStandbyTemp(oven);
         // A value within the board's limits, which the copy takes as sent.
         const int lowest = mFacade.getOvenMinStandbyTemp(oven);
         const int sent = boardValue > lowest ? boardValue - 1 : boardValue + 1;
         int polls = 0;
-        const QMetaObject::Connection counter =
-            QObject::connect(&mFacade, &KxUpdater::statusHasToBeCollected, [&polls] { ++polls; });
+        const QMetaObject::Connection counter = QObject::connect(&mFacade, &KxUpdater::statusHasToBeCollected, [&] {
+            if (core->lockedCode() != OZR_BRX2::D_COMU_CMD_SET_STANDBY_TEMP)
+                ++polls;
+        });
         {
             StdStreamCapture out(STDOUT_FILENO);
             mFacade.setOvenStandbyTemp(oven, sent);

@@ -9,6 +9,7 @@
 #include "panel/KxUpdater.h"
 #include "panel/oven/OvenBrandProgram.h"
 #include "tests/panel/PanelSimBench.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/ProgramDocument.h"
 #include "tests/support/StdStreamCapture.h"
 
@@ -33,8 +34,8 @@ using testsupport::StdStreamCapture;
 namespace {
 
 const int kReadyMs = PanelSimBench::mciWaitMs;
-const int kRunMs = 60000;
-const int kConsoleMs = 20000;
+const int kRunMs = testsupport::hangBoundMs();
+const int kConsoleMs = testsupport::hangBoundMs();
 
 const int kStateRun = 4;
 // Oven time runs fast: the board's start-up and the firing's first phase
