@@ -2,6 +2,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DiscoveryProbe.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -23,7 +24,7 @@
 
 namespace {
 
-const int kReplyWaitMs = 10000;
+const int kReplyWaitMs = testsupport::hangBoundMs();
 
 // The responder on its own thread on loopback, answering to the probe.
 class DiscoveryResponderTest : public ::testing::Test
@@ -180,7 +181,7 @@ TEST_F(DiscoveryResponderTest, FailedReplyLeavesTheResponderRunning)
             m_thread.join();
             return answered ? 0 : 3;
         },
-        30000);
+        3 * kReplyWaitMs);
     EXPECT_EQ(result.exitCode, 0) << result.errors.constData();
 }
 

@@ -1,6 +1,7 @@
 #include "panel/network/FileShareExchange.h"
 
 #include "platform/VolumeQuery.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,18 +17,21 @@
 
 namespace {
 
-const int kWaitMs = 10000;
+const int kWaitMs = testsupport::hangBoundMs();
+const int kStallWaitMs = 50;
 
 // One exchange between a listener on loopback and a client socket that
-// plays the network tool, with short waits.
+// plays the network tool. The exchange's waits only guard against a hang,
+// so that a busy machine's late delivery never passes for a silent tool;
+// a test that wants a stall shortens the read wait.
 class FileShareExchangeTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
-        m_network.shareReadWaitMs = 50;
-        m_network.shareWriteWaitMs = 500;
+        m_network.shareReadWaitMs = kWaitMs;
+        m_network.shareWriteWaitMs = kWaitMs;
         connectExchange();
     }
     void TearDown() override { platform::VolumeQuery::setFunction({}); }
@@ -117,6 +121,8 @@ TEST_F(FileShareExchangeTest, FailedTransferLeavesNoPartialFile)
         const char* name;
         bool cut;
     } cases[] = {{"stalled", false}, {"cut", true}};
+    // The stalled sender's empty receive cycles pass in moments.
+    m_network.shareReadWaitMs = kStallWaitMs;
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         connectExchange();

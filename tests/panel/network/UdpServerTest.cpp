@@ -10,6 +10,7 @@
 #include "platform/VolumeQuery.h"
 #include "tests/support/DiscoveryProbe.h"
 #include "tests/support/FileShareTool.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/MetaObjectBoundary.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/StdStreamCapture.h"
@@ -40,7 +41,7 @@ using testsupport::FileShareTool;
 
 namespace {
 
-const int kWaitMs = 20000;
+const int kWaitMs = testsupport::hangBoundMs();
 // The share's waits when a test waits for them to pass.
 const int kShortWaitMs = 30;
 const QRegularExpression kResponderLine(QStringLiteral("^waiting for data on port UDP \\d+\n"),
@@ -405,7 +406,9 @@ TEST_P(UdpServerShareRequests, TheRequestDecides)
     script.content = "0123456789";
     script.extra = "XYZ";
     script.splitRequest = QByteArray(GetParam().name) == "SplitLine";
-    script.pauseMs = 2000;
+    // The second piece follows only while the panel has not closed: no
+    // piece is sent on a guess of how soon the panel reads the first.
+    script.pauseMs = kWaitMs;
     const QByteArray stored = GetParam().storedContent;
     const QByteArray received = exchange(script);
     if (stored.isEmpty()) {
@@ -600,8 +603,8 @@ TEST_F(UdpServerShareTest, ASlowTransferLeavesTheEventLoopFreeAndTheNextToolWait
 
 // Tools that connect and close at once, before the panel has answered:
 // each of their connections is dropped as soon as QML takes it, so that a
-// real transfer queued behind them starts within the time of as many
-// transfers on an idle share, not after a read wait per connection.
+// real transfer queued behind them ends before a single read wait has
+// passed, not after a read wait per connection.
 TEST_F(UdpServerShareTest, ConnectionsClosedByTheirToolsAreDroppedAtOnce)
 {
     const int closedConnections = 40;
@@ -634,8 +637,10 @@ TEST_F(UdpServerShareTest, ConnectionsClosedByTheirToolsAreDroppedAtOnce)
         EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         ::close(fd);
     }
+    // A dropped connection that waited for its tool would hold the queue for
+    // a whole read wait, the hang bound.
     const qint64 queuedMs = timedTransfer("queued");
-    EXPECT_LE(queuedMs, (closedConnections + 1) * idleMs) << "idle transfer: " << idleMs << " ms";
+    EXPECT_LT(queuedMs, m_network.shareReadWaitMs) << "idle transfer: " << idleMs << " ms";
     EXPECT_EQ(m_root.read(QStringLiteral("data/downloads/share/queued")), QByteArray("content"));
 }
 

@@ -192,9 +192,10 @@ TEST_F(WLanInterfaceActivationTest, DhcpSignalsReachOnlyTheClient)
     EXPECT_TRUE(QTest::qWaitFor([&] { return mRoot.logLines().mid(mRoot.logLines().size() - 2) == received; }, kWaitMs))
         << mRoot.logLines().join('\n').toStdString();
 
+    // Another process that outlives the checks, however slow they are.
     QProcess other;
-    other.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-    ASSERT_TRUE(other.waitForStarted());
+    other.start(QStringLiteral("sleep"), {QStringLiteral("infinity")});
+    ASSERT_TRUE(other.waitForStarted(kWaitMs));
     for (const QByteArray& content : {QByteArray("abc\n"), QByteArray("0\n"), QByteArray("-1\n"),
                                       QByteArray::number(other.processId()) + '\n', QByteArray()}) {
         QFile file(pidFile);
@@ -206,7 +207,7 @@ TEST_F(WLanInterfaceActivationTest, DhcpSignalsReachOnlyTheClient)
     }
     EXPECT_EQ(other.state(), QProcess::Running);
     other.kill();
-    other.waitForFinished();
+    other.waitForFinished(kWaitMs);
     QFile file(pidFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QByteArray::number(client) + '\n');

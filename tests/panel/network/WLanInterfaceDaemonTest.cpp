@@ -66,8 +66,8 @@ protected:
 
 QString passphraseKey(const QString& ssid, const QString& passphrase)
 {
-    const platform::ProcessResult result =
-        platform::ProcessRunner::run(QStringLiteral("/usr/bin/wpa_passphrase"), {ssid, passphrase}, 10000);
+    const platform::ProcessResult result = platform::ProcessRunner::run(QStringLiteral("/usr/bin/wpa_passphrase"),
+                                                                        {ssid, passphrase}, testsupport::hangBoundMs());
     const QRegularExpression keyLine(QStringLiteral("\\n\\tpsk=([0-9a-f]{64})\\n"));
     return keyLine.match(QString::fromUtf8(result.output)).captured(1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "panel/network/WLanInterface.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelPlatformRoot.h"
 #include "tests/support/QtMessageCapture.h"
 
@@ -18,7 +19,7 @@
 class WLanServiceBench : public ::testing::Test
 {
 protected:
-    static const int kWaitMs = 20000;
+    static inline const int kWaitMs = testsupport::hangBoundMs();
 
     void SetUp() override;
     void TearDown() override;

@@ -3,6 +3,7 @@
 #include "panel/network/WpaSsid.h"
 #include "platform/ProcessRunner.h"
 #include "platform/SystemPaths.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WiredWpaDaemon.h"
@@ -17,7 +18,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-const int kWaitMs = 10000;
+const int kWaitMs = testsupport::hangBoundMs();
 const QString kSsid = QStringLiteral("Lab \"x\" \u00dc");
 const QString kPassphrase = QStringLiteral("secret123");
 

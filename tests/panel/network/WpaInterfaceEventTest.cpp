@@ -1,5 +1,6 @@
 #include "tests/panel/network/WpaFakeDaemonBench.h"
 
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,7 @@
 namespace {
 using WpaInterfaceEventTest = WpaFakeDaemonBench;
 
-const int kWaitMs = 5000;
+const int kWaitMs = testsupport::hangBoundMs();
 
 struct EventCase
 {

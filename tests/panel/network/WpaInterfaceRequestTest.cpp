@@ -3,6 +3,7 @@
 #include "panel/network/WpaSecrets.h"
 #include "platform/SystemPaths.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 
 #include <QEventLoop>
@@ -15,7 +16,7 @@
 namespace {
 using WpaInterfaceRequestTest = WpaFakeDaemonBench;
 
-const int kWaitMs = 5000;
+const int kWaitMs = testsupport::hangBoundMs();
 
 struct OkCommand
 {
