@@ -8,8 +8,6 @@
 #include "MemoryMonitor/YzMmLogger.h"
 #include "panel/CoreComManager.h"
 #include "panel/KxDataModel.h"
-#include "panel/oven/KxOvenStatemachine.h"
-#include "panel/oven/OvenControl.h"
 #include "panel/QQuickviewController.h"
 #include "panel/devices/ImageTransfer.h"
 #include "panel/devices/LanguageController.h"
@@ -17,7 +15,10 @@
 #include "panel/devices/VirtualInputHelper.h"
 #include "panel/network/UdpServer.h"
 #include "panel/network/WLanInterface.h"
+#include "panel/oven/KxOvenStatemachine.h"
+#include "panel/oven/OvenControl.h"
 #include "platform/SystemPaths.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -189,7 +190,8 @@ TEST_F(PanelAssemblyTest, PdfPagesReachQmlImagesThroughTheRegistration)
     ASSERT_TRUE(image) << component.errorString().toStdString();
     const int loading = 2; // Image.Loading
     const int ready = 1;   // Image.Ready
-    EXPECT_TRUE(QTest::qWaitFor([&image] { return image->property("status").toInt() != loading; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&image] { return image->property("status").toInt() != loading; }, testsupport::hangBoundMs()));
     EXPECT_EQ(image->property("status").toInt(), ready);
     EXPECT_NEAR(image->property("implicitWidth").toReal(), 417, 1);
     EXPECT_NEAR(image->property("implicitHeight").toReal(), 208, 1);

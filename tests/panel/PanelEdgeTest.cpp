@@ -16,6 +16,7 @@
 #include "platform/SystemPaths.h"
 #include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/PanelPlatformRoot.h"
 #include "tests/support/PanelPlatformStore.h"
@@ -219,7 +220,7 @@ public:
         QElapsedTimer timer;
         timer.start();
         ASSERT_FALSE(inChild(read, kFirstCallLimitMs).timedOut);
-        const int deadlineMs = 5000 + 50 * static_cast<int>(timer.elapsed());
+        const int deadlineMs = testsupport::hangBoundMs(timer.elapsed());
         ASSERT_TRUE(writeFile(outside() + "/victim", "<outside/>\n"));
         for (const auto& c : kReadCases) {
             SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include "panel/QQuickviewController.h"
+#include "tests/support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ protected:
         ASSERT_NE(view->rootObject(), nullptr) << component.errorString().toStdString();
         view->show();
         view->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::hangBoundMs()));
     }
 
     int counted(const char* name) const { return view->rootObject()->property(name).toInt(); }

@@ -1,4 +1,5 @@
 #include "panel/QQuickviewController.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 
 #include <gtest/gtest.h>
@@ -130,7 +131,7 @@ protected:
 
     bool waitForLine(const QString& line)
     {
-        return QTest::qWaitFor([&] { return messages.has(line); }, 3000);
+        return QTest::qWaitFor([&] { return messages.has(line); }, testsupport::hangBoundMs());
     }
 
     testsupport::QtMessageCapture messages;

@@ -2,6 +2,7 @@
 
 #include "platform/SystemPaths.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -68,7 +69,7 @@ TEST_F(BacklightHelperTest, FailedWriteIsReported)
             BacklightHelper::setBrightness(50);
             return capture.messages() == QStringList{kWriteWarning} ? 0 : 1;
         },
-        10000);
+        testsupport::hangBoundMs());
     EXPECT_EQ(result.exitCode, 0) << result.errors.toStdString();
     EXPECT_EQ(m_root.read(kBacklightFile), QByteArray());
 }

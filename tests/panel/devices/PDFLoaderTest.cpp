@@ -2,6 +2,7 @@
 
 #include "panel/DebugHelper.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
@@ -298,7 +299,8 @@ TEST(PDFLoaderQmlTest, ImageSourceShowsThePage)
     std::unique_ptr<QObject> image(component.create());
     ASSERT_TRUE(image) << component.errorString().toStdString();
     const int ready = 1; // Image.Ready
-    EXPECT_TRUE(QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&image] { return image->property("status").toInt() != 2; }, testsupport::hangBoundMs()));
     EXPECT_EQ(image->property("status").toInt(), ready);
     EXPECT_NEAR(image->property("implicitWidth").toReal(), 300 * kScale, 1);
     EXPECT_NEAR(image->property("implicitHeight").toReal(), 150 * kScale, 1);

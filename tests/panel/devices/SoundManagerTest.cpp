@@ -1,6 +1,7 @@
 #include "panel/devices/SoundManager.h"
 
 #include "platform/SystemPaths.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,9 @@ TEST_F(SoundManagerTest, VolumeSetsTheMixerValueOfTheLevel)
 
 // An amixer that never ends holds setVolume no longer than its wait: the
 // call returns, amixer is killed and the level is kept. The window above
-// the wait scales with a measured call of the recording amixer.
+// the wait scales with a measured call of the recording amixer and with the
+// longest stall of this thread's own polls meanwhile; the test waits for
+// the call up to a hang bound.
 TEST_F(SoundManagerTest, HangingMixerIsKilledAfterItsWait)
 {
     SoundManager* const sound = SoundManager::instance();
@@ -83,16 +86,22 @@ TEST_F(SoundManagerTest, HangingMixerIsKilledAfterItsWait)
         sound->setVolume(80);
         returned = true;
     });
-    const qint64 windowMs = SoundManager::mciMixerWaitMs + 50 * baselineMs;
-    while (!returned && timer.elapsed() < windowMs)
+    qint64 lastPoll = 0;
+    qint64 longestStall = 0;
+    while (!returned && timer.elapsed() < testsupport::hangBoundMs(baselineMs)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const bool returnedInTime = returned;
+        longestStall = qMax(longestStall, timer.elapsed() - lastPoll);
+        lastPoll = timer.elapsed();
+    }
+    const qint64 returnedMs = timer.elapsed();
+    const qint64 windowMs = SoundManager::mciMixerWaitMs + 50 * baselineMs + 20 * longestStall;
+    const bool returnedInTime = returned && returnedMs < windowMs;
     const pid_t mixer = pid_t(m_root.read("amixer.pid").trimmed().toLong());
     if (!returnedInTime && mixer > 0)
         ::kill(mixer, SIGKILL);
     caller.join();
 
-    EXPECT_TRUE(returnedInTime) << "setVolume still waited after " << windowMs << " ms";
+    EXPECT_TRUE(returnedInTime) << "setVolume returned after " << returnedMs << " ms, window " << windowMs << " ms";
     EXPECT_GE(timer.elapsed(), SoundManager::mciMixerWaitMs);
     ASSERT_GT(mixer, 0);
     EXPECT_NE(::kill(mixer, 0), 0) << "amixer still runs";

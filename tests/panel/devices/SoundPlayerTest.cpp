@@ -4,6 +4,7 @@
 #include "platform/SystemPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeSoundOutput.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,8 @@ public:
 };
 
 // The GUI thread runs its events until the condition holds; false after
-// the limit.
-bool runUntil(const std::function<bool()>& condition, int limitMs = 20000)
+// the limit, a hang bound.
+bool runUntil(const std::function<bool()>& condition, int limitMs = testsupport::hangBoundMs())
 {
     QElapsedTimer elapsed;
     elapsed.start();
@@ -63,7 +64,7 @@ protected:
         ASSERT_TRUE(m_root.write(kSounds + QStringLiteral("Gruppe3/Start.WAV"), "RIFF"));
     }
 
-    QStringList run(const Scenario& scenario, int timeoutMs = 120000) const
+    QStringList run(const Scenario& scenario, int timeoutMs = 2 * testsupport::hangBoundMs()) const
     {
         const QString root = m_root.path();
         const platform::ProcessResult result = testsupport::ChildProcess::run(

@@ -3,6 +3,7 @@
 
 #include "platform/SystemPaths.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/PanelAudioServer.h"
 #include "tests/support/TempDir.h"
 
@@ -84,7 +85,8 @@ protected:
 
 // Allows about 2 s for the first connection to the server; a 0.3 s sound
 // then finishes within a few seconds, and the second starts only after the
-// first has finished.
+// first has finished. The few seconds grow with the longest stall of the
+// child's own loop meanwhile, as a busy machine delays the server alike.
 TEST_F(SoundRealAudioTest, QueuedSoundsPlayOneAfterTheOtherThroughTheServer)
 {
     const QString root = this->root();
@@ -105,26 +107,32 @@ TEST_F(SoundRealAudioTest, QueuedSoundsPlayOneAfterTheOtherThroughTheServer)
             sound->testSound(0, 1);
             QElapsedTimer waited;
             waited.start();
-            while (events.size() < 4 && !waited.hasExpired(30000)) {
+            qint64 lastTurn = 0;
+            qint64 longestStall = 0;
+            while (events.size() < 4 && !waited.hasExpired(testsupport::hangBoundMs())) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
                 output->look();
+                longestStall = qMax(longestStall, waited.elapsed() - lastTurn);
+                lastTurn = waited.elapsed();
             }
+            events << QStringLiteral("stall %1").arg(longestStall);
             std::fputs(events.join(QLatin1Char('\n')).toUtf8().constData(), stdout);
             return 0;
         },
-        60000);
+        2 * testsupport::hangBoundMs());
     ASSERT_TRUE(result.succeeded()) << result.errors.toStdString();
     const QStringList events = QString::fromUtf8(result.output).split(QLatin1Char('\n'));
-    ASSERT_EQ(events.size(), 4) << result.output.toStdString();
+    ASSERT_EQ(events.size(), 5) << result.output.toStdString();
     auto at = [&](int i) { return events.at(i).section(QLatin1Char(' '), -1).toInt(); };
     EXPECT_TRUE(events.at(0).startsWith(QStringLiteral("play Start.wav "))) << result.output.toStdString();
     EXPECT_TRUE(events.at(1).startsWith(QStringLiteral("finished "))) << result.output.toStdString();
     EXPECT_TRUE(events.at(2).startsWith(QStringLiteral("play End.wav "))) << result.output.toStdString();
     EXPECT_TRUE(events.at(3).startsWith(QStringLiteral("finished "))) << result.output.toStdString();
+    const int stallMs = at(4);
     EXPECT_GE(at(1) - at(0), 300);
-    EXPECT_LT(at(1) - at(0), 6000);
+    EXPECT_LT(at(1) - at(0), 6000 + 20 * stallMs) << result.output.toStdString();
     EXPECT_GE(at(2), at(1));
-    EXPECT_LT(at(3) - at(0), 12000);
+    EXPECT_LT(at(3) - at(0), 12000 + 40 * stallMs) << result.output.toStdString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "panel/devices/VirtualInputHelper.h"
 
 #include "panel/QQuickviewController.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ protected:
     {
         view->show();
         view->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get(), testsupport::hangBoundMs()));
     }
 
     QQuickItem* root() const { return view->rootObject(); }
