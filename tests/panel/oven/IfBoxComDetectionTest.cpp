@@ -6,6 +6,7 @@
 #include "platform/SystemPaths.h"
 #include "tests/panel/oven/IfBoxBench.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -16,7 +17,7 @@
 
 namespace {
 
-const int kChildMs = 30000;
+const int kChildMs = testsupport::hangBoundMs();
 
 int failingClockRead(clockid_t, timespec*)
 {

@@ -1,6 +1,8 @@
 #include "panel/oven/IfBoxCom.h"
 #include "panel/KxDataModel.h"
+#include "tests/panel/WakeLag.h"
 #include "tests/panel/oven/IfBoxBench.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +40,9 @@ constexpr int kReady = 0;
 constexpr int kStandby = 1;
 constexpr int kRun = 4;
 
-// Polls the condition every 2 ms for up to timeoutMs.
-template <typename Condition> bool eventually(Condition condition, int timeoutMs = 3000)
+// Polls the condition every 2 ms for up to timeoutMs, a hang bound unless
+// given.
+template <typename Condition> bool eventually(Condition condition, int timeoutMs = testsupport::hangBoundMs())
 {
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     while (!condition()) {
@@ -286,7 +289,7 @@ TEST_P(IfBoxComStatusTest, ReportsTheEligibleOvens)
         bench.driver().SetFastCoolDown(oven, c.fastCoolDown[oven] ? 1 : 0);
     }
     ASSERT_TRUE(bench.start());
-    ASSERT_TRUE(bench.box.waitForFrames(1, 3000));
+    ASSERT_TRUE(bench.box.waitForFrames(1, testsupport::hangBoundMs()));
     const auto frame = bench.box.frames().front();
     EXPECT_EQ(frame.text, c.frame);
     EXPECT_TRUE(frame.lengthValid);
@@ -332,31 +335,34 @@ TEST(IfBoxComLoopTest, CountsConsecutiveFailuresUntilAnExchangeSucceeds)
     bench.box.setDefaultReply({Kind::Silence, ""});
     ASSERT_TRUE(bench.start());
     // Three silent exchanges, each waiting for its reply in vain.
-    EXPECT_TRUE(eventually([&] { return bench.driver().GetErrorCount() >= 3; },
-                           3000 + 10 * timing.ifBoxReplyHeadMs));
+    EXPECT_TRUE(eventually([&] { return bench.driver().GetErrorCount() >= 3; }));
     bench.box.setDefaultReply({Kind::Acknowledge, ""});
     EXPECT_TRUE(eventually([&] { return bench.driver().GetErrorCount() == 0; }));
 }
 
 TEST(IfBoxComLoopTest, RequestGivesUpWhileTheLoopHoldsTheChannel)
 {
-    // The loop waits 1000 ms for each silent status reply; a request tries
-    // for the channel 50 times 2 ms apart.
+    // The loop waits a second and 50 times this machine's wake-up lag for
+    // each silent status reply; a request tries for the channel 50 times 2 ms
+    // apart.
     CoreLinkTiming timing = IfBoxBench::shortTiming();
-    timing.ifBoxReplyHeadMs = 1000;
+    timing.ifBoxReplyHeadMs = 1000 + 50 * wakeLagMs();
     IfBoxBench bench(timing);
     bench.ovens.set(0, Values{kReady, 1, 100, 0, 0, 0});
     bench.box.setDefaultReply({Kind::Silence, ""});
     ASSERT_TRUE(bench.start());
-    ASSERT_TRUE(bench.box.waitForFrames(1, 3000));
+    ASSERT_TRUE(bench.box.waitForFrames(1, testsupport::hangBoundMs()));
 
+    // The loop's exchange ends with a new error count: an unchanged one
+    // shows that the request gave up while the loop still held the channel.
+    const int errorsBefore = bench.driver().GetErrorCount();
     const auto started = SteadyClock::now();
     int answer = -1;
     EXPECT_FALSE(bench.driver().RunCommand(N_COMMAND_CALIBRATION_END, 0, answer));
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started);
+    EXPECT_EQ(bench.driver().GetErrorCount(), errorsBefore) << "the request waited " << waited.count() << " ms";
     EXPECT_EQ(answer, 0);
     EXPECT_GE(waited.count(), 49 * 2);
-    EXPECT_LT(waited.count(), 900);
     for (const auto& frame : bench.box.frames())
         EXPECT_EQ(frame.text.substr(6, 2), "11") << frame.text;
 }

@@ -8,6 +8,7 @@
 #include "tests/panel/oven/OvenStateFactory.h"
 #include "tests/panel/oven/QStringPrinter.h"
 #include "tests/panel/oven/StateBoxBench.h"
+#include "tests/support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ TEST(KxAbstractOvenStateRelayTest, NothingReachesTheOvenWithoutAStartedBox)
 // True once a status frame from index `from` on starts with the prefix.
 bool statusFrameStarts(StateBoxBench& bench, std::size_t from, const std::string& prefix)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testsupport::hangBoundMs());
     while (std::chrono::steady_clock::now() < deadline) {
         const auto frames = bench.box.box.frames();
         for (std::size_t index = from; index < frames.size(); ++index)

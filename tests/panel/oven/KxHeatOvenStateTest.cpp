@@ -10,6 +10,7 @@
 #include "platform/SystemPaths.h"
 #include "tests/panel/oven/FakeOvenStateSource.h"
 #include "tests/panel/oven/QStringPrinter.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -153,7 +154,7 @@ TEST_F(KxHeatOvenStateTest, TimerEndsThePreheatingRepeatedly)
     send(KxOvenEvent::LiftOpen);
     QElapsedTimer clock;
     clock.start();
-    while (m_source.commands.count("stopHeating 2") < 2 && clock.elapsed() < 5000)
+    while (m_source.commands.count("stopHeating 2") < 2 && clock.elapsed() < testsupport::hangBoundMs())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(m_source.commands.count("stopHeating 2"), 2);
     EXPECT_EQ(m_source.commands.first(), "ovenLiftDown 2");

@@ -8,6 +8,7 @@
 #include "SignalRecorder.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeSoundOutput.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -226,7 +227,7 @@ TEST_F(OvenCommandTest, SoundsGoToTheSoundPlayer)
             for (int sounds = 1; sounds <= 2; ++sounds) {
                 QElapsedTimer waited;
                 waited.start();
-                while (output->played().size() < sounds && !waited.hasExpired(20000))
+                while (output->played().size() < sounds && !waited.hasExpired(testsupport::hangBoundMs()))
                     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
                 output->finish();
             }
@@ -234,7 +235,7 @@ TEST_F(OvenCommandTest, SoundsGoToTheSoundPlayer)
             std::fputs(output->played().join(QLatin1Char('\n')).toUtf8().constData(), stdout);
             return 0;
         },
-        120000);
+        3 * testsupport::hangBoundMs());
     ASSERT_TRUE(result.succeeded()) << result.errors.toStdString();
     EXPECT_EQ(QString::fromUtf8(result.output),
               root.filePath("usr/share/ozri/sounds/Gruppe6/Alarm.wav") + "\n" +

@@ -10,6 +10,7 @@
 #include "tests/panel/LinkBench.h"
 #include "tests/panel/oven/IfBoxBench.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ using testsupport::FakeOvenBoard;
 
 namespace {
 
-const int kWaitMs = 3000;
+const int kWaitMs = testsupport::hangBoundMs();
 const int kDetectionIntervalMs = 30;
 
 CoreLinkTiming linkTiming()

@@ -15,6 +15,7 @@
 #include "tests/panel/LinkBench.h"
 #include "tests/panel/ReconnectStorm.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/StdStreamCapture.h"
 #include "tests/support/TempDir.h"
@@ -42,8 +43,8 @@ constexpr int kCycles = 500;
 constexpr int kLanes = 3;
 constexpr unsigned kSteadySlot = 3;
 constexpr int kReconnectEvery = 25;
-// Bounds only: a loaded machine may be slow, a sound link never needs them.
-constexpr int kSettleMs = 10000;
+// A bound that only guards against a hang.
+const int kSettleMs = testsupport::hangBoundMs();
 
 // Counts the Oven objects the list hands out until they are destroyed.
 class OvenCensus : public QObject

@@ -8,6 +8,7 @@
 #include "platform/SystemPaths.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/QtMessageCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -26,7 +27,7 @@ using testsupport::FakeOvenBoard;
 
 namespace {
 
-const int kWaitMs = 5000;
+const int kWaitMs = testsupport::hangBoundMs();
 
 class OvenControlTest : public ::testing::Test
 {

@@ -8,6 +8,7 @@
 #include "panel/oven/KxOvenStatemachine.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using testsupport::FakeOvenBoard;
 
 namespace {
 
-const int kWaitMs = 5000;
+const int kWaitMs = testsupport::hangBoundMs();
 const int kPauseMs = 300;
 
 class OvenShutdownTest : public ::testing::Test

@@ -13,6 +13,7 @@
 #include "platform/SystemPaths.h"
 #include "tests/panel/LinkBench.h"
 #include "tests/support/FakeOvenBoard.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ namespace {
 
 using Report = std::pair<int, Oven::OvenUpdateStates>;
 
-const int kWaitMs = 10000;
+const int kWaitMs = testsupport::hangBoundMs();
 const std::uint8_t kOpen = OZR_BRX2::D_COMU_CMD_FILE_OPEN;
 const std::uint8_t kWrite = OZR_BRX2::D_COMU_CMD_FILE_WRITE;
 

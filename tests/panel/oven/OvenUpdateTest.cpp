@@ -4,6 +4,7 @@
 
 #include "FakeOvenValueSource.h"
 #include "platform/SystemPaths.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +148,9 @@ TEST_F(OvenUpdateTest, EachProgressStateReportsAndEndsAsItSays)
         source.clear();
         QElapsedTimer clock;
         clock.start();
-        const int waitMs = c.dropsConnection ? 1500 : 50;
+        // A drop is waited for up to a hang bound; one that must not come
+        // is looked for a short while.
+        const int waitMs = c.dropsConnection ? testsupport::hangBoundMs() : 50;
         while (clock.elapsed() < waitMs && !source.sent().contains("reconnectOven 2"))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         EXPECT_EQ(source.sent().contains("reconnectOven 2"), c.dropsConnection);

@@ -12,6 +12,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FakeOvenBoard.h"
 #include "tests/support/FakeSoundOutput.h"
+#include "tests/support/HangBound.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ QStringList playUntilMarker(SoundManager& sound, testsupport::FakeSoundOutput& o
     sound.testSound(6, 0);
     QElapsedTimer waited;
     waited.start();
-    while (!waited.hasExpired(30000)) {
+    while (!waited.hasExpired(testsupport::hangBoundMs())) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (output.isPlaying()) {
             if (output.played().last().endsWith(QLatin1String("sounds/Start.wav")))
@@ -75,7 +76,7 @@ QStringList playedThroughTheFacade(const QString& root)
     config.sound = kStopBit | 1;
     board.setConfig(config);
     if (!board.connect(CoreComManager::instance().boundPort()) ||
-        !LinkBench::waitUntil([&] { return facade->getOvenIsStopSoundEnabled(0); }, 5000))
+        !LinkBench::waitUntil([&] { return facade->getOvenIsStopSoundEnabled(0); }, testsupport::hangBoundMs()))
         return {QStringLiteral("oven 0 not connected")};
     sound->playSound(0, 0, 0); // start flag off
     sound->playSound(1, 0, 1); // oven 1 not connected
@@ -86,7 +87,7 @@ QStringList playedThroughTheFacade(const QString& root)
     config.sound = kStartBit | 1;
     board.setConfig(config);
     if (!facade->loadActualConfig(0) ||
-        !LinkBench::waitUntil([&] { return facade->getOvenIsStartSoundEnabled(0); }, 5000))
+        !LinkBench::waitUntil([&] { return facade->getOvenIsStartSoundEnabled(0); }, testsupport::hangBoundMs()))
         return {QStringLiteral("start flag not read")};
     sound->playSound(0, 1, 1); // stop flag off now
     sound->playSound(0, 1, 0);
