@@ -24,15 +24,17 @@ IfBoxBench::~IfBoxBench()
 CoreLinkTiming IfBoxBench::shortTiming()
 {
     // The box answers from a thread of its own through the terminal layer,
-    // and a busy machine delays both: the waits for a frame's way grow with
-    // the measured lag of a wake-up.
-    const int margin = 20 * wakeLagMs();
+    // and a busy machine delays both, unevenly and far beyond a wake-up's
+    // lag: the waits for a frame's way are half a second and more, growing
+    // with the measured lag of a wake-up. A box that stays silent costs a
+    // test that much per exchange.
+    const int margin = 50 * wakeLagMs();
     CoreLinkTiming timing;
     timing.ifBoxDrainMs = 5;
-    timing.ifBoxWriteTimeoutMs = 100 + margin;
+    timing.ifBoxWriteTimeoutMs = 500 + margin;
     timing.ifBoxReplyPauseMs = 1;
-    timing.ifBoxReplyHeadMs = 100 + margin;
-    timing.ifBoxReplyRestMs = 50 + margin;
+    timing.ifBoxReplyHeadMs = 1000 + margin;
+    timing.ifBoxReplyRestMs = 500 + margin;
     timing.ifBoxChannelStepMs = 2;
     timing.ifBoxChannelAttempts = 50;
     timing.ifBoxLoopPauseMs = 20;

@@ -19,9 +19,9 @@ public:
     IfBoxBench(const IfBoxBench&) = delete;
     IfBoxBench& operator=(const IfBoxBench&) = delete;
 
-    // Waits of a few milliseconds, those for a reply from 100 ms up as this
-    // machine's measured wake-up lag asks; a request tries for the channel
-    // 50 times 2 ms apart.
+    // Waits of a few milliseconds, those for a frame's way from half a
+    // second up as this machine's measured wake-up lag asks; a request tries
+    // for the channel 50 times 2 ms apart.
     static CoreLinkTiming shortTiming();
 
     IfBoxCom& driver() { return *IfBoxCom::GetInstance(); }

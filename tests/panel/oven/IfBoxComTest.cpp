@@ -1,6 +1,5 @@
 #include "panel/oven/IfBoxCom.h"
 #include "panel/KxDataModel.h"
-#include "tests/panel/WakeLag.h"
 #include "tests/panel/oven/IfBoxBench.h"
 #include "tests/support/HangBound.h"
 #include "tests/support/StdStreamCapture.h"
@@ -329,8 +328,7 @@ TEST(IfBoxComLoopTest, NoEligibleOvenSendsNoStatus)
 
 TEST(IfBoxComLoopTest, CountsConsecutiveFailuresUntilAnExchangeSucceeds)
 {
-    const CoreLinkTiming timing = IfBoxBench::shortTiming();
-    IfBoxBench bench(timing);
+    IfBoxBench bench;
     bench.ovens.set(0, Values{kReady, 1, 100, 0, 0, 0});
     bench.box.setDefaultReply({Kind::Silence, ""});
     ASSERT_TRUE(bench.start());
@@ -342,12 +340,9 @@ TEST(IfBoxComLoopTest, CountsConsecutiveFailuresUntilAnExchangeSucceeds)
 
 TEST(IfBoxComLoopTest, RequestGivesUpWhileTheLoopHoldsTheChannel)
 {
-    // The loop waits a second and 50 times this machine's wake-up lag for
-    // each silent status reply; a request tries for the channel 50 times 2 ms
-    // apart.
-    CoreLinkTiming timing = IfBoxBench::shortTiming();
-    timing.ifBoxReplyHeadMs = 1000 + 50 * wakeLagMs();
-    IfBoxBench bench(timing);
+    // The loop waits a second and more for each silent status reply; a
+    // request tries for the channel 50 times 2 ms apart.
+    IfBoxBench bench;
     bench.ovens.set(0, Values{kReady, 1, 100, 0, 0, 0});
     bench.box.setDefaultReply({Kind::Silence, ""});
     ASSERT_TRUE(bench.start());
