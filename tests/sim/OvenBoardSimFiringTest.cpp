@@ -5,6 +5,7 @@
 #include "sim/SimScenario.h"
 #include "sim/SimThermalModel.h"
 #include "sim/SimVacuumModule.h"
+#include "tests/support/LatenessProbe.h"
 #include "tests/support/board/ScriptedPanel.h"
 #include "tests/support/board/ShortVacuumFiring.h"
 
@@ -50,6 +51,11 @@ const int kHoldTolerance = 30;
 // holds the measurement in whole degrees, and between two rows the
 // measurement may step a little beyond them.
 const int kRowTolerance = 20;
+// A busy machine holds the board's threads about as long as it holds the
+// test's own: a row's measurement, as the control loop last read it, may be
+// older than a push's by this many times the longest hold of a test thread
+// seen during the firing.
+const double kStaleFactor = 3.0;
 // The displayed set temperature is pulled towards the measurement from 10
 // degrees of difference on, by 3/10 of it, from 15 degrees by 6/10, and is
 // the measurement itself from 20 degrees on (tenths).
@@ -250,6 +256,9 @@ struct Firing
     std::vector<CoreStatusRecord> run;
     // When each push of the run arrived.
     std::vector<ScriptedPanel::Clock::time_point> arrivals;
+    // The oven seconds by which a row's measurement may be older than a
+    // push's on this machine in this firing.
+    double staleSeconds = 0.0;
 };
 
 // The tests that look at a firing share one: the first of them fires, the
@@ -275,10 +284,13 @@ protected:
                   CoreFrame::standardReply(OZR_BRX2::D_COMU_CMD_SET_TIME, 0));
         ASSERT_EQ(panel.download(ShortVacuumFiring::phases(), ShortVacuumFiring::taskData()),
                   (ByteVector{OZR_BRX2::D_COMU_CMD_INIT_BURN, 0xFF, 0x00, 0x05, 0x00}));
+        const testsupport::LatenessProbe lateness;
         ASSERT_EQ(panel.startProgram(), (ByteVector{OZR_BRX2::D_COMU_CMD_START_PROGRAM, 0xFF, 0x00, 0x05, 0x00}));
         ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_RUN, panel.board().hangBoundMs()));
         ASSERT_TRUE(panel.exchange().waitForState(OZR_BRX2::ST_READY, panel.board().hangBoundMs()))
             << describe(panel.pushes()) << panel.board().output().right(3000).constData();
+        const std::chrono::duration<double> longestHold = lateness.longestLateness();
+        firing->staleSeconds = kStaleFactor * longestHold.count() * kTimeScale;
         for (const ScriptedPanel::TimedPush& push : panel.timedPushes()) {
             if (firing->run.empty() && push.status.coreState != OZR_BRX2::ST_RUN)
                 continue;
@@ -290,6 +302,7 @@ protected:
 
     static ScriptedPanel& panel() { return sFiring->panel; }
     static const std::vector<CoreStatusRecord>& run() { return sFiring->run; }
+    static double staleSeconds() { return sFiring->staleSeconds; }
 
     // The oven seconds by which the board kept the panel waiting for a push
     // beyond its control cycle, at most, from the first push of the phase
@@ -442,17 +455,19 @@ TEST_F(OvenBoardSimFiringTest, AFiringLeavesItsProcessDataOnTheBoardAndTheFtpSer
     // A push reads its measurements before the program's clock, after the
     // push before it read the clock: they stem from a moment between the
     // row written before the previous push's second and the row after its
-    // own second, whatever the load delayed.
+    // own second, whatever the load delayed; the rows' measurement may be
+    // older by the longest hold of a thread on this machine.
+    const int tolerance = kRowTolerance + riseTenths(staleSeconds());
     for (std::size_t index = 0; index < run().size(); ++index) {
         const CoreStatusRecord& push = run()[index];
         if (push.coreState != OZR_BRX2::ST_RUN || push.programTimeElapsed == 0)
             continue;
         const int previous = index > 0 ? run()[index - 1].programTimeElapsed : 0;
         const Span span = spanOf(rows, previous - 1, push.programTimeElapsed + 1);
-        EXPECT_TRUE(push.muffleTemperature >= span.lowTenths - kRowTolerance &&
-                    push.muffleTemperature <= span.highTenths + kRowTolerance)
+        EXPECT_TRUE(push.muffleTemperature >= span.lowTenths - tolerance &&
+                    push.muffleTemperature <= span.highTenths + tolerance)
             << "second " << push.programTimeElapsed << " muffle " << push.muffleTemperature << " rows from second "
-            << previous - 1 << ": " << span.lowTenths << ".." << span.highTenths;
+            << previous - 1 << ": " << span.lowTenths << ".." << span.highTenths << " tolerance " << tolerance;
         if (push.phaseNumber == ShortVacuumFiring::HOLD && push.phaseTimeElapsed < ShortVacuumFiring::mcuHoldSeconds) {
             EXPECT_GE(push.vacuum, span.lowVacuum - kVacuumBandPercent) << "second " << push.programTimeElapsed;
             EXPECT_LE(push.vacuum, span.highVacuum + kVacuumBandPercent) << "second " << push.programTimeElapsed;

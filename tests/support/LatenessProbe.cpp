@@ -23,6 +23,11 @@ std::chrono::milliseconds LatenessProbe::lateness() const
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::microseconds(m_latenessUs.load()));
 }
 
+std::chrono::milliseconds LatenessProbe::longestLateness() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::microseconds(m_longestUs.load()));
+}
+
 std::chrono::milliseconds LatenessProbe::widened(std::int64_t baseMs) const
 {
     return std::chrono::milliseconds(baseMs) + kWideningFactor * lateness();
@@ -34,8 +39,11 @@ void LatenessProbe::measure()
     while (!m_stop.load()) {
         const Clock::time_point before = Clock::now();
         std::this_thread::sleep_for(kStep);
-        const auto overshoot = Clock::now() - before - kStep;
-        m_latenessUs += std::chrono::duration_cast<std::chrono::microseconds>(overshoot).count();
+        const std::int64_t overshootUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - before - kStep).count();
+        m_latenessUs += overshootUs;
+        if (overshootUs > m_longestUs.load())
+            m_longestUs = overshootUs;
     }
 }
 

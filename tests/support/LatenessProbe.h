@@ -25,6 +25,9 @@ public:
 
     // The overshoot of the wake-ups so far, added up.
     std::chrono::milliseconds lateness() const;
+    // The longest single overshoot so far: how long the machine held a
+    // thread that wanted to run at once.
+    std::chrono::milliseconds longestLateness() const;
     // baseMs, the window on an idle machine, widened by kWideningFactor times
     // the lateness so far.
     std::chrono::milliseconds widened(std::int64_t baseMs) const;
@@ -34,6 +37,7 @@ private:
 
     std::atomic<bool> m_stop{false};
     std::atomic<std::int64_t> m_latenessUs{0};
+    std::atomic<std::int64_t> m_longestUs{0};
     std::thread m_thread;
 };
 
