@@ -31,7 +31,7 @@ def parse_arguments():
     parser = argparse.ArgumentParser(description="Run each test of a build folder in a process of its own.")
     parser.add_argument("build", nargs="?", default="build-test", help="the build folder (default build-test)")
     parser.add_argument("-j", "--jobs", type=int, default=3, help="tests run at once (default 3)")
-    parser.add_argument("--timeout", type=int, default=300, help="seconds one test may take (default 300)")
+    parser.add_argument("--timeout", type=int, default=1800, help="seconds one test may take, a guard against a hang only (default 1800)")
     parser.add_argument("--logs", help="folder of the failures' logs (default <build>/one-by-one-logs)")
     parser.add_argument("--only", help="run only the executables whose path contains this")
     return parser.parse_args()
