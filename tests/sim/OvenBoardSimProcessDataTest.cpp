@@ -1,6 +1,9 @@
 #include "core_comp/CProgramPhase.h"
 #include "core_comp/CoreProtocol.h"
 #include "core_comp/CoreStates.h"
+#include "sim/SimScenario.h"
+#include "sim/SimThermalModel.h"
+#include "tests/support/LatenessProbe.h"
 #include "tests/support/board/ScriptedPanel.h"
 #include "tests/support/board/ShortVacuumFiring.h"
 
@@ -10,10 +13,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +39,11 @@ const int kTemperatureStep = 20;
 const int kVacuumStep = 3;
 const int kLiftStep = 2;
 const int kRampStep = 10;
+// A busy machine holds the board's threads about as long as it holds the
+// test's own: a row's measurement, as the control loop last read it, may be
+// older than a push's by this many times the longest hold of a test thread
+// seen during the firing.
+const double kStaleFactor = 3.0;
 // The shipped factory files: the full lift distance (tenths of a
 // millimetre) and the nominal vacuum (hPa).
 const int kLiftDistance = 775;
@@ -120,6 +130,9 @@ struct PushCheck
     std::function<int(const CoreStatusRecord&)> pushValue;
     std::function<std::pair<int, int>(const Second&)> span;
     int tolerance;
+    // Whether the value follows the muffle, which moves on while a row's
+    // measurement grows old.
+    bool followsMuffle = false;
 };
 
 // A column checked within its own second.
@@ -183,12 +196,12 @@ const std::vector<PushCheck>& pushChecks()
     using S = const Second&;
     static const std::vector<PushCheck> checks = {
         {"temperature", [](P p) { return p.muffleTemperature; },
-         [](S s) { return exactly(s.main[M_TEMPERATURE] * 10); }, kTemperatureStep},
+         [](S s) { return exactly(s.main[M_TEMPERATURE] * 10); }, kTemperatureStep, true},
         {"pressure", [](P p) { return int(p.vacuum); }, [](S s) { return exactly(s.main[M_PRESSURE]); }, kVacuumStep},
         {"compression", rowCompression, [](S s) { return exactly(s.main[M_COMPRESSION]); }, 0},
         {"press_way", rowPressWay, [](S s) { return exactly(s.main[M_PRESS_WAY]); }, 0},
         {"Tmeas_av x 0.1", [](P p) { return p.muffleTemperature; },
-         [](S s) { return exactly(s.extended[E_TEMPERATURE_AVERAGE]); }, kTemperatureStep},
+         [](S s) { return exactly(s.extended[E_TEMPERATURE_AVERAGE]); }, kTemperatureStep, true},
         {"vacuum hPa", [](P p) { return int(p.vacuum); },
          [](S s) { return exactly(vacuumPercent(s.extended[E_VACUUM_HPA])); }, kVacuumStep},
         {"comp", rowCompression, [](S s) { return exactly(s.extended[E_COMPRESSION]); }, 0},
@@ -205,9 +218,9 @@ const std::vector<PushCheck>& pushChecks()
                         ? exactly(0)
                         : std::make_pair(std::min(set, measured), std::max(set, measured));
          },
-         kRampStep},
+         kRampStep, true},
         {"Tmeas x 0.1", [](P p) { return p.muffleTemperature; }, [](S s) { return exactly(s.extended[E_TEMPERATURE]); },
-         kTemperatureStep},
+         kTemperatureStep, true},
         {"phase type", [](P p) { return int(p.phaseType); }, [](S s) { return exactly(s.extended[E_PHASE_TYPE]); }, 0},
         {"phase number", [](P p) { return int(p.phaseNumber); },
          [](S s) { return exactly(s.extended[E_PHASE_NUMBER]); }, 0},
@@ -283,6 +296,7 @@ protected:
     // Downloads and starts the firing and waits until the board runs it.
     void startFiring(const std::vector<CProgramPhase>& phases)
     {
+        lateness = std::make_unique<testsupport::LatenessProbe>();
         ASSERT_EQ(panel.download(phases, ShortVacuumFiring::taskData()),
                   (ByteVector{OZR_BRX2::D_COMU_CMD_INIT_BURN, 0xFF, 0x00, 0x05, 0x00}));
         ASSERT_EQ(panel.startProgram(), (ByteVector{OZR_BRX2::D_COMU_CMD_START_PROGRAM, 0xFF, 0x00, 0x05, 0x00}));
@@ -300,7 +314,19 @@ protected:
         return progressRows(panel.processDataFile(files.last()), columns, count);
     }
 
+    // How far (tenths) the muffle of the scenario may move at most while a
+    // row's measurement grows as old as the longest hold of a test thread
+    // since the firing started, times kStaleFactor.
+    int staleTenths(const char* scenario) const
+    {
+        const std::chrono::duration<double> longestHold = lateness->longestLateness();
+        const double seconds = kStaleFactor * longestHold.count() * kTimeScale;
+        const sim::SimThermalParameters muffle = sim::SimScenario::getThermalParameters(scenario);
+        return static_cast<int>(std::ceil(10.0 * seconds * muffle.fullPowerRiseKelvin / muffle.muffleSeconds));
+    }
+
     ScriptedPanel panel;
+    std::unique_ptr<testsupport::LatenessProbe> lateness;
 };
 
 class OvenBoardSimProcessDataTest : public ProcessDataFiringTest, public ::testing::WithParamInterface<FiringCase>
@@ -333,8 +359,9 @@ TEST_P(OvenBoardSimProcessDataTest, EveryColumnFollowsTheStatusPushes)
         for (const RowCheck& check : rowChecks())
             EXPECT_TRUE(check.holds(row)) << check.column << " in second " << second << ": " << describe(row.main)
                                           << " | " << describe(row.extended);
-        if (!GetParam().pressModule)
+        if (!GetParam().pressModule) {
             EXPECT_EQ(describe({row.main[M_COMPRESSION], row.main[M_PRESS_WAY]}), "0;0") << "second " << second;
+        }
         if (row.extended[E_PHASE_NUMBER] == ShortVacuumFiring::RAMP)
             rampAction = std::max(rampAction, row.extended[E_ACTION]);
         if (row.extended[E_PHASE_NUMBER] == ShortVacuumFiring::HOLD)
@@ -354,6 +381,7 @@ TEST_P(OvenBoardSimProcessDataTest, EveryColumnFollowsTheStatusPushes)
     // the next push's second, whatever the load delayed.
     int pushes = 0;
     double stalledSeconds = 0.0;
+    const int stale = staleTenths(GetParam().scenario);
     const std::vector<ScriptedPanel::TimedPush> timed = panel.timedPushes();
     std::vector<CoreStatusRecord> all;
     for (const ScriptedPanel::TimedPush& push : timed)
@@ -381,9 +409,10 @@ TEST_P(OvenBoardSimProcessDataTest, EveryColumnFollowsTheStatusPushes)
                 high = std::max(high, span.second);
             }
             const int value = check.pushValue(push);
-            EXPECT_TRUE(value >= low - check.tolerance && value <= high + check.tolerance)
+            const int tolerance = check.tolerance + (check.followsMuffle ? stale : 0);
+            EXPECT_TRUE(value >= low - tolerance && value <= high + tolerance)
                 << check.column << " at second " << push.programTimeElapsed << ": " << value << " outside [" << low
-                << ", " << high << "] +/- " << check.tolerance << " of the rows of seconds " << first << ".." << last;
+                << ", " << high << "] +/- " << tolerance << " of the rows of seconds " << first << ".." << last;
         }
     }
     // A push per control cycle, but for the oven seconds through which a
