@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <random>
 #include <unistd.h>
@@ -72,7 +74,6 @@ bool isCompleteVersion(const QByteArray& content)
 KillReport killSavesRepeatedly(const QString& target, int rounds, int maxDelayUs, unsigned seed)
 {
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayUs(0, maxDelayUs);
     // Built before forking, so that the saver starts saving at once.
     std::vector<QByteArray> versions;
     for (quint32 version = 1; version <= kPayloadSizes.size(); ++version)
@@ -88,9 +89,16 @@ KillReport killSavesRepeatedly(const QString& target, int rounds, int maxDelayUs
             [&target, &marker, &versions] { return saveForever(target, marker, versions); });
         // A busy machine may start the child late: the delay counts from
         // the moment it runs.
+        const auto forked = std::chrono::steady_clock::now();
         for (int waited = 0; waited < 60000 && !QFile::exists(marker); ++waited)
             ::usleep(1000);
-        ::usleep(static_cast<useconds_t>(delayUs(random)));
+        // A child that waited that long for its turn may wait as long again
+        // before its first save: the kill's moment is drawn from a window
+        // that covers that wait twice over.
+        const auto runUpUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - forked).count();
+        const long windowUs = std::max<long>(maxDelayUs, 2 * static_cast<long>(runUpUs));
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<long>(0, windowUs)(random)));
         saver.kill(SIGKILL);
         QFile file(target);
         if (file.open(QIODevice::ReadOnly)) {

@@ -23,7 +23,8 @@ struct KillReport
 
 // Saves a complete version of target, then runs a child process that saves
 // target atomically in an endless loop and kills it with SIGKILL after a
-// random delay of up to maxDelayUs; repeats that rounds times and checks the
+// random delay of up to maxDelayUs, or up to twice the time the child took to
+// start running when that is longer; repeats that rounds times and checks the
 // target after every kill.
 KillReport killSavesRepeatedly(const QString& target, int rounds, int maxDelayUs, unsigned seed);
 
