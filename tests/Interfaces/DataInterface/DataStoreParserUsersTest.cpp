@@ -321,9 +321,10 @@ TEST_F(DataStoreParserUsersTest, AKilledCopyLeavesTheWholeUserOrNone)
         ASSERT_TRUE(sample.root.init(again));
         const QJsonObject users = QJsonObject::fromVariantMap(again.getDataStoreParser()->getRootData());
         for (auto user = users.begin(); user != users.end(); ++user) {
-            if (user.key().startsWith(prefix))
+            if (user.key().startsWith(prefix)) {
                 EXPECT_EQ(user.value().toObject().value("_MaterialCollection").toArray().size(), materials)
                     << user.key().toStdString();
+            }
         }
         EXPECT_FALSE(QFileInfo::exists(sample.userPath(DataStoreParser::mcqsUserCopyStaging)));
         for (const QString& node : users.keys()) {

@@ -266,8 +266,9 @@ protected:
     {
         for (const QString& file : GetParam().files)
             EXPECT_TRUE(root.write(kDesktopsB + QLatin1Char('/') + file, "not a desktop " + file.toUtf8()));
-        if (GetParam().linkTarget != nullptr)
+        if (GetParam().linkTarget != nullptr) {
             EXPECT_TRUE(QFile::link(QString::fromUtf8(GetParam().linkTarget), link()));
+        }
         return inTheWay();
     }
     QStringList inTheWay() const

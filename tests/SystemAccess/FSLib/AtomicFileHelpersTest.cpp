@@ -450,14 +450,16 @@ TEST_F(AtomicFileHelpersTest, StartUpRepairRemovesLeftoversBesideIntactTargets)
         const QByteArray temp = local("data.xml.tmp");
         ::unlink(local("data.xml").constData());
         ASSERT_TRUE(::unlink(temp.constData()) == 0 || ::rmdir(temp.constData()) == 0 || errno == ENOENT);
-        if (c.target)
+        if (c.target) {
             ASSERT_TRUE(dir.write("data.xml", "intact"));
+        }
         ASSERT_TRUE(c.prepare(temp));
         EXPECT_TRUE(RepairAtomicLeftover(path("data.xml")));
         struct stat info;
         EXPECT_EQ(::lstat(temp.constData(), &info) == 0, c.stays);
-        if (c.target)
+        if (c.target) {
             EXPECT_EQ(dir.read("data.xml"), "intact");
+        }
     }
     EXPECT_EQ(dir.read("other"), "other");
 }

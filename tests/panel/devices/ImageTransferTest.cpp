@@ -358,8 +358,9 @@ TEST_F(ImageTransferTest, PictureReadersTakeRegularFilesWithinTheLimitOnly)
         EXPECT_EQ(copied, test.accepted);
         EXPECT_EQ(checked, test.accepted);
         EXPECT_EQ(QImage(screensaver + test.name + ".bmp").size(), test.storedSize);
-        if (QLatin1String(test.name) == QLatin1String("fifo"))
+        if (QLatin1String(test.name) == QLatin1String("fifo")) {
             EXPECT_EQ(size, QSize(0, 0));
+        }
     }
 }
 

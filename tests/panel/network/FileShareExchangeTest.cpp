@@ -53,7 +53,8 @@ protected:
     QByteArray linesUntilClosed()
     {
         EXPECT_TRUE(m_finished->count() > 0 || m_finished->wait(kWaitMs));
-        QTest::qWaitFor([this] { return m_client.state() == QAbstractSocket::UnconnectedState; }, kWaitMs);
+        EXPECT_TRUE(
+            QTest::qWaitFor([this] { return m_client.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
         return m_client.readAll();
     }
 
@@ -136,8 +137,9 @@ TEST_F(FileShareExchangeTest, FailedTransferLeavesNoPartialFile)
         if (test.cut)
             m_client.disconnectFromHost();
         const QByteArray lines = linesUntilClosed();
-        if (!test.cut)
+        if (!test.cut) {
             EXPECT_EQ(lines, QByteArray("sendingFailed\n"));
+        }
         EXPECT_EQ(m_finished->count(), 1);
         EXPECT_FALSE(QFileInfo::exists(share() + "/part.bin"));
     }
