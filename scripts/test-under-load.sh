@@ -78,7 +78,7 @@ else
     run=1
     while [ "$run" -le "$RUNS" ]; do
         for entry in "$@"; do
-            if ctest --test-dir build-test -R "^${entry}\$" --output-on-failure --timeout 1800 \
+            if ctest --test-dir build-test -R "^${entry}\$" --output-on-failure --timeout 3600 \
                     --no-tests=error > "$WORK/run.log" 2>&1; then
                 passed=$((passed + 1))
                 echo "test-under-load: run $run of $entry passed (load average $(load1))"

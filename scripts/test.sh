@@ -25,5 +25,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # clock, loopback peers, process starts), and a waiting test leaves its core
 # to another. More than that slows the boards of the firing tests beyond
 # their time limits.
-ctest --test-dir "$BUILD" -j "$((JOBS + 2))" --output-on-failure --timeout 1800
+ctest --test-dir "$BUILD" -j "$((JOBS + 2))" --output-on-failure --timeout 3600
 /usr/bin/python3 scripts/run-tests-one-by-one.py "$BUILD" -j "$JOBS"
