@@ -213,12 +213,24 @@ void CoreFileHandlers::closeFile(ICoreCommandContext& core, const ByteVector& fr
     else if (!CoreFrame::isRequest(frame))
         result = CORE_REPLY_BAD_DIRECTION;
     else {
-        mpFile->close();
-        mpFile.reset();
+        closeTransferFile();
         if (action == FileCloseRequest::kActionFinish && mbWriting)
             result = finishTransfer(CoreFrame::text(frame, FileCloseRequest::kPath));
     }
     core.sendStandardReply(D_COMU_CMD_FILE_CLOSE, result);
+}
+
+// A written file keeps its last chunks in its buffer until the close; when
+// they do not reach the medium (a full medium), the transfer is incomplete.
+void CoreFileHandlers::closeTransferFile()
+{
+    const bool flushed = !mbWriting || mpFile->flush();
+    mpFile->close();
+    if (mbWriting && (!flushed || mpFile->error() != QFileDevice::NoError)) {
+        ConsolePrintOut::printWarning("//Writing to '%s%s' failed\n", mPath.c_str(), kPartSuffix);
+        mbIntact = false;
+    }
+    mpFile.reset();
 }
 
 // The written file replaces the final one only when it is the file of this

@@ -17,8 +17,8 @@ class ICoreCommandContext;
 // File transfer between the panel and the board's file system, folder
 // listing, file modes and the panel's shell commands. One transfer is open
 // at a time. A written file gets its final name only when its transfer
-// finishes with every chunk intact; until then it is the path with ".part"
-// appended.
+// finishes with every chunk intact and on the medium; until then it is the
+// path with ".part" appended.
 class CoreFileHandlers
 {
 public:
@@ -46,6 +46,7 @@ private:
     std::uint8_t openForWriting(const std::string& path, std::uint32_t mode);
     std::uint8_t openAt(const std::string& path);
     std::uint8_t writeResult(const ByteVector& frame) const;
+    void closeTransferFile();
     std::uint8_t finishTransfer(const std::string& path);
     void testAndClean(const std::string& path);
     static bool changeFileMode(const std::string& path, std::uint32_t mode);

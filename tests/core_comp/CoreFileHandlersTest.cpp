@@ -2,6 +2,8 @@
 #include "core_comp/CoreFrame.h"
 #include "core_comp/CoreFrameBuilder.h"
 #include "core_comp/TransferChecksum.h"
+#include "tests/SystemAccess/FSLib/FileSizeLimit.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/HangBound.h"
 #include "tests/support/board/HandlerBoard.h"
 
@@ -144,6 +146,35 @@ TEST_F(CoreFileHandlersTest, AbortKeepsTheExistingFileAndThePartFile)
 
     EXPECT_EQ(read("data/a.bin"), "old");
     EXPECT_EQ(read("data/a.bin.part"), "new");
+}
+
+// The last chunks stay in the file's buffer until the close. When they do
+// not reach the medium there (a full medium; here a file size limit, set in
+// a child of its own), the transfer is incomplete: the existing file stays
+// and the panel hears so.
+TEST(CoreFileTransferCloseTest, LastBytesThatDoNotReachTheMediumLeaveTheTransferIncomplete)
+{
+    const auto result = testsupport::ChildProcess::run(
+        [] {
+            HandlerBoard handlers;
+            handlers.enter(OZR_BRX2::ST_READY);
+            handlers.board->dir.write("data/a.bin", "old");
+            if (handlers.exchange(openRequest("/data/a.bin")) != std::vector<ByteVector>{openReply(0, 0640)})
+                return 1;
+            const std::string chunk(1000, 'x');
+            for (std::uint16_t sequence = 1; sequence <= 3; ++sequence) {
+                if (handlers.exchange(writeRequest(sequence, chunk)) !=
+                    std::vector<ByteVector>{writeReply(0, sequence)})
+                    return 2;
+            }
+            if (!limitFileSize(2048))
+                return 3;
+            if (handlers.exchange(closeRequest(0, "/data/a.bin")) != standard(18, 140))
+                return 4;
+            return handlers.board->dir.read("data/a.bin") == "old" ? 0 : 5;
+        },
+        testsupport::hangBoundMs());
+    EXPECT_EQ(result.exitCode, 0) << result.errors.constData();
 }
 
 // Whatever stands at the ".part" name, a link to a file elsewhere or a FIFO
