@@ -36,7 +36,8 @@ QList<int> runJob(KxFileArchiveThread& thread, const QString& archive, const T_T
         &thread, &KxFileArchiveThread::updateProgress, &thread, [&values](int value) { values.append(value); },
         Qt::DirectConnection);
     thread.start(archive, list);
-    thread.wait();
+    if (!thread.wait(testsupport::hangBoundMs()))
+        ADD_FAILURE() << "the archive job did not end";
     return values;
 }
 
@@ -296,10 +297,10 @@ TEST(KxFileArchiveThreadTest, SecondStartWhileRunningIsRefused)
     const QString first = dir.filePath(QStringLiteral("first.tar"));
     const QString second = dir.filePath(QStringLiteral("second.tar"));
     thread.start(first, list);
-    ASSERT_TRUE(reported.tryAcquire(1, 30000));
+    ASSERT_TRUE(reported.tryAcquire(1, testsupport::hangBoundMs()));
     thread.start(second, list);
     release.release();
-    thread.wait();
+    ASSERT_TRUE(thread.wait(testsupport::hangBoundMs()));
 
     EXPECT_EQ(messages.count(QStringLiteral("Thread not ready in KxFileAchiveThread::start")), 1);
     EXPECT_EQ(values, (QList<int>{33, 66, 100}));
