@@ -62,6 +62,12 @@ ASYNC_START = re.compile(r"(?:\.|->)start\s*\(")
 
 # QProcess's own ways of starting a program, called on an object of it.
 PROCESS_STARTS = r"(?:start|startDetached|startCommand|open)"
+# An element of a container, by index or by a member that names one.
+ELEMENT = r"(?:\s*\[[^\]]*\]|\s*\.\s*(?:at|value|front|back|first|last|constFirst|constLast)\s*\([^()]*\))?"
+# Templates that hold one object by its address, not a copy of it.
+POINTER_TEMPLATES = {"unique_ptr", "shared_ptr", "weak_ptr", "QPointer", "QScopedPointer", "QSharedPointer",
+                     "QWeakPointer", "make_unique", "make_shared", "allocate_shared", "qobject_cast",
+                     "static_cast", "dynamic_cast", "reinterpret_cast", "const_cast"}
 
 
 def blank(text, keep_strings):
@@ -140,17 +146,27 @@ def plainly_read_only(mode):
     return all(flags) and any(flag.group(1) == "ReadOnly" for flag in flags)
 
 
+def declares_a_parameter(argument):
+    """Whether an argument of open() is a parameter of its declaration: a
+    type with a name, or a mode's type alone."""
+    return (re.fullmatch(r"(?:const\s+)?[\w:]+(?:<[^()]*>)?[\s&*]+\w+(?:\s*=.*)?", argument, re.S) is not None or
+            re.fullmatch(r"(?:const\s+)?(?:\w+::)*OpenMode[\s&]*", argument) is not None)
+
+
 def opens_for_writing(text):
     """(offset, rule) of each open of a named file for writing: open() whose
     first argument is a write mode (an open of a descriptor from the gate
     passes the descriptor first) or whose one argument is any mode but a
     plainly read-only one (a mode held in a variable or a parameter may
     write), and a picture saved by its name (a picture saved into a file
-    from the gate passes the file's address)."""
-    for match in re.finditer(r"(?:\.|->)open\s*\(", text):
+    from the gate passes the file's address). open() is called on an
+    object, or in a class derived from a file: unqualified or through a
+    base file class."""
+    for match in re.finditer(r"(?:\.|->|\b(?:QFile|QFileDevice|QIODevice)::|(?<![\w.:>~]))open\s*\(", text):
         arguments = call_arguments(text, match.end() - 1)
         if arguments and (WRITE_MODE.search(arguments[0]) or
-                          (len(arguments) == 1 and not plainly_read_only(arguments[0]))):
+                          (len(arguments) == 1 and not plainly_read_only(arguments[0]) and
+                           not declares_a_parameter(arguments[0]))):
             yield match.start(), "named-write-open"
     for match in re.finditer(r"(?:\.|->)save\s*\(", text):
         arguments = call_arguments(text, match.end() - 1)
@@ -198,23 +214,29 @@ def process_classes(texts):
 
 def process_objects(text, classes):
     """The names of objects of the given classes, held by value, address,
-    reference or smart pointer, or made into a variable declared auto."""
+    reference or smart pointer, or in a container of them, or made into a
+    variable declared auto; and the loop variables that go through a
+    container of them."""
     names = set()
     for name in classes:
         kind = r"(?:::)?\b" + re.escape(name) + r"\b"
-        names |= set(re.findall(kind + r"\s*(?:const\s*)?[*&]*\s*(?:const\s+)?([A-Za-z_]\w*)\s*[;,)({=\[]", text))
-        names |= set(re.findall(r"<\s*" + kind + r"\s*\*?\s*>\s*[*&]*\s*([A-Za-z_]\w*)\s*[;,)({=\[]", text))
+        names |= set(re.findall(kind + r"\s*(?:const\s*)?[*&]*\s*(?:const\s+)?([A-Za-z_]\w*)\s*[;,)({=\[:]", text))
+        names |= set(re.findall(r"<\s*(?:[^<>;(){}]*,\s*)?" + kind + r"\s*\*?(?:\s*>)+\s*[*&]*\s*([A-Za-z_]\w*)\s*[;,)({=\[]",
+                                text))
         made = r"\s*=\s*(?:new\s+|(?:std::)?make_(?:unique|shared)\s*<\s*)" + kind
         names |= set(re.findall(r"\bauto\s*[*&]?\s*([A-Za-z_]\w*)" + made, text))
+    loops = re.findall(r"\bfor\s*\(\s*(?:const\s+)?auto\s*[*&]*\s*([A-Za-z_]\w*)\s*:\s*([A-Za-z_]\w*)\s*\)", text)
+    names |= {variable for variable, container in loops if container in names}
     return names
 
 
 def program_starts(text, classes, objects):
     """(offset, rule) of each program start through QProcess or a class
     derived from it: a class derived from one of them, an object of one made
-    with new, make_unique or make_shared (or a QProcess held by value, by the
-    patterns), their static starts, and QProcess's own starts called on an
-    object of one."""
+    with new, make_unique or make_shared or kept by value in a container (or
+    a QProcess held by value, by the patterns), their static starts, and
+    QProcess's own starts called on an object of one or on an element of a
+    container of them."""
     for match in re.finditer(r"\b(?:class|struct)\s+(?:\w+\s+)*?\w+\s*(?:final\s*)?:([^;{}]*)\{", text):
         if set(re.findall(r"\w+", match.group(1))) & classes:
             yield match.start(), "program-start"
@@ -224,8 +246,12 @@ def program_starts(text, classes, objects):
                r"\b" + re.escape(name) + r"::(?:execute|startDetached)\b"
         for match in re.finditer(made, text):
             yield match.start(), "program-start"
+        held = r"\b(\w+)\s*<\s*(?:[^<>;(){}]*,\s*)?(?:const\s+)?" + kind + r"\s*[,>]"
+        for match in re.finditer(held, text):
+            if match.group(1) not in POINTER_TEMPLATES:
+                yield match.start(), "program-start"
     for name in objects:
-        for match in re.finditer(r"\b" + re.escape(name) + r"\s*(?:\.|->)\s*" + PROCESS_STARTS + r"\s*\(", text):
+        for match in re.finditer(r"\b" + re.escape(name) + ELEMENT + r"\s*(?:\.|->)\s*" + PROCESS_STARTS + r"\s*\(", text):
             yield match.start(), "program-start"
 
 

@@ -25,6 +25,11 @@ CASES = [
     ("named-write-open", "bool openLog(QFile& file, QIODevice::OpenMode m)\n{\n    return file.open(m);\n}",
      "bool openLog(QFile& file)\n{\n    return file.open(QIODevice::Text | QIODevice::ReadOnly);\n}"),
     ("named-write-open", "file.open(QIODevice::ReadWrite);", "file.open((QIODevice::ReadOnly));"),
+    ("named-write-open", "bool LogFile::begin()\n{\n    return open(QIODevice::WriteOnly | QIODevice::Append);\n}",
+     "bool open(OpenMode mode) override;\nbool open(QIODevice::OpenMode) override;\n"
+     "bool LogFile::begin()\n{\n    return open(QIODevice::ReadOnly);\n}"),
+    ("named-write-open", "bool LogFile::open(OpenMode mode)\n{\n    return QFile::open(mode);\n}",
+     "bool LogFile::open(OpenMode mode)\n{\n    return QFile::open(QIODevice::ReadOnly);\n}"),
     ("posix-write-open", "int fd = ::open(p, O_WRONLY | O_CREAT, 0644);",
      "int fd = ::open(p, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);"),
     ("posix-write-open", "int fd = creat(p, 0644);", "int fd = openat(dir, p, O_RDONLY);"),
@@ -62,6 +67,20 @@ CASES = [
      "QProcess* m_process;\nvoid Job::end()\n{\n    m_process->kill();\n}"),
     ("program-start", "QProcess& process = *found;\nprocess.open(QIODevice::ReadOnly);",
      "QProcess& process = *found;\nprocess.close();"),
+    ("program-start", "std::list<QProcess> m_tools;", "std::list<QProcess*> m_tools;\nstd::unique_ptr<QProcess> m_tool;"),
+    ("program-start", "std::map<int, const QProcess> m_tools;", "std::map<int, QProcess::ExitStatus> m_ends;"),
+    ("program-start", "QVector<QProcess*> m_tools;\nvoid Job::begin()\n{\n    m_tools[0]->start(tool, args);\n}",
+     "QVector<QProcess*> m_tools;\nvoid Job::end()\n{\n    m_tools[0]->kill();\n}"),
+    ("program-start", "QMap<int, QProcess*> m_tools;\nvoid Job::begin()\n{\n    m_tools.value(1)->start(tool, args);\n}",
+     "QMap<int, QProcess*> m_tools;\nvoid Job::end()\n{\n    m_tools.value(1)->kill();\n}"),
+    ("program-start",
+     "std::vector<std::unique_ptr<QProcess>> m_tools;\nvoid Job::begin()\n{\n    for (auto& tool : m_tools)\n"
+     "        tool->start(name, args);\n}",
+     "std::vector<std::unique_ptr<QProcess>> m_tools;\nvoid Job::end()\n{\n    for (auto& tool : m_tools)\n"
+     "        tool->terminate();\n}"),
+    ("program-start", "void Job::begin(const QList<QProcess*>& tools)\n{\n    for (QProcess* tool : tools)\n"
+     "        tool->start(name, args);\n}",
+     "void Job::end(const QList<QProcess*>& tools)\n{\n    for (QProcess* tool : tools)\n        tool->kill();\n}"),
     ("program-start", 'QProcess::execute("sync");', "QProcess::ExitStatus status = QProcess::NormalExit;"),
     ("program-start", "QProcess::startDetached(tool, args);", "ProcessRunner::startDetached(tool, args);"),
     ("program-start", "pid_t pid = fork();", "pid_t pid = ::getpid();"),
