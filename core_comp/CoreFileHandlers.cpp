@@ -224,9 +224,9 @@ void CoreFileHandlers::closeFile(ICoreCommandContext& core, const ByteVector& fr
 // they do not reach the medium (a full medium), the transfer is incomplete.
 void CoreFileHandlers::closeTransferFile()
 {
-    const bool flushed = !mbWriting || mpFile->flush();
-    mpFile->close();
-    if (mbWriting && (!flushed || mpFile->error() != QFileDevice::NoError)) {
+    if (!mbWriting) {
+        mpFile->close();
+    } else if (!CloseWrittenFile(*mpFile)) {
         ConsolePrintOut::printWarning("//Writing to '%s%s' failed\n", mPath.c_str(), kPartSuffix);
         mbIntact = false;
     }

@@ -179,11 +179,16 @@ bool OpenFreshFile(QFile& file, QIODevice::OpenMode mode)
            file.open(mode | QIODevice::WriteOnly | QIODevice::NewOnly);
 }
 
-bool CloseFreshFile(QFile& file, bool complete)
+bool CloseWrittenFile(QFile& file)
 {
     const bool flushed = file.flush() && file.error() == QFileDevice::NoError;
     file.close();
-    if (complete && flushed && file.error() == QFileDevice::NoError)
+    return flushed && file.error() == QFileDevice::NoError;
+}
+
+bool CloseFreshFile(QFile& file, bool complete)
+{
+    if (CloseWrittenFile(file) && complete)
         return true;
     file.remove();
     return false;

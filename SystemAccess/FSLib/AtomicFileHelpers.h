@@ -96,6 +96,10 @@ bool RenameReplacing(const QString& from, const QString& to);
 // keeps its name.
 bool OpenFreshFile(QFile& file, QIODevice::OpenMode mode = QIODevice::NotOpen);
 
+// Flushes and closes a written file. False when its bytes did not all reach
+// the medium (a failed flush or close, as on a full medium); the file stays.
+bool CloseWrittenFile(QFile& file);
+
 // Flushes and closes a file written from its start, as one opened by
 // OpenFreshFile. complete false tells that a write into it already failed.
 // False when anything failed (a full medium, a failed close); the

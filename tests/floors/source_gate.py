@@ -221,8 +221,8 @@ def process_objects(text, classes):
     for name in classes:
         kind = r"(?:::)?\b" + re.escape(name) + r"\b"
         names |= set(re.findall(kind + r"\s*(?:const\s*)?[*&]*\s*(?:const\s+)?([A-Za-z_]\w*)\s*[;,)({=\[:]", text))
-        names |= set(re.findall(r"<\s*(?:[^<>;(){}]*,\s*)?" + kind + r"\s*\*?(?:\s*>)+\s*[*&]*\s*([A-Za-z_]\w*)\s*[;,)({=\[]",
-                                text))
+        held = r"<\s*(?:[^<>;(){}]*,\s*)?" + kind + r"\s*\*?(?:\s*>)+"
+        names |= set(re.findall(held + r"\s*[*&]*\s*([A-Za-z_]\w*)\s*[;,)({=\[]", text))
         made = r"\s*=\s*(?:new\s+|(?:std::)?make_(?:unique|shared)\s*<\s*)" + kind
         names |= set(re.findall(r"\bauto\s*[*&]?\s*([A-Za-z_]\w*)" + made, text))
     loops = re.findall(r"\bfor\s*\(\s*(?:const\s+)?auto\s*[*&]*\s*([A-Za-z_]\w*)\s*:\s*([A-Za-z_]\w*)\s*\)", text)
@@ -251,7 +251,8 @@ def program_starts(text, classes, objects):
             if match.group(1) not in POINTER_TEMPLATES:
                 yield match.start(), "program-start"
     for name in objects:
-        for match in re.finditer(r"\b" + re.escape(name) + ELEMENT + r"\s*(?:\.|->)\s*" + PROCESS_STARTS + r"\s*\(", text):
+        start = r"\b" + re.escape(name) + ELEMENT + r"\s*(?:\.|->)\s*" + PROCESS_STARTS + r"\s*\("
+        for match in re.finditer(start, text):
             yield match.start(), "program-start"
 
 
