@@ -14,6 +14,7 @@
 #include "panel/KxDataModel.h"
 #include "panel/KxUpdater.h"
 #include "panel/QQuickviewController.h"
+#include "panel/devices/DownloadFolderRecord.h"
 #include "panel/devices/ImageTransfer.h"
 #include "panel/devices/ImageTransferToolRun.h"
 #include "panel/devices/LanguageController.h"
@@ -37,26 +38,19 @@ static void initSoundResources()
 
 namespace {
 
-// The panel's own folders where QML has the files service download
-// pictures and documents.
-const QString* const mcaDownloadFolders[] = {&ImageTransfer::FOTO_PATH, &ImageTransfer::SCREENSAVER_PATH,
-                                             &ImageTransfer::BACKGROUND_PATH, &ImageTransfer::PDFUSER_PATH,
-                                             &ImageTransfer::PDFPROCESS_PATH};
 const char* const mcszScreensaverSuffix = ".bmp";
 
 // What the files service leaves behind when the panel ends in the midst of
-// its work: the private folders of wget in the working folder and the
-// download folders, those of unzip in the working folder, and the
-// temporary files of the screensaver's pictures. Each goes as an entry: a
-// link at such a name goes without what it names.
+// its work: the private folders of wget that the record of the working
+// folder names, wherever the downloads' destinations lay, those of unzip in
+// the working folder, and the temporary files of the screensaver's
+// pictures. Each goes as an entry: a link at such a name goes without what
+// it names.
 void removeFilesLeftovers()
 {
     const QString workingFolder = QDir::currentPath();
+    DownloadFolderRecord::removeLeftovers(workingFolder);
     ImageTransferToolRun::removeLeftovers(workingFolder, ImageTransferToolRun::Purpose::Unzip);
-    ImageTransferToolRun::removeLeftovers(workingFolder, ImageTransferToolRun::Purpose::Download);
-    for (const QString* folder : mcaDownloadFolders)
-        ImageTransferToolRun::removeLeftovers(platform::SystemPaths::map(*folder),
-                                              ImageTransferToolRun::Purpose::Download);
     const QDir screensaver(platform::SystemPaths::map(ImageTransfer::SCREENSAVER_PATH));
     const QString temporaries = QLatin1Char('*') + QLatin1String(mcszScreensaverSuffix) + GetAtomicTmpSuffix();
     for (const QString& name :

@@ -5,6 +5,7 @@
 #include "panel/devices/ImageTransfer.h"
 
 #include "SystemAccess/FSLib/AtomicFileHelpers.h"
+#include "panel/devices/DownloadFolderRecord.h"
 #include "panel/devices/ImageTransferToolRun.h"
 
 #include <QDir>
@@ -123,13 +124,14 @@ bool takeOver(const QString& from, const QString& to)
 } // namespace
 
 // wget gets the caller's URL as its last argument, after "--", so that it
-// can add no option. Only a whole file within the bounds is renamed over the
+// can add no option. It writes into a private folder beside the
+// destination, which the record of the working folder names while it
+// runs. Only a whole file within the bounds is renamed over the
 // destination: whatever stood there is replaced, never written through, and
 // a failed download leaves the destination as it was.
 bool ImageTransfer::downloadFile(QString sourceUrl, QString destinationFile)
 {
-    const QTemporaryDir folder(ImageTransferToolRun::privateFolderTemplate(QFileInfo(destinationFile).absolutePath(),
-                                                                           ImageTransferToolRun::Purpose::Download));
+    const DownloadFolderRecord folder(destinationFile);
     if (!folder.isValid())
         return false;
     const QString received = folder.path() + QLatin1String(mcszReceived);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -71,6 +72,15 @@ int ImageTransferToolRun::run(const char* systemPath, const QStringList& argumen
 QString ImageTransferToolRun::privateFolderTemplate(const QString& folder, Purpose purpose)
 {
     return folder + QLatin1Char('/') + privatePrefix(purpose) + QLatin1String(mcszUniqueEnd);
+}
+
+bool ImageTransferToolRun::isPrivateFolderName(const QString& name, Purpose purpose)
+{
+    const QString prefix = privatePrefix(purpose);
+    const QString unique = name.mid(prefix.size());
+    return name.startsWith(prefix) && unique.size() == int(qstrlen(mcszUniqueEnd)) &&
+           std::all_of(unique.cbegin(), unique.cend(),
+                       [](QChar c) { return c.unicode() < 0x80 && (c.isLetter() || c.isDigit()); });
 }
 
 bool ImageTransferToolRun::removeLeftovers(const QString& folder, Purpose purpose)

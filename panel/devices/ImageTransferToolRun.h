@@ -42,6 +42,8 @@ public:
 
     // The template of a private folder in folder, for QTemporaryDir.
     static QString privateFolderTemplate(const QString& folder, Purpose purpose);
+    // Whether name is one that the template of the purpose gives.
+    static bool isPrivateFolderName(const QString& name, Purpose purpose);
     // Removes the private folders of the purpose in folder: a run killed
     // together with this process leaves its folder behind. Whatever stands
     // at such a name goes as an entry, a link without what it names. False

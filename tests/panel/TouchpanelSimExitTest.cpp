@@ -74,6 +74,24 @@ bool hasEnded(qint64 pid)
     const int nameEnd = text.lastIndexOf(") ");
     return nameEnd < 0 || text.mid(nameEnd + 2, 1) == "Z";
 }
+
+// The sockets that the panel bound itself: those it holds because it
+// inherited them from this process, with whatever this process inherited
+// from its caller, are left out.
+QList<ProcessSockets::Socket> socketsBoundBy(qint64 panel)
+{
+    const QList<ProcessSockets::Socket> inherited = ProcessSockets::boundSockets(::getpid());
+    QList<ProcessSockets::Socket> own;
+    for (const ProcessSockets::Socket& socket : ProcessSockets::boundSockets(panel)) {
+        const auto same = [&socket](const ProcessSockets::Socket& other) {
+            return other.protocol == socket.protocol && other.address == socket.address && other.port == socket.port;
+        };
+        if (std::none_of(inherited.begin(), inherited.end(), same))
+            own.append(socket);
+    }
+    return own;
+}
+
 const QRegularExpression kResponderPort(QStringLiteral("^waiting for data on port UDP (\\d+)$"),
                                         QRegularExpression::MultilineOption);
 
@@ -167,6 +185,31 @@ protected:
 
     QString rootPath(const QString& relative) const { return dir.filePath(QStringLiteral("root/") + relative); }
 
+    // Starts the panel with a view that downloads into destination from a
+    // stand-in wget that never ends, and gives the stand-in's pid once it
+    // runs.
+    void startDownload(const QString& destination, qint64& wget)
+    {
+        const QString pidFile = dir.filePath(QStringLiteral("wget.pid"));
+        const QByteArray standIn = "#!/bin/sh\necho $$ > \"" + QFile::encodeName(pidFile) + "\"\nexec sleep " +
+                                   QByteArray::number(10 * kStartMs / 1000) + "\n";
+        ASSERT_TRUE(dir.write(QStringLiteral("root/usr/bin/wget"), standIn));
+        ASSERT_TRUE(QFile::setPermissions(rootPath(QStringLiteral("usr/bin/wget")),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(destination).path()));
+        ASSERT_TRUE(
+            dir.write(QStringLiteral("download.qml"), QString::fromLatin1(kDownloadView).arg(destination).toUtf8()));
+        view = dir.filePath(QStringLiteral("download.qml"));
+        readyLine = kDownloadStarted;
+        ASSERT_NE(startPanelOnFreePort(), 0) << consoles();
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!dir.read(QStringLiteral("wget.pid")).endsWith('\n') && waiting.elapsed() < kStartMs)
+            QThread::msleep(10);
+        wget = dir.read(QStringLiteral("wget.pid")).trimmed().toLongLong();
+        ASSERT_GT(wget, 0) << consoles();
+    }
+
     testsupport::TempDir dir;
     QProcess panel;
     QString view = QStringLiteral(KILN_STANDIN_MAIN_VIEW);
@@ -185,7 +228,7 @@ TEST_F(TouchpanelSimExitTest, ResponderAndShareOnLoopbackAndSigtermEndsThePanel)
 
     QList<quint16> tcpPorts;
     QList<quint16> udpPorts;
-    for (const ProcessSockets::Socket& socket : ProcessSockets::boundSockets(panel.processId())) {
+    for (const ProcessSockets::Socket& socket : socketsBoundBy(panel.processId())) {
         EXPECT_EQ(socket.address, QStringLiteral("127.0.0.1"))
             << socket.protocol.toStdString() << " port " << socket.port;
         (socket.protocol.startsWith(QLatin1String("tcp")) ? tcpPorts : udpPorts).append(socket.port);
@@ -211,25 +254,9 @@ TEST_F(TouchpanelSimExitTest, ResponderAndShareOnLoopbackAndSigtermEndsThePanel)
 // fails and leaves nothing in the folder.
 TEST_F(TouchpanelSimExitTest, SigtermInTheMidstOfADownloadEndsToolAndPanel)
 {
-    const QString pidFile = dir.filePath(QStringLiteral("wget.pid"));
-    const QByteArray standIn = "#!/bin/sh\necho $$ > \"" + QFile::encodeName(pidFile) + "\"\nexec sleep " +
-                               QByteArray::number(10 * kStartMs / 1000) + "\n";
-    ASSERT_TRUE(dir.write(QStringLiteral("root/usr/bin/wget"), standIn));
-    ASSERT_TRUE(QFile::setPermissions(rootPath(QStringLiteral("usr/bin/wget")),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     const QString target = rootPath(QStringLiteral("data/photos/background"));
-    ASSERT_TRUE(QDir().mkpath(target));
-    ASSERT_TRUE(dir.write(QStringLiteral("download.qml"),
-                          QString::fromLatin1(kDownloadView).arg(target + QStringLiteral("/f.png")).toUtf8()));
-    view = dir.filePath(QStringLiteral("download.qml"));
-    readyLine = kDownloadStarted;
-    ASSERT_NE(startPanelOnFreePort(), 0) << consoles();
-    QElapsedTimer waiting;
-    waiting.start();
-    while (!dir.read(QStringLiteral("wget.pid")).endsWith('\n') && waiting.elapsed() < kStartMs)
-        QThread::msleep(10);
-    const qint64 wget = dir.read(QStringLiteral("wget.pid")).trimmed().toLongLong();
-    ASSERT_GT(wget, 0) << consoles();
+    qint64 wget = 0;
+    ASSERT_NO_FATAL_FAILURE(startDownload(target + QStringLiteral("/f.png"), wget));
 
     QElapsedTimer stopping;
     stopping.start();
@@ -247,21 +274,52 @@ TEST_F(TouchpanelSimExitTest, SigtermInTheMidstOfADownloadEndsToolAndPanel)
     EXPECT_TRUE(QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 }
 
-// The start-up removes the private folders of wget and unzip and the
-// screensaver's temporary pictures where the panel makes them: a link of
-// such a name goes without what it names; a neighbour stays.
+// A panel killed in the midst of a download leaves wget's private folder
+// beside the destination, here in a folder of downloads; the next start-up
+// removes it, and a neighbour of such a name that no download made stays.
+TEST_F(TouchpanelSimExitTest, StartUpRemovesTheFolderOfADownloadKilledWithThePanel)
+{
+    const QString target = rootPath(QStringLiteral("data/downloads"));
+    ASSERT_TRUE(dir.write(QStringLiteral("root/data/downloads/.download-Kept00/received"), "kept"));
+    workingFolder = rootPath(QStringLiteral("home/panel"));
+    ASSERT_TRUE(QDir().mkpath(workingFolder));
+    qint64 wget = 0;
+    ASSERT_NO_FATAL_FAILURE(startDownload(target + QStringLiteral("/dl.bin"), wget));
+    panel.kill();
+    ASSERT_TRUE(panel.waitForFinished(kStartMs));
+    QElapsedTimer waiting;
+    waiting.start();
+    while (!hasEnded(wget) && waiting.elapsed() < kStartMs)
+        QThread::msleep(10);
+    EXPECT_TRUE(hasEnded(wget));
+    const QStringList privateFolders = QStringList{QStringLiteral(".download-*")};
+    const QDir::Filters entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    ASSERT_EQ(QDir(target).entryList(privateFolders, entries).size(), 2) << "the kill left no private folder";
+
+    view = QStringLiteral(KILN_STANDIN_MAIN_VIEW);
+    readyLine = "qml: ovens: ";
+    ASSERT_NE(startPanelOnFreePort(), 0) << consoles();
+    EXPECT_EQ(QDir(target).entryList(privateFolders, entries).join(QLatin1Char(' ')).toStdString(), ".download-Kept00");
+    EXPECT_EQ(dir.read(QStringLiteral("root/data/downloads/.download-Kept00/received")), QByteArray("kept"));
+}
+
+// The start-up removes the private folders of unzip in the working folder
+// and the screensaver's temporary pictures: a link of such a name goes
+// without what it names; a neighbour stays, also a folder of a download's
+// private name that no download of the panel made.
 TEST_F(TouchpanelSimExitTest, StartUpRemovesWhatTheFilesServiceLeft)
 {
-    const QStringList leftovers = {QStringLiteral("home/panel/.download-x/received"),
-                                   QStringLiteral("home/panel/.unzip-y/a.txt"),
-                                   QStringLiteral("data/photos/background/.download-b/received"),
+    const QStringList leftovers = {QStringLiteral("home/panel/.unzip-y/a.txt"),
                                    QStringLiteral("data/photos/screensaver/pic.bmp.tmp")};
     for (const QString& leftover : leftovers)
         ASSERT_TRUE(dir.write(QStringLiteral("root/") + leftover, "left"));
     ASSERT_TRUE(QDir().mkpath(rootPath(QStringLiteral("home/panel/.unzip-empty"))));
     ASSERT_TRUE(dir.write(QStringLiteral("outside/kept.txt"), "outside"));
     ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("outside")), rootPath(QStringLiteral("home/panel/.unzip-z"))));
-    const QStringList neighbours = {QStringLiteral("home/panel/keep.txt"), QStringLiteral("home/panel/unzip-y"),
+    const QStringList neighbours = {QStringLiteral("home/panel/keep.txt"),
+                                    QStringLiteral("home/panel/unzip-y"),
+                                    QStringLiteral("home/panel/.download-Abcdef/received"),
+                                    QStringLiteral("data/photos/background/.download-Bcdefg/received"),
                                     QStringLiteral("data/photos/screensaver/pic.bmp"),
                                     QStringLiteral("data/photos/screensaver/pic.tmp")};
     for (const QString& neighbour : neighbours)
@@ -269,9 +327,8 @@ TEST_F(TouchpanelSimExitTest, StartUpRemovesWhatTheFilesServiceLeft)
     workingFolder = rootPath(QStringLiteral("home/panel"));
     ASSERT_NE(startPanelOnFreePort(), 0) << consoles();
 
-    for (const char* gone :
-         {"home/panel/.download-x", "home/panel/.unzip-y", "home/panel/.unzip-empty", "home/panel/.unzip-z",
-          "data/photos/background/.download-b", "data/photos/screensaver/pic.bmp.tmp"}) {
+    for (const char* gone : {"home/panel/.unzip-y", "home/panel/.unzip-empty", "home/panel/.unzip-z",
+                             "data/photos/screensaver/pic.bmp.tmp"}) {
         const QFileInfo entry(rootPath(QLatin1String(gone)));
         EXPECT_FALSE(entry.exists() || entry.isSymLink()) << gone;
     }

@@ -1,5 +1,6 @@
 #include "panel/devices/ImageTransfer.h"
 
+#include "panel/devices/DownloadFolderRecord.h"
 #include "platform/TerminationRequest.h"
 #include "tests/SystemAccess/FSLib/PreparedTemporary.h"
 #include "tests/platform/ToolEndPipe.h"
@@ -212,6 +213,7 @@ TEST_F(ImageTransferDownloadTest, DownloadsAFileAndReportsA404)
     EXPECT_TRUE(m_transfer.downloadFile(base + "f.txt", target));
     EXPECT_EQ(read(QStringLiteral("f.txt")), QByteArray("served bytes"));
     EXPECT_FALSE(m_transfer.downloadFile(base + "missing.txt", rootPath(QStringLiteral("missing.txt"))));
+    EXPECT_TRUE(preparedtemporary::snapshot(rootPath(QStringLiteral("home/panel"))).isEmpty());
 }
 
 TEST_F(ImageTransferDownloadTest, UrlCannotAddOptions)
@@ -575,6 +577,74 @@ TEST_F(ImageTransferDownloadTest, TerminationRequestEndsADownloadAtOnce)
     EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_TRUE(preparedtemporary::snapshot(rootPath(QStringLiteral("dl"))).isEmpty());
+}
+
+// A download killed together with its process leaves its private folder
+// beside the destination, in any folder; the start-up's removal takes that
+// folder, never a neighbour of such a name that no download made, and the
+// record that named it.
+TEST_F(ImageTransferDownloadTest, StartUpRemovesTheFolderOfAKilledDownloadWhereverItLay)
+{
+    ImageTransferLimits limits;
+    limits.downloadMs = 10 * testsupport::hangBoundMs();
+    m_transfer.setLimits(limits);
+    const QString destination = rootPath(QStringLiteral("dl/deeper"));
+    ASSERT_TRUE(write(QStringLiteral("dl/deeper/.download-Kept00/kept.txt"), "kept"));
+    testsupport::ToolEndPipe pipe;
+    ASSERT_TRUE(pipe.valid());
+    ASSERT_TRUE(putStandIn(QStringLiteral("usr/bin/wget"), pipe));
+    testsupport::ChildProcess starter([this, &destination] {
+        return m_transfer.downloadFile(m_http.url(QStringLiteral("/f.bin")), destination + "/f.bin") ? 0 : 1;
+    });
+    pipe.closeWriteEnd();
+    ASSERT_TRUE(pipe.awaitStart(testsupport::hangBoundMs()));
+    starter.kill(SIGKILL);
+    ASSERT_GE(pipe.awaitEnd(testsupport::hangBoundMs()), 0);
+    const QStringList left =
+        QDir(destination)
+            .entryList({QStringLiteral(".download-*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_EQ(left.size(), 2) << "the killed download left no folder of its own";
+
+    EXPECT_TRUE(DownloadFolderRecord::removeLeftovers(QDir::currentPath()));
+    EXPECT_EQ(preparedtemporary::snapshot(destination),
+              (QMap<QString, QByteArray>{{".download-Kept00", "folder"}, {".download-Kept00/kept.txt", "file:kept"}}));
+    EXPECT_TRUE(preparedtemporary::snapshot(rootPath(QStringLiteral("home/panel"))).isEmpty());
+}
+
+// A line of the record removes only a private download folder named by a
+// plain absolute path, and a link of such a name goes without what it
+// names; whatever else a line names stays.
+TEST_F(ImageTransferDownloadTest, RecordRemovesNothingButPrivateDownloadFolders)
+{
+    ASSERT_TRUE(m_platform.dir().write(QStringLiteral("outside/victim.txt"), "outside"));
+    for (const char* folder : {"folder", ".download-abc", ".unzip-abcdef", ".download-abcdef", ".download-abcdefg"})
+        ASSERT_TRUE(m_platform.dir().write(QStringLiteral("outside/%1/kept.txt").arg(QLatin1String(folder)), "kept"));
+    ASSERT_TRUE(write(QStringLiteral("home/panel/rel/.download-Abcdef/kept.txt"), "kept"));
+    ASSERT_TRUE(write(QStringLiteral("dl/kept.txt"), "kept"));
+    ASSERT_TRUE(QFile::link(outside() + "/folder", rootPath(QStringLiteral("dl/.download-Linked"))));
+    const QStringList lines = {
+        outside() + "/victim.txt",
+        outside() + "/folder",
+        outside() + "/.download-abc",
+        outside() + "/.unzip-abcdef",
+        outside() + "/.download-abcdefg",
+        outside() + "/.download-abcdef/",
+        outside() + "/folder/../.download-abcdef",
+        QStringLiteral("rel/.download-Abcdef"),
+        outside(),
+        rootPath(QStringLiteral("dl/.download-Linked")),
+    };
+    const QMap<QString, QByteArray> before = preparedtemporary::snapshot(outside());
+    ASSERT_TRUE(write(QStringLiteral("home/panel/.downloads-in-progress"), lines.join(QLatin1Char('\n')).toUtf8()));
+
+    EXPECT_TRUE(DownloadFolderRecord::removeLeftovers(QDir::currentPath()));
+    EXPECT_EQ(preparedtemporary::snapshot(outside()), before);
+    EXPECT_EQ(preparedtemporary::snapshot(rootPath(QStringLiteral("home/panel"))),
+              (QMap<QString, QByteArray>{{"rel", "folder"},
+                                         {"rel/.download-Abcdef", "folder"},
+                                         {"rel/.download-Abcdef/kept.txt", "file:kept"}}));
+    EXPECT_EQ(preparedtemporary::snapshot(rootPath(QStringLiteral("dl"))),
+              (QMap<QString, QByteArray>{{"kept.txt", "file:kept"}}));
 }
 
 TEST_F(ImageTransferDownloadTest, NameWithALeadingDashIsNoOption)
