@@ -36,7 +36,10 @@
 # before it installs or builds anything.
 #
 # A build folder that is configured already with the demo's options is only
-# built, without configuring CMake again.
+# built, without configuring CMake again. Besides the build folder (and
+# ccache's cache, which the build fills), the demo writes only in its
+# temporary folder (mktemp -d), which also holds the home and XDG folders of
+# every program it starts.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -521,8 +524,7 @@ prepare_board "$TMP/oven-1" factory.press.xml 1 1 "Demo press" KX-2104-0018
 # program's working folder.
 PANEL_ROOT=$TMP/panel
 PANEL_HOME=$PANEL_ROOT/home/panel
-mkdir -p "$PANEL_HOME" "$TMP/cache" "$TMP/runtime"
-chmod 700 "$TMP/runtime"
+mkdir -p "$PANEL_HOME"
 # The schema set where the panel's data store looks for it, as installed.
 mkdir -p "$PANEL_ROOT/usr/share/ozri/user/model"
 cp -r "$BUILD/data/touchpanel/schemes" "$PANEL_ROOT/usr/share/ozri/user/model/"
@@ -541,10 +543,34 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     HEADLESS=true
     export QT_QPA_PLATFORM=offscreen
     export QT_QUICK_BACKEND=software
-    export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$TMP/runtime}"
+else
+    # The window reaches the caller's display through the caller's X
+    # authority file and Wayland socket, named by their full paths: the home
+    # and run-time folders below are the demo's own.
+    if [ -z "${XAUTHORITY:-}" ] && [ -f "${HOME:-}/.Xauthority" ]; then
+        export XAUTHORITY="$HOME/.Xauthority"
+    fi
+    case "${WAYLAND_DISPLAY:-}" in
+    "" | /*) ;;
+    *)
+        if [ -n "${XDG_RUNTIME_DIR:-}" ]; then
+            export WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
+        fi
+        ;;
+    esac
 fi
-# The panel's QML cache stays in the temporary folder.
+# Every program the demo starts has its home, configuration, data, state,
+# cache and run-time folders in the temporary folder, so that nothing it
+# writes there (libpulse's cookie, the panel's QML cache) lands in the
+# caller's home.
+export HOME="$TMP/home"
+export XDG_CONFIG_HOME="$HOME/.config"
+export XDG_DATA_HOME="$HOME/.local/share"
+export XDG_STATE_HOME="$HOME/.local/state"
 export XDG_CACHE_HOME="$TMP/cache"
+export XDG_RUNTIME_DIR="$TMP/runtime"
+mkdir -p "$HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 
 start_audio_server
 say "the panel's sound server, a PulseAudio daemon with a null sink, listens on $PULSE_SERVER"

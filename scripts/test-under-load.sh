@@ -6,21 +6,67 @@
 #
 #   scripts/test-under-load.sh                      # scripts/test.sh, the whole suite
 #   scripts/test-under-load.sh [-n RUNS] ENTRY...   # CTest entries of build-test, each run RUNS times
+#   scripts/test-under-load.sh -h | --help          # this text
 #
 # An ENTRY is the name of a test executable's CTest entry (sim_firing_tests);
 # the build folder must hold it already (scripts/test.sh builds it). Pinned
 # to some cores (taskset -c 0,1 scripts/test-under-load.sh), the load is
-# sized to those cores and stays on them. The exit status is the tests'.
+# sized to those cores and stays on them. The exit status is the tests'; it
+# is 2, before any load starts, for an unknown option, a RUNS that is not a
+# whole number from 1 to 9999, -n without entries or an entry build-test lacks.
 set -eu
 cd "$(dirname "$0")/.."
 
+# The header comment above is the usage text.
+usage() {
+    sed -n '2,/^[^#]/s/^# \{0,1\}//p' "scripts/$(basename "$0")"
+}
+
+refuse() {
+    echo "test-under-load: $*" >&2
+    echo "test-under-load: usage: scripts/test-under-load.sh [-n RUNS] [ENTRY...]; -h for more" >&2
+    exit 2
+}
+
 RUNS=1
-if [ "${1:-}" = "-n" ]; then
-    RUNS=$2
-    shift 2
-fi
+while [ "$#" -gt 0 ]; do
+    case "$1" in
+    -h | --help)
+        usage
+        exit 0
+        ;;
+    -n)
+        [ "$#" -ge 2 ] || refuse "-n needs a number of runs"
+        case "$2" in
+        "" | *[!0-9]* | 0* | ?????*) refuse "the number of runs must be a whole number from 1 to 9999, not \"$2\"" ;;
+        esac
+        RUNS=$2
+        shift 2
+        [ "$#" -gt 0 ] || refuse "-n applies to CTest entries; name at least one"
+        ;;
+    -*) refuse "unknown option \"$1\"" ;;
+    *) break ;;
+    esac
+done
+for entry in "$@"; do
+    case "$entry" in
+    -*) refuse "unknown option \"$entry\" (options come before the entries)" ;;
+    "" | *[!A-Za-z0-9_.-]*) refuse "\"$entry\" is not a CTest entry name (letters, digits, \"_\", \".\", \"-\")" ;;
+    esac
+done
+
+# The CTest regular expression that matches the entry's name and no other.
+entry_regex() {
+    printf '^%s$\n' "$1" | sed 's/\./\\./g'
+}
 
 ./scripts/install-deps.sh
+
+for entry in "$@"; do
+    count=$(ctest --test-dir build-test -N -R "$(entry_regex "$entry")" 2>/dev/null |
+        sed -n 's/^Total Tests: \([0-9]*\)$/\1/p')
+    [ "${count:-0}" -eq 1 ] || refuse "build-test holds no CTest entry \"$entry\" (ctest --test-dir build-test -N lists them)"
+done
 
 CORES=$(nproc)
 TARGET=$((CORES * 3))
@@ -78,7 +124,7 @@ else
     run=1
     while [ "$run" -le "$RUNS" ]; do
         for entry in "$@"; do
-            if ctest --test-dir build-test -R "^${entry}\$" --output-on-failure --timeout 3600 \
+            if ctest --test-dir build-test -R "$(entry_regex "$entry")" --output-on-failure --timeout 3600 \
                     --no-tests=error > "$WORK/run.log" 2>&1; then
                 passed=$((passed + 1))
                 echo "test-under-load: run $run of $entry passed (load average $(load1))"
