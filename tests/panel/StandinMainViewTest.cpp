@@ -118,10 +118,6 @@ signals:
 class StandinMainViewTest : public ::testing::Test
 {
 protected:
-    // The view is loaded from its file: no compiled copy goes to the user's
-    // cache folder.
-    static void SetUpTestSuite() { qputenv("QML_DISABLE_DISK_CACHE", "1"); }
-
     void load()
     {
         view.setSource(QUrl::fromLocalFile(QStringLiteral(KILN_STANDIN_MAIN_VIEW)));

@@ -74,9 +74,14 @@ qint64 ToolEndPipe::awaitEnd(int timeoutMs)
     return m_ended ? timer.elapsed() : -1;
 }
 
+// The pipe is opened again by its path below /dev/fd: a redirection to a
+// descriptor number ("echo $$ >&12") fails in dash from 10 on, and the
+// number of the write end is as high as the descriptors the test process
+// holds already.
 QByteArray ToolEndPipe::standInCommands(int sleepSeconds) const
 {
-    return "echo $$ >&" + QByteArray::number(m_write) + "\nexec sleep " + QByteArray::number(sleepSeconds) + "\n";
+    return "echo $$ > /dev/fd/" + QByteArray::number(m_write) + "\nexec sleep " + QByteArray::number(sleepSeconds) +
+           "\n";
 }
 
 } // namespace testsupport

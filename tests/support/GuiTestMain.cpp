@@ -6,9 +6,11 @@
 // input events). List this file among a test's sources: it takes the place
 // of the plain entry point of the test-support library. The tests run with
 // Qt's offscreen platform and the software scene graph, also when gtest
-// lists them at build time.
+// lists them at build time. Their QML engines compile the files anew: no
+// compiled copy goes to the cache folder of the caller's home.
 int main(int argc, char** argv)
 {
+    qputenv("QML_DISABLE_DISK_CACHE", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))

@@ -91,9 +91,14 @@ TEST_F(SoundRealAudioTest, QueuedSoundsPlayOneAfterTheOtherThroughTheServer)
 {
     const QString root = this->root();
     const QString server = m_server.address();
+    const QString home = m_dir.filePath(QStringLiteral("home"));
     const platform::ProcessResult result = testsupport::ChildProcess::run(
-        [root, server] {
+        [root, server, home] {
             qputenv("PULSE_SERVER", server.toLocal8Bit());
+            // The sound server's client keeps its cookie in the user's
+            // configuration folder: the child's is below the test's folder.
+            qputenv("HOME", QFile::encodeName(home));
+            qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
             platform::SystemPaths::setRoot(root);
             QStringList events;
             WatchedOutput* output = nullptr;
