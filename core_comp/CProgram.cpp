@@ -373,8 +373,7 @@ void CProgram::run()
             processBurnProgram();
         } catch (const std::exception& exception) {
             ConsolePrintOut::printWarning("//Burn program failed: %s\n", exception.what());
-            raiseError(mbRestarted ? kErrorRecoverFailed : kErrorProgramInvalid);
-            interrupt();
+            failProgram(mbRestarted ? kErrorRecoverFailed : kErrorProgramInvalid);
         }
         performProgramEnd();
     }
@@ -510,6 +509,16 @@ void CProgram::reportUnboundFinishedCallback()
 void CProgram::raiseError(int error) const
 {
     mCallbacks.raiseError(static_cast<CoreErrors>(error));
+}
+
+// The error that ends the program ends it as the core's stop would: the
+// core may take the error only after this thread has ended, when its stop
+// comes too late to remove the program files.
+void CProgram::failProgram(int error)
+{
+    mbStopRequested = true;
+    raiseError(error);
+    interrupt();
 }
 
 int CProgram::measuredTemperature() const

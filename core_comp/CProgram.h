@@ -97,6 +97,7 @@ private:
     void endNightBurn();
     static void reportUnboundFinishedCallback();
     void raiseError(int error) const;
+    void failProgram(int error);
     int measuredTemperature() const;
 
     // phase loop (CProgramPhaseLoop.cpp)

@@ -144,9 +144,8 @@ bool CProgram::awaitRecoveryWaitTime()
     }
     if (mWaitTime == 0)
         return true;
-    raiseError(kErrorRecoverFailed);
+    failProgram(kErrorRecoverFailed);
     ConsolePrintOut::printWarning("USR_ERROR_RECOVER_FAILED @ CProgram::processBurnProgram()\n");
-    interrupt();
     return false;
 }
 
@@ -248,8 +247,7 @@ bool CProgram::startBurnProgram()
     ConsolePrintOut::printInfo("//Start burn program ...\n");
     ConsolePrintOut::printInfo("//Move lift to lowest position\n");
     if (mLift.moveLift(0) != 0) {
-        raiseError(kErrorLiftFailed);
-        interrupt();
+        failProgram(kErrorLiftFailed);
         return false;
     }
     const std::uint32_t total = sumOfDurations();
@@ -261,8 +259,7 @@ bool CProgram::startBurnProgram()
         ++first;
     if (first == mPhases.size()) {
         ConsolePrintOut::printInfo("//Can't process burn program with zero duration phases\n");
-        raiseError(kErrorProgramInvalid);
-        interrupt();
+        failProgram(kErrorProgramInvalid);
         return false;
     }
     mFirstProgramPhase = static_cast<std::uint16_t>(first);
@@ -289,8 +286,7 @@ bool CProgram::closeLiftForPreheat()
     ConsolePrintOut::printInfo("closing Lift \n");
     if (mLift.moveLift(kLiftClosed) == 0)
         return true;
-    raiseError(kErrorLiftFailed);
-    interrupt();
+    failProgram(kErrorLiftFailed);
     return false;
 }
 
@@ -338,8 +334,7 @@ bool CProgram::prepareProgram()
         }
     if (!heatingFound) {
         ConsolePrintOut::printInfo("//Error: A burn program without a heating phase was given\n");
-        raiseError(kErrorProgramInvalid);
-        interrupt();
+        failProgram(kErrorProgramInvalid);
         return false;
     }
     if (mpCompression)

@@ -375,7 +375,8 @@ TEST_F(CProgramResumeTest, OrdinaryOvenResumedAtPhase14OrLaterRestartsAtTheCoold
 }
 
 // A damaged header brings an execution order the runner does not know: a
-// resumption ends with error 90, and the program files stay for the core.
+// resumption ends with error 90, and the program files go, as the core's
+// stop on the error would remove them.
 TEST_F(CProgramResumeTest, DamagedExecutionOrderOfAResumptionRaises90)
 {
     CProgramPhase damaged = makePhase(CProgramPhase::PHASE_BRAND, 30, 30, 10);
@@ -385,7 +386,7 @@ TEST_F(CProgramResumeTest, DamagedExecutionOrderOfAResumptionRaises90)
     ASSERT_TRUE(runsToEndWithin(20));
     EXPECT_EQ(rig.errors(), std::vector<int>{90});
     EXPECT_TRUE(finishedFrames.empty());
-    EXPECT_TRUE(programFilesExist());
+    EXPECT_FALSE(programFilesExist());
     EXPECT_EQ(program->getStatus().programTimeElapsed, 12);
 }
 

@@ -377,6 +377,7 @@ TEST_F(CProgramTest, InvalidProgramsRaise133AndDoNotFinish)
         ASSERT_EQ(rig.errors().size(), before + 1);
         EXPECT_EQ(rig.errors().back(), 133);
         EXPECT_TRUE(finishedFrames.empty());
+        EXPECT_FALSE(programFilesExist());
         program.reset();
     }
 }
@@ -529,7 +530,10 @@ TEST_F(CProgramTest, DownloadDuringTheRunKeepsTheClocksAndTheProgramFiles)
 }
 
 // An empty program downloaded while one runs fails like a program without
-// a heating phase: error 133, no finished command.
+// a heating phase: error 133, no finished command, and the program files
+// go, also when the core takes the error only after the runner has ended
+// (the rig's error callback only records it, as a core busy with the
+// download defers it).
 TEST_F(CProgramTest, AnEmptyDownloadDuringTheRunRaises133)
 {
     StandingClock standing(rig.clock);
@@ -547,6 +551,7 @@ TEST_F(CProgramTest, AnEmptyDownloadDuringTheRunRaises133)
     EXPECT_EQ(rig.errors(), std::vector<int>{133});
     EXPECT_TRUE(finishedFrames.empty());
     EXPECT_TRUE(quiet.text().contains("//Error: A burn program without a heating phase was given\n"));
+    EXPECT_FALSE(programFilesExist());
 }
 
 // The press starts under vacuum in the heating phase; a plunger that does
@@ -672,7 +677,7 @@ TEST_F(CProgramTest, HeatOffProtectionRunsTheLastSecondsOfTheLastBurnPhaseWithou
 }
 
 // A lift that cannot move to the bottom at the start raises error 10 and
-// ends the program; one that cannot move to a phase's position raises it in
+// ends the program, its files removed; one that cannot move to a phase's position raises it in
 // each phase that wants it there, and the program goes on.
 TEST_F(CProgramTest, LiftThatFailsToMoveRaisesError10)
 {
@@ -700,6 +705,7 @@ TEST_F(CProgramTest, LiftThatFailsToMoveRaisesError10)
         EXPECT_EQ(std::vector<int>(errors.begin() + static_cast<long>(errorsBefore), errors.end()), test.errors);
         EXPECT_EQ(finishedFrames.size(), test.finished ? 1u : 0u);
         EXPECT_EQ(program->getStatus().programTimeElapsed, test.elapsed);
+        EXPECT_FALSE(programFilesExist());
     }
 }
 
