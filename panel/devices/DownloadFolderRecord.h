@@ -24,8 +24,10 @@ public:
     DownloadFolderRecord(const DownloadFolderRecord&) = delete;
     DownloadFolderRecord& operator=(const DownloadFolderRecord&) = delete;
 
-    // The folder was made and named in the record.
-    bool isValid() const { return m_recorded; }
+    // The folder was made. A record that cannot be saved (a working folder
+    // without room) leaves the download as it was before there was a
+    // record: only a kill then leaves the folder behind.
+    bool isValid() const { return m_folder.isValid(); }
     QString path() const { return m_folder.path(); }
 
     // The start-up's part: every entry that the record in workingFolder

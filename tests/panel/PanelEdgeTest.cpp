@@ -293,15 +293,19 @@ TEST_F(PanelEdgeTest, PicturesIntoThePanelsFolders)
                                         });
 }
 
-// A download into the panel's folders is made anew at its name.
+// A download into the panel's folders is made anew at its name. The
+// download runs in the panel's working folder below the root, where it
+// keeps its record.
 TEST_F(PanelEdgeTest, DownloadIntoThePanelsFolders)
 {
     testsupport::LoopbackHttpServer server;
     server.setFile("/pictures/holiday.png", picture());
     const QString url = server.url(QStringLiteral("/pictures/holiday.png"));
     const QString target = path(QLatin1String(kBackground)) + QStringLiteral("holiday.png");
-    preparedtemporary::expectSafeWrites(target, outside(), [this, &url, &target] {
-        return images.downloadFile(url, target);
+    const QString workingFolder = path(QStringLiteral("/home/panel"));
+    ASSERT_TRUE(QDir().mkpath(workingFolder));
+    preparedtemporary::expectSafeWrites(target, outside(), [this, &url, &target, &workingFolder] {
+        return QDir::setCurrent(workingFolder) && images.downloadFile(url, target);
     });
 }
 

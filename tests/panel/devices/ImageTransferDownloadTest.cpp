@@ -647,6 +647,18 @@ TEST_F(ImageTransferDownloadTest, RecordRemovesNothingButPrivateDownloadFolders)
               (QMap<QString, QByteArray>{{"kept.txt", "file:kept"}}));
 }
 
+// A record that cannot be saved in the working folder, here as a folder
+// stands at its name, does not fail the download.
+TEST_F(ImageTransferDownloadTest, DownloadArrivesWhenItsRecordCannotBeSaved)
+{
+    ASSERT_TRUE(QDir().mkpath(rootPath(QStringLiteral("home/panel/.downloads-in-progress"))));
+    ASSERT_TRUE(QDir().mkpath(rootPath(QStringLiteral("dl"))));
+    m_http.setFile("/f.bin", bodyOf(1000));
+    EXPECT_TRUE(m_transfer.downloadFile(m_http.url(QStringLiteral("/f.bin")), rootPath("dl/f.bin")));
+    EXPECT_EQ(preparedtemporary::snapshot(rootPath(QStringLiteral("dl"))),
+              (QMap<QString, QByteArray>{{"f.bin", "file:" + bodyOf(1000)}}));
+}
+
 TEST_F(ImageTransferDownloadTest, NameWithALeadingDashIsNoOption)
 {
     ASSERT_TRUE(makeZip(rootPath(QStringLiteral("home/panel/-l.zip")), {{"c.txt", "gamma"}}));
